@@ -1,0 +1,243 @@
+#include "platform/db/Connection.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+} // namespace
+
+Connection::Connection()
+    : dialect_(Dialect::create(0)),
+      name_(QStringLiteral("optical-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const ConnectionParams& params)
+{
+    close();
+    params_ = params;
+    dialect_ = Dialect::create(params.dbType);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect_->qtDriver(), name_);
+        if (!db.isValid())
+            throw DbError(QStringLiteral("数据库驱动 %1 不可用").arg(dialect_->qtDriver()));
+        const int timeout = params.timeoutSeconds < 1 ? 15 : params.timeoutSeconds;
+        if (params.dbType == Dialect::Server) {
+            db.setHostName(params.host);
+            db.setPort(params.port);
+            db.setDatabaseName(params.database);
+            db.setUserName(params.user);
+            db.setPassword(params.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        } else {
+            db.setDatabaseName(params.fileName);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        }
+        if (!db.open()) {
+            const QString text = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            throw DbError(text);
+        }
+    }
+    if (params.dbType == Dialect::Embedded) {
+        tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        tryExec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        tryExec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) {
+            if (depth_ > 0)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+    depth_ = 0;
+    rollbackOnly_ = false;
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+QVariant Connection::toDbValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    default:
+        return v;
+    }
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
+    for (const QVariant& b : binds)
+        q.addBindValue(toDbValue(b));
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    return q;
+}
+
+QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
+    for (auto it = binds.begin(); it != binds.end(); ++it) {
+        QString key = it.key();
+        if (!key.startsWith(QLatin1Char(':')))
+            key.prepend(QLatin1Char(':'));
+        q.bindValue(key, toDbValue(it.value()));
+    }
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    return q;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+bool Connection::tryExec(const QString& sql, QString* error)
+{
+    try {
+        exec(sql);
+        return true;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+}
+
+void Connection::begin()
+{
+    if (depth_ == 0) {
+        QSqlDatabase db = database();
+        if (!db.transaction())
+            throw DbError(errorText(db.lastError()));
+        rollbackOnly_ = false;
+    }
+    ++depth_;
+}
+
+void Connection::commit()
+{
+    if (depth_ <= 0)
+        return;
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
+    QSqlDatabase db = database();
+    if (rollbackOnly_) {
+        db.rollback();
+        depth_ = 0;
+        rollbackOnly_ = false;
+        throw DbError(QStringLiteral("事务中的一步已经失败，全部回滚"));
+    }
+    const bool ok = db.commit();
+    depth_ = 0;
+    if (!ok) {
+        const QString text = errorText(db.lastError());
+        db.rollback();
+        throw DbError(text);
+    }
+}
+
+void Connection::rollback()
+{
+    if (depth_ <= 0)
+        return;
+    if (depth_ > 1) {
+        // An inner failure dooms the whole transaction.
+        --depth_;
+        rollbackOnly_ = true;
+        return;
+    }
+    database().rollback();
+    depth_ = 0;
+    rollbackOnly_ = false;
+}
+
+QStringList Connection::tables() const
+{
+    return database().tables(QSql::Tables);
+}
+
+bool Connection::tableExists(const QString& table) const
+{
+    const QStringList all = tables();
+    for (const QString& t : all)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Connection::columns(const QString& table) const
+{
+    QString name = table;
+    if (params_.dbType == Dialect::Server)
+        name = name.toLower();
+    const QSqlRecord rec = database().record(name);
+    QStringList out;
+    for (int i = 0; i < rec.count(); ++i)
+        out << rec.fieldName(i);
+    return out;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+// Where an account set (or the registry) lives.
+struct ConnectionParams {
+    int dbType = 0;          // 0 embedded SQLite file, 1 PostgreSQL server
+    QString fileName;        // DBType 0: the database file
+    QString host;            // DBType 1
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    int timeoutSeconds = 15; // connect time-out; below 1 means 15
+};
+
+// One open database connection with its dialect and a transaction depth. Not copyable; every
+// Dataset and query of a window runs on one of these.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens (closing first when open). Throws DbError with the driver's text.
+    void open(const ConnectionParams& params);
+    void close();
+    bool isOpen() const;
+    const ConnectionParams& params() const { return params_; }
+
+    int dbType() const { return params_.dbType; }
+    Dialect& dialect() { return *dialect_; }
+    const Dialect& dialect() const { return *dialect_; }
+    QSqlDatabase database() const;
+    QString connectionName() const { return name_; }
+
+    // Runs a statement with positional (?) or named (:name) bound values. Throws DbError.
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    QSqlQuery execNamed(const QString& sql, const QVariantMap& binds);
+    // First field of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // Runs a statement and swallows any error; returns whether it succeeded.
+    bool tryExec(const QString& sql, QString* error = nullptr);
+
+    // Transactions nest: only the outermost begin/commit reaches the database.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+    int transactionDepth() const { return depth_; }
+
+    // Table and column names as the engine reports them (lower case on PostgreSQL).
+    QStringList tables() const;
+    bool tableExists(const QString& table) const;
+    QStringList columns(const QString& table) const;
+
+    // Values bound into statements: dates become the shared text formats, so both engines and
+    // SQLite's text dates compare them alike.
+    static QVariant toDbValue(const QVariant& v);
+
+private:
+    ConnectionParams params_;
+    std::unique_ptr<Dialect> dialect_;
+    QString name_;
+    int depth_ = 0;
+    bool rollbackOnly_ = false;
+};

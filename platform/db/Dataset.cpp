@@ -1,0 +1,841 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/DatasetFilter.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/TransactionScope.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return DatasetFilter::compareValues(a, b) == 0;
+}
+
+struct SortKey {
+    int column;
+    bool descending;
+};
+
+} // namespace
+
+Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), conn_(conn) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSql(const QString& sql)
+{
+    if (isOpen())
+        close();
+    sql_ = sql;
+    clearParams();
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value)
+{
+    QString key = name;
+    if (!key.startsWith(QLatin1Char(':')))
+        key.prepend(QLatin1Char(':'));
+    namedParams_.insert(key, value);
+}
+
+void Dataset::addParam(const QVariant& value)
+{
+    positionalParams_ << value;
+}
+
+void Dataset::clearParams()
+{
+    namedParams_.clear();
+    positionalParams_.clear();
+}
+
+void Dataset::open(const QString& sql, const QVariantList& binds)
+{
+    setSql(sql);
+    for (const QVariant& b : binds)
+        addParam(b);
+    open();
+}
+
+void Dataset::open()
+{
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有连接"));
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    fieldNames_.clear();
+    fieldIndex_.clear();
+    calculated_.clear();
+    resolvedKeys_.clear();
+    baseColumns_.clear();
+    state_ = Inactive;
+    cursor_ = -1;
+
+    QSqlQuery q;
+    if (!namedParams_.isEmpty())
+        q = conn_->execNamed(sql_, namedParams_);
+    else
+        q = conn_->exec(sql_, positionalParams_);
+
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i) {
+        fieldNames_ << rec.fieldName(i);
+        fieldIndex_.insert(rec.fieldName(i).toLower(), i);
+        calculated_ << false;
+    }
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = q.value(i);
+        r.original = r.values;
+        r.id = nextId_++;
+        rows_.push_back(std::move(r));
+    }
+    state_ = Browse;
+    rebuildView();
+}
+
+void Dataset::close()
+{
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    cursor_ = -1;
+    eof_ = bof_ = true;
+    state_ = Inactive;
+    Q_EMIT modelReset();
+    Q_EMIT stateChanged();
+}
+
+void Dataset::requery()
+{
+    const QString filter = filterText_;
+    open();
+    Q_UNUSED(filter);
+}
+
+QString Dataset::updateTable() const
+{
+    if (!updateTable_.isEmpty())
+        return updateTable_;
+    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql_);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    return fieldIndex_.value(name.toLower(), -1);
+}
+
+void Dataset::addField(const QString& name, const QVariant& defaultValue)
+{
+    if (hasField(name))
+        return;
+    fieldNames_ << name;
+    fieldIndex_.insert(name.toLower(), int(fieldNames_.size()) - 1);
+    calculated_ << true;
+    for (Row& r : rows_) {
+        r.values << defaultValue;
+        r.original << defaultValue;
+    }
+    for (Row& r : deleted_) {
+        r.values << defaultValue;
+        r.original << defaultValue;
+    }
+}
+
+void Dataset::checkActive() const
+{
+    if (state_ == Inactive)
+        throw DbError(QStringLiteral("数据集没有打开"));
+}
+
+void Dataset::checkCurrent() const
+{
+    checkActive();
+    if (cursor_ < 0 || cursor_ >= view_.size())
+        throw DbError(QStringLiteral("没有当前记录"));
+}
+
+Dataset::Row& Dataset::currentRow()
+{
+    checkCurrent();
+    return rows_[view_[cursor_]];
+}
+
+const Dataset::Row& Dataset::currentRow() const
+{
+    checkCurrent();
+    return rows_[view_[cursor_]];
+}
+
+bool Dataset::rowVisible(int raw) const
+{
+    if (filterExpr_) {
+        const Row& r = rows_[raw];
+        if (!filterExpr_->matches([&r](int c) { return r.values.value(c); }))
+            return false;
+    }
+    if (filterFn_ && !filterFn_(*this, raw))
+        return false;
+    return true;
+}
+
+void Dataset::rebuildView()
+{
+    const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
+    view_.clear();
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rowVisible(i))
+            view_ << i;
+    if (!sortText_.isEmpty()) {
+        QVector<SortKey> keys;
+        const QStringList parts = sortText_.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& p : parts) {
+            const QStringList words = p.simplified().split(QLatin1Char(' '));
+            const int col = fieldIndex(words.value(0));
+            if (col < 0)
+                throw DbError(QStringLiteral("排序字段[%1]不存在").arg(words.value(0)));
+            const bool desc = words.size() > 1 &&
+                              words.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            keys << SortKey{col, desc};
+        }
+        std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
+            for (const SortKey& k : keys) {
+                const int c = DatasetFilter::compareValues(rows_[a].values.value(k.column),
+                                                           rows_[b].values.value(k.column));
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    cursor_ = view_.isEmpty() ? -1 : 0;
+    if (keep) {
+        for (int i = 0; i < view_.size(); ++i)
+            if (rows_[view_[i]].id == keep) {
+                cursor_ = i;
+                break;
+            }
+    }
+    eof_ = bof_ = view_.isEmpty();
+    if (controlsDisabled_ == 0) {
+        Q_EMIT modelReset();
+        Q_EMIT currentChanged(cursor_);
+    }
+}
+
+void Dataset::enableControls()
+{
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
+        Q_EMIT modelReset();
+        Q_EMIT currentChanged(cursor_);
+    }
+}
+
+void Dataset::setCursor(int pos)
+{
+    if (state_ == Edit || state_ == Insert)
+        post();
+    if (view_.isEmpty()) {
+        cursor_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    cursor_ = std::clamp(pos, 0, int(view_.size()) - 1);
+    if (controlsDisabled_ == 0)
+        Q_EMIT currentChanged(cursor_);
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    checkActive();
+    setCursor(recNo - 1);
+    eof_ = bof_ = false;
+}
+
+void Dataset::first()
+{
+    checkActive();
+    setCursor(0);
+    bof_ = true;
+    eof_ = view_.isEmpty();
+}
+
+void Dataset::last()
+{
+    checkActive();
+    setCursor(int(view_.size()) - 1);
+    eof_ = true;
+    bof_ = view_.isEmpty();
+}
+
+void Dataset::next()
+{
+    checkActive();
+    if (cursor_ + 1 >= view_.size()) {
+        if (state_ == Edit || state_ == Insert)
+            post();
+        eof_ = true;
+        return;
+    }
+    setCursor(cursor_ + 1);
+    bof_ = false;
+    eof_ = false;
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    if (cursor_ <= 0) {
+        if (state_ == Edit || state_ == Insert)
+            post();
+        bof_ = true;
+        return;
+    }
+    setCursor(cursor_ - 1);
+    bof_ = false;
+    eof_ = false;
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(QStringLiteral("字段[%1]不存在").arg(field));
+    return value(c);
+}
+
+QVariant Dataset::value(int column) const
+{
+    if (cursor_ < 0 || cursor_ >= view_.size())
+        return QVariant();
+    return rows_[view_[cursor_]].values.value(column);
+}
+
+QString Dataset::asString(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::Double) {
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+double Dataset::asFloat(const QString& field) const
+{
+    return value(field).toDouble();
+}
+
+int Dataset::asInteger(const QString& field) const
+{
+    const QVariant v = value(field);
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    if (ok)
+        return i;
+    return int(v.toDouble());
+}
+
+qlonglong Dataset::asLongLong(const QString& field) const
+{
+    return value(field).toLongLong();
+}
+
+bool Dataset::asBool(const QString& field) const
+{
+    return value(field).toString() == QLatin1String("T");
+}
+
+bool Dataset::isNull(const QString& field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() || !v.isValid();
+}
+
+QVariant Dataset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= view_.size())
+        return QVariant();
+    return rows_[view_[row]].values.value(column);
+}
+
+QVariant Dataset::valueAt(int row, const QString& field) const
+{
+    return valueAt(row, fieldIndex(field));
+}
+
+Dataset::RowStatus Dataset::rowStatus(int row) const
+{
+    if (row < 0 || row >= view_.size())
+        return Unchanged;
+    return rows_[view_[row]].status;
+}
+
+void Dataset::edit()
+{
+    checkCurrent();
+    if (state_ == Edit || state_ == Insert)
+        return;
+    editBackup_ = currentRow();
+    editIsNewRow_ = false;
+    state_ = Edit;
+    Q_EMIT stateChanged();
+}
+
+void Dataset::append()
+{
+    checkActive();
+    if (state_ == Edit || state_ == Insert)
+        post();
+    if (beforeInsert && !beforeInsert(*this))
+        return;
+    Row r;
+    r.values.resize(fieldNames_.size());
+    r.original.resize(fieldNames_.size());
+    r.status = Inserted;
+    r.id = nextId_++;
+    const int visible = int(view_.size());
+    Q_EMIT aboutToInsertRow(visible);
+    rows_.push_back(r);
+    view_.push_back(int(rows_.size()) - 1);
+    cursor_ = visible;
+    eof_ = bof_ = false;
+    state_ = Insert;
+    editIsNewRow_ = true;
+    Q_EMIT rowInserted(visible);
+    Q_EMIT currentChanged(cursor_);
+    Q_EMIT stateChanged();
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void Dataset::insert()
+{
+    checkActive();
+    if (view_.isEmpty()) {
+        append();
+        return;
+    }
+    if (state_ == Edit || state_ == Insert)
+        post();
+    if (beforeInsert && !beforeInsert(*this))
+        return;
+    const int pos = std::max(cursor_, 0);
+    const int raw = view_[pos];
+    Row r;
+    r.values.resize(fieldNames_.size());
+    r.original.resize(fieldNames_.size());
+    r.status = Inserted;
+    r.id = nextId_++;
+    Q_EMIT aboutToInsertRow(pos);
+    for (int& v : view_)
+        if (v >= raw)
+            ++v;
+    rows_.insert(raw, r);
+    view_.insert(pos, raw);
+    cursor_ = pos;
+    eof_ = bof_ = false;
+    state_ = Insert;
+    editIsNewRow_ = true;
+    Q_EMIT rowInserted(pos);
+    Q_EMIT currentChanged(cursor_);
+    Q_EMIT stateChanged();
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void Dataset::setValue(const QString& field, const QVariant& v)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(QStringLiteral("字段[%1]不存在").arg(field));
+    setValue(c, v);
+}
+
+void Dataset::setValue(int column, const QVariant& v)
+{
+    checkCurrent();
+    if (column < 0 || column >= fieldNames_.size())
+        throw DbError(QStringLiteral("字段序号[%1]不存在").arg(column));
+    if (state_ == Browse)
+        edit();
+    Row& r = currentRow();
+    r.values[column] = v;
+    if (controlsDisabled_ == 0)
+        Q_EMIT rowChanged(cursor_);
+    if (onFieldChange)
+        onFieldChange(*this, fieldNames_.at(column));
+}
+
+void Dataset::setValueAt(int row, int column, const QVariant& v)
+{
+    if (row != cursor_)
+        setCursor(row);
+    setValue(column, v);
+}
+
+void Dataset::post()
+{
+    if (state_ != Edit && state_ != Insert)
+        return;
+    if (beforePost && !beforePost(*this))
+        return;
+    Row& r = currentRow();
+    if (r.status == Unchanged) {
+        for (int i = 0; i < r.values.size(); ++i) {
+            if (!calculated_.value(i) && !sameValue(r.values[i], r.original[i])) {
+                r.status = Modified;
+                break;
+            }
+        }
+    }
+    state_ = Browse;
+    editIsNewRow_ = false;
+    Q_EMIT rowChanged(cursor_);
+    Q_EMIT stateChanged();
+}
+
+void Dataset::cancel()
+{
+    if (state_ == Edit) {
+        currentRow() = editBackup_;
+        state_ = Browse;
+        Q_EMIT rowChanged(cursor_);
+        Q_EMIT stateChanged();
+    } else if (state_ == Insert) {
+        state_ = Browse;
+        const int pos = cursor_;
+        const int raw = view_[pos];
+        Q_EMIT aboutToRemoveRow(pos);
+        rows_.remove(raw);
+        view_.remove(pos);
+        for (int& v : view_)
+            if (v > raw)
+                --v;
+        cursor_ = std::min(pos, int(view_.size()) - 1);
+        eof_ = bof_ = view_.isEmpty();
+        Q_EMIT rowRemoved(pos);
+        Q_EMIT currentChanged(cursor_);
+        Q_EMIT stateChanged();
+    }
+}
+
+void Dataset::remove()
+{
+    checkCurrent();
+    if (state_ == Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == Edit)
+        cancel();
+    if (beforeDelete && !beforeDelete(*this))
+        return;
+    const int pos = cursor_;
+    const int raw = view_[pos];
+    Q_EMIT aboutToRemoveRow(pos);
+    if (rows_[raw].status != Inserted)
+        deleted_.push_back(rows_[raw]);
+    rows_.remove(raw);
+    view_.remove(pos);
+    for (int& v : view_)
+        if (v > raw)
+            --v;
+    cursor_ = std::min(pos, int(view_.size()) - 1);
+    eof_ = bof_ = view_.isEmpty();
+    Q_EMIT rowRemoved(pos);
+    Q_EMIT currentChanged(cursor_);
+}
+
+bool Dataset::hasPendingChanges() const
+{
+    return pendingCount() > 0;
+}
+
+int Dataset::pendingCount() const
+{
+    int n = int(deleted_.size());
+    for (int i = 0; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        if (r.status != Unchanged) {
+            ++n;
+        } else if (state_ == Edit && cursor_ >= 0 && view_.value(cursor_) == i) {
+            for (int c = 0; c < r.values.size(); ++c)
+                if (!calculated_.value(c) && !sameValue(r.values[c], r.original[c])) {
+                    ++n;
+                    break;
+                }
+        }
+    }
+    return n;
+}
+
+void Dataset::resolveKeys()
+{
+    const QString table = updateTable();
+    if (!isPlainIdentifier(table))
+        throw DbError(QStringLiteral("数据集没有可更新的表"));
+    baseColumns_.clear();
+    const QStringList cols = conn_->columns(table);
+    for (int i = 0; i < fieldNames_.size(); ++i) {
+        if (calculated_.value(i))
+            continue;
+        for (const QString& c : cols)
+            if (c.compare(fieldNames_.at(i), Qt::CaseInsensitive) == 0) {
+                baseColumns_ << fieldNames_.at(i);
+                break;
+            }
+    }
+    resolvedKeys_ = keyFields_;
+    if (resolvedKeys_.isEmpty()) {
+        const QString name = conn_->dbType() == Dialect::Server ? table.toLower() : table;
+        const QSqlIndex pk = conn_->database().primaryIndex(name);
+        for (int i = 0; i < pk.count(); ++i)
+            resolvedKeys_ << pk.fieldName(i);
+    }
+}
+
+void Dataset::writeRow(const Row& row, bool deleted)
+{
+    const QString table = updateTable();
+    QStringList whereParts;
+    QVariantList whereBinds;
+    auto buildWhere = [&]() {
+        for (const QString& col : std::as_const(baseColumns_)) {
+            const int c = fieldIndex(col);
+            const QVariant& orig = row.original[c];
+            if (orig.typeId() == QMetaType::QByteArray)
+                continue;
+            if (orig.isNull() || !orig.isValid()) {
+                whereParts << col + QStringLiteral(" IS NULL");
+            } else {
+                whereParts << col + QStringLiteral("=?");
+                whereBinds << orig;
+            }
+        }
+    };
+
+    if (deleted) {
+        buildWhere();
+        if (whereParts.isEmpty())
+            throw DbError(QStringLiteral("无法定位要删除的记录"));
+        QSqlQuery q = conn_->exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                      .arg(table, whereParts.join(QStringLiteral(" AND "))),
+                                  whereBinds);
+        if (q.numRowsAffected() != 1)
+            throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
+        return;
+    }
+
+    if (row.status == Inserted) {
+        QStringList cols;
+        QStringList marks;
+        QVariantList binds;
+        for (const QString& col : std::as_const(baseColumns_)) {
+            const QVariant& v = row.values[fieldIndex(col)];
+            if (v.isNull() || !v.isValid())
+                continue;
+            cols << col;
+            marks << QStringLiteral("?");
+            binds << v;
+        }
+        if (cols.isEmpty())
+            throw DbError(QStringLiteral("新记录没有任何数据"));
+        conn_->exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                        .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    binds);
+        return;
+    }
+
+    QStringList sets;
+    QVariantList binds;
+    for (const QString& col : std::as_const(baseColumns_)) {
+        const int c = fieldIndex(col);
+        if (!sameValue(row.values[c], row.original[c])) {
+            sets << col + QStringLiteral("=?");
+            binds << row.values[c];
+        }
+    }
+    if (sets.isEmpty())
+        return;
+    buildWhere();
+    binds << whereBinds;
+    QSqlQuery q = conn_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(table, sets.join(QLatin1Char(',')),
+                                       whereParts.join(QStringLiteral(" AND "))),
+                              binds);
+    if (q.numRowsAffected() != 1)
+        throw DbError(QStringLiteral("记录已被其他用户修改，请刷新后再保存"));
+}
+
+void Dataset::applyUpdates()
+{
+    checkActive();
+    if (state_ == Edit || state_ == Insert)
+        post();
+    if (!conn_)
+        throw DbError(QStringLiteral("数据集没有连接"));
+    const bool pending = hasPendingChanges();
+    TransactionScope scope(*conn_);
+    if (pending) {
+        resolveKeys();
+        for (const Row& r : std::as_const(deleted_))
+            writeRow(r, true);
+        for (const Row& r : std::as_const(rows_))
+            if (r.status != Unchanged)
+                writeRow(r, false);
+    }
+    scope.commit();
+    deleted_.clear();
+    for (Row& r : rows_) {
+        r.original = r.values;
+        r.status = Unchanged;
+    }
+}
+
+void Dataset::cancelUpdates()
+{
+    if (state_ == Edit || state_ == Insert)
+        cancel();
+    QVector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.status == Inserted)
+            continue;
+        r.values = r.original;
+        r.status = Unchanged;
+        kept << r;
+    }
+    for (Row& r : deleted_) {
+        r.values = r.original;
+        r.status = Unchanged;
+        kept << r;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    rows_ = kept;
+    deleted_.clear();
+    rebuildView();
+}
+
+void Dataset::setFilter(const QString& filter)
+{
+    checkActive();
+    if (state_ == Edit || state_ == Insert)
+        post();
+    if (filter.trimmed().isEmpty()) {
+        filterExpr_.reset();
+    } else {
+        filterExpr_ = DatasetFilter::parse(filter, [this](const QString& f) { return fieldIndex(f); });
+    }
+    filterText_ = filter;
+    rebuildView();
+    first();
+}
+
+void Dataset::setFilterFunction(std::function<bool(const Dataset&, int)> fn)
+{
+    filterFn_ = std::move(fn);
+    if (isOpen()) {
+        rebuildView();
+        first();
+    }
+}
+
+void Dataset::clearFilter()
+{
+    filterExpr_.reset();
+    filterText_.clear();
+    filterFn_ = nullptr;
+    if (isOpen()) {
+        rebuildView();
+        first();
+    }
+}
+
+void Dataset::setSort(const QString& sort)
+{
+    sortText_ = sort.trimmed();
+    if (isOpen())
+        rebuildView();
+}
+
+bool Dataset::locate(const QString& fields, const QVariantList& values, int options)
+{
+    checkActive();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVector<int> cols;
+    for (const QString& n : names) {
+        const int c = fieldIndex(n.trimmed());
+        if (c < 0)
+            throw DbError(QStringLiteral("字段[%1]不存在").arg(n));
+        cols << c;
+    }
+    const Qt::CaseSensitivity cs =
+        (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; i < view_.size(); ++i) {
+        const Row& r = rows_[view_[i]];
+        bool all = true;
+        for (int k = 0; k < cols.size() && all; ++k) {
+            const QVariant& v = r.values[cols[k]];
+            const QVariant want = values.value(k);
+            if (v.isNull() || want.isNull()) {
+                all = v.isNull() && want.isNull();
+                continue;
+            }
+            const QString a = v.toString();
+            const QString b = want.toString();
+            if (options & PartialKey)
+                all = a.startsWith(b, cs);
+            else if (DatasetFilter::compareValues(v, want) == 0 && cs == Qt::CaseSensitive)
+                all = true;
+            else
+                all = a.compare(b, cs) == 0;
+        }
+        if (all) {
+            setCursor(i);
+            eof_ = bof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Dataset::rawValue(int rawRow, int column) const
+{
+    return rows_.value(rawRow).values.value(column);
+}
+
+int Dataset::bookmark() const
+{
+    if (cursor_ < 0 || cursor_ >= view_.size())
+        return 0;
+    return rows_[view_[cursor_]].id;
+}
+
+bool Dataset::gotoBookmark(int bookmark)
+{
+    for (int i = 0; i < view_.size(); ++i)
+        if (rows_[view_[i]].id == bookmark) {
+            setCursor(i);
+            eof_ = bof_ = false;
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class DatasetFilter;
+
+// The rows of a query read into memory. Fields are found by name, ignoring letter case.
+// Edits, appends and deletes stay pending until applyUpdates() writes them to the base table
+// in one transaction; a row that another connection changed since it was read makes the write
+// fail as a whole, and every row stays pending.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Edit, Insert };
+    enum RowStatus { Unchanged, Modified, Inserted };
+    enum LocateOption { NoOptions = 0, CaseInsensitive = 1, PartialKey = 2 };
+
+    explicit Dataset(Connection* conn = nullptr, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    void setConnection(Connection* conn) { conn_ = conn; }
+    Connection* connection() const { return conn_; }
+
+    // --- query --------------------------------------------------------------------------
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    // Named parameters (":name" in the SQL); positional "?" take addParam order.
+    void setParam(const QString& name, const QVariant& value);
+    void addParam(const QVariant& value);
+    void clearParams();
+    // Reads all rows. Throws DbError; on failure the dataset is closed.
+    void open();
+    // setSql + open in one call.
+    void open(const QString& sql, const QVariantList& binds = {});
+    void close();
+    // Reads the same query again; pending changes are dropped.
+    void requery();
+    bool isOpen() const { return state_ != Inactive; }
+    State state() const { return state_; }
+
+    // Table written by applyUpdates(); defaults to the first table after "from".
+    void setUpdateTable(const QString& table) { updateTable_ = table; }
+    QString updateTable() const;
+    // Key columns of the update table; defaults to the table's primary key.
+    void setKeyFields(const QStringList& keys) { keyFields_ = keys; }
+
+    // --- fields -------------------------------------------------------------------------
+    int fieldCount() const { return int(fieldNames_.size()); }
+    const QStringList& fieldNames() const { return fieldNames_; }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // Adds a column that the query does not have (a calculated or look-up field); it is never
+    // written back.
+    void addField(const QString& name, const QVariant& defaultValue = {});
+
+    // --- cursor over the visible rows (filtered and sorted) ------------------------------
+    int recordCount() const { return int(view_.size()); }
+    bool isEmpty() const { return view_.isEmpty(); }
+    int recNo() const { return cursor_ + 1; } // 1-based, 0 when empty
+    void setRecNo(int recNo);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+
+    // Values of the current row.
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+    QString asString(const QString& field) const;
+    double asFloat(const QString& field) const;
+    int asInteger(const QString& field) const;
+    qlonglong asLongLong(const QString& field) const;
+    bool asBool(const QString& field) const; // "T" is true
+    bool isNull(const QString& field) const;
+
+    // Values by visible row index (0-based), for grids.
+    QVariant valueAt(int row, int column) const;
+    QVariant valueAt(int row, const QString& field) const;
+    RowStatus rowStatus(int row) const;
+
+    // --- editing ------------------------------------------------------------------------
+    void edit();
+    void append();           // new row at the end, becomes current
+    void insert();           // new row before the current one
+    // Sets a field of the current row; puts the dataset in Edit when browsing.
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int column, const QVariant& value);
+    void setValueAt(int row, int column, const QVariant& value);
+    void post();
+    void cancel();
+    void remove();           // deletes the current row (pending)
+    bool hasPendingChanges() const;
+    int pendingCount() const;
+    // Writes every pending row in one transaction (joins the caller's when one is open).
+    // Throws DbError; on failure nothing is written and all rows stay pending.
+    void applyUpdates();
+    // Drops every pending change, restoring the rows as read.
+    void cancelUpdates();
+
+    // Hooks in the order the editors need them. A before-hook returning false aborts silently.
+    std::function<bool(Dataset&)> beforeInsert;
+    std::function<void(Dataset&)> afterInsert;
+    std::function<bool(Dataset&)> beforeDelete;
+    std::function<bool(Dataset&)> beforePost;
+    std::function<void(Dataset&, const QString& field)> onFieldChange;
+
+    // --- finding and ordering -----------------------------------------------------------
+    // Filter text: comparisons (= <> < > <= >= like, "is null") of a field with a quoted text
+    // or a number, joined by and/or, with parentheses, as in "FW like '%,SL,%'". Empty clears.
+    // Throws DbError on a malformed filter.
+    void setFilter(const QString& filter);
+    const QString& filter() const { return filterText_; }
+    void setFilterFunction(std::function<bool(const Dataset&, int rawRow)> fn);
+    void clearFilter();
+    // Sort text: "BM desc, MC". Empty restores the query order.
+    void setSort(const QString& sort);
+    // Moves to the first visible row that matches; fields separated by ";".
+    bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
+    bool locate(const QString& field, const QVariant& value, int options = NoOptions)
+    {
+        return locate(field, QVariantList{value}, options);
+    }
+
+    // Raw row access for the filter function (index into all live rows).
+    QVariant rawValue(int rawRow, int column) const;
+
+    // Bookmark of the current row, stable across filters and sorts.
+    int bookmark() const;
+    bool gotoBookmark(int bookmark);
+
+    // Grids stop repainting while a walk runs.
+    void disableControls() { ++controlsDisabled_; }
+    void enableControls();
+
+Q_SIGNALS:
+    void modelReset();
+    void rowChanged(int row);
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void stateChanged();
+
+private:
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> original;
+        RowStatus status = Unchanged;
+        int id = 0;
+    };
+
+    void rebuildView();
+    void checkActive() const;
+    void checkCurrent() const;
+    Row& currentRow();
+    const Row& currentRow() const;
+    void setCursor(int pos);
+    void resolveKeys();
+    void writeRow(const Row& row, bool deleted);
+    bool rowVisible(int raw) const;
+
+    Connection* conn_ = nullptr;
+    QString sql_;
+    QVariantMap namedParams_;
+    QVariantList positionalParams_;
+    QString updateTable_;
+    QStringList keyFields_;
+    QStringList baseColumns_;
+    QStringList resolvedKeys_;
+
+    QStringList fieldNames_;
+    QHash<QString, int> fieldIndex_;
+    QVector<bool> calculated_;
+    QVector<Row> rows_;
+    QVector<Row> deleted_;
+    QVector<int> view_;
+    int cursor_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    State state_ = Inactive;
+    // Copy of the row before the edit began, restored by cancel().
+    Row editBackup_;
+    bool editIsNewRow_ = false;
+    int nextId_ = 1;
+    int controlsDisabled_ = 0;
+
+    QString filterText_;
+    std::shared_ptr<DatasetFilter> filterExpr_;
+    std::function<bool(const Dataset&, int)> filterFn_;
+    QString sortText_;
+};

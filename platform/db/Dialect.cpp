@@ -1,0 +1,204 @@
+#include "platform/db/Dialect.h"
+
+#include "platform/db/SqlQuote.h"
+
+#include <QStringList>
+
+namespace {
+
+const char* kDateFormat = "yyyy-MM-dd";
+const char* kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+class SqliteDialect final : public Dialect {
+public:
+    int dbType() const override { return Embedded; }
+    QString qtDriver() const override { return QStringLiteral("QSQLITE"); }
+    QString dateLiteral(const QDate& d) const override
+    {
+        return sqlQuote(d.toString(QLatin1String(kDateFormat)));
+    }
+    QString dateTimeLiteral(const QDateTime& dt) const override
+    {
+        return sqlQuote(dt.toString(QLatin1String(kDateTimeFormat)));
+    }
+    QString dateText(const QString& e) const override
+    {
+        return QStringLiteral("substr(%1,1,10)").arg(e);
+    }
+    QString dateTimeText(const QString& e) const override
+    {
+        return QStringLiteral("substr(%1,1,19)").arg(e);
+    }
+    QString yearOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(strftime('%Y',%1) AS INTEGER)").arg(e);
+    }
+    QString monthOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(strftime('%m',%1) AS INTEGER)").arg(e);
+    }
+    QString dayOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(strftime('%d',%1) AS INTEGER)").arg(e);
+    }
+    QString daysBetween(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(a, b);
+    }
+    QString addDays(const QString& e, const QString& n) const override
+    {
+        return QStringLiteral("date(%1, (%2) || ' days')").arg(e, n);
+    }
+    QString toText(const QString& e) const override { return QStringLiteral("CAST(%1 AS TEXT)").arg(e); }
+    QString toNumber(const QString& e) const override { return QStringLiteral("CAST(%1 AS REAL)").arg(e); }
+    QString toInteger(const QString& e) const override
+    {
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(e);
+    }
+    QString substring(const QString& e, int start, int len) const override
+    {
+        return QStringLiteral("substr(%1,%2,%3)").arg(e).arg(start).arg(len);
+    }
+    QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
+    QString likeNoCase(const QString& e, const QString& p) const override
+    {
+        // SQLite's LIKE ignores ASCII letter case already.
+        return QStringLiteral("%1 LIKE %2").arg(e, p);
+    }
+    QString forUpdate() const override { return QString(); }
+    QString identityColumnType() const override { return QStringLiteral("integer"); }
+    QString dateTimeType() const override { return QStringLiteral("varchar(19)"); }
+    QString textType() const override { return QStringLiteral("text"); }
+    QString blobType() const override { return QStringLiteral("blob"); }
+    QString createDatabase(const QString&) const override { return QString(); }
+    QString dropDatabase(const QString&) const override { return QString(); }
+
+protected:
+    QString nativeNow() const override { return QStringLiteral("datetime('now','localtime')"); }
+    QString nativeToday() const override { return QStringLiteral("date('now','localtime')"); }
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    int dbType() const override { return Server; }
+    QString qtDriver() const override { return QStringLiteral("QPSQL"); }
+    QString dateLiteral(const QDate& d) const override
+    {
+        return QStringLiteral("DATE ") + sqlQuote(d.toString(QLatin1String(kDateFormat)));
+    }
+    QString dateTimeLiteral(const QDateTime& dt) const override
+    {
+        return QStringLiteral("TIMESTAMP ") + sqlQuote(dt.toString(QLatin1String(kDateTimeFormat)));
+    }
+    QString dateText(const QString& e) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM-DD')").arg(e);
+    }
+    QString dateTimeText(const QString& e) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(e);
+    }
+    QString yearOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e);
+    }
+    QString monthOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(e);
+    }
+    QString dayOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(EXTRACT(DAY FROM %1) AS INTEGER)").arg(e);
+    }
+    QString daysBetween(const QString& a, const QString& b) const override
+    {
+        return QStringLiteral("(CAST(%2 AS DATE) - CAST(%1 AS DATE))").arg(a, b);
+    }
+    QString addDays(const QString& e, const QString& n) const override
+    {
+        return QStringLiteral("(CAST(%1 AS DATE) + CAST(%2 AS INTEGER))").arg(e, n);
+    }
+    QString toText(const QString& e) const override
+    {
+        return QStringLiteral("CAST(%1 AS VARCHAR)").arg(e);
+    }
+    QString toNumber(const QString& e) const override
+    {
+        return QStringLiteral("CAST(%1 AS NUMERIC)").arg(e);
+    }
+    QString toInteger(const QString& e) const override
+    {
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(e);
+    }
+    QString substring(const QString& e, int start, int len) const override
+    {
+        return QStringLiteral("substr(%1,%2,%3)").arg(e).arg(start).arg(len);
+    }
+    QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
+    QString likeNoCase(const QString& e, const QString& p) const override
+    {
+        return QStringLiteral("%1 ILIKE %2").arg(e, p);
+    }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString identityColumnType() const override
+    {
+        return QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY");
+    }
+    QString dateTimeType() const override { return QStringLiteral("timestamp(0)"); }
+    QString textType() const override { return QStringLiteral("text"); }
+    QString blobType() const override { return QStringLiteral("bytea"); }
+    QString createDatabase(const QString& name) const override
+    {
+        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
+    }
+    QString dropDatabase(const QString& name) const override
+    {
+        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
+    }
+
+protected:
+    QString nativeNow() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
+    QString nativeToday() const override { return QStringLiteral("CURRENT_DATE"); }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> Dialect::create(int dbType)
+{
+    if (dbType == Server)
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}
+
+QString Dialect::now() const
+{
+    return fixedClock_.isValid() ? dateTimeLiteral(fixedClock_) : nativeNow();
+}
+
+QString Dialect::today() const
+{
+    return fixedClock_.isValid() ? dateLiteral(fixedClock_.date()) : nativeToday();
+}
+
+QString Dialect::iif(const QString& condition, const QString& a, const QString& b) const
+{
+    return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(condition, a, b);
+}
+
+QString Dialect::isNull(const QString& expr, const QString& fallback) const
+{
+    return QStringLiteral("COALESCE(%1,%2)").arg(expr, fallback);
+}
+
+QString Dialect::concat(const QStringList& parts) const
+{
+    return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+}
+
+QString Dialect::limit(const QString& selectSql, int n, int offset) const
+{
+    QString sql = selectSql + QStringLiteral(" LIMIT %1").arg(n);
+    if (offset > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    return sql;
+}

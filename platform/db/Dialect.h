@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+// Every difference of SQL between the embedded engine (DBType 0, SQLite) and the server engine
+// (DBType 1, PostgreSQL). No caller tests DBType to build SQL; it asks the dialect.
+class Dialect {
+public:
+    enum Kind { Embedded = 0, Server = 1 };
+
+    virtual ~Dialect() = default;
+    static std::unique_ptr<Dialect> create(int dbType);
+
+    virtual int dbType() const = 0;
+    virtual QString qtDriver() const = 0;
+
+    // Current date-time of the database, with seconds precision. A test may pin the clock.
+    QString now() const;
+    // Current date (no time part).
+    QString today() const;
+    void setFixedClock(const QDateTime& when) { fixedClock_ = when; }
+    void clearFixedClock() { fixedClock_ = QDateTime(); }
+    bool hasFixedClock() const { return fixedClock_.isValid(); }
+
+    // Literals in the shared formats "yyyy-mm-dd" and "yyyy-mm-dd hh:nn:ss".
+    virtual QString dateLiteral(const QDate& d) const = 0;
+    virtual QString dateTimeLiteral(const QDateTime& dt) const = 0;
+    // A date or date-time expression as text "yyyy-mm-dd" (dateText) or "yyyy-mm-dd hh:nn:ss".
+    virtual QString dateText(const QString& expr) const = 0;
+    virtual QString dateTimeText(const QString& expr) const = 0;
+    virtual QString yearOf(const QString& expr) const = 0;
+    virtual QString monthOf(const QString& expr) const = 0;
+    virtual QString dayOf(const QString& expr) const = 0;
+    // Whole days from a to b (b - a), both date or date-time expressions.
+    virtual QString daysBetween(const QString& a, const QString& b) const = 0;
+    // expr + n days (n an integer expression), as a date.
+    virtual QString addDays(const QString& expr, const QString& n) const = 0;
+
+    // CASE form; both engines take it, kept here so callers never spell it twice.
+    QString iif(const QString& condition, const QString& a, const QString& b) const;
+    QString isNull(const QString& expr, const QString& fallback) const;
+    QString concat(const QStringList& parts) const;
+    virtual QString toText(const QString& expr) const = 0;
+    virtual QString toNumber(const QString& expr) const = 0;
+    virtual QString toInteger(const QString& expr) const = 0;
+    virtual QString substring(const QString& expr, int start, int length) const = 0;
+    virtual QString length(const QString& expr) const = 0;
+    // Case-insensitive LIKE.
+    virtual QString likeNoCase(const QString& expr, const QString& pattern) const = 0;
+
+    // "select ... limit n" for a top-n query; offset 0 means none.
+    QString limit(const QString& selectSql, int n, int offset = 0) const;
+    // Appended to a select that reads rows the caller will update in its transaction.
+    virtual QString forUpdate() const = 0;
+
+    // Column types of the data dictionary.
+    virtual QString identityColumnType() const = 0;
+    virtual QString dateTimeType() const = 0;
+    virtual QString textType() const = 0;
+    virtual QString blobType() const = 0;
+    virtual QString intType() const { return QStringLiteral("integer"); }
+
+    // Database administration. name must be a plain identifier (checked by the caller).
+    virtual QString createDatabase(const QString& name) const = 0;
+    virtual QString dropDatabase(const QString& name) const = 0;
+    // Reclaims space: VACUUM on both engines.
+    virtual QString compact() const { return QStringLiteral("VACUUM"); }
+
+protected:
+    virtual QString nativeNow() const = 0;
+    virtual QString nativeToday() const = 0;
+
+private:
+    QDateTime fixedClock_;
+};

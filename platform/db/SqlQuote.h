@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The one quoting routine: a string literal in single quotes, embedded quotes doubled.
+QString sqlQuote(const QString& value);
+
+// True when text is a plain SQL identifier (letters, digits, underscore; not starting with a digit).
+// Table and column names are checked with it before they are written into SQL.
+bool isPlainIdentifier(const QString& text);
