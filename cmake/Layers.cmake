@@ -4,13 +4,27 @@
 
 set_property(GLOBAL PROPERTY OPTICAL_BUSINESS_TARGETS "")
 
+# A folder without sources yet gives an interface library, so every target can be named from
+# the start and the folder filled later.
+function(_optical_library name srcs)
+    set(cpp "${srcs}")
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    if(cpp)
+        add_library(${name} STATIC ${srcs})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARGN})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARGN})
+    endif()
+endfunction()
+
 # optical_business_library(NAME DIR [LIBS ...]): sources are every .cpp/.h directly in DIR.
 function(optical_business_library name dir)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+    _optical_library(${name} "${srcs}" Qt6::Core ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY OPTICAL_BUSINESS_TARGETS ${name})
 endfunction()
 
@@ -18,9 +32,7 @@ endfunction()
 function(optical_window_library name dir)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
+    _optical_library(${name} "${srcs}" Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
 function(_optical_collect_links target out_var)
