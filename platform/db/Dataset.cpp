@@ -613,6 +613,31 @@ void Dataset::resolveKeys()
     }
 }
 
+QSqlQuery& Dataset::preparedFor(const QString& sql)
+{
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        QSqlQuery q(conn_->database());
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                 : q.lastError().databaseText());
+        it = prepared_.insert(sql, q);
+    }
+    return it.value();
+}
+
+int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery& q = preparedFor(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, Connection::toDbValue(binds.at(i)));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    return q.numRowsAffected();
+}
+
 void Dataset::writeRow(const Row& row, bool deleted)
 {
     const QString table = updateTable();
@@ -637,10 +662,10 @@ void Dataset::writeRow(const Row& row, bool deleted)
         buildWhere();
         if (whereParts.isEmpty())
             throw DbError(QStringLiteral("无法定位要删除的记录"));
-        QSqlQuery q = conn_->exec(QStringLiteral("DELETE FROM %1 WHERE %2")
+        const int n = runPrepared(QStringLiteral("DELETE FROM %1 WHERE %2")
                                       .arg(table, whereParts.join(QStringLiteral(" AND "))),
                                   whereBinds);
-        if (q.numRowsAffected() != 1)
+        if (n != 1)
             throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
         return;
     }
@@ -659,7 +684,7 @@ void Dataset::writeRow(const Row& row, bool deleted)
         }
         if (cols.isEmpty())
             throw DbError(QStringLiteral("新记录没有任何数据"));
-        conn_->exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        runPrepared(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                         .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                     binds);
         return;
@@ -678,11 +703,11 @@ void Dataset::writeRow(const Row& row, bool deleted)
         return;
     buildWhere();
     binds << whereBinds;
-    QSqlQuery q = conn_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+    const int n = runPrepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                   .arg(table, sets.join(QLatin1Char(',')),
                                        whereParts.join(QStringLiteral(" AND "))),
                               binds);
-    if (q.numRowsAffected() != 1)
+    if (n != 1)
         throw DbError(QStringLiteral("记录已被其他用户修改，请刷新后再保存"));
 }
 
@@ -697,6 +722,11 @@ void Dataset::applyUpdates()
     TransactionScope scope(*conn_);
     if (pending) {
         resolveKeys();
+        // Statements of one shape are prepared once per save.
+        struct ClearCache {
+            QHash<QString, QSqlQuery>& cache;
+            ~ClearCache() { cache.clear(); }
+        } clearCache{prepared_};
         for (const Row& r : std::as_const(deleted_))
             writeRow(r, true);
         for (const Row& r : std::as_const(rows_))

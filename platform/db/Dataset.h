@@ -169,6 +169,8 @@ private:
     void setCursor(int pos);
     void resolveKeys();
     void writeRow(const Row& row, bool deleted);
+    QSqlQuery& preparedFor(const QString& sql);
+    int runPrepared(const QString& sql, const QVariantList& binds);
     bool rowVisible(int raw) const;
 
     Connection* conn_ = nullptr;
@@ -200,4 +202,5 @@ private:
     std::shared_ptr<DatasetFilter> filterExpr_;
     std::function<bool(const Dataset&, int)> filterFn_;
     QString sortText_;
+    QHash<QString, QSqlQuery> prepared_;
 };
