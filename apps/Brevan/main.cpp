@@ -1,6 +1,8 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/qt/QtPrompt.h"
+#include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/LoginForm.h"
 
 #include <QApplication>
 #include <QFont>
@@ -33,11 +35,23 @@ int main(int argc, char* argv[])
     FormDM = new TFormDM(&app);
     TFormDM::GetHostInfo();
 
+    // A first start without any account set gets the embedded demo set to explore.
+    EnsureDefaultAccountSet();
+
     // 6. The skin.
     TFormDM::ApplySkin();
 
-    // 7-9. The login dialog and the main window follow here; without them start-up ends
-    // cleanly with the data module created.
+    // 7. The login dialog: account set, user check, login state and options.
+    bool loggedIn = false;
+    {
+        TFormLogin login;
+        loggedIn = Prompt::instance().runModal(&login) == QDialog::Accepted;
+    }
+
+    // 8-9. After a successful login: the main window and the message loop.
+    if (loggedIn) {
+        // >>> MAIN WINDOW: create and show it here, then run app.exec(). <<<
+    }
     TFormDM::CloseAll();
     CloseIniFiles();
     TFormDM::ReleaseStartupLock();

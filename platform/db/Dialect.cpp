@@ -70,8 +70,24 @@ public:
     QString dateTimeType() const override { return QStringLiteral("varchar(19)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("blob"); }
+    QString currentDateTimeDefault() const override
+    {
+        return QStringLiteral("(datetime('now','localtime'))");
+    }
     QString createDatabase(const QString&) const override { return QString(); }
     QString dropDatabase(const QString&) const override { return QString(); }
+    QString engineName() const override { return QStringLiteral("sqlite"); }
+    bool addColumnTakesExpressionDefault() const override { return false; }
+    QString alterColumnType(const QString&, const QString&, const QString&) const override
+    {
+        return QString();
+    }
+    QString setNotNull(const QString&, const QString&) const override { return QString(); }
+    QStringList replacePrimaryKey(const QString&, const QString&,
+                                  const QStringList&) const override
+    {
+        return {};
+    }
 
 protected:
     QString nativeNow() const override { return QStringLiteral("datetime('now','localtime')"); }
@@ -147,6 +163,7 @@ public:
     QString dateTimeType() const override { return QStringLiteral("timestamp(0)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("bytea"); }
+    QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString createDatabase(const QString& name) const override
     {
         return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
@@ -154,6 +171,27 @@ public:
     QString dropDatabase(const QString& name) const override
     {
         return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
+    }
+    QString databaseExists() const override
+    {
+        return QStringLiteral("select 1 from pg_database where datname=?");
+    }
+    QString engineName() const override { return QStringLiteral("postgres"); }
+    QString alterColumnType(const QString& table, const QString& column,
+                            const QString& type) const override
+    {
+        return QStringLiteral("alter table %1 alter column %2 type %3").arg(table, column, type);
+    }
+    QString setNotNull(const QString& table, const QString& column) const override
+    {
+        return QStringLiteral("alter table %1 alter column %2 set not null").arg(table, column);
+    }
+    QStringList replacePrimaryKey(const QString& table, const QString& constraint,
+                                  const QStringList& columns) const override
+    {
+        return {QStringLiteral("alter table %1 drop constraint if exists %2").arg(table, constraint),
+                QStringLiteral("alter table %1 add constraint %2 primary key(%3)")
+                    .arg(table, constraint, columns.join(QLatin1Char(',')))};
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Every difference of SQL between the embedded engine (DBType 0, SQLite) and the server engine
@@ -62,12 +63,30 @@ public:
     virtual QString textType() const = 0;
     virtual QString blobType() const = 0;
     virtual QString intType() const { return QStringLiteral("integer"); }
+    // Column default that stamps the server's current date-time (never the pinned test clock).
+    virtual QString currentDateTimeDefault() const = 0;
 
     // Database administration. name must be a plain identifier (checked by the caller).
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
+    // A query with one bound value (the database name in lower case) that returns a row when
+    // that database exists; empty for the embedded engine.
+    virtual QString databaseExists() const { return QString(); }
     // Reclaims space: VACUUM on both engines.
     virtual QString compact() const { return QStringLiteral("VACUUM"); }
+
+    // Schema changes of the database upgrade. The engine's name picks its upgrade script
+    // ("sqlite", "postgres").
+    virtual QString engineName() const = 0;
+    // False where ALTER TABLE ... ADD takes constant defaults only (the current date-time is not).
+    virtual bool addColumnTakesExpressionDefault() const { return true; }
+    // Changing a column's type, making it not null and replacing a table's primary key in place;
+    // empty where the engine cannot (the embedded engine does not enforce varchar widths).
+    virtual QString alterColumnType(const QString& table, const QString& column,
+                                    const QString& type) const = 0;
+    virtual QString setNotNull(const QString& table, const QString& column) const = 0;
+    virtual QStringList replacePrimaryKey(const QString& table, const QString& constraint,
+                                          const QStringList& columns) const = 0;
 
 protected:
     virtual QString nativeNow() const = 0;

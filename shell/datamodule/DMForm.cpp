@@ -477,17 +477,3 @@ bool TFormDM::CheckCompanyInfo(bool silent)
     }
     return false;
 }
-
-bool TFormDM::DenyOther(QWidget* owner, const QString& code, bool showMessage)
-{
-    if (IsAdministrator(LoginName))
-        return false;
-    if (RightsOther.contains(QLatin1Char('\'') + code + QLatin1Char('\'')))
-        return false;
-    if (showMessage && owner)
-        Prompt::instance().message(owner,
-                                   QStringLiteral("您没有[%1]的权限！\n请在[系统维护->权限设置->其它]中设置！")
-                                       .arg(code),
-                                   QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
-    return true;
-}

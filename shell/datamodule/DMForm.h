@@ -7,10 +7,18 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+class QComboBox;
+class QDateEdit;
+class QMdiArea;
+class QTabBar;
 class QWidget;
+struct FormPlacement;
 
 // The shared data module: the account-set connection, the registry connection and the shared
 // queries, created once at start-up and held in FormDM until the process ends. Its routines are
@@ -51,11 +59,151 @@ public:
     static QString ScramblePassword(const QString& text, int direction);
     static bool CheckCompanyInfo(bool silent);
 
-    // Other-right check (the administrator passes); shows the refusal when owner is given.
+    // ---- permissions (DMRights.cpp); the administrator passes every check ----
+    // A bill action: its digit in QX_DJ codes, the action word DenyBill takes, the right's name
+    // in messages and in the permission editor's column titles.
+    struct BillAction {
+        int digit;
+        QString action;
+        QString rightName;
+        QString editorName;
+    };
+    // A code with its caption (bill kinds, front-desk functions).
+    struct RightCode {
+        QString code;
+        QString caption;
+    };
+    static const QList<BillAction>& BillActions();
+    // The eight front-desk function codes under "POS".
+    static const QList<RightCode>& PosFunctionCodes();
+    // Bill kinds that rights are kept for: GG_TB_ZB rows with a BillName (first three letters
+    // of the table name, in ID order), then QCKCD, QCWLD, QCKMD and JZPZ. Throws DbError.
+    static QList<RightCode> BillRightKinds();
+    // A permission list ('A','B') holds code when the quoted code occurs in it.
+    static bool RightsContain(const QString& rights, const QString& code);
+    // Menu item (silent): true when the item's name is not in RightsMenu.
+    static bool DenyMenu(const QString& itemName);
+    // Department (silent): true when the code is not in RightsDept.
+    static bool DenyDept(const QString& deptCode);
+    // Other right: true when missing; the refusal is shown, owned by owner, only when an owner is
+    // given (and showMessage is left on).
     static bool DenyOther(QWidget* owner, const QString& code, bool showMessage = true);
+    // Bill right: true when missing (always with its message) or when the action is unknown.
+    static bool DenyBill(const QString& billKind, const QString& action);
+    // SQL condition limiting field to the operator's departments; "" for the administrator,
+    // " <prefix> 1=2 " for an empty list.
+    static QString DeptFilter(const QString& field, const QString& prefix);
 
     // The program's own version string, "Ver" + yy + "." + mmdd.
     static QString SoftVersion();
+
+    // ---- bill numbering and stepping (DMBillNo.cpp) -------------------------------------------
+    // Bill number: yymmdd of ServerDate, UserID (or the last four characters of UserCode),
+    // StationCode and the day's serial of GG_LSH; serials above 9999 continue as a letter and
+    // three digits (10000 -> "A000", 35999 -> "Z999").
+    // The number proposed for a new bill of kind; nothing is reserved.
+    static QString NextBillNo(const QString& kind);
+    // Takes the number of a new bill inside the caller's saving transaction, before its header
+    // is written: the operator's serial row is locked, a number already used is replaced by the
+    // next free one, and the serial recorded. Returns the number to save under; a rolled-back
+    // save takes nothing.
+    static QString SaveBillNo(const QString& kind, const QString& billNo);
+    // The number of the prior ("prior") or next ("next") visible bill of kind from currentID.
+    static QString SeekBill(const QString& kind, const QString& currentID,
+                            const QString& direction);
+    // ZY of the header dataSet := the kind's full name without "单" + "[extra]".
+    static void SetSummaryFromBillName(const QString& shortName, Dataset& dataSet,
+                                       const QString& extra);
+
+    // ---- partner balance and member-account postings (DMPostings.cpp) ------------------------
+    // partner is the caller's query on one BM_WLDW row; inside the caller's transaction it is
+    // read with a row lock. The routines never write: the caller applies the partner query.
+    // Adds (or subtracts) amount to YINSYE, YUSYE, YINFYE or YUFYE and recomputes WLYE; unless
+    // keepOpen the row is read afresh first.
+    static void AdjustPartnerBalance(Dataset& partner, const QString& fieldName, bool add,
+                                     double amount, bool keepOpen);
+    // Posts the bill header's YJS, BCJF, DXJF, CZJE to the member account of the partner row:
+    // mode 1 a sale (card balance checked), 2 the same unchecked, 0 taken back. Throws DbError
+    // with the message for the caller's failure text.
+    static void PostMemberBill(Dataset& partner, const Dataset& bill, int mode);
+    // Reads the partner query again, with a row lock when inside a transaction.
+    static void ReadPartnerLocked(Dataset& partner);
+    // KMBM of the GG_KM role: the exact name first, else the first name ending with it.
+    static QString FindAccountCode(const QString& roleName);
+    // Reopens the account list; mode "fc" indents MC by level; year > 0 adds that year's
+    // audited opening balances. Leaves the list on its first row.
+    static void LoadOpeningBalances(Dataset& accounts, const QString& mode, int year);
+
+    // ---- window, tab and keyboard services (defined with the windows, in shell/ui) ----------
+    // Set once by the main window: itself, its tab bar Pc, its client area and the measures
+    // every placement uses from then on.
+    static void PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
+                                  const FormPlacement& measures);
+    // Position "C", "L", "F" or "LT"; CaptionMode "N" removes the caption bar.
+    static void PlaceForm(QWidget* form, const QString& position, const QString& captionMode);
+    static void AddFormTab(QWidget* form);
+    static void ActivateFormTab(QWidget* form);
+    static void RemoveFormTab(QWidget* form);
+    // Key is the typed character (13 for Enter); it becomes 0 when swallowed.
+    static void EnterToTab(QWidget* form, QWidget* activeControl, int& key, int hotKeyAction);
+    // Enables or disables the editing controls of the form whose "Tag" property is >= minTag.
+    static void SetEditorsEnabled(QWidget* form, bool enabled, int minTag);
+    // Presses the virtual keys in order (0 = none), then releases them in the same order, on the
+    // focused control: (VK_SHIFT, VK_TAB, 0, 0) moves the focus back one field.
+    static void SendKeyChord(int key1, int key2, int key3, int key4);
+
+    // ---- hot keys and pending rows (data only) ------------------------------------------------
+    // Opens the hot keys of a bill range ("RKD", "XSD_POS") on the caller's query.
+    static void OpenHotKeys(const QString& range, Dataset& query);
+    // The action number of a virtual-key code with the shift state, 0 when none; the query's
+    // current row moves to the row found.
+    static int FindHotKey(int key, Qt::KeyboardModifiers shift, Dataset& query);
+    // True when the batch-edited query holds rows not yet written (a row being edited counts).
+    static bool HasPendingChanges(Dataset& query);
+
+    // ---- bill-line arithmetic and rounding (DMLineArithmetic.cpp, DMAmountInWords.cpp) -------
+    // Value rounded half away from zero on its decimal value to decimals places. A result whose
+    // text is longer than 10 characters (12 with a ".") gives 0 and the range message, which
+    // an empty caption suppresses.
+    static double RoundTo(int decimals, const QString& caption, double value);
+    // RoundTo with 2 places; the range message is always shown.
+    static double RoundAmount(const QString& caption, double value);
+    // Recomputes the current line of row (in edit mode) after prices were filled in. Side "JJ"
+    // purchase, "SJ" sale, "ZK" / "ZK_XS" after the overall discount; mode 1 first sets ZK and
+    // (when above 0) RT.
+    static void CalcRowByPriceRule(const QString& side, Dataset& row, int mode,
+                                   double defaultDiscount, double defaultTaxRate);
+    // Recomputes the fields that follow from fieldName; does nothing while ready is false.
+    static void RecalcRowAfterChange(const QString& fieldName, Dataset& row, bool& ready,
+                                     bool purchaseSide);
+    // Whole packs and loose pieces of the line's SL by BM_SP.MJSL of its SPBM.
+    static void SplitPackQty(Dataset& row, double& packs, double& rest);
+    // The amount in Chinese capital figures (壹仟贰佰叁拾肆元伍角陆分); up to 13 integer digits.
+    static QString AmountInWords(double amount);
+
+    // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----
+    static void OpenDeptList(Dataset& dataSet, bool noSections, bool onlyAllowed,
+                             const QString& mode);
+    static void OpenEmployeeList(Dataset& query, const QString& deptCode, const QString& mode);
+    static void IndentLookup(Dataset& query, const QString& mode);
+    // The fifteen period choices, "时段选择" first.
+    static QStringList PeriodChoices();
+    static void FillPeriodCombo(QComboBox* combo);
+    // Sets from and to for the period, relative to ServerDate; other texts leave both.
+    static void ApplyPeriod(const QString& period, QDate& from, QDate& to);
+    static void ApplyPeriod(const QString& period, QDateEdit* from, QDateEdit* to);
+    // Distinct non-empty values of "select distinct " + expression (composed by the program).
+    static QStringList DistinctValues(const QString& expression);
+    static void FillDistinctCombo(const QString& expression, QComboBox* combo);
+    static QString MakeWhere(const QString& condition);
+    static QString LookupName(const QString& table, const QVariant& code);
+    static QString SelectValue(const QString& table, const QString& field,
+                               const QString& keyField, const QVariant& keyValue);
+    // value is bound, never written into the statement.
+    static bool RowExists(const QString& table, const QString& field, const QVariant& value);
+    static bool CodeExists(QWidget* handle, const QString& table, const QString& code);
+    static bool LocateShortCode(const QString& code, Dataset& query);
+    static bool CopyFileIfMissing(const QString& source, const QString& target);
 };
 
 extern TFormDM* FormDM;

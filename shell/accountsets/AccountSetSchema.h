@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/accountsets/DataDictionary.h"
+
+#include <QString>
+#include <QStringList>
+
+class Dialect;
+
+// The SQL that builds an account set from the dictionary, per dialect.
+namespace AccountSetSchema {
+
+// The column type of the dialect: "identity" -> the dialect's identity column, "varchar" ->
+// varchar(KD), "numeric" -> numeric(KD,XSW), "datetime" -> the dialect's date-time type, "int",
+// "text", "image" -> the dialect's integer, long text and binary types.
+QString columnType(const DictionaryColumn& column, const Dialect& dialect);
+
+// The CREATE TABLE statement of one dictionary table: every column with its type, "not null" for
+// the key columns, "null"/defaults for the others ("@@datetime" = the server's current
+// date-time), and "constraint <T>_INDEX primary key(<not-null columns in XH order>)". A table
+// without a not-null column gives an empty key list, which the engine refuses. Throws DbError
+// when a table or column name is not a plain identifier.
+QString GetSQL(const DictionaryTable& table, const Dialect& dialect);
+
+// The ten fixed indexes of a new account set, in order.
+const QStringList& fixedIndexes();
+// The 15 line tables that get CMFB and C1..Cn when [Public] CM_MAX is above 0, in order.
+const QStringList& extraColumnTables();
+// The statements that add the extra columns for CM_MAX = count (empty for 0).
+QStringList extraColumnStatements(int count);
+// The eleven master tables a formal account set is not seeded with.
+const QStringList& masterTables();
+bool isMasterTable(const QString& table);
+// The two dictionary copies, never seeded from files.
+const QStringList& dictionaryCopyTables();
+
+} // namespace AccountSetSchema

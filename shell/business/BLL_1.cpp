@@ -1,0 +1,583 @@
+#include "shell/business/BLL_1.h"
+
+#include "platform/core/ProgramFolder.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/ui/Prompt.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+const QString kPrompt = QStringLiteral("提示：");
+
+TFormDM& dm()
+{
+    if (!FormDM)
+        throw DbError(QStringLiteral("数据模块没有创建"));
+    return *FormDM;
+}
+
+const Dialect& dialect()
+{
+    return dm().MainConnection.dialect();
+}
+
+void requireIdentifier(const QString& name)
+{
+    if (!isPlainIdentifier(name))
+        throw DbError(QStringLiteral("无效的表名或列名：") + name);
+}
+
+void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {})
+{
+    q.close();
+    q.clearParams();
+    q.setSql(sql);
+    for (const QVariant& b : binds)
+        q.addParam(b);
+    q.open();
+}
+
+// " where (condition)", or "" for an empty condition.
+QString whereOf(const QString& condition)
+{
+    const QString c = condition.trimmed();
+    return c.isEmpty() ? QString() : QStringLiteral(" where (") + c + QLatin1Char(')');
+}
+
+QString likeTerm(const QString& alias, const QString& column, const QString& text)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return prefix + column + QStringLiteral(" like ") +
+           sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'));
+}
+
+QString orTerms(const QStringList& columns, const QString& alias, const QString& text)
+{
+    QStringList terms;
+    for (const QString& c : columns)
+        terms << likeTerm(alias, c, text);
+    return terms.join(QStringLiteral(" or "));
+}
+
+CategoryNode categoryNode(const QString& code, const QString& name)
+{
+    return {code + QLatin1Char('.') + name, code, true};
+}
+
+QList<CategoryNode> categoryNodes(Dataset& q)
+{
+    QList<CategoryNode> nodes;
+    for (q.first(); !q.eof(); q.next())
+        nodes << categoryNode(q.asString(QStringLiteral("BM")), q.asString(QStringLiteral("MC")));
+    q.close();
+    return nodes;
+}
+
+// One node per distinct unclassified code of the query's first column.
+QList<CategoryNode> unclassifiedNodes(Dataset& q)
+{
+    QList<CategoryNode> nodes;
+    QStringList seen;
+    for (q.first(); !q.eof(); q.next()) {
+        QString code = q.value(0).toString();
+        if (code.isEmpty())
+            code = CategoryMarker::NoCategory;
+        else if (code == QLatin1String("%"))
+            code = CategoryMarker::PercentCategory;
+        if (seen.contains(code))
+            continue;
+        seen << code;
+        nodes << CategoryNode{code + QStringLiteral(".请归类"), code, false};
+    }
+    q.close();
+    // Engines order NULL apart: "??" first, then "@@", then the codes.
+    auto rank = [](const CategoryNode& n) {
+        return n.data == CategoryMarker::NoCategory ? 0
+               : n.data == CategoryMarker::PercentCategory ? 1
+                                                          : 2;
+    };
+    std::stable_sort(nodes.begin(), nodes.end(), [&](const CategoryNode& a, const CategoryNode& b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a.data < b.data;
+    });
+    return nodes;
+}
+
+QList<CategoryNode> actionNodes()
+{
+    return {{QStringLiteral("新增类别"), CategoryMarker::AddNewCode, false},
+            {QStringLiteral("刷新列表"), CategoryMarker::RefreshTreeView, false}};
+}
+
+// x + 1 as a digit text of at least the length of x; "" when x is not a digit text.
+QString incrementDigits(const QString& x)
+{
+    if (x.isEmpty())
+        return QString();
+    for (const QChar c : x)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+    QString out = x;
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        if (out[i] != QLatin1Char('9')) {
+            out[i] = QChar(out[i].unicode() + 1);
+            return out;
+        }
+        out[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + out;
+}
+
+} // namespace
+
+// ---- paging -----------------------------------------------------------------------------------
+
+void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
+                    const QString& fields, const QString& where, int pageSize, int pageNo,
+                    int& pageCount, int& recordCount)
+{
+    requireIdentifier(table);
+    requireIdentifier(keyField);
+    const Dialect& d = query.connection()->dialect();
+    const QString w = where.trimmed();
+    QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + table;
+    if (pageSize > 0) {
+        QStringList conditions;
+        if (!w.isEmpty())
+            conditions << QLatin1Char('(') + w + QLatin1Char(')');
+        if (pageNo > 1) {
+            // The largest key of the earlier pages: the key at their last position.
+            const QString keys = QStringLiteral("select ") + keyField + QStringLiteral(" from ") +
+                                 table + whereOf(w) + QStringLiteral(" order by ") + keyField;
+            conditions << keyField + QStringLiteral(">(") +
+                              d.limit(keys, 1, pageSize * (pageNo - 1) - 1) + QLatin1Char(')');
+        }
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+        sql = d.limit(sql + QStringLiteral(" order by ") + keyField, pageSize);
+    } else {
+        sql += whereOf(w) + QStringLiteral(" order by ") + keyField;
+    }
+    query.close();
+    query.clearParams();
+    query.setSql(sql);
+    query.open();
+    if (query.isEmpty()) {
+        pageCount = 0;
+        recordCount = 0;
+        return;
+    }
+    if (pageSize > 0) {
+        Dataset& q = dm().SQL_DM_1;
+        openOn(q, QStringLiteral("select count(*) from ") + table + whereOf(w));
+        recordCount = q.value(0).toInt();
+        q.close();
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+    }
+}
+
+PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount)
+{
+    PageInfo info;
+    info.text = QStringLiteral("第%1页 共%2页 记录总数：%3").arg(pageNo).arg(pageCount).arg(recordCount);
+    if (pageSize == 0)
+        return info;
+    info.labelVisible = true;
+    if (pageCount <= 1)
+        return info;
+    const bool first = pageNo <= 1;
+    const bool last = pageNo >= pageCount;
+    info.firstEnabled = info.priorEnabled = !first;
+    info.nextEnabled = info.lastEnabled = !last;
+    return info;
+}
+
+// ---- search filters ---------------------------------------------------------------------------
+
+QStringList PartnerSearchFields(int kind)
+{
+    QStringList fields = {QStringLiteral("全部"), QStringLiteral("编码"), QStringLiteral("名称"),
+                          QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("手机"),
+                          QStringLiteral("传真"), QStringLiteral("简拼")};
+    if (kind == 1)
+        fields << QStringLiteral("卡号") << QStringLiteral("状态");
+    else if (kind == 2)
+        fields << QStringLiteral("生日");
+    return fields;
+}
+
+QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind)
+{
+    if (text.isEmpty())
+        return QString();
+    static const QList<QPair<QString, QString>> single = {
+        {QStringLiteral("编码"), QStringLiteral("BM")}, {QStringLiteral("名称"), QStringLiteral("MC")},
+        {QStringLiteral("简拼"), QStringLiteral("JP")}, {QStringLiteral("地址"), QStringLiteral("DZ")},
+        {QStringLiteral("电话"), QStringLiteral("DH")}, {QStringLiteral("手机"), QStringLiteral("SJ")},
+        {QStringLiteral("传真"), QStringLiteral("CZ")}, {QStringLiteral("生日"), QStringLiteral("SR")},
+        {QStringLiteral("卡号"), QStringLiteral("CARD")},
+        {QStringLiteral("状态"), QStringLiteral("STATE")}};
+    if (caption == QStringLiteral("全部")) {
+        QStringList columns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("DZ"),
+                               QStringLiteral("DH"), QStringLiteral("SJ"), QStringLiteral("CZ"),
+                               QStringLiteral("JP")};
+        if (kind == 1)
+            columns << QStringLiteral("CARD") << QStringLiteral("STATE");
+        else if (kind == 2)
+            columns << QStringLiteral("SR");
+        return orTerms(columns, alias, text);
+    }
+    for (const auto& s : single)
+        if (s.first == caption)
+            return likeTerm(alias, s.second, text);
+    return QString();
+}
+
+void OpenPartnerList(const QString& caption, const QString& text, Dataset& query,
+                     int partnerType)
+{
+    QString sql = QStringLiteral("select * from BM_WLDW where DWLX=") + QString::number(partnerType);
+    const QString filter = PartnerFilter(caption, text, QString(), partnerType);
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" and (") + filter + QLatin1Char(')');
+    openOn(query, sql + QStringLiteral(" order by BM"));
+}
+
+QStringList ProductSearchFields(bool noAttr5)
+{
+    QStringList fields = {QStringLiteral("全部"), QStringLiteral("编码"), QStringLiteral("条码"),
+                          QStringLiteral("名称"), QStringLiteral("简拼"), AttrLabel1,
+                          AttrLabel2,           AttrLabel3,           AttrLabel4};
+    if (!noAttr5)
+        fields << AttrLabel5;
+    fields << QStringLiteral("货位编号");
+    return fields;
+}
+
+QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
+                      bool noAttr5)
+{
+    if (text.isEmpty())
+        return QString();
+    if (caption == QStringLiteral("全部")) {
+        QStringList columns = {QStringLiteral("BM"),   QStringLiteral("TM"),
+                               QStringLiteral("MC"),   QStringLiteral("JP"),
+                               QStringLiteral("SX01"), QStringLiteral("SX02"),
+                               QStringLiteral("SX03"), QStringLiteral("SX04"),
+                               QStringLiteral("HWBH")};
+        if (!noAttr5)
+            columns << QStringLiteral("SX05");
+        return orTerms(columns, alias, text);
+    }
+    static const QList<QPair<QString, QString>> fixed = {
+        {QStringLiteral("编码"), QStringLiteral("BM")}, {QStringLiteral("条码"), QStringLiteral("TM")},
+        {QStringLiteral("名称"), QStringLiteral("MC")}, {QStringLiteral("简拼"), QStringLiteral("JP")},
+        {QStringLiteral("货位编号"), QStringLiteral("HWBH")}};
+    for (const auto& f : fixed)
+        if (f.first == caption)
+            return likeTerm(alias, f.second, text);
+    const QString* labels[5] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4, &AttrLabel5};
+    for (int i = 0; i < 5; ++i)
+        if (!labels[i]->isEmpty() && *labels[i] == caption)
+            return likeTerm(alias, QStringLiteral("SX0%1").arg(i + 1), text);
+    return QString();
+}
+
+void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode)
+{
+    const QString condition = ProductFilter(caption, text, QString(), mode != 0);
+    if (mode == 1) {
+        if (!query.isOpen())
+            return;
+        if (condition.isEmpty())
+            query.clearFilter();
+        else
+            query.setFilter(condition);
+        return;
+    }
+    QString sql = QStringLiteral("select * from BM_SP");
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
+    openOn(query, query.connection()->dialect().limit(sql + QStringLiteral(" order by BM"), 50));
+}
+
+// ---- category trees ---------------------------------------------------------------------------
+
+CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType, int mode)
+{
+    CategoryTreeData tree;
+    tree.root = {rootCaption,
+                 mode > 0 ? CategoryMarker::EnabledPartnerCategories
+                          : CategoryMarker::AllPartnerCategories,
+                 false};
+    Dataset& q = dm().SQL_DM_1;
+    openOn(q, QStringLiteral("select count(*) from BM_DWLB where LX=? and FL='*'"), {partnerType});
+    const bool none = q.value(0).toInt() == 0;
+    q.close();
+    if (none) {
+        // A kind always has a first category to file partners under.
+        const QString type = QString::number(partnerType);
+        dm().MainConnection.tryExec(
+            QStringLiteral("insert into BM_DWLB(BM,MC,LX,FL,QY_FLAG) values(%1,%2,%3,'*','T')")
+                .arg(sqlQuote(type + QStringLiteral("01")), sqlQuote(QStringLiteral("第一类")),
+                     type));
+    }
+    QString sql = QStringLiteral("select BM,MC,LX,FL,QY_FLAG from BM_DWLB where LX=? and FL='*'");
+    if (mode > 0)
+        sql += QStringLiteral(" and QY_FLAG='T'");
+    openOn(q, sql + QStringLiteral(" order by BM"), {partnerType});
+    tree.children = categoryNodes(q);
+    if (mode == 1) {
+        // Partners of this kind only: the test for no category stays inside the kind.
+        openOn(q,
+               QStringLiteral("select distinct LB from BM_WLDW where DWLX=? and (not exists("
+                              "select BM from BM_DWLB where LX=? and BM=BM_WLDW.LB) or LB is null)"),
+               {partnerType, partnerType});
+        tree.children << unclassifiedNodes(q);
+        tree.actions = actionNodes();
+    }
+    return tree;
+}
+
+QList<CategoryNode> PartnerCategoryChildren(int partnerType, const QString& parentCode,
+                                            bool onlyEnabled)
+{
+    QString sql = QStringLiteral("select BM,MC from BM_DWLB where LX=? and FL=?");
+    if (onlyEnabled)
+        sql += QStringLiteral(" and QY_FLAG='T'");
+    Dataset& q = dm().SQL_DM_1;
+    openOn(q, sql + QStringLiteral(" order by BM"), {partnerType, parentCode});
+    return categoryNodes(q);
+}
+
+QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled,
+                                     const QString& table, const QString& where)
+{
+    requireIdentifier(table);
+    QString condition = where;
+    if (!parentCode.isEmpty())
+        condition += QStringLiteral(" and FL=") + sqlQuote(parentCode);
+    if (onlyEnabled)
+        condition += QStringLiteral(" and QY_FLAG='T'");
+    Dataset& q = dm().SQL_DM_1;
+    openOn(q, QStringLiteral("select BM,MC from ") + table + WhereClause(condition) +
+                  QStringLiteral(" order by BM"));
+    return categoryNodes(q);
+}
+
+CategoryTreeData CategoryTree(const QString& rootData, const QString& rootCaption,
+                              const QString& parentCode, bool onlyEnabled, bool showUnclassified,
+                              const QString& table, const QString& where)
+{
+    CategoryTreeData tree;
+    tree.root = {rootCaption, rootData, false};
+    tree.children = CategoryChildren(parentCode, onlyEnabled, table, where);
+    if (showUnclassified) {
+        Dataset& q = dm().SQL_DM_1;
+        openOn(q, QStringLiteral("select distinct LB from BM_SP where not exists(select 1 from "
+                                 "BM_SPLB where BM=BM_SP.LB) or LB is null"));
+        tree.children << unclassifiedNodes(q);
+        tree.actions = actionNodes();
+    }
+    return tree;
+}
+
+// ---- codes ------------------------------------------------------------------------------------
+
+void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
+                const QString& table, const QString& filterKind)
+{
+    requireIdentifier(table);
+    const QString kind = filterKind.trimmed().toLower();
+    QString condition;
+    QVariantList binds;
+    if (kind == QLatin1String("lx") || kind == QLatin1String("dwlx")) {
+        bool ok = false;
+        const int n = filterValue.trimmed().toInt(&ok);
+        if (!ok) {
+            code.clear();
+            return;
+        }
+        condition = QStringLiteral(" where %1=?").arg(kind.toUpper());
+        binds << n;
+    } else if (kind == QLatin1String("fl") || kind == QLatin1String("ck") ||
+               kind == QLatin1String("dq") || kind == QLatin1String("smz") ||
+               kind == QLatin1String("cmz") || kind == QLatin1String("ssks")) {
+        condition = QStringLiteral(" where %1=?").arg(kind.toUpper());
+        binds << filterValue;
+    } else if (kind == QLatin1String("ssbm") || kind == QLatin1String("bmbm") ||
+               kind == QLatin1String("lb")) {
+        condition = QStringLiteral(" where %1 like ?").arg(kind.toUpper());
+        binds << filterValue + QLatin1Char('%');
+    } else if (!kind.isEmpty()) {
+        code.clear();
+        return;
+    }
+
+    const Dialect& d = dialect();
+    Dataset& q = dm().SQL_DM_1;
+    // The highest code is the longest, then the greatest: "05100" comes after "0599".
+    openOn(q,
+           d.limit(QStringLiteral("select BM from ") + table + condition +
+                       QStringLiteral(" order by ") + d.length(QStringLiteral("BM")) +
+                       QStringLiteral(" desc, BM desc"),
+                   1),
+           binds);
+    const QString highest = q.isEmpty() ? QString() : q.asString(QStringLiteral("BM"));
+    q.close();
+
+    QString base = highest;
+    if (code > highest || code.size() > highest.size())
+        base = code;
+    if (base.isEmpty()) {
+        code = filterValue == QLatin1String("*") ? seed : filterValue + seed;
+        return;
+    }
+    QString proposal;
+    if (!filterValue.isEmpty() && base.startsWith(filterValue)) {
+        const QString rest = incrementDigits(base.mid(filterValue.size()));
+        proposal = rest.isEmpty() ? QString() : filterValue + rest;
+    } else {
+        proposal = incrementDigits(base);
+        if (proposal == base)
+            proposal.clear();
+    }
+    if (!proposal.isEmpty()) {
+        openOn(q, d.limit(QStringLiteral("select 1 from ") + table + QStringLiteral(" where BM=?"), 1),
+               {proposal});
+        if (!q.isEmpty())
+            proposal.clear();
+        q.close();
+    }
+    code = proposal;
+}
+
+bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption)
+{
+    requireIdentifier(fieldName);
+    Dataset& q1 = dm().SQL_DM_1;
+    Dataset& q2 = dm().SQL_DM_2;
+    const Dialect& d = dialect();
+    auto closeBoth = [&] {
+        q1.close();
+        q2.close();
+    };
+    try {
+        openOn(q1,
+               QStringLiteral("select distinct TableName from GG_TB_MX where upper(MC)=upper(?) "
+                              "order by TableName"),
+               {fieldName});
+        QStringList tables;
+        for (q1.first(); !q1.eof(); q1.next())
+            tables << q1.value(0).toString();
+        q1.close();
+        for (const QString& table : tables) {
+            if (!isPlainIdentifier(table))
+                continue;
+            openOn(q2,
+                   d.limit(QStringLiteral("select 1 from %1 where %2=?").arg(table, fieldName), 1),
+                   {value});
+            if (q2.isEmpty())
+                continue;
+            openOn(q1, QStringLiteral("select DisplayName from GG_TB_ZB where TableName=?"),
+                   {table});
+            const QString display = q1.isEmpty() ? table : q1.value(0).toString();
+            closeBoth();
+            Prompt::instance().message(nullptr,
+                                       QStringLiteral("该[") + caption + QStringLiteral("]在[") +
+                                           display + QStringLiteral("]中已使用，不能删除！"),
+                                       kPrompt, MB::OK | MB::ICONWARNING);
+            return true;
+        }
+    } catch (...) {
+        closeBoth();
+        throw;
+    }
+    closeBoth();
+    return false;
+}
+
+QString BarcodeLibraryFile()
+{
+    QString name = IniDefault ? IniDefault->readString(QStringLiteral("Public"),
+                                                       QStringLiteral("CodeBarStorage"),
+                                                       QStringLiteral("DB_Codebar.mdb"))
+                              : QStringLiteral("DB_Codebar.mdb");
+    name = name.trimmed();
+    if (name.isEmpty())
+        return QString();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!name.contains(QLatin1Char('/')))
+        name = QStringLiteral("data/") + name;
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QStringLiteral(".mdb");
+    return QDir::isAbsolutePath(name) ? name : ProgramFolder::file(name);
+}
+
+bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode)
+{
+    requireIdentifier(table);
+    const QString code = row.asString(QStringLiteral("BM"));
+    if (!code.isEmpty()) {
+        Dataset& q = dm().SQL_DM_1;
+        openOn(q,
+               dialect().limit(QStringLiteral("select BM,MC from ") + table +
+                                   QStringLiteral(" where TM=? and BM<>?"),
+                               1),
+               {barcode, code});
+        if (!q.isEmpty()) {
+            const QString text = QStringLiteral("该条码已被[") + q.asString(QStringLiteral("MC")) +
+                                 QLatin1Char('(') + q.asString(QStringLiteral("BM")) +
+                                 QStringLiteral(")]使用，您确信输入正确吗?");
+            q.close();
+            if (Prompt::instance().message(nullptr, text, kPrompt,
+                                           MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) !=
+                ID::YES)
+                return true;
+        }
+        q.close();
+    }
+    if (barcode.size() != 13)
+        return false;
+    const QString file = BarcodeLibraryFile();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    try {
+        Connection library;
+        library.open(ConnectionParams{0, file});
+        QSqlQuery q = library.exec(QStringLiteral("select * from CodeBar where TM=?"), {barcode});
+        if (!q.next())
+            return false;
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i)
+            if (row.hasField(record.fieldName(i)))
+                row.setValue(record.fieldName(i), q.value(i));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void GetDefaultMemberLevel(QString& levelCode, QString& priceKind, QString& doublePoints,
+                           QString& autoUpgrade, QString& discount)
+{
+    Dataset& q = dm().SQL_DM_1;
+    openOn(q, dialect().limit(QStringLiteral("select * from BM_HYJB order by ZK desc,BM"), 1));
+    if (q.isEmpty()) {
+        q.close();
+        priceKind = QStringLiteral("零售价");
+        discount = QStringLiteral("100");
+        return;
+    }
+    levelCode = q.asString(QStringLiteral("BM"));
+    priceKind = q.asString(QStringLiteral("JG"));
+    doublePoints = q.asString(QStringLiteral("SB_FLAG"));
+    autoUpgrade = q.asString(QStringLiteral("SJ_FLAG"));
+    discount = QString::number(q.asFloat(QStringLiteral("ZK")));
+    q.close();
+}

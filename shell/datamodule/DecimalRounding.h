@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Decimal views of binary floating values. A double such as 2.345 is stored as
+// 2.34499999999999997...; users typed 2.345, so amounts are rounded on the value's decimal
+// form with 15 significant digits, half away from zero.
+namespace DecimalRounding {
+
+// value rounded half away from zero to places decimals (places may be negative: tens,
+// hundreds ...). Non-finite values come back unchanged.
+double roundHalfAway(double value, int places);
+
+// The shortest plain decimal text of value with up to 15 significant digits: "." as the
+// separator, no exponent, no trailing zeros ("-0.13", "12345678901", "0.000001").
+QString decimalText(double value);
+
+} // namespace DecimalRounding

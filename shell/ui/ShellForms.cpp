@@ -1,0 +1,11 @@
+#include "shell/ui/ShellForms.h"
+
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/ZL_PYForm.h"
+
+void RegisterShellForms() {
+    // Each window of this folder adds its line here as it lands.
+    FormRegistry& registry = FormRegistry::instance();
+    registry.registerModal(QStringLiteral("ZL_PY"),
+                           [](QWidget* owner) { return new TFormZL_PY(owner); });
+}

@@ -1,0 +1,284 @@
+#include "platform/core/ProgramFolder.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/SqlQuote.h"
+#include "shell/accountsets/AccountSetRegistry.h"
+#include "shell/accountsets/DataDictionary.h"
+#include "shell/accountsets/DatabaseUpgrade.h"
+#include "shell/datamodule/DMForm.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every table with its columns (name, type, nullability, default) and its row count, sorted, so
+// two databases of one engine compare equal when their schema and contents' shape agree.
+QStringList snapshot(Connection& db, Engine engine)
+{
+    QStringList out;
+    QStringList tables = db.tables();
+    for (QString& t : tables)
+        t = t.toLower();
+    tables.sort();
+    for (const QString& t : tables) {
+        if (t.startsWith(QLatin1String("sqlite_")))
+            continue;
+        QStringList cols;
+        if (engine == Engine::Sqlite) {
+            QSqlQuery q = db.exec(QStringLiteral("pragma table_info(%1)").arg(t));
+            while (q.next())
+                cols << QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(q.value(1).toString().toLower(), q.value(2).toString().toLower(),
+                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+        } else {
+            QSqlQuery q = db.exec(QStringLiteral(
+                                      "select column_name,data_type,character_maximum_length,"
+                                      "numeric_precision,numeric_scale,is_nullable,column_default "
+                                      "from information_schema.columns where table_schema="
+                                      "current_schema() and table_name=?"),
+                                  {t});
+            while (q.next()) {
+                QStringList f;
+                for (int i = 0; i < 7; ++i)
+                    f << q.value(i).toString();
+                cols << f.join(QLatin1Char(' '));
+            }
+        }
+        cols.sort();
+        const int rows = db.scalar(QStringLiteral("select count(*) from %1").arg(t)).toInt();
+        out << t + QStringLiteral(" rows=") + QString::number(rows) + QStringLiteral(": ") +
+                   cols.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+QString shippedScript(Connection& db)
+{
+    return DatabaseUpgrade::loadScript(db.dialect());
+}
+
+// The generated part of each engine's script follows the dictionary and the seed data. With
+// OPTICAL_UPDATE_UPGRADE_SCRIPTS=1 (tools/upgrade-scripts) the scripts are rewritten instead.
+TEST(UpgradeScript, GeneratedPartFollowsTheDictionary)
+{
+    QStringList errors;
+    const DataDictionary dictionary =
+        DataDictionary::loadFolder(DataDictionary::defaultFolder(), &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString seeds = ProgramFolder::resourcesPath() + QStringLiteral("ShareDATA");
+    const bool rewrite = qEnvironmentVariableIntValue("OPTICAL_UPDATE_UPGRADE_SCRIPTS") == 1;
+    for (int dbType : {0, 1}) {
+        const auto dialect = Dialect::create(dbType);
+        QFile f(DatabaseUpgrade::scriptPath(*dialect));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        const QString expected = DatabaseUpgrade::withGeneratedPart(
+            text, DatabaseUpgrade::generatedStatements(dictionary, *dialect, seeds));
+        if (rewrite) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(expected.toUtf8());
+            continue;
+        }
+        EXPECT_TRUE(text == expected)
+            << f.fileName().toStdString()
+            << " is out of date with the dictionary: run tools/upgrade-scripts";
+    }
+}
+
+TEST(UpgradeScript, AddColumnStatementsAreRecognised)
+{
+    QString t, c;
+    EXPECT_TRUE(DatabaseUpgrade::parseAddColumn(QStringLiteral("alter table BM_SP add ZDJ numeric"), &t, &c));
+    EXPECT_EQ(t, QStringLiteral("BM_SP"));
+    EXPECT_EQ(c, QStringLiteral("ZDJ"));
+    EXPECT_TRUE(DatabaseUpgrade::parseAddColumn(
+        QStringLiteral("ALTER TABLE x ADD COLUMN IF NOT EXISTS y int"), &t, &c));
+    EXPECT_EQ(c, QStringLiteral("y"));
+    EXPECT_FALSE(DatabaseUpgrade::parseAddColumn(
+        QStringLiteral("alter table x add constraint x_INDEX primary key(a)"), &t, &c));
+    EXPECT_FALSE(DatabaseUpgrade::parseAddColumn(QStringLiteral("update x set a=1"), &t, &c));
+}
+
+TEST(UpgradeScript, SignedTextAndVersionOrder)
+{
+    EXPECT_EQ(DatabaseUpgrade::signedText(1.5), QStringLiteral("+1.50"));
+    EXPECT_EQ(DatabaseUpgrade::signedText(-2.25), QStringLiteral("-2.25"));
+    EXPECT_EQ(DatabaseUpgrade::signedText(0), QStringLiteral("0.00"));
+    EXPECT_FALSE(DatabaseUpgrade::versionBelow(QStringLiteral("Ver16.0127"), QStringLiteral("Ver16.0127")));
+    EXPECT_TRUE(DatabaseUpgrade::versionBelow(QStringLiteral("Ver15.1231"), QStringLiteral("Ver16.0127")));
+    EXPECT_TRUE(DatabaseUpgrade::versionBelow(QStringLiteral(""), QStringLiteral("Ver16.0127")));
+}
+
+class UpgradeTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Postgres)
+            REQUIRE_PG();
+        set_ = std::make_unique<TestAccountSet>(GetParam());
+    }
+    void TearDown() override { set_.reset(); }
+
+    Connection& db() { return set_->db(); }
+    bool upgrade(const QString& script)
+    {
+        DatabaseUpgrade u(db(), &set_->registry());
+        u.setProgramFolder(set_->folder().path() + QLatin1Char('/'));
+        const bool ok = u.run(script);
+        lastFailures_ = u.failureText();
+        return ok;
+    }
+    QString version() { return db().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(); }
+
+    std::unique_ptr<TestAccountSet> set_;
+    QString lastFailures_;
+};
+
+TEST_P(UpgradeTest, ACreatedSetUpgradedChangesNothing)
+{
+    const QStringList before = snapshot(db(), GetParam());
+    const int dictionaryRows =
+        set_->registry().scalar(QStringLiteral("select count(*) from TB_MX")).toInt();
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(snapshot(db(), GetParam()), before);
+    EXPECT_EQ(set_->registry().scalar(QStringLiteral("select count(*) from TB_MX")).toInt(),
+              dictionaryRows);
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
+}
+
+TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing)
+{
+    const QStringList current = snapshot(db(), GetParam());
+    // An older account set: no member cards, no stock alarm limits, products without ZDJ, no
+    // glasses types and a dictionary copy without BM_SP.ZDJ, stamped with an older version.
+    db().exec(QStringLiteral("drop table HY_CARD"));
+    db().exec(QStringLiteral("drop table SP_KCYJ"));
+    db().exec(QStringLiteral("alter table BM_SP drop column ZDJ"));
+    db().exec(QStringLiteral("delete from BM_YJLX"));
+    db().exec(QStringLiteral("delete from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'"));
+    db().exec(QStringLiteral("delete from GG_TB_ZB where TableName='HY_CARD'"));
+    db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver16.0512'"));
+    set_->registry().exec(QStringLiteral("delete from TB_MX where TableName='BM_SP' and MC='ZDJ'"));
+
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_TRUE(db().tableExists(QStringLiteral("HY_CARD")));
+    EXPECT_TRUE(db().columns(QStringLiteral("BM_SP")).contains(QStringLiteral("ZDJ"), Qt::CaseInsensitive));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BM_YJLX")).toInt(), 7);
+    EXPECT_EQ(db().scalar(QStringLiteral("select MC from BM_YJLX where BM='07'")).toString(),
+              QStringLiteral("角膜塑形"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'")).toInt(), 1);
+    EXPECT_EQ(set_->registry().scalar(QStringLiteral("select count(*) from TB_MX where TableName='BM_SP' and MC='ZDJ'")).toInt(), 1);
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
+
+    const QStringList once = snapshot(db(), GetParam());
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(snapshot(db(), GetParam()), once);
+    // Only the column order of the re-added column may differ from a new set; compare by table.
+    EXPECT_EQ(once.size(), current.size());
+}
+
+TEST_P(UpgradeTest, RegistryLinesRunOnlyWhileTheRegistryIsOpen)
+{
+    const QString script = QStringLiteral("[ZT]\nupdate GG_ZT set Detail='脚本'\n[DB]\n"
+                                          "update GG_XTBL set DWJC='升级'\n");
+    auto detail = [this] {
+        return set_->registry().scalar(QStringLiteral("select Detail from GG_ZT")).toString();
+    };
+    set_->registry().close();
+    ASSERT_TRUE(upgrade(script)) << lastFailures_.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(), QStringLiteral("升级"));
+    AccountSetRegistry::open(set_->registry(), set_->folder().file(QStringLiteral("data/zt.mdb")));
+    EXPECT_NE(detail(), QStringLiteral("脚本"));
+    ASSERT_TRUE(upgrade(script)) << lastFailures_.toStdString();
+    EXPECT_EQ(detail(), QStringLiteral("脚本"));
+}
+
+TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns)
+{
+    const QString script = QStringLiteral(
+        "update GG_XTBL set DWJC='一'\n"
+        "\n"
+        "[db]\n"                                  // not a marker: runs as a statement and fails
+        "update NO_SUCH_TABLE set A=1;\n"
+        "update GG_XTBL set DWMC='二';\n");
+    DatabaseUpgrade u(db(), nullptr);
+    u.setProgramFolder(set_->folder().path() + QLatin1Char('/'));
+    EXPECT_FALSE(u.run(script));
+    ASSERT_EQ(u.failures().size(), 2);
+    EXPECT_EQ(u.failures().at(0).line, 3);
+    EXPECT_EQ(u.failures().at(0).statement, QStringLiteral("[db]"));
+    EXPECT_EQ(u.failures().at(1).line, 4);
+    EXPECT_EQ(u.failures().at(1).statement, QStringLiteral("update NO_SUCH_TABLE set A=1"));
+    EXPECT_TRUE(u.failureText().contains(QStringLiteral("NO_SUCH_TABLE")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(), QStringLiteral("二"));
+    // The stamp is still written.
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
+}
+
+TEST_P(UpgradeTest, TheStampFollowsTheProgramAndAHigherStampRefusesTheLogin)
+{
+    db().exec(QStringLiteral("update GG_XTBL set SoftVersion=null"));
+    ASSERT_TRUE(upgrade(QString()));
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
+
+    // Stamped by a newer program: the upgrade leaves it, and the login refuses the set.
+    db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver99.0101'"));
+    EXPECT_FALSE(upgrade(QStringLiteral("update GG_XTBL set DWJC='x'")));
+    EXPECT_EQ(version(), QStringLiteral("Ver99.0101"));
+    EXPECT_NE(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(), QStringLiteral("x"));
+    LoginRefused = false;
+    TFormDM::LoadOptions();
+    EXPECT_TRUE(LoginRefused);
+
+    // Upgraded again by this program after the newer stamp is gone: the login passes.
+    db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver10.0101'"));
+    ASSERT_TRUE(upgrade(QString()));
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
+    LoginRefused = false;
+    TFormDM::LoadOptions();
+    EXPECT_FALSE(LoginRefused);
+}
+
+TEST_P(UpgradeTest, PayKindsAreRenumberedOnlyBelowTheWarehouseVersion)
+{
+    struct Case {
+        const char* version;
+        int six;
+        int three;
+    } cases[] = {{"Ver16.0127", 6, 3}, {"Ver15.1231", 4, 8}};
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("delete from BM_JSFS where BM in ('T6','T3')"));
+        db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('T6','储值',6)"));
+        db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('T3','积分',3)"));
+        db().exec(QStringLiteral("update GG_XTBL set SoftVersion=?"), {QString::fromLatin1(c.version)});
+        ASSERT_TRUE(upgrade(QString())) << lastFailures_.toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T6'")).toInt(), c.six) << c.version;
+        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T3'")).toInt(), c.three) << c.version;
+    }
+}
+
+TEST_P(UpgradeTest, DecimalRangesEndInACommaAndPrintFormatsMoveIntoTheirFolders)
+{
+    db().exec(QStringLiteral("update GG_TB_XS set FW=',SL,KCSL' where XH=1"));
+    const QString base = set_->folder().path() + QStringLiteral("/PrintFormatDJ/");
+    QDir().mkpath(base);
+    QFile f(base + QStringLiteral("采购订货单(自定义).frf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(upgrade(QString())) << lastFailures_.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select FW from GG_TB_XS where XH=1")).toString(),
+              QStringLiteral(",SL,KCSL,"));
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral("自定义打印格式/采购订货单/采购订货单(自定义).frf")));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral("采购订货单(自定义).frf")));
+    EXPECT_FALSE(QDir(base + QStringLiteral("采购订货单")).exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
+
+} // namespace

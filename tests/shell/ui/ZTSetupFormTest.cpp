@@ -1,0 +1,207 @@
+#include "platform/core/ProgramFolder.h"
+#include "shell/accountsets/AccountSetRegistry.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/security/SecretStore.h"
+#include "shell/ui/ZT_SetupForm.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZTSetupFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<TestAccountSet>(Engine::Sqlite);
+        set->db().close();
+        ServerDate = QDate(2026, 3, 4);
+    }
+    Connection& reg() { return set->registry(); }
+    QStringList registryRows() {
+        QStringList out;
+        for (const AccountSetEntry& e : AccountSetRegistry::list(reg()))
+            out << QStringLiteral("%1:%2:%3").arg(e.XH).arg(e.MC).arg(e.Default);
+        return out;
+    }
+    void addRows(TFormZT_Setup& f, const QStringList& names) {
+        for (const QString& n : names) {
+            f.navInsert();
+            f.setField(QStringLiteral("MC"), n);
+        }
+        ASSERT_TRUE(f.post());
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<TestAccountSet> set;
+};
+
+TEST_F(ZTSetupFormTest, ANewRowGetsItsDefaults) {
+    TFormZT_Setup f;
+    ASSERT_EQ(f.recordCount(), 1);
+    f.navInsert();
+    ASSERT_EQ(f.recordCount(), 2);
+    EXPECT_EQ(f.currentRow(), 1);
+    const AccountSetEntry& e = f.entry(1);
+    EXPECT_EQ(e.XH, 2);
+    EXPECT_EQ(e.RQ.date(), QDate::currentDate());
+    EXPECT_EQ(f.DBGrid1->model()->headerData(3, Qt::Horizontal).toString(),
+              QStringLiteral("数据库类型\nAccess"));
+    EXPECT_EQ(e.TimeOut, 15);
+    EXPECT_EQ(e.Default, 0);
+    EXPECT_EQ(e.DBType, 0);
+    EXPECT_EQ(e.ZTType, 0);
+    EXPECT_EQ(e.ServerName, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(e.UserID, QStringLiteral("sa"));
+    EXPECT_EQ(e.DBName1, QStringLiteral("MyDB20260304.mdb"));
+    EXPECT_EQ(e.DBName2, QStringLiteral("MyDB20260304"));
+    EXPECT_EQ(f.edDBName1->text(), QStringLiteral("MyDB20260304.mdb"));
+    // The creation date is typed as yyyy/mm/dd; a date that does not parse keeps the old one.
+    QAbstractItemModel* grid = f.DBGrid1->model();
+    const QModelIndex rq = grid->index(1, 2);
+    EXPECT_TRUE(grid->setData(rq, QStringLiteral("2025/12/31")));
+    EXPECT_FALSE(grid->setData(rq, QStringLiteral("2025/13/40")));
+    EXPECT_EQ(f.entry(1).RQ.date(), QDate(2025, 12, 31));
+    EXPECT_EQ(grid->data(rq).toString(), QStringLiteral("2025/12/31"));
+    // Nothing reaches the registry until the row has a name.
+    EXPECT_EQ(registryRows().size(), 1);
+    f.setField(QStringLiteral("MC"), QStringLiteral("分店"));
+    f.navFirst();
+    EXPECT_EQ(registryRows().last(), QStringLiteral("2:分店:0"));
+}
+
+TEST_F(ZTSetupFormTest, TheDefaultFlagIsClearedOnEveryOtherRow) {
+    TFormZT_Setup f;
+    addRows(f, {QStringLiteral("二店"), QStringLiteral("三店")});
+    EXPECT_EQ(registryRows(),
+              QStringList({QStringLiteral("1:") + set->name() + QStringLiteral(":1"),
+                           QStringLiteral("2:二店:0"), QStringLiteral("3:三店:0")}));
+    f.setCurrentRow(2);
+    f.setField(QStringLiteral("Default"), 1);
+    EXPECT_EQ(f.currentRow(), 2);
+    EXPECT_EQ(f.entry(0).Default, 0);
+    ASSERT_TRUE(f.post());
+    EXPECT_EQ(registryRows(),
+              QStringList({QStringLiteral("1:") + set->name() + QStringLiteral(":0"),
+                           QStringLiteral("2:二店:0"), QStringLiteral("3:三店:1")}));
+}
+
+TEST_F(ZTSetupFormTest, DeletingTheSecondOfThreeRenumbersTheThird) {
+    TFormZT_Setup f;
+    addRows(f, {QStringLiteral("二店"), QStringLiteral("三店")});
+    f.setCurrentRow(1);
+    f.navDelete();
+    ASSERT_EQ(f.recordCount(), 2);
+    EXPECT_EQ(f.currentRow(), 1);
+    EXPECT_EQ(f.entry(1).MC, QStringLiteral("三店"));
+    EXPECT_EQ(f.entry(1).XH, 2);
+    EXPECT_EQ(registryRows(),
+              QStringList({QStringLiteral("1:") + set->name() + QStringLiteral(":1"),
+                           QStringLiteral("2:三店:0")}));
+    EXPECT_EQ(prompt.count(), 0);                           // delete asks nothing
+    EXPECT_TRUE(QFileInfo::exists(set->params().fileName)); // only the registry row goes
+}
+
+TEST_F(ZTSetupFormTest, ThePageFollowsTheDatabaseKind) {
+    TFormZT_Setup f;
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.PageControl1->tabText(0),
+              QStringLiteral("请配置[") + set->name() + QStringLiteral("]数据库"));
+    EXPECT_FALSE(f.PageControl1->isTabVisible(1));
+    EXPECT_EQ(f.btPublic->text(), QStringLiteral("压缩修复数据库"));
+    f.setField(QStringLiteral("DBType"), 1);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(f.PageControl1->isTabVisible(0));
+    EXPECT_EQ(f.PageControl1->tabText(1),
+              QStringLiteral("请配置[") + set->name() + QStringLiteral("]数据库"));
+    EXPECT_EQ(f.btPublic->text(), QStringLiteral("清除数据库日志"));
+    EXPECT_EQ(f.btPublic->property("Tag").toInt(), 1);
+    EXPECT_TRUE(f.PageControl1->isTabVisible(2));
+    EXPECT_FALSE(f.btUpdate->isEnabled());
+    EXPECT_FALSE(f.btUserManager->isEnabled());
+    EXPECT_TRUE(f.lbFolder->text().startsWith(QStringLiteral("系统默认的数据库存放位置是 ")));
+}
+
+TEST_F(ZTSetupFormTest, TheServerPasswordIsStoredSealed) {
+    TFormZT_Setup f;
+    f.setField(QStringLiteral("DBType"), 1);
+    f.edUserPass->setText(QString());
+    QTest::keyClicks(f.edUserPass, QStringLiteral("Pw9"));
+    ASSERT_TRUE(f.post());
+    const QString stored =
+        reg()
+            .scalar(QStringLiteral("select UserPass from GG_ZT where MC=?"), {set->name()})
+            .toString();
+    EXPECT_TRUE(SecretStore::isEncrypted(stored));
+    EXPECT_EQ(SecretStore::decrypt(stored), QStringLiteral("Pw9"));
+    TFormZT_Setup again;
+    EXPECT_EQ(again.edUserPass->text(), QStringLiteral("Pw9"));
+}
+
+TEST_F(ZTSetupFormTest, BrowseAndCreateAFormalEmbeddedSet) {
+    TFormZT_Setup f;
+    addRows(f, {QStringLiteral("新店")});
+    const QString path = ProgramFolder::file(QStringLiteral("DATA/newshop.mdb"));
+    prompt.answerFile(path);
+    f.spBrowseClick();
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("open"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("选择数据库"));
+    EXPECT_EQ(f.entry(1).DBName1, path);
+    f.btCreateClick(0);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("创建正式数据库成功！"))
+        << prompt.texts().join('|').toStdString();
+    EXPECT_TRUE(FormDM->MainConnection.isOpen());
+    EXPECT_TRUE(FormDM->MainConnection.tableExists(QStringLiteral("BM_YG")));
+    EXPECT_EQ(AccountSetRegistry::find(reg(), QStringLiteral("新店"))->DBName1, path);
+
+    prompt.answer(ID::YES);
+    f.btPublicClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("压缩修复数据库成功！"))
+        << prompt.texts().join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The server page hands the creation a resolved address and the password read back.
+TEST(ZTSetupServer, CreatesADemoServerSetFromTheServerPage)
+{
+    REQUIRE_PG();
+    TestAccountSet set(Engine::Sqlite);
+    set.db().close();
+    ScriptedPrompt prompt;
+    const ConnectionParams pg = PgServer::params();
+    const QString name = QStringLiteral("ztsetup_%1").arg(QCoreApplication::applicationPid());
+    PgServer::dropDatabase(name);
+    {
+        TFormZT_Setup f;
+        f.navInsert();
+        f.setField(QStringLiteral("MC"), QStringLiteral("服务器帐套"));
+        f.setField(QStringLiteral("DBType"), 1);
+        f.setField(QStringLiteral("ServerName"), QStringLiteral(" %1,%2 ").arg(pg.host).arg(pg.port));
+        f.setField(QStringLiteral("DBName2"), name);
+        f.setField(QStringLiteral("UserID"), pg.user);
+        f.setField(QStringLiteral("UserPass"), SecretStore::encrypt(pg.password));
+        prompt.answer(ID::YES); // "您确信要新建数据库吗?"
+        f.btCreateClick(1);
+        EXPECT_EQ(prompt.last().text, QStringLiteral("创建演示数据库成功！"))
+            << prompt.texts().join('|').toStdString();
+        EXPECT_TRUE(FormDM->MainConnection.isOpen());
+        EXPECT_EQ(FormDM->MainConnection.dbType(), 1);
+        EXPECT_GT(FormDM->MainConnection.scalar(QStringLiteral("select count(*) from BM_SP")).toInt(),
+                  0);
+        FormDM->MainConnection.close();
+    }
+    PgServer::dropDatabase(name);
+}
+
+} // namespace
