@@ -24,14 +24,12 @@ struct Engine {
 
 Engine g_engines[2];
 
-QTemporaryDir& folder()
-{
+QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
 }
 
-ConnectionParams serverParams(const QString& database)
-{
+ConnectionParams serverParams(const QString& database) {
     ConnectionParams p;
     p.dbType = 1;
     p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
@@ -42,8 +40,7 @@ ConnectionParams serverParams(const QString& database)
     return p;
 }
 
-void fill(Connection& c)
-{
+void fill(Connection& c) {
     c.exec(QStringLiteral("create table BM_SP(BM varchar(20) not null primary key, "
                           "MC varchar(60), TM varchar(20), LB varchar(10), LSJ numeric(16,4), "
                           "QY_FLAG varchar(1))"));
@@ -66,8 +63,7 @@ void fill(Connection& c)
 }
 
 // The data module of one engine, its account set holding the products.
-Engine& engine(int dbType)
-{
+Engine& engine(int dbType) {
     Engine& e = g_engines[dbType];
     if (e.dm || (dbType == 1 && qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()))
         return e;
@@ -88,8 +84,7 @@ Engine& engine(int dbType)
     return e;
 }
 
-TFormDM* use(benchmark::State& state)
-{
+TFormDM* use(benchmark::State& state) {
     Engine& e = engine(int(state.range(0)));
     if (!e.ready) {
         state.SkipWithError("no PostgreSQL server (OPTICAL_TEST_PG_PORT)");
@@ -100,8 +95,7 @@ TFormDM* use(benchmark::State& state)
     return FormDM;
 }
 
-void openPage(benchmark::State& state, int pageNo)
-{
+void openPage(benchmark::State& state, int pageNo) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
@@ -117,18 +111,15 @@ void openPage(benchmark::State& state, int pageNo)
         state.SkipWithError("wrong record count");
 }
 
-void BM_FirstPage(benchmark::State& state)
-{
+void BM_FirstPage(benchmark::State& state) {
     openPage(state, 1);
 }
 
-void BM_LastPage(benchmark::State& state)
-{
+void BM_LastPage(benchmark::State& state) {
     openPage(state, 0);
 }
 
-void BM_GetNewCode(benchmark::State& state)
-{
+void BM_GetNewCode(benchmark::State& state) {
     if (!use(state))
         return;
     QString code;
@@ -148,8 +139,7 @@ BENCHMARK(BM_GetNewCode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

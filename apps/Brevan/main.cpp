@@ -3,6 +3,8 @@
 #include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/LoginForm.h"
+#include "shell/ui/MainForm.h"
+#include "shell/ui/ShellForms.h"
 
 #include <QApplication>
 #include <QFont>
@@ -50,7 +52,13 @@ int main(int argc, char* argv[])
 
     // 8-9. After a successful login: the main window and the message loop.
     if (loggedIn) {
-        // >>> MAIN WINDOW: create and show it here, then run app.exec(). <<<
+        RegisterShellForms();
+        ShowMainWindow();
+        // An error that escapes the loop is discarded; the program then ends.
+        try {
+            app.exec();
+        } catch (...) {
+        }
     }
     TFormDM::CloseAll();
     CloseIniFiles();

@@ -764,6 +764,17 @@ void Dataset::cancelUpdates()
     rebuildView();
 }
 
+void Dataset::acceptChanges()
+{
+    if (state_ == Edit || state_ == Insert)
+        post();
+    deleted_.clear();
+    for (Row& r : rows_) {
+        r.original = r.values;
+        r.status = Unchanged;
+    }
+}
+
 void Dataset::setFilter(const QString& filter)
 {
     checkActive();

@@ -107,6 +107,9 @@ public:
     void applyUpdates();
     // Drops every pending change, restoring the rows as read.
     void cancelUpdates();
+    // Takes the rows as they stand now as if read so: nothing is pending. For look-up copies
+    // whose rows were decorated in memory and must never be written back.
+    void acceptChanges();
 
     // Hooks in the order the editors need them. A before-hook returning false aborts silently.
     std::function<bool(Dataset&)> beforeInsert;

@@ -56,6 +56,10 @@ public:
     QString limit(const QString& selectSql, int n, int offset = 0) const;
     // Appended to a select that reads rows the caller will update in its transaction.
     virtual QString forUpdate() const = 0;
+    // A statement with one bound value (the key) that locks that row of table for the rest of
+    // the caller's transaction: a select ... FOR UPDATE on the server; on the embedded engine a
+    // write that takes the database's write lock before anything is read.
+    virtual QString lockRow(const QString& table, const QString& keyField) const = 0;
 
     // Column types of the data dictionary.
     virtual QString identityColumnType() const = 0;

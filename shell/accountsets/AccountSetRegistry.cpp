@@ -225,10 +225,14 @@ QString completeAccessPath(const QString& dbName1)
     if (!name.contains(QLatin1Char('/'))) {
         // Only the bare name decides the extension: the program folder itself may hold a ".".
         const QString file = name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".mdb");
-        return ProgramFolder::path() + QStringLiteral("DATA/") + file;
+        return ProgramFolder::path() + QStringLiteral("data/") + file;
     }
     if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".mdb");
+    // A relative folder means the program folder, not wherever the process was started.
+    const bool drive = name.size() > 2 && name.at(0).isLetter() && name.at(1) == QLatin1Char(':');
+    if (!name.startsWith(QLatin1Char('/')) && !drive)
+        name.prepend(ProgramFolder::path());
     return name;
 }
 

@@ -63,7 +63,8 @@ void setDefault(Connection& registry, const QString& name);
 AccountSetEntry newEntry(int rowCount, const QDate& serverDate);
 
 // Completes an embedded file name: a name without a folder ("/" or "\") is put into the program
-// folder's "DATA/"; a result without "." (in the file name given) gets ".mdb". "\" becomes "/".
+// folder's "data/"; a result without "." (in the name given) gets ".mdb"; a relative folder is
+// taken from the program folder. "\" becomes "/".
 QString completeAccessPath(const QString& dbName1);
 // The connection parameters of an entry (the completed file, or server/database/login).
 ConnectionParams connectionParams(const AccountSetEntry& entry);

@@ -26,14 +26,12 @@ const QString kBeginGenerated =
     QStringLiteral("-- BEGIN generated from the data dictionary and the seed data");
 const QString kEndGenerated = QStringLiteral("-- END generated");
 
-QString quoted(const QString& s)
-{
+QString quoted(const QString& s) {
     return sqlQuote(s);
 }
 
 // A literal of a seed value for a column of the dictionary.
-QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const Dialect& dialect)
-{
+QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const Dialect& dialect) {
     if (value.isNull())
         return QStringLiteral("null");
     const QString text = value.toString();
@@ -51,7 +49,8 @@ QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const
     if (lx == QLatin1String("datetime")) {
         if (text.trimmed().isEmpty())
             return QStringLiteral("null");
-        const QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime dt =
+            QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (dt.isValid())
             return dialect.dateTimeLiteral(dt);
         const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -67,8 +66,7 @@ QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const
 // "insert into T(cols) select * from (select ... union all select ...) v where not exists (...)":
 // the rows of the list whose key is not in the table yet, in one statement.
 QString insertMissing(const QString& table, const QStringList& columns,
-                      const QList<QStringList>& literalRows, const QStringList& keys)
-{
+                      const QList<QStringList>& literalRows, const QStringList& keys) {
     QStringList selects;
     for (const QStringList& row : literalRows) {
         QStringList fields;
@@ -85,8 +83,7 @@ QString insertMissing(const QString& table, const QStringList& columns,
              match.join(QStringLiteral(" and ")));
 }
 
-QString tableField(const DictionaryTable& t, const QString& name)
-{
+QString tableField(const DictionaryTable& t, const QString& name) {
     if (name == QLatin1String("ID"))
         return t.ID;
     if (name == QLatin1String("TableName"))
@@ -108,8 +105,7 @@ QString tableField(const DictionaryTable& t, const QString& name)
     return QString();
 }
 
-QString columnField(const DictionaryColumn& c, const QString& name)
-{
+QString columnField(const DictionaryColumn& c, const QString& name) {
     if (name == QLatin1String("XH"))
         return QString::number(c.XH);
     if (name == QLatin1String("MC"))
@@ -129,8 +125,7 @@ QString columnField(const DictionaryColumn& c, const QString& name)
 
 // The dictionary rows of every table for one pair of dictionary tables.
 QStringList dictionaryRows(const DataDictionary& dictionary, const DictionaryTable& zbShape,
-                           const DictionaryTable& mxShape)
-{
+                           const DictionaryTable& mxShape) {
     QStringList out;
     QStringList zbColumns;
     for (const DictionaryColumn& c : zbShape.columns)
@@ -158,8 +153,8 @@ QStringList dictionaryRows(const DataDictionary& dictionary, const DictionaryTab
     return out;
 }
 
-QString addColumnStatement(const QString& table, const DictionaryColumn& c, const Dialect& dialect)
-{
+QString addColumnStatement(const QString& table, const DictionaryColumn& c,
+                           const Dialect& dialect) {
     QString sql = QStringLiteral("alter table %1 add %2 %3")
                       .arg(table, c.MC, AccountSetSchema::columnType(c, dialect));
     // A key column added to a table with rows cannot be not null; it joins the key when the
@@ -178,26 +173,21 @@ QString addColumnStatement(const QString& table, const DictionaryColumn& c, cons
 } // namespace
 
 DatabaseUpgrade::DatabaseUpgrade(Connection& db, Connection* registry)
-    : db_(db), registry_(registry), programFolder_(ProgramFolder::path())
-{
-}
+    : db_(db), registry_(registry), programFolder_(ProgramFolder::path()) {}
 
-QString DatabaseUpgrade::scriptPath(const Dialect& dialect)
-{
+QString DatabaseUpgrade::scriptPath(const Dialect& dialect) {
     return ProgramFolder::resourcesPath() + QStringLiteral("upgrade/") + dialect.engineName() +
            QStringLiteral(".sql");
 }
 
-QString DatabaseUpgrade::loadScript(const Dialect& dialect)
-{
+QString DatabaseUpgrade::loadScript(const Dialect& dialect) {
     QFile f(scriptPath(dialect));
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("升级脚本[%1]无法读取").arg(f.fileName()));
     return QString::fromUtf8(f.readAll());
 }
 
-QString DatabaseUpgrade::readVersion(Connection& db)
-{
+QString DatabaseUpgrade::readVersion(Connection& db) {
     try {
         const QVariant v = db.scalar(QStringLiteral("select SoftVersion from GG_XTBL"));
         if (!v.isValid())
@@ -208,25 +198,21 @@ QString DatabaseUpgrade::readVersion(Connection& db)
     }
 }
 
-bool DatabaseUpgrade::versionBelow(const QString& version, const QString& than)
-{
+bool DatabaseUpgrade::versionBelow(const QString& version, const QString& than) {
     return version.compare(than, Qt::CaseSensitive) < 0;
 }
 
-QString DatabaseUpgrade::signedText(double value)
-{
+QString DatabaseUpgrade::signedText(double value) {
     const QString text = QString::asprintf("%6.2f", value).trimmed();
     return value > 0 ? QLatin1Char('+') + text : text;
 }
 
 void DatabaseUpgrade::fail(const QString& target, int line, const QString& statement,
-                           const QString& error)
-{
+                           const QString& error) {
     failures_.append({target, line, statement, error});
 }
 
-QString DatabaseUpgrade::failureText() const
-{
+QString DatabaseUpgrade::failureText() const {
     QStringList lines;
     for (const Failure& f : failures_) {
         QString where = f.line > 0 ? QStringLiteral("[%1] 第%2行").arg(f.target).arg(f.line)
@@ -237,13 +223,11 @@ QString DatabaseUpgrade::failureText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-bool DatabaseUpgrade::hasColumn(const QString& table, const QString& column)
-{
+bool DatabaseUpgrade::hasColumn(const QString& table, const QString& column) {
     return db_.columns(table).contains(column, Qt::CaseInsensitive);
 }
 
-bool DatabaseUpgrade::ExecIgnoringErrors(const QString& sql)
-{
+bool DatabaseUpgrade::ExecIgnoringErrors(const QString& sql) {
     QString error;
     if (db_.tryExec(sql, &error))
         return true;
@@ -251,14 +235,12 @@ bool DatabaseUpgrade::ExecIgnoringErrors(const QString& sql)
     return false;
 }
 
-void DatabaseUpgrade::ExecStatement(const QString& sql)
-{
+void DatabaseUpgrade::ExecStatement(const QString& sql) {
     db_.exec(sql);
 }
 
 // Runs the statements in order; stops at the first failure, which is recorded under step.
-bool DatabaseUpgrade::runGroup(const QString& step, const QStringList& statements)
-{
+bool DatabaseUpgrade::runGroup(const QString& step, const QStringList& statements) {
     for (const QString& sql : statements) {
         if (sql.isEmpty())
             continue;
@@ -272,8 +254,7 @@ bool DatabaseUpgrade::runGroup(const QString& step, const QStringList& statement
     return true;
 }
 
-bool DatabaseUpgrade::parseAddColumn(const QString& sql, QString* table, QString* column)
-{
+bool DatabaseUpgrade::parseAddColumn(const QString& sql, QString* table, QString* column) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*alter\\s+table\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+add\\s+(?:column\\s+)?"
                        "(?:if\\s+not\\s+exists\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\b"),
@@ -294,8 +275,7 @@ bool DatabaseUpgrade::parseAddColumn(const QString& sql, QString* table, QString
 
 // ---- the whole upgrade ------------------------------------------------------------------------
 
-bool DatabaseUpgrade::run(const QString& script)
-{
+bool DatabaseUpgrade::run(const QString& script) {
     failures_.clear();
     statementsRun_ = 0;
     const QString version = readVersion(db_);
@@ -323,8 +303,7 @@ bool DatabaseUpgrade::run(const QString& script)
     return failures_.isEmpty();
 }
 
-void DatabaseUpgrade::runScript(const QString& script)
-{
+void DatabaseUpgrade::runScript(const QString& script) {
     const QStringList lines = script.split(QLatin1Char('\n'));
     bool toRegistry = false;
     QHash<QString, QStringList> columnCache;
@@ -381,8 +360,7 @@ void DatabaseUpgrade::runScript(const QString& script)
 }
 
 // Old databases kept sphere and cylinder as numbers and the prescription as line rows.
-void DatabaseUpgrade::migrateLegacyPrescriptions()
-{
+void DatabaseUpgrade::migrateLegacyPrescriptions() {
     QString lx;
     try {
         lx = db_.scalar(QStringLiteral("select LX from GG_TB_MX where TableName='BM_SP' and "
@@ -404,9 +382,10 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
         QStringLiteral("alter table BM_SP add QGD varchar(10)"),
         QStringLiteral("alter table BM_SP add SGD varchar(10)"),
     };
-    static const char* const prescription[] = {
-        "QJ1",   "QJ2",   "ZJ1",   "ZJ2",   "ZX1", "ZX2", "LJ1",  "LJ2",  "DX1",  "DX2",  "XJG1", "XJG2",
-        "TJ1",   "TJ2",   "TG1",   "TG2",   "LYSL1", "LYSL2", "JZSL1", "JZSL2", "JJ1", "JJ2", "YXHS", "JH"};
+    static const char* const prescription[] = {"QJ1",   "QJ2",   "ZJ1", "ZJ2", "ZX1",   "ZX2",
+                                               "LJ1",   "LJ2",   "DX1", "DX2", "XJG1",  "XJG2",
+                                               "TJ1",   "TJ2",   "TG1", "TG2", "LYSL1", "LYSL2",
+                                               "JZSL1", "JZSL2", "JJ1", "JJ2", "YXHS",  "JH"};
     for (const char* c : prescription)
         first << QStringLiteral("alter table YGD_ZB add %1 varchar(10)").arg(QLatin1String(c));
     runGroup(QStringLiteral("QGD"), first);
@@ -414,7 +393,7 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
     // Unguarded: a failure here ends the upgrade.
     {
         QSqlQuery q = db_.exec(QStringLiteral(
-            "select SPBM,QGD_bak,SGD_bak,ZSL from BM_SP where QGD_bak<>0 or SGD_bak<>0"));
+            "select BM,QGD_bak,SGD_bak,ZSL from BM_SP where QGD_bak<>0 or SGD_bak<>0"));
         QList<QVariantList> rows;
         while (q.next())
             rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
@@ -423,7 +402,7 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
             const QString qgd = signedText(r.at(1).toDouble());
             const QString sgd = signedText(r.at(2).toDouble());
             const QString index = QString::asprintf("%8.3f", r.at(3).toDouble()).trimmed();
-            db_.exec(QStringLiteral("update BM_SP set QGD=?,SGD=?,SX03=? where SPBM=?"),
+            db_.exec(QStringLiteral("update BM_SP set QGD=?,SGD=?,SX03=? where BM=?"),
                      {qgd, sgd, qgd + QLatin1Char('/') + sgd + QLatin1Char('/') + index, r.at(0)});
         }
         batch.commit();
@@ -440,12 +419,13 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
             bool sign;
             bool second;
         };
-        static const Pair pairs[] = {
-            {"QJ", "QJ", true, true},     {"ZJ", "ZJ", true, true},     {"ZX", "ZX", false, true},
-            {"LJ", "LJ", false, true},    {"DX", "DX", false, true},    {"XJG", "JG", true, true},
-            {"TG", "TG", false, true},    {"LYSL", "LYSL", false, true}, {"JZSL", "JZSL", false, true},
-            {"JJ", "JJFH", false, true},  {"TJ", "TJ", false, true},     {"YXHS", "YXHS", false, false},
-            {"JH", "JH", false, false}};
+        static const Pair pairs[] = {{"QJ", "QJ", true, true},      {"ZJ", "ZJ", true, true},
+                                     {"ZX", "ZX", false, true},     {"LJ", "LJ", false, true},
+                                     {"DX", "DX", false, true},     {"XJG", "JG", true, true},
+                                     {"TG", "TG", false, true},     {"LYSL", "LYSL", false, true},
+                                     {"JZSL", "JZSL", false, true}, {"JJ", "JJFH", false, true},
+                                     {"TJ", "TJ", false, true},     {"YXHS", "YXHS", false, false},
+                                     {"JH", "JH", false, false}};
         TransactionScope batch(db_);
         for (int n = 0; n < ids.size(); ++n) {
             if (progress_)
@@ -482,8 +462,10 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
         }
         batch.commit();
         if (registry_ && registry_->isOpen()) {
-            registry_->exec(QStringLiteral("delete from TB_MX where TableName in ('YGD_ZB','YGD_MX')"));
-            registry_->exec(QStringLiteral("update TB_MX set TableName='YGD_MX' where TableName='YGD_JG'"));
+            registry_->exec(
+                QStringLiteral("delete from TB_MX where TableName in ('YGD_ZB','YGD_MX')"));
+            registry_->exec(
+                QStringLiteral("update TB_MX set TableName='YGD_MX' where TableName='YGD_JG'"));
             registry_->exec(QStringLiteral("delete from TB_ZB where TableName='YGD_JG'"));
         }
         runGroup(QStringLiteral("YGD"),
@@ -499,8 +481,7 @@ void DatabaseUpgrade::migrateLegacyPrescriptions()
                             "MC in ('QGD','SGD')"));
 }
 
-void DatabaseUpgrade::normaliseSettings()
-{
+void DatabaseUpgrade::normaliseSettings() {
     QStringList group;
     if (hasColumn(QStringLiteral("GG_TB_XS"), QStringLiteral("FW")))
         group << QStringLiteral("update GG_TB_XS set FW=") +
@@ -508,12 +489,14 @@ void DatabaseUpgrade::normaliseSettings()
                      QStringLiteral(" where FW is not null and FW not like '%,'");
     runGroup(QStringLiteral("GG_TB_XS"), group);
 
-    // The bill formats of old databases named by DJ/NAME: the sales bill and return name their side.
+    // The bill formats of old databases named by DJ/NAME: the sales bill and return name their
+    // side.
     if (!hasColumn(QStringLiteral("GG_PZ"), QStringLiteral("DJ")) ||
         !hasColumn(QStringLiteral("GG_PZ"), QStringLiteral("NAME")))
         return;
     try {
-        QSqlQuery q = db_.exec(QStringLiteral("select DJ,NAME from GG_PZ where DJ in ('XSD','XTD')"));
+        QSqlQuery q =
+            db_.exec(QStringLiteral("select DJ,NAME from GG_PZ where DJ in ('XSD','XTD')"));
         QList<QPair<QString, QString>> rows;
         while (q.next())
             rows.append({q.value(0).toString(), q.value(1).toString()});
@@ -534,8 +517,7 @@ void DatabaseUpgrade::normaliseSettings()
     }
 }
 
-void DatabaseUpgrade::movePrintFormatFolders()
-{
+void DatabaseUpgrade::movePrintFormatFolders() {
     const QString custom = QStringLiteral("自定义打印格式");
     const struct {
         const char* table;
@@ -553,8 +535,9 @@ void DatabaseUpgrade::movePrintFormatFolders()
             while (q.next()) {
                 const QString n = q.value(0).toString().trimmed();
                 // An empty name would take every file of the folder.
-                if (!n.isEmpty() && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\')) &&
-                    n != QLatin1String("..") && n != QLatin1String("."))
+                if (!n.isEmpty() && !n.contains(QLatin1Char('/')) &&
+                    !n.contains(QLatin1Char('\\')) && n != QLatin1String("..") &&
+                    n != QLatin1String("."))
                     names << n;
             }
         }
@@ -585,8 +568,7 @@ void DatabaseUpgrade::movePrintFormatFolders()
     }
 }
 
-void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
-{
+void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version) {
     Q_UNUSED(version);
     const Dialect& d = db_.dialect();
     // 1. Pay kinds renumbered: 6 (stored value) becomes 4, then 3 becomes 8.
@@ -622,12 +604,13 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
             group << QStringLiteral("alter table %1 add BMMC varchar(50)").arg(table);
         group << QStringLiteral("update %1 set BMBM=CKBM where BMBM is null or BMBM=''").arg(table);
         if (hasColumn(table, QStringLiteral("CKMC")))
-            group << QStringLiteral("update %1 set BMMC=CKMC where BMMC is null or BMMC=''").arg(table);
+            group << QStringLiteral("update %1 set BMMC=CKMC where BMMC is null or BMMC=''")
+                         .arg(table);
         runGroup(table, group);
     }
     {
-        QSqlQuery q = db_.exec(QStringLiteral(
-            "select TableName,MC,KD from GG_TB_MX where MC in ('JBRBM','CZYBM')"));
+        QSqlQuery q = db_.exec(
+            QStringLiteral("select TableName,MC,KD from GG_TB_MX where MC in ('JBRBM','CZYBM')"));
         QList<QStringList> narrow;
         while (q.next())
             if (q.value(2).toInt() < 10)
@@ -645,8 +628,10 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
             const char* to;
             const char* from;
             int width;
-        } moves[] = {{"DCBMBM", "DCCKBM", 10}, {"DCBMMC", "DCCKMC", 50},
-                     {"DRBMBM", "DRCKBM", 10}, {"DRBMMC", "DRCKMC", 50}};
+        } moves[] = {{"DCBMBM", "DCCKBM", 10},
+                     {"DCBMMC", "DCCKMC", 50},
+                     {"DRBMBM", "DRCKBM", 10},
+                     {"DRBMMC", "DRCKMC", 50}};
         for (const auto& m : moves) {
             if (!hasColumn(QStringLiteral("DBD_ZB"), QLatin1String(m.to)))
                 group << QStringLiteral("alter table DBD_ZB add %1 varchar(%2)")
@@ -664,7 +649,7 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
             const char* from;
             const char* to;
             int width;
-        } renames[] = {{"CKBM", "BMBM", 0},     {"CKMC", "BMMC", 50},   {"DCCKBM", "DCBMBM", 0},
+        } renames[] = {{"CKBM", "BMBM", 0},      {"CKMC", "BMMC", 50},    {"DCCKBM", "DCBMBM", 0},
                        {"DCCKMC", "DCBMMC", 50}, {"DRCKBM", "DRBMBM", 0}, {"DRCKMC", "DRBMMC", 50}};
         for (const auto& r : renames) {
             // A table that lists the new name already keeps both rows (the key is TableName, MC).
@@ -732,7 +717,8 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
                            .arg(quoted(QString::fromUtf8(h.to)), quoted(QString::fromUtf8(h.from)));
         wording << QStringLiteral("update GG_KEY_HOT set CTRL='T',KEY_LIST=%1 where ITEM=%2 and "
                                   "KEY_LIST=%3")
-                       .arg(quoted(QStringLiteral("CTRL+–")), quoted(QStringLiteral("输入焦点定位：调减")),
+                       .arg(quoted(QStringLiteral("CTRL+–")),
+                            quoted(QStringLiteral("输入焦点定位：调减")),
                             quoted(QStringLiteral("–")));
     }
     if (db_.tableExists(QStringLiteral("GG_CXXM"))) {
@@ -742,7 +728,8 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
         } items[] = {{"仓库", "部门"}, {"调出仓库", "调出部门"}, {"调入仓库", "调入部门"}};
         for (const auto& it : items)
             wording << QStringLiteral("update GG_CXXM set XM=%1 where XM=%2")
-                           .arg(quoted(QString::fromUtf8(it.to)), quoted(QString::fromUtf8(it.from)));
+                           .arg(quoted(QString::fromUtf8(it.to)),
+                                quoted(QString::fromUtf8(it.from)));
         wording << QStringLiteral("update GG_CXXM set Z1='BM_BM' where Z1='BM_CK'")
                 << QStringLiteral("update GG_CXXM set Z2='BM_BM' where Z2='BM_CK'")
                 << QStringLiteral("update GG_CXXM set ZD='BMBM' where ZD='CKBM'")
@@ -770,22 +757,26 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version)
     }
 }
 
-void DatabaseUpgrade::keyPicturesByNumber()
-{
-    if (!db_.tableExists(QStringLiteral("SP_PIC")) ||
-        hasColumn(QStringLiteral("SP_PIC"), QStringLiteral("XH")))
+void DatabaseUpgrade::keyPicturesByNumber() {
+    if (!db_.tableExists(QStringLiteral("SP_PIC")))
+        return;
+    // The script may have added XH already (empty on the old rows): the rows still need it.
+    const bool added = hasColumn(QStringLiteral("SP_PIC"), QStringLiteral("XH"));
+    if (added &&
+        db_.scalar(QStringLiteral("select count(*) from SP_PIC where XH is null")).toInt() == 0)
         return;
     const Dialect& d = db_.dialect();
-    QStringList group = {QStringLiteral("alter table SP_PIC add XH integer"),
-                         QStringLiteral("update SP_PIC set XH=1"),
-                         d.setNotNull(QStringLiteral("SP_PIC"), QStringLiteral("XH"))};
+    QStringList group;
+    if (!added)
+        group << QStringLiteral("alter table SP_PIC add XH integer");
+    group << QStringLiteral("update SP_PIC set XH=1 where XH is null")
+          << d.setNotNull(QStringLiteral("SP_PIC"), QStringLiteral("XH"));
     group << d.replacePrimaryKey(QStringLiteral("SP_PIC"), QStringLiteral("SP_PIC_INDEX"),
                                  {QStringLiteral("SPBM"), QStringLiteral("XH")});
     runGroup(QStringLiteral("SP_PIC"), group);
 }
 
-void DatabaseUpgrade::stampVersion()
-{
+void DatabaseUpgrade::stampVersion() {
     // Never below a version already stamped: a newer program's stamp stays.
     const QString ours = TFormDM::SoftVersion();
     try {
@@ -797,8 +788,7 @@ void DatabaseUpgrade::stampVersion()
     }
 }
 
-void DatabaseUpgrade::writeNavigatorPages()
-{
+void DatabaseUpgrade::writeNavigatorPages() {
     const QString zip = programFolder_ + QStringLiteral("temp.zip");
     if (!ExtractResourceToFile(QStringLiteral("MyRes"), QStringLiteral("Navigator"), zip))
         return;
@@ -808,18 +798,17 @@ void DatabaseUpgrade::writeNavigatorPages()
 
 // ---- the generated part of the script ---------------------------------------------------------
 
-const QStringList& DatabaseUpgrade::seedTables()
-{
-    static const QStringList list = {
-        QStringLiteral("BM_YJLX"), QStringLiteral("GG_LRB"),   QStringLiteral("GG_ZCFZB"),
-        QStringLiteral("GG_BB"),   QStringLiteral("GG_QX"),    QStringLiteral("GG_TB_XS"),
-        QStringLiteral("GG_KEY_HOT")};
+const QStringList& DatabaseUpgrade::seedTables() {
+    static const QStringList list = {QStringLiteral("BM_YJLX"),   QStringLiteral("GG_LRB"),
+                                     QStringLiteral("GG_ZCFZB"),  QStringLiteral("GG_BB"),
+                                     QStringLiteral("GG_QX"),     QStringLiteral("GG_TB_XS"),
+                                     QStringLiteral("GG_KEY_HOT")};
     return list;
 }
 
 QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionary,
-                                                 const Dialect& dialect, const QString& seedFolder)
-{
+                                                 const Dialect& dialect,
+                                                 const QString& seedFolder) {
     QStringList out;
     out << QStringLiteral("-- tables");
     for (const DictionaryTable& t : dictionary.tables) {
@@ -869,13 +858,13 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
     return out;
 }
 
-QString DatabaseUpgrade::withGeneratedPart(const QString& script, const QStringList& statements)
-{
+QString DatabaseUpgrade::withGeneratedPart(const QString& script, const QStringList& statements) {
     QStringList lines = script.split(QLatin1Char('\n'));
     const int begin = lines.indexOf(kBeginGenerated);
     const int end = lines.indexOf(kEndGenerated);
     QStringList part = {kBeginGenerated};
-    part << QStringLiteral("-- (written by tools/upgrade-scripts; edit the dictionary, not these lines)");
+    part << QStringLiteral(
+        "-- (written by tools/upgrade-scripts; edit the dictionary, not these lines)");
     part << statements << kEndGenerated;
     if (begin >= 0 && end > begin) {
         lines = lines.mid(0, begin) + part + lines.mid(end + 1);

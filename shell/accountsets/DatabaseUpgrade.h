@@ -44,7 +44,9 @@ public:
     // (ProgramFolder::path() by default, ending in "/").
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
     // Told the position of long steps ("12/340"), for the window's caption.
-    void setProgress(std::function<void(const QString&)> progress) { progress_ = std::move(progress); }
+    void setProgress(std::function<void(const QString&)> progress) {
+        progress_ = std::move(progress);
+    }
 
     // The whole upgrade with the given script text. True when nothing failed; failures() lists
     // every statement and step that did. A step that cannot go on (its query fails) ends the

@@ -15,26 +15,22 @@ namespace {
 
 const QString kPrompt = QStringLiteral("提示：");
 
-TFormDM& dm()
-{
+TFormDM& dm() {
     if (!FormDM)
         throw DbError(QStringLiteral("数据模块没有创建"));
     return *FormDM;
 }
 
-const Dialect& dialect()
-{
+const Dialect& dialect() {
     return dm().MainConnection.dialect();
 }
 
-void requireIdentifier(const QString& name)
-{
+void requireIdentifier(const QString& name) {
     if (!isPlainIdentifier(name))
         throw DbError(QStringLiteral("无效的表名或列名：") + name);
 }
 
-void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {})
-{
+void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {}) {
     q.close();
     q.clearParams();
     q.setSql(sql);
@@ -44,34 +40,29 @@ void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {})
 }
 
 // " where (condition)", or "" for an empty condition.
-QString whereOf(const QString& condition)
-{
+QString whereOf(const QString& condition) {
     const QString c = condition.trimmed();
     return c.isEmpty() ? QString() : QStringLiteral(" where (") + c + QLatin1Char(')');
 }
 
-QString likeTerm(const QString& alias, const QString& column, const QString& text)
-{
+QString likeTerm(const QString& alias, const QString& column, const QString& text) {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     return prefix + column + QStringLiteral(" like ") +
            sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'));
 }
 
-QString orTerms(const QStringList& columns, const QString& alias, const QString& text)
-{
+QString orTerms(const QStringList& columns, const QString& alias, const QString& text) {
     QStringList terms;
     for (const QString& c : columns)
         terms << likeTerm(alias, c, text);
     return terms.join(QStringLiteral(" or "));
 }
 
-CategoryNode categoryNode(const QString& code, const QString& name)
-{
+CategoryNode categoryNode(const QString& code, const QString& name) {
     return {code + QLatin1Char('.') + name, code, true};
 }
 
-QList<CategoryNode> categoryNodes(Dataset& q)
-{
+QList<CategoryNode> categoryNodes(Dataset& q) {
     QList<CategoryNode> nodes;
     for (q.first(); !q.eof(); q.next())
         nodes << categoryNode(q.asString(QStringLiteral("BM")), q.asString(QStringLiteral("MC")));
@@ -80,8 +71,7 @@ QList<CategoryNode> categoryNodes(Dataset& q)
 }
 
 // One node per distinct unclassified code of the query's first column.
-QList<CategoryNode> unclassifiedNodes(Dataset& q)
-{
+QList<CategoryNode> unclassifiedNodes(Dataset& q) {
     QList<CategoryNode> nodes;
     QStringList seen;
     for (q.first(); !q.eof(); q.next()) {
@@ -98,9 +88,9 @@ QList<CategoryNode> unclassifiedNodes(Dataset& q)
     q.close();
     // Engines order NULL apart: "??" first, then "@@", then the codes.
     auto rank = [](const CategoryNode& n) {
-        return n.data == CategoryMarker::NoCategory ? 0
+        return n.data == CategoryMarker::NoCategory        ? 0
                : n.data == CategoryMarker::PercentCategory ? 1
-                                                          : 2;
+                                                           : 2;
     };
     std::stable_sort(nodes.begin(), nodes.end(), [&](const CategoryNode& a, const CategoryNode& b) {
         return rank(a) != rank(b) ? rank(a) < rank(b) : a.data < b.data;
@@ -108,15 +98,13 @@ QList<CategoryNode> unclassifiedNodes(Dataset& q)
     return nodes;
 }
 
-QList<CategoryNode> actionNodes()
-{
+QList<CategoryNode> actionNodes() {
     return {{QStringLiteral("新增类别"), CategoryMarker::AddNewCode, false},
             {QStringLiteral("刷新列表"), CategoryMarker::RefreshTreeView, false}};
 }
 
 // x + 1 as a digit text of at least the length of x; "" when x is not a digit text.
-QString incrementDigits(const QString& x)
-{
+QString incrementDigits(const QString& x) {
     if (x.isEmpty())
         return QString();
     for (const QChar c : x)
@@ -139,23 +127,35 @@ QString incrementDigits(const QString& x)
 
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
-                    int& pageCount, int& recordCount)
-{
+                    int& pageCount, int& recordCount) {
     requireIdentifier(table);
     requireIdentifier(keyField);
     const Dialect& d = query.connection()->dialect();
     const QString w = where.trimmed();
+    int count = 0;
+    if (pageSize > 0) {
+        Dataset& q = dm().SQL_DM_1;
+        openOn(q, QStringLiteral("select count(*) from ") + table + whereOf(w));
+        count = q.value(0).toInt();
+        q.close();
+    }
     QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + table;
     if (pageSize > 0) {
         QStringList conditions;
         if (!w.isEmpty())
             conditions << QLatin1Char('(') + w + QLatin1Char(')');
         if (pageNo > 1) {
-            // The largest key of the earlier pages: the key at their last position.
+            // The page starts after the largest key of the earlier pages, the key at position
+            // "before" in key order; found from the nearer end of the key index.
+            const qint64 before = qint64(pageSize) * (pageNo - 1);
             const QString keys = QStringLiteral("select ") + keyField + QStringLiteral(" from ") +
                                  table + whereOf(w) + QStringLiteral(" order by ") + keyField;
-            conditions << keyField + QStringLiteral(">(") +
-                              d.limit(keys, 1, pageSize * (pageNo - 1) - 1) + QLatin1Char(')');
+            QString boundary;
+            if (before < count && before > count / 2)
+                boundary = d.limit(keys + QStringLiteral(" desc"), 1, int(count - before));
+            else
+                boundary = d.limit(keys, 1, int(before - 1));
+            conditions << keyField + QStringLiteral(">(") + boundary + QLatin1Char(')');
         }
         if (!conditions.isEmpty())
             sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
@@ -173,18 +173,25 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
         return;
     }
     if (pageSize > 0) {
-        Dataset& q = dm().SQL_DM_1;
-        openOn(q, QStringLiteral("select count(*) from ") + table + whereOf(w));
-        recordCount = q.value(0).toInt();
-        q.close();
+        recordCount = count;
         pageCount = (recordCount + pageSize - 1) / pageSize;
     }
 }
 
-PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount)
-{
+int PageSizeOf(const QString& windowSection, int cap) {
+    int size =
+        IniDefault ? IniDefault->readInteger(windowSection, QStringLiteral("PageSize"), 0) : 0;
+    if (size < 0)
+        size = 0;
+    if (ForcePage && cap > 0 && (size == 0 || size > cap))
+        size = cap;
+    return size;
+}
+
+PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount) {
     PageInfo info;
-    info.text = QStringLiteral("第%1页 共%2页 记录总数：%3").arg(pageNo).arg(pageCount).arg(recordCount);
+    info.text =
+        QStringLiteral("第%1页 共%2页 记录总数：%3").arg(pageNo).arg(pageCount).arg(recordCount);
     if (pageSize == 0)
         return info;
     info.labelVisible = true;
@@ -199,8 +206,7 @@ PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount)
 
 // ---- search filters ---------------------------------------------------------------------------
 
-QStringList PartnerSearchFields(int kind)
-{
+QStringList PartnerSearchFields(int kind) {
     QStringList fields = {QStringLiteral("全部"), QStringLiteral("编码"), QStringLiteral("名称"),
                           QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("手机"),
                           QStringLiteral("传真"), QStringLiteral("简拼")};
@@ -211,15 +217,18 @@ QStringList PartnerSearchFields(int kind)
     return fields;
 }
 
-QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind)
-{
+QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind) {
     if (text.isEmpty())
         return QString();
     static const QList<QPair<QString, QString>> single = {
-        {QStringLiteral("编码"), QStringLiteral("BM")}, {QStringLiteral("名称"), QStringLiteral("MC")},
-        {QStringLiteral("简拼"), QStringLiteral("JP")}, {QStringLiteral("地址"), QStringLiteral("DZ")},
-        {QStringLiteral("电话"), QStringLiteral("DH")}, {QStringLiteral("手机"), QStringLiteral("SJ")},
-        {QStringLiteral("传真"), QStringLiteral("CZ")}, {QStringLiteral("生日"), QStringLiteral("SR")},
+        {QStringLiteral("编码"), QStringLiteral("BM")},
+        {QStringLiteral("名称"), QStringLiteral("MC")},
+        {QStringLiteral("简拼"), QStringLiteral("JP")},
+        {QStringLiteral("地址"), QStringLiteral("DZ")},
+        {QStringLiteral("电话"), QStringLiteral("DH")},
+        {QStringLiteral("手机"), QStringLiteral("SJ")},
+        {QStringLiteral("传真"), QStringLiteral("CZ")},
+        {QStringLiteral("生日"), QStringLiteral("SR")},
         {QStringLiteral("卡号"), QStringLiteral("CARD")},
         {QStringLiteral("状态"), QStringLiteral("STATE")}};
     if (caption == QStringLiteral("全部")) {
@@ -238,21 +247,25 @@ QString PartnerFilter(const QString& caption, const QString& text, const QString
     return QString();
 }
 
-void OpenPartnerList(const QString& caption, const QString& text, Dataset& query,
-                     int partnerType)
-{
-    QString sql = QStringLiteral("select * from BM_WLDW where DWLX=") + QString::number(partnerType);
+void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType) {
+    QString sql =
+        QStringLiteral("select * from BM_WLDW where DWLX=") + QString::number(partnerType);
     const QString filter = PartnerFilter(caption, text, QString(), partnerType);
     if (!filter.isEmpty())
         sql += QStringLiteral(" and (") + filter + QLatin1Char(')');
     openOn(query, sql + QStringLiteral(" order by BM"));
 }
 
-QStringList ProductSearchFields(bool noAttr5)
-{
-    QStringList fields = {QStringLiteral("全部"), QStringLiteral("编码"), QStringLiteral("条码"),
-                          QStringLiteral("名称"), QStringLiteral("简拼"), AttrLabel1,
-                          AttrLabel2,           AttrLabel3,           AttrLabel4};
+QStringList ProductSearchFields(bool noAttr5) {
+    QStringList fields = {QStringLiteral("全部"),
+                          QStringLiteral("编码"),
+                          QStringLiteral("条码"),
+                          QStringLiteral("名称"),
+                          QStringLiteral("简拼"),
+                          AttrLabel1,
+                          AttrLabel2,
+                          AttrLabel3,
+                          AttrLabel4};
     if (!noAttr5)
         fields << AttrLabel5;
     fields << QStringLiteral("货位编号");
@@ -260,23 +273,23 @@ QStringList ProductSearchFields(bool noAttr5)
 }
 
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
-                      bool noAttr5)
-{
+                      bool noAttr5) {
     if (text.isEmpty())
         return QString();
     if (caption == QStringLiteral("全部")) {
-        QStringList columns = {QStringLiteral("BM"),   QStringLiteral("TM"),
-                               QStringLiteral("MC"),   QStringLiteral("JP"),
-                               QStringLiteral("SX01"), QStringLiteral("SX02"),
-                               QStringLiteral("SX03"), QStringLiteral("SX04"),
-                               QStringLiteral("HWBH")};
+        QStringList columns = {
+            QStringLiteral("BM"),   QStringLiteral("TM"),   QStringLiteral("MC"),
+            QStringLiteral("JP"),   QStringLiteral("SX01"), QStringLiteral("SX02"),
+            QStringLiteral("SX03"), QStringLiteral("SX04"), QStringLiteral("HWBH")};
         if (!noAttr5)
             columns << QStringLiteral("SX05");
         return orTerms(columns, alias, text);
     }
     static const QList<QPair<QString, QString>> fixed = {
-        {QStringLiteral("编码"), QStringLiteral("BM")}, {QStringLiteral("条码"), QStringLiteral("TM")},
-        {QStringLiteral("名称"), QStringLiteral("MC")}, {QStringLiteral("简拼"), QStringLiteral("JP")},
+        {QStringLiteral("编码"), QStringLiteral("BM")},
+        {QStringLiteral("条码"), QStringLiteral("TM")},
+        {QStringLiteral("名称"), QStringLiteral("MC")},
+        {QStringLiteral("简拼"), QStringLiteral("JP")},
         {QStringLiteral("货位编号"), QStringLiteral("HWBH")}};
     for (const auto& f : fixed)
         if (f.first == caption)
@@ -288,8 +301,7 @@ QString ProductFilter(const QString& caption, const QString& text, const QString
     return QString();
 }
 
-void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode)
-{
+void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode) {
     const QString condition = ProductFilter(caption, text, QString(), mode != 0);
     if (mode == 1) {
         if (!query.isOpen())
@@ -308,8 +320,7 @@ void OpenProductList(const QString& caption, const QString& text, Dataset& query
 
 // ---- category trees ---------------------------------------------------------------------------
 
-CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType, int mode)
-{
+CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType, int mode) {
     CategoryTreeData tree;
     tree.root = {rootCaption,
                  mode > 0 ? CategoryMarker::EnabledPartnerCategories
@@ -334,10 +345,11 @@ CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType
     tree.children = categoryNodes(q);
     if (mode == 1) {
         // Partners of this kind only: the test for no category stays inside the kind.
-        openOn(q,
-               QStringLiteral("select distinct LB from BM_WLDW where DWLX=? and (not exists("
-                              "select BM from BM_DWLB where LX=? and BM=BM_WLDW.LB) or LB is null)"),
-               {partnerType, partnerType});
+        openOn(
+            q,
+            QStringLiteral("select distinct LB from BM_WLDW where DWLX=? and (not exists("
+                           "select BM from BM_DWLB where LX=? and BM=BM_WLDW.LB) or LB is null)"),
+            {partnerType, partnerType});
         tree.children << unclassifiedNodes(q);
         tree.actions = actionNodes();
     }
@@ -345,8 +357,7 @@ CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType
 }
 
 QList<CategoryNode> PartnerCategoryChildren(int partnerType, const QString& parentCode,
-                                            bool onlyEnabled)
-{
+                                            bool onlyEnabled) {
     QString sql = QStringLiteral("select BM,MC from BM_DWLB where LX=? and FL=?");
     if (onlyEnabled)
         sql += QStringLiteral(" and QY_FLAG='T'");
@@ -356,8 +367,7 @@ QList<CategoryNode> PartnerCategoryChildren(int partnerType, const QString& pare
 }
 
 QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled,
-                                     const QString& table, const QString& where)
-{
+                                     const QString& table, const QString& where) {
     requireIdentifier(table);
     QString condition = where;
     if (!parentCode.isEmpty())
@@ -372,8 +382,7 @@ QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled
 
 CategoryTreeData CategoryTree(const QString& rootData, const QString& rootCaption,
                               const QString& parentCode, bool onlyEnabled, bool showUnclassified,
-                              const QString& table, const QString& where)
-{
+                              const QString& table, const QString& where) {
     CategoryTreeData tree;
     tree.root = {rootCaption, rootData, false};
     tree.children = CategoryChildren(parentCode, onlyEnabled, table, where);
@@ -390,8 +399,7 @@ CategoryTreeData CategoryTree(const QString& rootData, const QString& rootCaptio
 // ---- codes ------------------------------------------------------------------------------------
 
 void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
-                const QString& table, const QString& filterKind)
-{
+                const QString& table, const QString& filterKind) {
     requireIdentifier(table);
     const QString kind = filterKind.trimmed().toLower();
     QString condition;
@@ -448,7 +456,8 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
             proposal.clear();
     }
     if (!proposal.isEmpty()) {
-        openOn(q, d.limit(QStringLiteral("select 1 from ") + table + QStringLiteral(" where BM=?"), 1),
+        openOn(q,
+               d.limit(QStringLiteral("select 1 from ") + table + QStringLiteral(" where BM=?"), 1),
                {proposal});
         if (!q.isEmpty())
             proposal.clear();
@@ -457,8 +466,7 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
     code = proposal;
 }
 
-bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption)
-{
+bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption) {
     requireIdentifier(fieldName);
     Dataset& q1 = dm().SQL_DM_1;
     Dataset& q2 = dm().SQL_DM_2;
@@ -502,8 +510,7 @@ bool CodeInUse(const QString& fieldName, const QString& value, const QString& ca
     return false;
 }
 
-QString BarcodeLibraryFile()
-{
+QString BarcodeLibraryFile() {
     QString name = IniDefault ? IniDefault->readString(QStringLiteral("Public"),
                                                        QStringLiteral("CodeBarStorage"),
                                                        QStringLiteral("DB_Codebar.mdb"))
@@ -519,8 +526,7 @@ QString BarcodeLibraryFile()
     return QDir::isAbsolutePath(name) ? name : ProgramFolder::file(name);
 }
 
-bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode)
-{
+bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode) {
     requireIdentifier(table);
     const QString code = row.asString(QStringLiteral("BM"));
     if (!code.isEmpty()) {
@@ -564,8 +570,7 @@ bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode)
 }
 
 void GetDefaultMemberLevel(QString& levelCode, QString& priceKind, QString& doublePoints,
-                           QString& autoUpgrade, QString& discount)
-{
+                           QString& autoUpgrade, QString& discount) {
     Dataset& q = dm().SQL_DM_1;
     openOn(q, dialect().limit(QStringLiteral("select * from BM_HYJB order by ZK desc,BM"), 1));
     if (q.isEmpty()) {

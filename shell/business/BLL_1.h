@@ -25,6 +25,10 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
                     const QString& fields, const QString& where, int pageSize, int pageNo,
                     int& pageCount, int& recordCount);
 
+// The page size of a list window: Default.ini [windowSection] PageSize (0 = no paging); with
+// the option ForcePage, 0 becomes cap (PageSize1..7 of the window kind) and more is cut to it.
+int PageSizeOf(const QString& windowSection, int cap);
+
 // What the page label and the first/prior/next/last buttons show.
 struct PageInfo {
     QString text;
@@ -44,8 +48,7 @@ QStringList PartnerSearchFields(int kind);
 // columns. "" for an empty text or an unknown caption.
 QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind);
 // The partners of partnerType matching the search, ordered by BM.
-void OpenPartnerList(const QString& caption, const QString& text, Dataset& query,
-                     int partnerType);
+void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType);
 // The search-field captions of the product lists (attribute captions of the login state).
 QStringList ProductSearchFields(bool noAttr5);
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
@@ -99,8 +102,8 @@ QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled
 // current code and goes out as the proposal, or "" when none can be made.
 void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
                 const QString& table, const QString& filterKind);
-// True, after "该[caption]在[table]中已使用，不能删除！", when value occurs in a column fieldName of
-// any table of the data dictionary.
+// True, after "该[caption]在[table]中已使用，不能删除！", when value occurs in a column fieldName
+// of any table of the data dictionary.
 bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption);
 // Checks a barcode typed into the product row: true when the caller must not store it itself
 // (the user withdrew it, or the row was filled from the barcode library).

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSqlRecord>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -89,12 +92,7 @@ QString IfThenStr(bool condition, const QString& a, const QString& b)
 
 QString WhereClause(const QString& condition)
 {
-    QString c = condition.trimmed();
-    if (c.isEmpty())
-        return QString();
-    if (c.left(3).compare(QLatin1String("and"), Qt::CaseInsensitive) == 0)
-        c = c.mid(3);
-    return QStringLiteral(" where ") + c;
+    return TFormDM::MakeWhere(condition);
 }
 
 QString DateFuncSQL()
@@ -339,10 +337,14 @@ RunResult RunAndWait(const QString& program, const QStringList& arguments, int t
     p.setArguments(arguments);
     p.setWorkingDirectory(QFileInfo(program).absolutePath());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its own process group, so the time limit ends whatever the program started too.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start();
     if (!p.waitForStarted(-1))
         return result;
     if (!p.waitForFinished(timeoutMs < 1 ? -1 : timeoutMs)) {
+        if (p.processId() > 0)
+            ::kill(-pid_t(p.processId()), SIGKILL);
         p.kill();
         p.waitForFinished(-1);
         result.status = RunResult::TimedOut;

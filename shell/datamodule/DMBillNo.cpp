@@ -9,22 +9,19 @@ namespace {
 constexpr int kLastDigitSerial = 9999;
 constexpr int kLastSerial = 10000 + 26 * 1000 - 1; // "Z999"
 
-Connection& mainConnection()
-{
+Connection& mainConnection() {
     if (!FormDM)
         throw DbError(QStringLiteral("数据模块没有创建"));
     return FormDM->MainConnection;
 }
 
-void requireKind(const QString& kind)
-{
+void requireKind(const QString& kind) {
     if (!isPlainIdentifier(kind))
         throw DbError(QStringLiteral("无效的单据类型：") + kind);
 }
 
 // The serial as the number's last four characters: 0001..9999, then A000..Z999.
-QString serialText(int serial)
-{
+QString serialText(int serial) {
     if (serial <= kLastDigitSerial)
         return QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
     if (serial > kLastSerial)
@@ -35,8 +32,7 @@ QString serialText(int serial)
 }
 
 // The serial of a number's last four characters; -1 when they are no serial.
-int serialOf(const QString& last4)
-{
+int serialOf(const QString& last4) {
     if (last4.size() != 4)
         return -1;
     bool ok = false;
@@ -50,14 +46,12 @@ int serialOf(const QString& last4)
     return kLastDigitSerial + 1 + (letter.unicode() - 'A') * 1000 + rest;
 }
 
-QString today()
-{
+QString today() {
     return TFormDM::DateStr(ServerDate);
 }
 
 // yymmdd + operator + station: the operator's numbers of the day begin with it.
-QString todaysPrefix()
-{
+QString todaysPrefix() {
     if (UserID.isEmpty())
         UserID = UserCode.right(4);
     return today().right(6) + UserID + StationCode;
@@ -66,8 +60,7 @@ QString todaysPrefix()
 const QString kSerialWhere = QStringLiteral(" where YGBM=? and DJLX=? and RQ=?");
 
 // Starts the operator's serial row of the kind for today, dropping those of earlier days.
-void resetSerialRow(Connection& c, const QString& kind)
-{
+void resetSerialRow(Connection& c, const QString& kind) {
     c.exec(QStringLiteral("delete from GG_LSH where YGBM=? and DJLX=?"), {UserCode, kind});
     c.exec(QStringLiteral("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?,?,?,0)"),
            {UserCode, kind, today()});
@@ -75,22 +68,20 @@ void resetSerialRow(Connection& c, const QString& kind)
 
 } // namespace
 
-QString TFormDM::NextBillNo(const QString& kind)
-{
+QString TFormDM::NextBillNo(const QString& kind) {
     Connection& c = mainConnection();
     const QString prefix = todaysPrefix();
-    const int serial = c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere,
-                                {UserCode, kind, today()})
-                           .toInt();
+    const int serial =
+        c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere, {UserCode, kind, today()})
+            .toInt();
     if (serial == 0)
         resetSerialRow(c, kind);
     return prefix + serialText(serial + 1);
 }
 
-QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo)
-{
+QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo, Connection* conn) {
     requireKind(kind);
-    Connection& c = mainConnection();
+    Connection& c = conn ? *conn : mainConnection();
     TransactionScope scope(c); // joins the caller's saving transaction
     const QVariantList key = {UserCode, kind, today()};
     // Writing the row first takes its lock: a second workstation waits here until the first
@@ -99,10 +90,10 @@ QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo)
         c.exec(QStringLiteral("update GG_LSH set LSH=LSH") + kSerialWhere, key).numRowsAffected();
     if (touched <= 0)
         resetSerialRow(c, kind);
-    const int stored = c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere +
-                                    c.dialect().forUpdate(),
-                                key)
-                           .toInt();
+    const int stored =
+        c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere + c.dialect().forUpdate(),
+                 key)
+            .toInt();
 
     const QString prefix = todaysPrefix();
     const int proposed = billNo.size() == prefix.size() + 4 && billNo.startsWith(prefix)
@@ -136,8 +127,7 @@ QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo)
     return prefix + serialText(serial);
 }
 
-QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const QString& direction)
-{
+QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const QString& direction) {
     requireKind(kind);
     if (currentID.isEmpty())
         return QString();
@@ -183,8 +173,7 @@ QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const Q
 }
 
 void TFormDM::SetSummaryFromBillName(const QString& shortName, Dataset& dataSet,
-                                     const QString& extra)
-{
+                                     const QString& extra) {
     Connection& c = mainConnection();
     const QVariant fullName = c.scalar(
         c.dialect().limit(QStringLiteral("select FullName from GG_PZ where ShortName like ?"), 1),

@@ -106,8 +106,9 @@ public:
     // Takes the number of a new bill inside the caller's saving transaction, before its header
     // is written: the operator's serial row is locked, a number already used is replaced by the
     // next free one, and the serial recorded. Returns the number to save under; a rolled-back
-    // save takes nothing.
-    static QString SaveBillNo(const QString& kind, const QString& billNo);
+    // save takes nothing. conn is the data module's account-set connection unless given.
+    static QString SaveBillNo(const QString& kind, const QString& billNo,
+                              Connection* conn = nullptr);
     // The number of the prior ("prior") or next ("next") visible bill of kind from currentID.
     static QString SeekBill(const QString& kind, const QString& currentID,
                             const QString& direction);
@@ -178,10 +179,12 @@ public:
                                      bool purchaseSide);
     // Whole packs and loose pieces of the line's SL by BM_SP.MJSL of its SPBM.
     static void SplitPackQty(Dataset& row, double& packs, double& rest);
-    // The amount in Chinese capital figures (壹仟贰佰叁拾肆元伍角陆分); up to 13 integer digits.
+    // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits.
     static QString AmountInWords(double amount);
 
     // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----
+    // Look-up lists opened on the caller's dataset: MC indented by 4 blanks per level CC, and
+    // with mode "ALL" a first row BM "%" / MC "全部". The rows are a local copy: never apply them.
     static void OpenDeptList(Dataset& dataSet, bool noSections, bool onlyAllowed,
                              const QString& mode);
     static void OpenEmployeeList(Dataset& query, const QString& deptCode, const QString& mode);
@@ -195,14 +198,20 @@ public:
     // Distinct non-empty values of "select distinct " + expression (composed by the program).
     static QStringList DistinctValues(const QString& expression);
     static void FillDistinctCombo(const QString& expression, QComboBox* combo);
+    // " where " + condition without its leading "and"; '' for an empty condition.
     static QString MakeWhere(const QString& condition);
+    // MC of the row with that BM; '' when none, for a null code and on any database error.
     static QString LookupName(const QString& table, const QVariant& code);
+    // Table and field names come from the program (checked as plain identifiers).
     static QString SelectValue(const QString& table, const QString& field,
                                const QString& keyField, const QVariant& keyValue);
     // value is bound, never written into the statement.
     static bool RowExists(const QString& table, const QString& field, const QVariant& value);
+    // True, after "该编码已存在!", when a row with BM = code exists.
     static bool CodeExists(QWidget* handle, const QString& table, const QString& code);
+    // Moves to the row whose BM is code (any letter case), for codes of at most two characters.
     static bool LocateShortCode(const QString& code, Dataset& query);
+    // Copies only when target does not exist; file errors throw std::runtime_error.
     static bool CopyFileIfMissing(const QString& source, const QString& target);
 };
 

@@ -73,6 +73,7 @@ void TFormDM::OpenDeptList(Dataset& dataSet, bool noSections, bool onlyAllowed,
     indentNames(dataSet);
     if (mode == QLatin1String("ALL"))
         appendAllRow(dataSet);
+    dataSet.acceptChanges();
     dataSet.first();
 }
 
@@ -91,6 +92,7 @@ void TFormDM::OpenEmployeeList(Dataset& query, const QString& deptCode, const QS
     query.open();
     if (mode == QLatin1String("ALL"))
         appendAllRow(query);
+    query.acceptChanges();
     query.first();
 }
 
@@ -100,6 +102,7 @@ void TFormDM::IndentLookup(Dataset& query, const QString& mode) {
     indentNames(query);
     if (mode == QLatin1String("ALL"))
         appendAllRow(query);
+    query.acceptChanges();
     query.first();
 }
 

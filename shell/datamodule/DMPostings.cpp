@@ -5,61 +5,52 @@
 
 namespace {
 
-const QStringList& balanceFields()
-{
+const QStringList& balanceFields() {
     static const QStringList fields = {QStringLiteral("YINSYE"), QStringLiteral("YUSYE"),
                                        QStringLiteral("YINFYE"), QStringLiteral("YUFYE")};
     return fields;
 }
 
-double money(double v)
-{
+double money(double v) {
     return DecimalRounding::roundHalfAway(v, 2);
 }
 
-double get(const Dataset& ds, const char* field)
-{
+double get(const Dataset& ds, const char* field) {
     return ds.asFloat(QLatin1String(field));
 }
 
-void set(Dataset& ds, const char* field, const QVariant& v)
-{
+void set(Dataset& ds, const char* field, const QVariant& v) {
     ds.setValue(QLatin1String(field), v);
 }
 
 // WLYE = YINSYE - YUSYE - YINFYE + YUFYE.
-void recomputeNetBalance(Dataset& partner)
-{
+void recomputeNetBalance(Dataset& partner) {
     set(partner, "WLYE",
         money(get(partner, "YINSYE") - get(partner, "YUSYE") - get(partner, "YINFYE") +
               get(partner, "YUFYE")));
 }
 
-QString memberName(const Dataset& partner)
-{
+QString memberName(const Dataset& partner) {
     return partner.asString(QStringLiteral("MC")) + QLatin1Char('(') +
            partner.asString(QStringLiteral("BM")) + QLatin1Char(')');
 }
 
 } // namespace
 
-void TFormDM::ReadPartnerLocked(Dataset& partner)
-{
+void TFormDM::ReadPartnerLocked(Dataset& partner) {
     Connection* c = partner.connection();
     if (!c)
         throw DbError(QStringLiteral("数据集没有连接"));
     if (!partner.isOpen())
         partner.open();
     const QString code = partner.isEmpty() ? QString() : partner.asString(QStringLiteral("BM"));
-    const QString lock = c->dialect().forUpdate();
-    if (!code.isEmpty() && c->inTransaction() && !lock.isEmpty()) {
+    if (!code.isEmpty() && c->inTransaction()) {
         // Lock the row first, then read it: a second till auditing against the same partner
         // waits here and then sees the first one's committed balances.
         const QString table = partner.updateTable();
         if (!isPlainIdentifier(table))
             throw DbError(QStringLiteral("无效的表名：") + table);
-        c->exec(QStringLiteral("select BM from ") + table + QStringLiteral(" where BM=?") + lock,
-                {code});
+        c->exec(c->dialect().lockRow(table, QStringLiteral("BM")), {code});
     }
     partner.close();
     partner.open();
@@ -68,8 +59,7 @@ void TFormDM::ReadPartnerLocked(Dataset& partner)
 }
 
 void TFormDM::AdjustPartnerBalance(Dataset& partner, const QString& fieldName, bool add,
-                                   double amount, bool keepOpen)
-{
+                                   double amount, bool keepOpen) {
     QString field;
     for (const QString& f : balanceFields())
         if (f.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -85,8 +75,7 @@ void TFormDM::AdjustPartnerBalance(Dataset& partner, const QString& fieldName, b
     recomputeNetBalance(partner);
 }
 
-void TFormDM::PostMemberBill(Dataset& partner, const Dataset& bill, int mode)
-{
+void TFormDM::PostMemberBill(Dataset& partner, const Dataset& bill, int mode) {
     // A row already changed in this audit was read (and locked) by that change.
     if (!partner.isOpen() || (partner.state() == Dataset::Browse && !partner.hasPendingChanges()))
         ReadPartnerLocked(partner);
@@ -138,8 +127,7 @@ void TFormDM::PostMemberBill(Dataset& partner, const Dataset& bill, int mode)
     }
 }
 
-QString TFormDM::FindAccountCode(const QString& roleName)
-{
+QString TFormDM::FindAccountCode(const QString& roleName) {
     if (!FormDM)
         throw DbError(QStringLiteral("数据模块没有创建"));
     Connection& c = FormDM->MainConnection;
@@ -147,13 +135,13 @@ QString TFormDM::FindAccountCode(const QString& roleName)
     const QVariant exact = c.scalar(c.dialect().limit(sql + QStringLiteral("=?"), 1), {roleName});
     if (exact.isValid())
         return exact.toString();
-    const QVariant suffix = c.scalar(c.dialect().limit(sql + QStringLiteral(" like ?"), 1),
-                                     {QLatin1Char('%') + roleName});
+    const QVariant suffix =
+        c.scalar(c.dialect().limit(sql + QStringLiteral(" like ? order by ID"), 1),
+                 {QLatin1Char('%') + roleName});
     return suffix.isValid() ? suffix.toString() : QString();
 }
 
-void TFormDM::LoadOpeningBalances(Dataset& accounts, const QString& mode, int year)
-{
+void TFormDM::LoadOpeningBalances(Dataset& accounts, const QString& mode, int year) {
     accounts.close();
     accounts.open();
     try {
@@ -174,7 +162,8 @@ void TFormDM::LoadOpeningBalances(Dataset& accounts, const QString& mode, int ye
                     c->dialect().yearOf(QStringLiteral("Z.RQ")) + QStringLiteral("=? and Z.SH='T'"),
                 {year});
             while (lines.next()) {
-                if (!accounts.locate(QStringLiteral("ID"), lines.value(0), Dataset::CaseInsensitive))
+                if (!accounts.locate(QStringLiteral("ID"), lines.value(0),
+                                     Dataset::CaseInsensitive))
                     continue;
                 const double ncJf = lines.value(3).toDouble();
                 const double ncDf = lines.value(4).toDouble();

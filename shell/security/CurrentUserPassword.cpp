@@ -11,8 +11,7 @@
 
 namespace CurrentUserPassword {
 
-bool matches(Connection& db, const QString& password)
-{
+bool matches(Connection& db, const QString& password) {
     QString stored;
     if (IsAdministrator(LoginName)) {
         stored = db.scalar(QStringLiteral("select AdminPassword from GG_XTBL")).toString();
@@ -32,9 +31,9 @@ bool matches(Connection& db, const QString& password)
 namespace {
 
 // The remembered login of the user keeps working after the change.
-void updateRememberedLogin(const QString& newPassword)
-{
-    Connection* registry = FormDM && FormDM->ZTConnection.isOpen() ? &FormDM->ZTConnection : nullptr;
+void updateRememberedLogin(const QString& newPassword) {
+    Connection* registry =
+        FormDM && FormDM->ZTConnection.isOpen() ? &FormDM->ZTConnection : nullptr;
     Connection own;
     if (!registry) {
         const QString path = AccountSetRegistry::defaultPath();
@@ -56,8 +55,7 @@ void updateRememberedLogin(const QString& newPassword)
 
 } // namespace
 
-void change(Connection& db, const QString& newPassword)
-{
+void change(Connection& db, const QString& newPassword) {
     if (IsAdministrator(LoginName))
         LoginCheck::setAdminPassword(db, newPassword);
     else

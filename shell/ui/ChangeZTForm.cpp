@@ -3,75 +3,53 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/security/AccountSetConnect.h"
+#include "shell/ui/ConnectProgress.h"
 #include "shell/ui/ZT_SetupForm.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString kCaption = QStringLiteral("提示");
 const QString kCaptionColon = QStringLiteral("提示：");
 } // namespace
 
-TFormChangeZT::TFormChangeZT(QWidget* parent) : SessionDialog(parent)
-{
+TFormChangeZT::TFormChangeZT(QWidget* parent) : SessionDialog(parent) {
     setObjectName(QStringLiteral("FormChangeZT"));
     setWindowTitle(QStringLiteral("帐套切换(断网重连)"));
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
     cbZT = new QComboBox(this);
     cbZT->setObjectName(QStringLiteral("cbZT"));
     cbZT->setMinimumWidth(220);
     edLoginName = new QLineEdit(this);
     edLoginName->setObjectName(QStringLiteral("edLoginName"));
     edPassword = passwordEdit(this, QStringLiteral("edPassword"), 12);
-    grid->addWidget(new QLabel(QStringLiteral("帐套名称："), this), 0, 0);
-    grid->addWidget(cbZT, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("登录名称："), this), 1, 0);
-    grid->addWidget(edLoginName, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("登录密码："), this), 2, 0);
-    grid->addWidget(edPassword, 2, 1);
-    root->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
     lbProgress = new QLabel(this);
     lbProgress->setObjectName(QStringLiteral("lbProgress"));
     lbProgress->setMinimumWidth(48);
-    btLogin = new QPushButton(QStringLiteral("登录[&L]"), this);
-    btZT = new QPushButton(QStringLiteral("帐套[&A]"), this);
-    btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
-    buttons->addWidget(lbProgress);
-    buttons->addStretch();
-    for (QPushButton* b : {btLogin, btZT, btExit}) {
-        b->setAutoDefault(true);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    btLogin = button(QStringLiteral("登录[&L]"), QStringLiteral("btLogin"));
+    btZT = button(QStringLiteral("帐套[&A]"), QStringLiteral("btZT"));
+    btExit = button(QStringLiteral("退出[&E]"), QStringLiteral("btExit"));
+    progress_ = new ConnectProgress(lbProgress, this);
+    buildLayout({{QStringLiteral("帐套名称："), cbZT},
+                 {QStringLiteral("登录名称："), edLoginName},
+                 {QStringLiteral("登录密码："), edPassword}},
+                {btLogin, btZT, btExit}, lbProgress);
     connect(btLogin, &QPushButton::clicked, this, &TFormChangeZT::btLoginClick);
     connect(btZT, &QPushButton::clicked, this, &TFormChangeZT::btZTClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbZT, &QComboBox::activated, this, [this] { cbZTChange(); });
-    TimerProgress.setInterval(1000);
-    connect(&TimerProgress, &QTimer::timeout, this, &TFormChangeZT::TimerProgressTimer);
-    watchChildren();
     setOutcome(None);
     FormCreate();
 }
 
-TFormChangeZT::~TFormChangeZT()
-{
+TFormChangeZT::~TFormChangeZT() {
     if (FormDM)
         FormDM->ZTConnection.close();
 }
 
-void TFormChangeZT::FormCreate()
-{
+void TFormChangeZT::FormCreate() {
     edLoginName->setText(LoginName);
     edPassword->setText(LoginPassword);
     if (!FormDM)
@@ -87,10 +65,9 @@ void TFormChangeZT::FormCreate()
     LoadAccountSets();
 }
 
-bool TFormChangeZT::LoadAccountSets()
-{
+bool TFormChangeZT::LoadAccountSets() {
     ConnectedFlag = false;
-    lbProgress->clear();
+    progress_->clear();
     cbZT->clear();
     accountSets_.clear();
     if (!FormDM)
@@ -112,14 +89,12 @@ bool TFormChangeZT::LoadAccountSets()
     return true;
 }
 
-void TFormChangeZT::cbZTChange()
-{
+void TFormChangeZT::cbZTChange() {
     ConnectedFlag = false;
-    lbProgress->clear();
+    progress_->clear();
 }
 
-void TFormChangeZT::btZTClick()
-{
+void TFormChangeZT::btZTClick() {
     {
         TFormZT_Setup setup(this);
         Prompt::instance().runModal(&setup);
@@ -127,32 +102,14 @@ void TFormChangeZT::btZTClick()
     LoadAccountSets();
 }
 
-void TFormChangeZT::ConnectAccountSet()
-{
+void TFormChangeZT::ConnectAccountSet() {
     const int index = cbZT->currentIndex();
-    if (cbZT->currentText().isEmpty() || index < 0 || index >= accountSets_.size() || !FormDM)
+    if (cbZT->currentText().isEmpty() || index < 0 || index >= accountSets_.size())
         return;
-    const AccountSetEntry& entry = accountSets_.at(index);
-    ConnectTimeOut = entry.TimeOut < 1 ? 15 : entry.TimeOut;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    progressCounter_ = 0;
-    TimerProgress.start();
-    showProgress();
-    QString message;
-    const bool ok = AccountSetConnect::connect(FormDM->MainConnection, entry, &message);
-    completeProgress();
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        if (!message.isEmpty())
-            Prompt::instance().message(this, message, kCaptionColon, MB::OK | MB::ICONWARNING);
-        return;
-    }
-    TFormDM::SetCommandTimeouts(FormDM);
-    ConnectedFlag = true;
+    ConnectedFlag = progress_->connectAccountSet(this, accountSets_.at(index));
 }
 
-void TFormChangeZT::btLoginClick()
-{
+void TFormChangeZT::btLoginClick() {
     // From here on the previous connection may be gone.
     setOutcome(Attempted);
     if (!ConnectedFlag)
@@ -185,35 +142,13 @@ void TFormChangeZT::btLoginClick()
     accept();
 }
 
-void TFormChangeZT::setOutcome(Outcome outcome)
-{
+void TFormChangeZT::setOutcome(Outcome outcome) {
     outcome_ = outcome;
     setProperty("SwitchOutcome", int(outcome));
 }
 
-void TFormChangeZT::TimerProgressTimer()
-{
-    if (progressCounter_ < ConnectTimeOut)
-        ++progressCounter_;
-    showProgress();
-}
-
-void TFormChangeZT::completeProgress()
-{
-    TimerProgress.stop();
-    progressCounter_ = ConnectTimeOut;
-    showProgress();
-}
-
-void TFormChangeZT::showProgress()
-{
-    const int timeout = ConnectTimeOut < 1 ? 15 : ConnectTimeOut;
-    lbProgress->setText(QString::number(progressCounter_ * 100 / timeout) + QLatin1Char('%'));
-}
-
-void TFormChangeZT::done(int result)
-{
-    TimerProgress.stop();
+void TFormChangeZT::done(int result) {
+    progress_->timer.stop();
     if (FormDM)
         FormDM->ZTConnection.close();
     QDialog::done(result);

@@ -5,8 +5,8 @@
 #include "shell/ui/SessionDialog.h"
 
 #include <QList>
-#include <QTimer>
 
+class ConnectProgress;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,16 +32,15 @@ public:
     void btLoginClick();
     void btZTClick();
     void cbZTChange();
-    void TimerProgressTimer();
 
     Outcome outcome() const { return outcome_; }
     // True once the fourth wrong password ended the dialog: the program ends.
     bool programEnds() const { return programEnds_; }
     int WrongPasswordCount() const { return check_.wrongPasswordCount(); }
-    int progressCounter() const { return progressCounter_; }
+    // The connect progress (its timer, counter and the set's time-out, ConnectTimeOut).
+    ConnectProgress* progress() const { return progress_; }
 
     bool ConnectedFlag = false;
-    int ConnectTimeOut = 15;
 
     QComboBox* cbZT = nullptr;
     QLineEdit* edLoginName = nullptr;
@@ -50,19 +49,16 @@ public:
     QPushButton* btZT = nullptr;
     QPushButton* btExit = nullptr;
     QLabel* lbProgress = nullptr;
-    QTimer TimerProgress;
 
 public Q_SLOTS:
     void done(int result) override;
 
 private:
     void setOutcome(Outcome outcome);
-    void showProgress();
-    void completeProgress();
 
     QList<AccountSetEntry> accountSets_;
     LoginCheck check_;
     Outcome outcome_ = None;
     bool programEnds_ = false;
-    int progressCounter_ = 0;
+    ConnectProgress* progress_ = nullptr;
 };

@@ -14,8 +14,7 @@
 #include <QVBoxLayout>
 
 TFormLockScreen::TFormLockScreen(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FormLockScreen"));
     setWindowTitle(QStringLiteral("屏幕锁定"));
     auto* root = new QVBoxLayout(this);
@@ -34,8 +33,7 @@ TFormLockScreen::TFormLockScreen(QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TFormLockScreen::BitBtn1Click);
 }
 
-void TFormLockScreen::BitBtn1Click()
-{
+void TFormLockScreen::BitBtn1Click() {
     bool right = false;
     try {
         right = FormDM && CurrentUserPassword::matches(FormDM->MainConnection, edPassword->text());
@@ -44,20 +42,19 @@ void TFormLockScreen::BitBtn1Click()
         right = false;
     }
     if (!right) {
-        Prompt::instance().message(this, QStringLiteral("口令错！"), QStringLiteral("提示："), MB::OK);
+        Prompt::instance().message(this, QStringLiteral("口令错！"), QStringLiteral("提示："),
+                                   MB::OK);
         return;
     }
     unlocked_ = true;
     accept();
 }
 
-void TFormLockScreen::reject()
-{
+void TFormLockScreen::reject() {
     // No way out but the password.
 }
 
-void TFormLockScreen::closeEvent(QCloseEvent* event)
-{
+void TFormLockScreen::closeEvent(QCloseEvent* event) {
     if (unlocked_)
         event->accept();
     else

@@ -6,15 +6,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-SessionDialog::SessionDialog(QWidget* parent) : QDialog(parent)
-{
-}
+SessionDialog::SessionDialog(QWidget* parent) : QDialog(parent) {}
 
-QLineEdit* SessionDialog::passwordEdit(QWidget* parent, const QString& name, int maxLength)
-{
+QLineEdit* SessionDialog::passwordEdit(QWidget* parent, const QString& name, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     if (maxLength > 0)
@@ -24,14 +26,40 @@ QLineEdit* SessionDialog::passwordEdit(QWidget* parent, const QString& name, int
     return edit;
 }
 
-void SessionDialog::watchChildren()
-{
+QPushButton* SessionDialog::button(const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(true);
+    return b;
+}
+
+void SessionDialog::buildLayout(const QList<QPair<QString, QWidget*>>& fields,
+                                const QList<QPushButton*>& buttons, QWidget* leading) {
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < fields.size(); ++i) {
+        auto* label = new QLabel(fields.at(i).first, this);
+        label->setBuddy(fields.at(i).second);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(fields.at(i).second, i, 1);
+    }
+    root->addLayout(grid);
+    auto* row = new QHBoxLayout;
+    if (leading)
+        row->addWidget(leading);
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    root->addLayout(row);
+    watchChildren();
+}
+
+void SessionDialog::watchChildren() {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 }
 
-bool SessionDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool SessionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

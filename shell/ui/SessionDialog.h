@@ -3,6 +3,10 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
+
+#include <QList>
+#include <QPair>
 
 // The base of the session dialogs (re-login, account switch, password change): Enter moves to the
 // next control (TFormDM::EnterToTab) except on a button or an open drop-down list.
@@ -13,6 +17,12 @@ public:
 
     // A password box: at most maxLength characters (0: no limit), shown as "*".
     static QLineEdit* passwordEdit(QWidget* parent, const QString& name, int maxLength);
+    // A button of the bottom row (Enter on it presses it).
+    QPushButton* button(const QString& caption, const QString& name);
+    // The dialog's layout: one labelled field per row, then the buttons on the right with
+    // leading (a progress label) on the left. Watches every child for Enter.
+    void buildLayout(const QList<QPair<QString, QWidget*>>& fields,
+                     const QList<QPushButton*>& buttons, QWidget* leading = nullptr);
 
 protected:
     // Installs the Enter handling on every child made so far.

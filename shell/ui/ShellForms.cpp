@@ -1,11 +1,13 @@
 #include "shell/ui/ShellForms.h"
 
 #include "shell/ui/FormRegistry.h"
+#include "shell/ui/SessionForms.h"
 #include "shell/ui/ZL_PYForm.h"
 
 void RegisterShellForms() {
-    // Each window of this folder adds its line here as it lands.
+    // Each window of this folder adds its line here (or its group's register routine) as it lands.
     FormRegistry& registry = FormRegistry::instance();
     registry.registerModal(QStringLiteral("ZL_PY"),
                            [](QWidget* owner) { return new TFormZL_PY(owner); });
+    RegisterSessionForms();
 }

@@ -8,6 +8,7 @@
 #include "shell/security/AccountSetConnect.h"
 #include "shell/security/NetroveHelper.h"
 #include "shell/security/SecretStore.h"
+#include "shell/ui/UpgradeForm.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -672,7 +673,16 @@ void TFormZT_Setup::btPublicClick() {
 }
 
 void TFormZT_Setup::btUpdateClick() {
-    // Opens the database upgrade once that window is part of the program.
+    withCreator([this](AccountSetCreator& creator, const AccountSetEntry& e) {
+        const bool connected =
+            e.DBType == 1 ? creator.ConnectSQLServerDB(e, 2) : creator.ConnectAccessDB(e, true);
+        if (!connected)
+            return;
+        DBType = e.DBType;
+        // Opened from here the script stays editable for any user.
+        TFormZT_UpdateDB upgrade(this);
+        Prompt::instance().runModal(&upgrade);
+    });
 }
 
 void TFormZT_Setup::btUserManagerClick() {

@@ -165,6 +165,16 @@ TEST_P(DatasetTest, CancelRestoresRows)
     EXPECT_EQ(ds.recordCount(), 3);
     ds.first();
     EXPECT_EQ(ds.asString(QStringLiteral("MC")), QStringLiteral("总部"));
+
+    // A decorated look-up copy: accepted in memory, nothing pending, the table untouched.
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("    总部"));
+    ds.append();
+    ds.setValue(QStringLiteral("BM"), QStringLiteral("%"));
+    ds.acceptChanges();
+    EXPECT_FALSE(ds.hasPendingChanges());
+    EXPECT_EQ(ds.recordCount(), 4);
+    ds.applyUpdates();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from BM_BM")).toInt(), 3);
 }
 
 TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole)

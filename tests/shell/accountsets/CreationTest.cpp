@@ -332,7 +332,7 @@ TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess)
     EXPECT_TRUE(target.isOpen());
     EXPECT_EQ(rowCount(target, QStringLiteral("GG_LRB")), 16);
     if (GetParam() == Engine::Sqlite) {
-        EXPECT_EQ(target.params().fileName, folder.path() + QStringLiteral("DATA/abc.mdb"));
+        EXPECT_EQ(target.params().fileName, folder.path() + QStringLiteral("data/abc.mdb"));
     }
     target.close();
 
@@ -345,7 +345,7 @@ TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess)
     const QString expected =
         GetParam() == Engine::Sqlite
             ? QStringLiteral("数据库") + folder.path() +
-                  QStringLiteral("DATA/abc.mdb已存在，您确信要重新创建吗?")
+                  QStringLiteral("data/abc.mdb已存在，您确信要重新创建吗?")
             : QStringLiteral("数据库") + pgName + QStringLiteral("已存在，您确信要重新创建吗?");
     EXPECT_EQ(prompt.last().text, expected);
     if (!pgName.isEmpty())
@@ -437,7 +437,7 @@ TEST(CreationChecks, ServerRowsAreCheckedBeforeConnecting)
     a.DBName1 = QStringLiteral("nothere");
     EXPECT_FALSE(creator.ConnectAccessDB(a, true));
     EXPECT_EQ(prompt.last().text, QStringLiteral("数据库") + folder.path() +
-                                      QStringLiteral("DATA/nothere.mdb不存在！"));
+                                      QStringLiteral("data/nothere.mdb不存在！"));
 }
 
 TEST(CreationChecks, AServerDatabaseNameMustBeAPlainIdentifier)

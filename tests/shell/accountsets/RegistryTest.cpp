@@ -12,7 +12,7 @@
 TEST(AccessPath, CompletesBareNamesAndAddsTheExtension)
 {
     TestFolder folder;
-    const QString data = ProgramFolder::path() + QStringLiteral("DATA/");
+    const QString data = ProgramFolder::path() + QStringLiteral("data/");
     struct Case {
         QString in, out;
     };
@@ -23,6 +23,7 @@ TEST(AccessPath, CompletesBareNamesAndAddsTheExtension)
         {QStringLiteral("D:/my.data/abc"), QStringLiteral("D:/my.data/abc")},
         {QStringLiteral("D:\\x\\abc"), QStringLiteral("D:/x/abc.mdb")},
         {QStringLiteral("/srv/sets/shop.db"), QStringLiteral("/srv/sets/shop.db")},
+        {QStringLiteral("sets/shop"), ProgramFolder::path() + QStringLiteral("sets/shop.mdb")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AccountSetRegistry::completeAccessPath(c.in), c.out) << c.in.toStdString();
@@ -35,7 +36,7 @@ TEST(AccessPath, AProgramFolderWithADotStillGetsTheExtension)
     QDir().mkpath(home);
     ProgramFolder::setPath(home);
     EXPECT_EQ(AccountSetRegistry::completeAccessPath(QStringLiteral("abc")),
-              ProgramFolder::path() + QStringLiteral("DATA/abc.mdb"));
+              ProgramFolder::path() + QStringLiteral("data/abc.mdb"));
 }
 
 TEST(Registry, IsCreatedWithTheDictionaryAndListsSetsInOrder)

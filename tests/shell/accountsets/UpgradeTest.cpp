@@ -17,8 +17,7 @@ namespace {
 
 // Every table with its columns (name, type, nullability, default) and its row count, sorted, so
 // two databases of one engine compare equal when their schema and contents' shape agree.
-QStringList snapshot(Connection& db, Engine engine)
-{
+QStringList snapshot(Connection& db, Engine engine) {
     QStringList out;
     QStringList tables = db.tables();
     for (QString& t : tables)
@@ -33,14 +32,15 @@ QStringList snapshot(Connection& db, Engine engine)
             while (q.next())
                 cols << QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(q.value(1).toString().toLower(), q.value(2).toString().toLower(),
-                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+                                 q.value(3).toString(), q.value(4).toString(),
+                                 q.value(5).toString());
         } else {
-            QSqlQuery q = db.exec(QStringLiteral(
-                                      "select column_name,data_type,character_maximum_length,"
-                                      "numeric_precision,numeric_scale,is_nullable,column_default "
-                                      "from information_schema.columns where table_schema="
-                                      "current_schema() and table_name=?"),
-                                  {t});
+            QSqlQuery q =
+                db.exec(QStringLiteral("select column_name,data_type,character_maximum_length,"
+                                       "numeric_precision,numeric_scale,is_nullable,column_default "
+                                       "from information_schema.columns where table_schema="
+                                       "current_schema() and table_name=?"),
+                        {t});
             while (q.next()) {
                 QStringList f;
                 for (int i = 0; i < 7; ++i)
@@ -56,15 +56,13 @@ QStringList snapshot(Connection& db, Engine engine)
     return out;
 }
 
-QString shippedScript(Connection& db)
-{
+QString shippedScript(Connection& db) {
     return DatabaseUpgrade::loadScript(db.dialect());
 }
 
 // The generated part of each engine's script follows the dictionary and the seed data. With
 // OPTICAL_UPDATE_UPGRADE_SCRIPTS=1 (tools/upgrade-scripts) the scripts are rewritten instead.
-TEST(UpgradeScript, GeneratedPartFollowsTheDictionary)
-{
+TEST(UpgradeScript, GeneratedPartFollowsTheDictionary) {
     QStringList errors;
     const DataDictionary dictionary =
         DataDictionary::loadFolder(DataDictionary::defaultFolder(), &errors);
@@ -90,10 +88,10 @@ TEST(UpgradeScript, GeneratedPartFollowsTheDictionary)
     }
 }
 
-TEST(UpgradeScript, AddColumnStatementsAreRecognised)
-{
+TEST(UpgradeScript, AddColumnStatementsAreRecognised) {
     QString t, c;
-    EXPECT_TRUE(DatabaseUpgrade::parseAddColumn(QStringLiteral("alter table BM_SP add ZDJ numeric"), &t, &c));
+    EXPECT_TRUE(DatabaseUpgrade::parseAddColumn(QStringLiteral("alter table BM_SP add ZDJ numeric"),
+                                                &t, &c));
     EXPECT_EQ(t, QStringLiteral("BM_SP"));
     EXPECT_EQ(c, QStringLiteral("ZDJ"));
     EXPECT_TRUE(DatabaseUpgrade::parseAddColumn(
@@ -104,20 +102,20 @@ TEST(UpgradeScript, AddColumnStatementsAreRecognised)
     EXPECT_FALSE(DatabaseUpgrade::parseAddColumn(QStringLiteral("update x set a=1"), &t, &c));
 }
 
-TEST(UpgradeScript, SignedTextAndVersionOrder)
-{
+TEST(UpgradeScript, SignedTextAndVersionOrder) {
     EXPECT_EQ(DatabaseUpgrade::signedText(1.5), QStringLiteral("+1.50"));
     EXPECT_EQ(DatabaseUpgrade::signedText(-2.25), QStringLiteral("-2.25"));
     EXPECT_EQ(DatabaseUpgrade::signedText(0), QStringLiteral("0.00"));
-    EXPECT_FALSE(DatabaseUpgrade::versionBelow(QStringLiteral("Ver16.0127"), QStringLiteral("Ver16.0127")));
-    EXPECT_TRUE(DatabaseUpgrade::versionBelow(QStringLiteral("Ver15.1231"), QStringLiteral("Ver16.0127")));
+    EXPECT_FALSE(
+        DatabaseUpgrade::versionBelow(QStringLiteral("Ver16.0127"), QStringLiteral("Ver16.0127")));
+    EXPECT_TRUE(
+        DatabaseUpgrade::versionBelow(QStringLiteral("Ver15.1231"), QStringLiteral("Ver16.0127")));
     EXPECT_TRUE(DatabaseUpgrade::versionBelow(QStringLiteral(""), QStringLiteral("Ver16.0127")));
 }
 
 class UpgradeTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         set_ = std::make_unique<TestAccountSet>(GetParam());
@@ -125,23 +123,24 @@ protected:
     void TearDown() override { set_.reset(); }
 
     Connection& db() { return set_->db(); }
-    bool upgrade(const QString& script)
-    {
+    bool upgrade(const QString& script) {
         DatabaseUpgrade u(db(), &set_->registry());
         u.setProgramFolder(set_->folder().path() + QLatin1Char('/'));
         const bool ok = u.run(script);
         lastFailures_ = u.failureText();
         return ok;
     }
-    QString version() { return db().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(); }
+    QString version() {
+        return db().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString();
+    }
 
     std::unique_ptr<TestAccountSet> set_;
     QString lastFailures_;
 };
 
-TEST_P(UpgradeTest, ACreatedSetUpgradedChangesNothing)
-{
+TEST_P(UpgradeTest, ACreatedSetUpgradedChangesNothing) {
     const QStringList before = snapshot(db(), GetParam());
+    ASSERT_GT(before.size(), 90);
     const int dictionaryRows =
         set_->registry().scalar(QStringLiteral("select count(*) from TB_MX")).toInt();
     ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
@@ -151,8 +150,7 @@ TEST_P(UpgradeTest, ACreatedSetUpgradedChangesNothing)
     EXPECT_EQ(version(), TFormDM::SoftVersion());
 }
 
-TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing)
-{
+TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing) {
     const QStringList current = snapshot(db(), GetParam());
     // An older account set: no member cards, no stock alarm limits, products without ZDJ, no
     // glasses types and a dictionary copy without BM_SP.ZDJ, stamped with an older version.
@@ -167,12 +165,20 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing)
 
     ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
     EXPECT_TRUE(db().tableExists(QStringLiteral("HY_CARD")));
-    EXPECT_TRUE(db().columns(QStringLiteral("BM_SP")).contains(QStringLiteral("ZDJ"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        db().columns(QStringLiteral("BM_SP")).contains(QStringLiteral("ZDJ"), Qt::CaseInsensitive));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BM_YJLX")).toInt(), 7);
     EXPECT_EQ(db().scalar(QStringLiteral("select MC from BM_YJLX where BM='07'")).toString(),
               QStringLiteral("角膜塑形"));
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'")).toInt(), 1);
-    EXPECT_EQ(set_->registry().scalar(QStringLiteral("select count(*) from TB_MX where TableName='BM_SP' and MC='ZDJ'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "select count(*) from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(set_->registry()
+                  .scalar(QStringLiteral(
+                      "select count(*) from TB_MX where TableName='BM_SP' and MC='ZDJ'"))
+                  .toInt(),
+              1);
     EXPECT_EQ(version(), TFormDM::SoftVersion());
 
     const QStringList once = snapshot(db(), GetParam());
@@ -182,8 +188,7 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing)
     EXPECT_EQ(once.size(), current.size());
 }
 
-TEST_P(UpgradeTest, RegistryLinesRunOnlyWhileTheRegistryIsOpen)
-{
+TEST_P(UpgradeTest, RegistryLinesRunOnlyWhileTheRegistryIsOpen) {
     const QString script = QStringLiteral("[ZT]\nupdate GG_ZT set Detail='脚本'\n[DB]\n"
                                           "update GG_XTBL set DWJC='升级'\n");
     auto detail = [this] {
@@ -191,21 +196,20 @@ TEST_P(UpgradeTest, RegistryLinesRunOnlyWhileTheRegistryIsOpen)
     };
     set_->registry().close();
     ASSERT_TRUE(upgrade(script)) << lastFailures_.toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(), QStringLiteral("升级"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(),
+              QStringLiteral("升级"));
     AccountSetRegistry::open(set_->registry(), set_->folder().file(QStringLiteral("data/zt.mdb")));
     EXPECT_NE(detail(), QStringLiteral("脚本"));
     ASSERT_TRUE(upgrade(script)) << lastFailures_.toStdString();
     EXPECT_EQ(detail(), QStringLiteral("脚本"));
 }
 
-TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns)
-{
-    const QString script = QStringLiteral(
-        "update GG_XTBL set DWJC='一'\n"
-        "\n"
-        "[db]\n"                                  // not a marker: runs as a statement and fails
-        "update NO_SUCH_TABLE set A=1;\n"
-        "update GG_XTBL set DWMC='二';\n");
+TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns) {
+    const QString script = QStringLiteral("update GG_XTBL set DWJC='一'\n"
+                                          "\n"
+                                          "[db]\n" // not a marker: runs as a statement and fails
+                                          "update NO_SUCH_TABLE set A=1;\n"
+                                          "update GG_XTBL set DWMC='二';\n");
     DatabaseUpgrade u(db(), nullptr);
     u.setProgramFolder(set_->folder().path() + QLatin1Char('/'));
     EXPECT_FALSE(u.run(script));
@@ -215,13 +219,13 @@ TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns)
     EXPECT_EQ(u.failures().at(1).line, 4);
     EXPECT_EQ(u.failures().at(1).statement, QStringLiteral("update NO_SUCH_TABLE set A=1"));
     EXPECT_TRUE(u.failureText().contains(QStringLiteral("NO_SUCH_TABLE")));
-    EXPECT_EQ(db().scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(), QStringLiteral("二"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(),
+              QStringLiteral("二"));
     // The stamp is still written.
     EXPECT_EQ(version(), TFormDM::SoftVersion());
 }
 
-TEST_P(UpgradeTest, TheStampFollowsTheProgramAndAHigherStampRefusesTheLogin)
-{
+TEST_P(UpgradeTest, TheStampFollowsTheProgramAndAHigherStampRefusesTheLogin) {
     db().exec(QStringLiteral("update GG_XTBL set SoftVersion=null"));
     ASSERT_TRUE(upgrade(QString()));
     EXPECT_EQ(version(), TFormDM::SoftVersion());
@@ -230,7 +234,8 @@ TEST_P(UpgradeTest, TheStampFollowsTheProgramAndAHigherStampRefusesTheLogin)
     db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver99.0101'"));
     EXPECT_FALSE(upgrade(QStringLiteral("update GG_XTBL set DWJC='x'")));
     EXPECT_EQ(version(), QStringLiteral("Ver99.0101"));
-    EXPECT_NE(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(), QStringLiteral("x"));
+    EXPECT_NE(db().scalar(QStringLiteral("select DWJC from GG_XTBL")).toString(),
+              QStringLiteral("x"));
     LoginRefused = false;
     TFormDM::LoadOptions();
     EXPECT_TRUE(LoginRefused);
@@ -244,8 +249,7 @@ TEST_P(UpgradeTest, TheStampFollowsTheProgramAndAHigherStampRefusesTheLogin)
     EXPECT_FALSE(LoginRefused);
 }
 
-TEST_P(UpgradeTest, PayKindsAreRenumberedOnlyBelowTheWarehouseVersion)
-{
+TEST_P(UpgradeTest, PayKindsAreRenumberedOnlyBelowTheWarehouseVersion) {
     struct Case {
         const char* version;
         int six;
@@ -255,15 +259,19 @@ TEST_P(UpgradeTest, PayKindsAreRenumberedOnlyBelowTheWarehouseVersion)
         db().exec(QStringLiteral("delete from BM_JSFS where BM in ('T6','T3')"));
         db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('T6','储值',6)"));
         db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('T3','积分',3)"));
-        db().exec(QStringLiteral("update GG_XTBL set SoftVersion=?"), {QString::fromLatin1(c.version)});
+        db().exec(QStringLiteral("update GG_XTBL set SoftVersion=?"),
+                  {QString::fromLatin1(c.version)});
         ASSERT_TRUE(upgrade(QString())) << lastFailures_.toStdString();
-        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T6'")).toInt(), c.six) << c.version;
-        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T3'")).toInt(), c.three) << c.version;
+        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T6'")).toInt(),
+                  c.six)
+            << c.version;
+        EXPECT_EQ(db().scalar(QStringLiteral("select LX from BM_JSFS where BM='T3'")).toInt(),
+                  c.three)
+            << c.version;
     }
 }
 
-TEST_P(UpgradeTest, DecimalRangesEndInACommaAndPrintFormatsMoveIntoTheirFolders)
-{
+TEST_P(UpgradeTest, DecimalRangesEndInACommaAndPrintFormatsMoveIntoTheirFolders) {
     db().exec(QStringLiteral("update GG_TB_XS set FW=',SL,KCSL' where XH=1"));
     const QString base = set_->folder().path() + QStringLiteral("/PrintFormatDJ/");
     QDir().mkpath(base);
@@ -273,9 +281,81 @@ TEST_P(UpgradeTest, DecimalRangesEndInACommaAndPrintFormatsMoveIntoTheirFolders)
     ASSERT_TRUE(upgrade(QString())) << lastFailures_.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("select FW from GG_TB_XS where XH=1")).toString(),
               QStringLiteral(",SL,KCSL,"));
-    EXPECT_TRUE(QFile::exists(base + QStringLiteral("自定义打印格式/采购订货单/采购订货单(自定义).frf")));
+    EXPECT_TRUE(
+        QFile::exists(base + QStringLiteral("自定义打印格式/采购订货单/采购订货单(自定义).frf")));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral("采购订货单(自定义).frf")));
     EXPECT_FALSE(QDir(base + QStringLiteral("采购订货单")).exists());
+}
+
+TEST_P(UpgradeTest, OldNumericPowersBecomeSignedTextAndPrescriptionsMoveToTheHeader) {
+    // A database of the numeric-power days: QGD/SGD numbers, prescriptions as line rows.
+    db().exec(QStringLiteral("alter table BM_SP drop column QGD"));
+    db().exec(QStringLiteral("alter table BM_SP drop column SGD"));
+    db().exec(QStringLiteral("alter table BM_SP add QGD numeric(16,4)"));
+    db().exec(QStringLiteral("alter table BM_SP add SGD numeric(16,4)"));
+    db().exec(QStringLiteral(
+        "update GG_TB_MX set LX='numeric' where TableName='BM_SP' and MC in ('QGD','SGD')"));
+    db().exec(
+        QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,ZSL) values ('P1','镜片',1.5,-2.25,1.56)"));
+    db().exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,ZSL) values ('P2','镜架',0,0,0)"));
+    db().exec(QStringLiteral("create table YGD_ZB(ID varchar(16) not null primary key)"));
+    db().exec(QStringLiteral(
+        "create table YGD_MX(ID varchar(16) not null, XH integer not null, QJ numeric(16,4), "
+        "ZJ numeric(16,4), ZX varchar(10), LJ varchar(10), DX varchar(10), JG numeric(16,4), "
+        "TG varchar(10), LYSL varchar(10), JZSL varchar(10), JJFH varchar(10), TJ varchar(10), "
+        "YXHS varchar(10), JH varchar(10), primary key(ID,XH))"));
+    db().exec(QStringLiteral("insert into YGD_ZB(ID) values ('Y1')"));
+    db().exec(QStringLiteral(
+        "insert into YGD_MX(ID,XH,QJ,ZJ,JG,ZX,YXHS) values ('Y1',1,-1.25,0.5,0,'90','H1')"));
+    db().exec(QStringLiteral(
+        "insert into YGD_MX(ID,XH,QJ,ZJ,JG,ZX,YXHS) values ('Y1',2,2,-0.75,1,'180','H2')"));
+
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select QGD from BM_SP where BM='P1'")).toString(),
+              QStringLiteral("+1.50"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select SGD from BM_SP where BM='P1'")).toString(),
+              QStringLiteral("-2.25"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select SX03 from BM_SP where BM='P1'")).toString(),
+              QStringLiteral("+1.50/-2.25/1.560"));
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("select QGD from BM_SP where BM='P2'")).toString().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select QJ1 from YGD_ZB")).toString(),
+              QStringLiteral("-1.25"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select QJ2 from YGD_ZB")).toString(),
+              QStringLiteral("+2.00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select ZJ2 from YGD_ZB")).toString(),
+              QStringLiteral("-0.75"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select XJG1 from YGD_ZB")).toString(),
+              QStringLiteral("0.00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select ZX2 from YGD_ZB")).toString(),
+              QStringLiteral("180"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select YXHS from YGD_ZB")).toString(),
+              QStringLiteral("H1"));
+    EXPECT_FALSE(db().tableExists(QStringLiteral("YGD_MX")));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select LX from GG_TB_MX where TableName='BM_SP' and MC='QGD'"))
+            .toString(),
+        QStringLiteral("varchar"));
+    // Done once: the second run finds text powers and leaves everything.
+    const QStringList once = snapshot(db(), GetParam());
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(snapshot(db(), GetParam()), once);
+}
+
+TEST_P(UpgradeTest, PicturesOfOldSetsAreNumbered) {
+    db().exec(QStringLiteral("drop table SP_PIC"));
+    db().exec(QStringLiteral(
+                  "create table SP_PIC(SPBM varchar(20) not null, PIC %1, FileName varchar(255), "
+                  "constraint SP_PIC_INDEX primary key(SPBM))")
+                  .arg(db().dialect().blobType()));
+    db().exec(QStringLiteral("insert into SP_PIC(SPBM,FileName) values ('P1','a.jpg')"));
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select XH from SP_PIC where SPBM='P1'")).toInt(), 1);
+    if (GetParam() == Engine::Postgres) {
+        // The key now takes a second picture of the product.
+        db().exec(QStringLiteral("insert into SP_PIC(SPBM,XH,FileName) values ('P1',2,'b.jpg')"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from SP_PIC")).toInt(), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -10,28 +10,24 @@ namespace {
 
 class ListsTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         set = std::make_unique<TestAccountSet>(GetParam());
     }
     void TearDown() override { set.reset(); }
     void exec(const QString& sql, const QVariantList& binds = {}) { set->db().exec(sql, binds); }
-    void partner(const QString& bm, int kind, const QVariant& lb = {})
-    {
+    void partner(const QString& bm, int kind, const QVariant& lb = {}) {
         exec("insert into BM_WLDW(BM,MC,DWLX,LB) values(?,?,?,?)",
              {bm, QStringLiteral("单位") + bm, kind, lb});
     }
-    QStringList codes(Dataset& ds)
-    {
+    QStringList codes(Dataset& ds) {
         QStringList out;
         for (ds.first(); !ds.eof(); ds.next())
             out << ds.asString("BM");
         return out;
     }
-    QStringList captions(const QList<CategoryNode>& nodes)
-    {
+    QStringList captions(const QList<CategoryNode>& nodes) {
         QStringList out;
         for (const CategoryNode& n : nodes)
             out << n.caption;
@@ -42,8 +38,7 @@ protected:
     std::unique_ptr<TestAccountSet> set;
 };
 
-TEST_P(ListsTest, KeySetPagesOfFortyFivePartners)
-{
+TEST_P(ListsTest, KeySetPagesOfFortyFivePartners) {
     // 45 members interleaved with suppliers, so the condition matters on every page.
     QStringList members;
     for (int i = 1; i <= 45; ++i) {
@@ -94,13 +89,26 @@ TEST_P(ListsTest, KeySetPagesOfFortyFivePartners)
     const PageInfo none = PageInfoOf(20, 1, 0, 0);
     EXPECT_FALSE(none.firstEnabled || none.priorEnabled || none.nextEnabled || none.lastEnabled);
 
-    EXPECT_THROW(OpenPagedQuery(page, "BM_WLDW;drop", "BM", "BM", "", 20, 1, pageCount,
-                                recordCount),
-                 DbError);
+    EXPECT_THROW(
+        OpenPagedQuery(page, "BM_WLDW;drop", "BM", "BM", "", 20, 1, pageCount, recordCount),
+        DbError);
 }
 
-TEST_P(ListsTest, SearchFiltersAndLists)
-{
+TEST_P(ListsTest, PageSizeOfAWindow) {
+    ForcePage = false;
+    EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 0);
+    set->folder().setIni("TFormBM_SP", "PageSize", "500");
+    EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 500);
+    ForcePage = true;
+    EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 100);
+    set->folder().setIni("TFormBM_SP", "PageSize", "30");
+    EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 30);
+    set->folder().setIni("TFormBM_SP", "PageSize", "0");
+    EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 100);
+    ForcePage = false;
+}
+
+TEST_P(ListsTest, SearchFiltersAndLists) {
     EXPECT_EQ(PartnerFilter("卡号", "8", "", 0), QStringLiteral("CARD like '%8%'"));
     EXPECT_EQ(PartnerFilter("名称", "O'Neil", "W", 0), QStringLiteral("W.MC like '%O''Neil%'"));
     EXPECT_EQ(PartnerFilter("全部", "1", "", 0).count(QStringLiteral(" like ")), 7);
@@ -144,8 +152,7 @@ TEST_P(ListsTest, SearchFiltersAndLists)
     EXPECT_EQ(products.recordCount(), 50);
 }
 
-TEST_P(ListsTest, CategoryTrees)
-{
+TEST_P(ListsTest, CategoryTrees) {
     // A kind without categories gets its first one.
     partner("K1", 2);
     partner("K2", 2, "%");
@@ -179,8 +186,7 @@ TEST_P(ListsTest, CategoryTrees)
                     .actions.isEmpty());
 }
 
-TEST_P(ListsTest, NewCodeProposals)
-{
+TEST_P(ListsTest, NewCodeProposals) {
     auto propose = [](QString code, const char* filter, const char* seed, const char* table,
                       const char* kind) {
         GetNewCode(code, QString::fromUtf8(filter), QString::fromUtf8(seed),
@@ -221,16 +227,15 @@ TEST_P(ListsTest, NewCodeProposals)
     EXPECT_THROW(propose("", "", "1", "BM_SP where 1=1;", ""), DbError);
 }
 
-TEST_P(ListsTest, CodeInUseNamesTheTableThatUsesTheCode)
-{
+TEST_P(ListsTest, CodeInUseNamesTheTableThatUsesTheCode) {
     exec("insert into XSD_ZB(ID,RQ,SH) values('X1'," + set->db().dialect().now() + ",'F')");
     exec("insert into XSD_MX(ID,XH,SPBM) values('X1',1,'P9')");
     const QString display =
         set->db().scalar("select DisplayName from GG_TB_ZB where TableName='XSD_MX'").toString();
     ASSERT_FALSE(display.isEmpty());
     EXPECT_TRUE(CodeInUse("SPBM", "P9", "商品"));
-    EXPECT_EQ(prompt.last().text, QStringLiteral("该[商品]在[") + display +
-                                      QStringLiteral("]中已使用，不能删除！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("该[商品]在[") + display + QStringLiteral("]中已使用，不能删除！"));
     EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
     prompt.clear();
     EXPECT_FALSE(CodeInUse("SPBM", "P8", "商品"));
@@ -239,8 +244,7 @@ TEST_P(ListsTest, CodeInUseNamesTheTableThatUsesTheCode)
     EXPECT_FALSE(FormDM->SQL_DM_2.isOpen());
 }
 
-TEST_P(ListsTest, BarcodeAgainstOtherProductsAndTheLibrary)
-{
+TEST_P(ListsTest, BarcodeAgainstOtherProductsAndTheLibrary) {
     // The library: its own embedded database in data/.
     {
         QDir().mkpath(set->folder().file("data"));
@@ -272,8 +276,7 @@ TEST_P(ListsTest, BarcodeAgainstOtherProductsAndTheLibrary)
     // Another product has the code: No withdraws it, Yes goes on.
     prompt.answer(ID::NO);
     EXPECT_TRUE(CheckBarcode(row, "BM_SP", "6900000000001"));
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("该条码已被[镜架(P1)]使用，您确信输入正确吗?"));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该条码已被[镜架(P1)]使用，您确信输入正确吗?"));
     EXPECT_EQ(Prompt::defaultAnswerOf(prompt.last().flags), ID::NO);
     prompt.answer(ID::YES);
     EXPECT_FALSE(CheckBarcode(row, "BM_SP", "6900000000001"));
@@ -287,8 +290,7 @@ TEST_P(ListsTest, BarcodeAgainstOtherProductsAndTheLibrary)
     EXPECT_FALSE(CheckBarcode(row, "BM_SP", "6901234567892"));
 }
 
-TEST_P(ListsTest, DefaultMemberLevel)
-{
+TEST_P(ListsTest, DefaultMemberLevel) {
     exec("delete from BM_HYJB");
     QString level = "keep", kind = "keep", dbl = "keep", upgrade = "keep", discount = "keep";
     GetDefaultMemberLevel(level, kind, dbl, upgrade, discount);
@@ -297,9 +299,12 @@ TEST_P(ListsTest, DefaultMemberLevel)
     EXPECT_EQ(discount, QStringLiteral("100"));
     EXPECT_EQ(dbl, QStringLiteral("keep"));
 
-    exec("insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) values('02','银卡',95,'会员价','T','F')");
-    exec("insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) values('01','普通',95,'零售价','F','T')");
-    exec("insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) values('03','金卡',88.5,'售价一','T','T')");
+    exec(
+        "insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) values('02','银卡',95,'会员价','T','F')");
+    exec(
+        "insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) values('01','普通',95,'零售价','F','T')");
+    exec("insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG) "
+         "values('03','金卡',88.5,'售价一','T','T')");
     GetDefaultMemberLevel(level, kind, dbl, upgrade, discount);
     EXPECT_EQ(level, QStringLiteral("01"));
     EXPECT_EQ(kind, QStringLiteral("零售价"));

@@ -13,8 +13,7 @@
 
 namespace {
 
-void writeScript(const QString& path, const QString& body)
-{
+void writeScript(const QString& path, const QString& body) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -23,16 +22,14 @@ void writeScript(const QString& path, const QString& body)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString readAll(const QString& path)
-{
+QString readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing>");
     return QString::fromUtf8(f.readAll());
 }
 
-TEST(OutsidePrograms, RunAndWaitTellsNotStartedFromExitCodes)
-{
+TEST(OutsidePrograms, RunAndWaitTellsNotStartedFromExitCodes) {
     QTemporaryDir dir;
     const RunResult missing = RunAndWait(dir.filePath("none.exe"), {}, 5000);
     EXPECT_EQ(missing.status, RunResult::NotStarted);
@@ -60,18 +57,14 @@ TEST(OutsidePrograms, RunAndWaitTellsNotStartedFromExitCodes)
 
 class FingerprintTest : public ::testing::Test {
 protected:
-    void useProgram(const QString& body)
-    {
-        writeScript(FingerprintExchange::programPath(), body);
-    }
+    void useProgram(const QString& body) { writeScript(FingerprintExchange::programPath(), body); }
     QString exchange() const { return FingerprintExchange::exchangeFile(); }
 
     TestFolder folder;
     ScriptedPrompt prompt;
 };
 
-TEST_F(FingerprintTest, RegistrationTakesTemplatesLongerThanTen)
-{
+TEST_F(FingerprintTest, RegistrationTakesTemplatesLongerThanTen) {
     folder.setIni("Public", "Fingerprint", "设备(2)");
     EXPECT_EQ(ReadFingerprint(), QString());
     EXPECT_EQ(prompt.last().text, QStringLiteral("[Fingerprint.exe]文件不存在！"));
@@ -96,8 +89,7 @@ TEST_F(FingerprintTest, RegistrationTakesTemplatesLongerThanTen)
     EXPECT_EQ(ReadFingerprint(), QString());
 }
 
-TEST_F(FingerprintTest, VerificationReadsTheFourthCharacterOfTheAnswer)
-{
+TEST_F(FingerprintTest, VerificationReadsTheFourthCharacterOfTheAnswer) {
     const QString tenChars = QStringLiteral("0123456789");
     EXPECT_FALSE(VerifyFingerprint(QStringLiteral("012345678")));
     EXPECT_EQ(prompt.last().text, QStringLiteral("请先在[基础资料-员工资料]中注册指纹信息！"));
@@ -124,8 +116,7 @@ TEST_F(FingerprintTest, VerificationReadsTheFourthCharacterOfTheAnswer)
 class ArchiveTest : public ::testing::Test {
 protected:
     // Builds a zip of (name, content) entries; a name ending in "/" is a folder.
-    QString makeZip(const QList<QPair<QString, QByteArray>>& entries, quint32 unixMode = 0)
-    {
+    QString makeZip(const QList<QPair<QString, QByteArray>>& entries, quint32 unixMode = 0) {
         const QString path = work.filePath(QStringLiteral("a%1.zip").arg(++count));
         int err = 0;
         zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -153,8 +144,7 @@ protected:
     int count = 0;
 };
 
-TEST_F(ArchiveTest, UnzipRecreatesFoldersAndOverwrites)
-{
+TEST_F(ArchiveTest, UnzipRecreatesFoldersAndOverwrites) {
     const QString target = work.filePath("out");
     QDir().mkpath(target + "/pages");
     QFile old(target + "/pages/index.htm");
@@ -179,8 +169,7 @@ TEST_F(ArchiveTest, UnzipRecreatesFoldersAndOverwrites)
     EXPECT_FALSE(UnzipTo(work.filePath("bad.zip"), target));
 }
 
-TEST_F(ArchiveTest, UnzipRefusesEntriesLeavingTheFolder)
-{
+TEST_F(ArchiveTest, UnzipRefusesEntriesLeavingTheFolder) {
     const QString target = work.filePath("out");
     const QStringList evil = {"../escaped.txt", "a/../../escaped.txt", "/tmp/escaped.txt",
                               "..\\escaped.txt"};
@@ -199,8 +188,7 @@ TEST_F(ArchiveTest, UnzipRefusesEntriesLeavingTheFolder)
     EXPECT_FALSE(QFileInfo::exists(work.filePath("elsewhere/escaped.txt")));
 }
 
-TEST_F(ArchiveTest, ExtractResourceWritesTheProgramsOwnFile)
-{
+TEST_F(ArchiveTest, ExtractResourceWritesTheProgramsOwnFile) {
     TestFolder folder;
     const QString savedResources = ProgramFolder::resourcesPath();
     QTemporaryDir resources;

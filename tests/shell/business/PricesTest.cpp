@@ -10,16 +10,14 @@ namespace {
 
 class PricesTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         set = std::make_unique<TestAccountSet>(GetParam());
     }
     void TearDown() override { set.reset(); }
     void exec(const QString& sql, const QVariantList& binds = {}) { set->db().exec(sql, binds); }
-    QString date(const char* text) const
-    {
+    QString date(const char* text) const {
         return set->db().dialect().dateLiteral(QDate::fromString(QLatin1String(text), Qt::ISODate));
     }
 
@@ -27,8 +25,7 @@ protected:
     std::unique_ptr<TestAccountSet> set;
 };
 
-TEST_P(PricesTest, StoreCodeClimbsOneLevelFromASection)
-{
+TEST_P(PricesTest, StoreCodeClimbsOneLevelFromASection) {
     exec("insert into BM_BM(BM,MC,LX,FL) values('01','一店','自营','*')");
     exec("insert into BM_BM(BM,MC,LX,FL) values('0101','验光室','科室','01')");
     exec("insert into BM_BM(BM,MC,LX,FL) values('010101','暗室','科室','0101')");
@@ -52,8 +49,7 @@ TEST_P(PricesTest, StoreCodeClimbsOneLevelFromASection)
     EXPECT_EQ(code, QStringLiteral("01"));
 }
 
-TEST_P(PricesTest, ProductFloatAndDepartmentPrice)
-{
+TEST_P(PricesTest, ProductFloatAndDepartmentPrice) {
     exec("insert into BM_SP(BM,MC,LSJ,JJ) values('P1','镜片',120.5,60)");
     exec("insert into BM_SP(BM,MC) values('P2','镜架')");
     EXPECT_DOUBLE_EQ(GetProductFloat(QStringLiteral("LSJ"), QStringLiteral("P1")), 120.5);
@@ -64,16 +60,18 @@ TEST_P(PricesTest, ProductFloatAndDepartmentPrice)
                  DbError);
 
     exec("insert into SP_Price(BMBM,SPBM,LSJ,HYJ) values('01','P1',99,88)");
-    EXPECT_DOUBLE_EQ(GetDeptPrice(QStringLiteral("01"), QStringLiteral("P1"), QStringLiteral("HYJ")), 88);
-    EXPECT_DOUBLE_EQ(GetDeptPrice(QStringLiteral("02"), QStringLiteral("P1"), QStringLiteral("HYJ")), 0);
-    EXPECT_DOUBLE_EQ(GetDeptPrice(QStringLiteral("01"), QStringLiteral("P1"), QStringLiteral("CBJJ")), 0);
+    EXPECT_DOUBLE_EQ(
+        GetDeptPrice(QStringLiteral("01"), QStringLiteral("P1"), QStringLiteral("HYJ")), 88);
+    EXPECT_DOUBLE_EQ(
+        GetDeptPrice(QStringLiteral("02"), QStringLiteral("P1"), QStringLiteral("HYJ")), 0);
+    EXPECT_DOUBLE_EQ(
+        GetDeptPrice(QStringLiteral("01"), QStringLiteral("P1"), QStringLiteral("CBJJ")), 0);
     // Only the program's own price columns reach the statement.
     EXPECT_THROW(GetDeptPrice(QStringLiteral("01"), QStringLiteral("P1"), QStringLiteral("JJ")),
                  DbError);
 }
 
-TEST_P(PricesTest, LastPricesCopyTheNewestLineOfThePartner)
-{
+TEST_P(PricesTest, LastPricesCopyTheNewestLineOfThePartner) {
     auto header = [&](const char* table, const char* id, const char* partner, const char* day) {
         exec(QStringLiteral("insert into %1(ID,RQ,DWBM,SH) values('%2',%3,'%4','F')")
                  .arg(QLatin1String(table), QLatin1String(id), date(day), QLatin1String(partner)));
@@ -120,8 +118,7 @@ TEST_P(PricesTest, LastPricesCopyTheNewestLineOfThePartner)
     EXPECT_TRUE(saleLine.isNull(QStringLiteral("YJ")));
 }
 
-TEST_P(PricesTest, AdjustedPriceByDepartmentTreePeriodAndAudit)
-{
+TEST_P(PricesTest, AdjustedPriceByDepartmentTreePeriodAndAudit) {
     exec("insert into BM_BM(BM,MC,LX,FL) values('1','总店','自营','*')");
     exec("insert into BM_BM(BM,MC,LX,FL) values('10','十店','自营','*')");
     exec("insert into BM_BM(BM,MC,LX,FL) values('11','一店柜台','科室','1')");
@@ -159,8 +156,7 @@ TEST_P(PricesTest, AdjustedPriceByDepartmentTreePeriodAndAudit)
 INSTANTIATE_TEST_SUITE_P(Engines, PricesTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
-TEST(Kinds, PriceKindsPayKindsAndInvoiceKinds)
-{
+TEST(Kinds, PriceKindsPayKindsAndInvoiceKinds) {
     EXPECT_EQ(PriceFieldOf(QStringLiteral("成本价")), QStringLiteral("CBJJ"));
     EXPECT_EQ(PriceFieldOf(QStringLiteral("售价五")), QStringLiteral("P5"));
     EXPECT_EQ(PriceFieldOf(QStringLiteral("特价"), QStringLiteral("HYJ")), QStringLiteral("HYJ"));
@@ -175,9 +171,10 @@ TEST(Kinds, PriceKindsPayKindsAndInvoiceKinds)
     const struct {
         const char* code;
         const char* name;
-    } cases[] = {{"0", "现金"},     {"1", "存款"},       {"2", "储值卡"},     {"3", ""},
-                 {"4", "代金券"},   {"5", "支付宝支付"}, {"6", "微信支付"},   {"7", ""},
-                 {"8", "积分兑现金"}, {"9", "多帐户"},   {"10", ""},          {"a", ""},
+    } cases[] = {{"0", "现金"},     {"1", "存款"},   {"2", "储值卡"},
+                 {"3", ""},         {"4", "代金券"}, {"5", "支付宝支付"},
+                 {"6", "微信支付"}, {"7", ""},       {"8", "积分兑现金"},
+                 {"9", "多帐户"},   {"10", ""},      {"a", ""},
                  {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(PayKindName(QString::fromUtf8(c.code)), QString::fromUtf8(c.name)) << c.code;

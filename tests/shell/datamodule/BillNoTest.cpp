@@ -3,14 +3,16 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QMutex>
+#include <latch>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
 class BillNoTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         set = std::make_unique<TestAccountSet>(GetParam());
@@ -22,18 +24,17 @@ protected:
     }
     void TearDown() override { set.reset(); }
     void exec(const QString& sql, const QVariantList& binds = {}) { set->db().exec(sql, binds); }
-    QVariant serialRow(const QString& kind, const QString& day = QStringLiteral("20261221"))
-    {
+    QVariant serialRow(const QString& kind, const QString& day = QStringLiteral("20261221")) {
         return set->db().scalar("select LSH from GG_LSH where YGBM=? and DJLX=? and RQ=?",
                                 {UserCode, kind, day});
     }
     // A new bill saved the way bill windows save: number taken, header written, one transaction.
-    QString save(const QString& kind, const QString& proposed)
-    {
+    QString save(const QString& kind, const QString& proposed) {
         TransactionScope scope(set->db());
         const QString id = TFormDM::SaveBillNo(kind, proposed);
-        exec(QStringLiteral("insert into %1_ZB(ID,RQ,SH,ZDR,BMBM) values(?,?,'F',?,'01')").arg(kind),
-             {id, ServerDate, OperatorName});
+        exec(
+            QStringLiteral("insert into %1_ZB(ID,RQ,SH,ZDR,BMBM) values(?,?,'F',?,'01')").arg(kind),
+            {id, ServerDate, OperatorName});
         scope.commit();
         return id;
     }
@@ -43,8 +44,7 @@ protected:
     QString prefix;
 };
 
-TEST_P(BillNoTest, FirstBillOfTheDayThenTheNext)
-{
+TEST_P(BillNoTest, FirstBillOfTheDayThenTheNext) {
     exec("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?, 'XSD', '20261220', 37)", {UserCode});
     exec("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?, 'RKD', '20261220', 5)", {UserCode});
     exec("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values('0099', 'XSD', '20261220', 9)");
@@ -63,8 +63,7 @@ TEST_P(BillNoTest, FirstBillOfTheDayThenTheNext)
     EXPECT_EQ(TFormDM::NextBillNo("XSD"), prefix + "0002");
 }
 
-TEST_P(BillNoTest, NumbersNeverRepeat)
-{
+TEST_P(BillNoTest, NumbersNeverRepeat) {
     // Two workstations of one operator are proposed the same number; the second save takes the
     // next free one.
     const QString proposed = TFormDM::NextBillNo("XSD");
@@ -93,8 +92,7 @@ TEST_P(BillNoTest, NumbersNeverRepeat)
     EXPECT_EQ(serialRow("XSD").toInt(), 9);
 }
 
-TEST_P(BillNoTest, SerialsAfter9999ContinueWithALetter)
-{
+TEST_P(BillNoTest, SerialsAfter9999ContinueWithALetter) {
     exec("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?, 'XSD', '20261221', 9998)", {UserCode});
     EXPECT_EQ(save("XSD", TFormDM::NextBillNo("XSD")), prefix + "9999");
     const QString next = TFormDM::NextBillNo("XSD");
@@ -108,21 +106,20 @@ TEST_P(BillNoTest, SerialsAfter9999ContinueWithALetter)
     EXPECT_EQ(save("XSD", TFormDM::NextBillNo("XSD")), prefix + "Z999");
     EXPECT_THROW(TFormDM::NextBillNo("XSD"), DbError);
     // Letter serials sort after the digits of the same day.
-    EXPECT_EQ(set->db().scalar(set->db().dialect().limit("select ID from XSD_ZB order by ID desc", 1))
+    EXPECT_EQ(set->db()
+                  .scalar(set->db().dialect().limit("select ID from XSD_ZB order by ID desc", 1))
                   .toString(),
               prefix + "Z999");
 }
 
-TEST_P(BillNoTest, OperatorPieceFromTheUserCode)
-{
+TEST_P(BillNoTest, OperatorPieceFromTheUserCode) {
     UserID.clear();
     UserCode = QStringLiteral("0012345");
     EXPECT_EQ(TFormDM::NextBillNo("DHD"), QStringLiteral("261221234501") + "0001");
     EXPECT_EQ(UserID, QStringLiteral("2345"));
 }
 
-TEST_P(BillNoTest, SteppingThroughBills)
-{
+TEST_P(BillNoTest, SteppingThroughBills) {
     OperatorName = QStringLiteral("管理员");
     const QString yesterday = QStringLiteral("261220701") + "0003";
     for (const QString& id : {yesterday, prefix + "0005", prefix + "0007"})
@@ -148,8 +145,7 @@ TEST_P(BillNoTest, SteppingThroughBills)
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "00x1", "next"), prefix + "0001");
 }
 
-TEST_P(BillNoTest, SteppingShowsOnlyWhatTheOperatorMaySee)
-{
+TEST_P(BillNoTest, SteppingShowsOnlyWhatTheOperatorMaySee) {
     for (const char* row : {"1|管理员|01", "2|张三|01", "3|张三|02", "4|管理员|01"}) {
         const QStringList p = QString::fromUtf8(row).split('|');
         exec("insert into XSD_ZB(ID,RQ,SH,ZDR,BMBM) values(?,?,'F',?,?)",
@@ -160,7 +156,8 @@ TEST_P(BillNoTest, SteppingShowsOnlyWhatTheOperatorMaySee)
     RightsOther.clear();
     RightsDept = QStringLiteral("'01'");
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0001", "next"), prefix + "0002");
-    EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0002", "next"), prefix + "0003"); // proposed, not found
+    EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0002", "next"),
+              prefix + "0003"); // proposed, not found
     RightsDept = QStringLiteral("'01','02'");
     RightsOther = QStringLiteral("'SEE_ALL_DJ'");
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0003", "next"), prefix + "0004");
@@ -168,8 +165,7 @@ TEST_P(BillNoTest, SteppingShowsOnlyWhatTheOperatorMaySee)
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0004", "prior"), prefix + "0003");
 }
 
-TEST_P(BillNoTest, SummaryFromTheBillName)
-{
+TEST_P(BillNoTest, SummaryFromTheBillName) {
     exec("delete from GG_PZ where ShortName like 'DHD%'");
     exec("insert into GG_PZ(ID,ShortName,FullName) values(9001,'DHD','采购订单')");
     Dataset header(&set->db());
@@ -182,6 +178,56 @@ TEST_P(BillNoTest, SummaryFromTheBillName)
     header.setValue("ZY", "手写");
     TFormDM::SetSummaryFromBillName("NOSUCH", header, "x");
     EXPECT_EQ(header.asString("ZY"), QStringLiteral("手写"));
+}
+
+// Eight workstations of one operator save a new bill under the same proposed number at once,
+// each on its own connection: every bill gets its own number and the serial counts them all.
+TEST_P(BillNoTest, WorkstationsSavingAtOnceGetDifferentNumbers) {
+    const QString proposed = TFormDM::NextBillNo("XSD");
+    const ConnectionParams params = set->params();
+    constexpr int kStations = 8;
+    QMutex mutex;
+    QStringList saved, errors;
+    QList<QThread*> threads;
+    std::latch connected(kStations);
+    for (int i = 0; i < kStations; ++i) {
+        threads << QThread::create([&] {
+            try {
+                Connection conn;
+                try {
+                    conn.open(params);
+                } catch (...) {
+                    connected.count_down();
+                    throw;
+                }
+                connected.arrive_and_wait(); // every station saves at the same moment
+                TransactionScope scope(conn);
+                const QString id = TFormDM::SaveBillNo("XSD", proposed, &conn);
+                QThread::msleep(5); // the header is written while the serial row is held
+                conn.exec("insert into XSD_ZB(ID,RQ,SH,BMBM) values(?,?,'F','01')",
+                          {id, ServerDate});
+                scope.commit();
+                QMutexLocker lock(&mutex);
+                saved << id;
+            } catch (const std::exception& e) {
+                QMutexLocker lock(&mutex);
+                errors << QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    saved.sort();
+    QStringList expected;
+    for (int i = 1; i <= kStations; ++i)
+        expected << prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(serialRow("XSD").toInt(), kStations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BillNoTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -11,8 +11,7 @@ namespace {
 
 class PostingsTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         set = std::make_unique<TestAccountSet>(GetParam());
@@ -22,8 +21,7 @@ protected:
     void exec(const QString& sql, const QVariantList& binds = {}) { set->db().exec(sql, binds); }
     // A member with stored value and points as the cases need them.
     void member(double cardLeft, double advance, double points, double redeemed,
-                const char* autoUpgrade = "F")
-    {
+                const char* autoUpgrade = "F") {
         exec("insert into BM_WLDW(BM,MC,DWLX,YINSYE,YUSYE,YINFYE,YUFYE,WLYE,HYJB,SYJG,SYZK,SB_FLAG,"
              "SJ_FLAG,LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE) "
              "values('H1','王五',3,0,?,0,0,?,'01','零售价',100,'F',?,0,?,?,?,?,0,?)",
@@ -31,16 +29,14 @@ protected:
               points - redeemed, cardLeft, cardLeft});
     }
     // The partner query a bill audit opens.
-    std::unique_ptr<Dataset> partnerQuery(const QString& code = QStringLiteral("H1"))
-    {
+    std::unique_ptr<Dataset> partnerQuery(const QString& code = QStringLiteral("H1")) {
         auto q = std::make_unique<Dataset>(&set->db());
         q->setSql("select * from BM_WLDW where BM=?");
         q->addParam(code);
         q->open();
         return q;
     }
-    std::unique_ptr<Dataset> bill(double due, double earned, double redeemed, double byCard)
-    {
+    std::unique_ptr<Dataset> bill(double due, double earned, double redeemed, double byCard) {
         auto b = std::make_unique<Dataset>(&set->db());
         b->open("select * from XSD_ZB where 1=0");
         b->append();
@@ -50,8 +46,7 @@ protected:
         b->setValue("CZJE", byCard);
         return b;
     }
-    double stored(const char* field, const char* code = "H1")
-    {
+    double stored(const char* field, const char* code = "H1") {
         return set->db()
             .scalar(QStringLiteral("select %1 from BM_WLDW where BM=?").arg(QLatin1String(field)),
                     {QString::fromLatin1(code)})
@@ -62,8 +57,7 @@ protected:
     std::unique_ptr<TestAccountSet> set;
 };
 
-TEST_P(PostingsTest, PartnerBalanceAndItsNetBalance)
-{
+TEST_P(PostingsTest, PartnerBalanceAndItsNetBalance) {
     exec("insert into BM_WLDW(BM,MC,DWLX,YINSYE,YUSYE,YINFYE,YUFYE,WLYE) "
          "values('K1','客户',2,100,30,20,5,0)");
     auto partner = partnerQuery("K1");
@@ -92,8 +86,7 @@ TEST_P(PostingsTest, PartnerBalanceAndItsNetBalance)
     EXPECT_TRUE(nobody->isEmpty());
 }
 
-TEST_P(PostingsTest, MemberSalePaidPartlyByCard)
-{
+TEST_P(PostingsTest, MemberSalePaidPartlyByCard) {
     member(80, 80, 0, 0);
     auto partner = partnerQuery();
     TFormDM::PostMemberBill(*partner, *bill(200, 200, 0, 50), 1);
@@ -116,8 +109,7 @@ TEST_P(PostingsTest, MemberSalePaidPartlyByCard)
     EXPECT_DOUBLE_EQ(partner->asFloat("YUSYE"), 80);
 }
 
-TEST_P(PostingsTest, CardAndPointsFailures)
-{
+TEST_P(PostingsTest, CardAndPointsFailures) {
     member(40, 40, 0, 0);
     auto partner = partnerQuery();
     try {
@@ -147,8 +139,7 @@ TEST_P(PostingsTest, CardAndPointsFailures)
     EXPECT_FALSE(customer->hasPendingChanges());
 }
 
-TEST_P(PostingsTest, LevelFollowsThePoints)
-{
+TEST_P(PostingsTest, LevelFollowsThePoints) {
     exec("delete from BM_HYJB");
     exec("insert into BM_HYJB(BM,MC,SX,XX,ZK,JG) values('01','普通',0,1000,100,'零售价')");
     exec("insert into BM_HYJB(BM,MC,SX,XX,ZK,JG) values('02','金卡',1000,0,90,'会员价')");
@@ -168,19 +159,18 @@ TEST_P(PostingsTest, LevelFollowsThePoints)
     EXPECT_EQ(partner->asString("HYJB"), QStringLiteral("01"));
 }
 
-TEST_P(PostingsTest, AccountRolesExactNameFirst)
-{
+TEST_P(PostingsTest, AccountRolesExactNameFirst) {
     exec("delete from GG_KM");
     exec("insert into GG_KM(ID,KMMC,KMBM) values(1,'其他应收账款','1221')");
     exec("insert into GG_KM(ID,KMMC,KMBM) values(2,'应收账款','1122')");
     exec("insert into GG_KM(ID,KMMC,KMBM) values(3,'主营业务收入','6001')");
+    exec("insert into GG_KM(ID,KMMC,KMBM) values(4,'其他业务收入','6051')");
     EXPECT_EQ(TFormDM::FindAccountCode("应收账款"), QStringLiteral("1122"));
-    EXPECT_EQ(TFormDM::FindAccountCode("业务收入"), QStringLiteral("6001"));
+    EXPECT_EQ(TFormDM::FindAccountCode("业务收入"), QStringLiteral("6001")); // the first row
     EXPECT_EQ(TFormDM::FindAccountCode("本年利润"), QString());
 }
 
-TEST_P(PostingsTest, OpeningBalancesOfAYear)
-{
+TEST_P(PostingsTest, OpeningBalancesOfAYear) {
     exec("delete from BM_KM");
     exec("insert into BM_KM(ID,BM,MC,CC,NC_JF,NC_DF,LJ_JF,LJ_DF,NC,YE) "
          "values('1001','1001','库存现金',1,0,0,0,0,0,0)");
@@ -189,9 +179,12 @@ TEST_P(PostingsTest, OpeningBalancesOfAYear)
     exec("insert into BM_KM(ID,BM,MC,CC,NC_JF,NC_DF,LJ_JF,LJ_DF,NC,YE) "
          "values('220201','220201','货款',2,0,0,0,0,0,0)");
     const Dialect& d = set->db().dialect();
-    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q1'," + d.dateLiteral(QDate(2026, 1, 1)) + ",'T')");
-    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q2'," + d.dateLiteral(QDate(2026, 1, 2)) + ",'F')");
-    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q3'," + d.dateLiteral(QDate(2025, 1, 2)) + ",'T')");
+    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q1'," + d.dateLiteral(QDate(2026, 1, 1)) +
+         ",'T')");
+    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q2'," + d.dateLiteral(QDate(2026, 1, 2)) +
+         ",'F')");
+    exec("insert into QCKMD_ZB(ID,RQ,SH) values('Q3'," + d.dateLiteral(QDate(2025, 1, 2)) +
+         ",'T')");
     auto line = [&](const char* id, const char* kmid, const char* fx, double ncJf, double ncDf,
                     double yeJf, double yeDf) {
         exec("insert into QCKMD_MX(ID,KMID,KMBM,FX,NC_JF,NC_DF,LJ_JF,LJ_DF,YE_JF,YE_DF) "
@@ -200,7 +193,7 @@ TEST_P(PostingsTest, OpeningBalancesOfAYear)
               QString::fromUtf8(fx), ncJf, ncDf, yeJf, yeDf});
     };
     line("Q1", "1001", "借", 300, 100, 250, 0);
-    line("Q1", "2202", "贷", 0, 500, 40, 40); // equal debit and credit: YE stays
+    line("Q1", "2202", "贷", 0, 500, 40, 40);   // equal debit and credit: YE stays
     line("Q2", "1001", "借", 9000, 0, 9000, 0); // not audited
     line("Q3", "1001", "借", 8000, 0, 8000, 0); // another year
 
@@ -224,17 +217,10 @@ TEST_P(PostingsTest, OpeningBalancesOfAYear)
     EXPECT_DOUBLE_EQ(accounts.asFloat("NC"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PostingsTest,
-                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return engineName(info.param).toStdString(); });
-
 // Eight tills audit sales against one member at the same time, each on its own connection to
-// the server: every posting must survive.
-TEST(PostingsConcurrency, EightTillsPostingToOnePartner)
-{
-    REQUIRE_PG();
-    ScriptedPrompt prompt;
-    TestAccountSet set(Engine::Postgres);
+// the account set: every posting must survive.
+TEST_P(PostingsTest, EightTillsPostingToOnePartner) {
+    TestAccountSet& set = *this->set;
     ServerDate = QDate(2026, 12, 21);
     set.db().exec("insert into BM_WLDW(BM,MC,DWLX,YINSYE,YUSYE,YINFYE,YUFYE,WLYE,SJ_FLAG,LJXF,"
                   "LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE) "
@@ -288,7 +274,8 @@ TEST(PostingsConcurrency, EightTillsPostingToOnePartner)
         expected += kSales * (1.25 + t * 0.01);
     const auto value = [&](const char* field) {
         return set.db()
-            .scalar(QStringLiteral("select %1 from BM_WLDW where BM='H1'").arg(QLatin1String(field)))
+            .scalar(
+                QStringLiteral("select %1 from BM_WLDW where BM='H1'").arg(QLatin1String(field)))
             .toDouble();
     };
     EXPECT_NEAR(value("YINSYE"), expected, 1e-9);
@@ -296,5 +283,8 @@ TEST(PostingsConcurrency, EightTillsPostingToOnePartner)
     EXPECT_NEAR(value("LJXF"), expected, 1e-9);
     EXPECT_NEAR(value("LJJF"), kTills * kSales, 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PostingsTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
 
 } // namespace

@@ -424,6 +424,7 @@ TEST(LoginScreenshot, GrabsTheDialogWithEveryCaption) {
     const QFont previousFont = QApplication::font();
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
     ProductTitle = QStringLiteral("明镜眼镜连锁管理系统");
+    BrandNumber = 2;
     {
         TFormLogin f;
         f.btHelpClick();
@@ -432,7 +433,9 @@ TEST(LoginScreenshot, GrabsTheDialogWithEveryCaption) {
         const QImage image = f.grab().toImage();
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("明镜眼镜连锁管理系统 Ver")));
-        EXPECT_EQ(f.imgLogo->text(), QStringLiteral("徽标文件不存在！"));
+        // The shipped picture of the brand is shown.
+        ASSERT_NE(f.imgLogo->pixmap().isNull(), true);
+        EXPECT_TRUE(f.imgLogo->text().isEmpty());
         const QString target = qEnvironmentVariable("OPTICAL_LOGIN_SCREENSHOT");
         if (!target.isEmpty()) {
             EXPECT_TRUE(image.save(target));

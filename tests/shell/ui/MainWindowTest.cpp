@@ -509,4 +509,20 @@ TEST_F(MainWindowTest, ModalFollowUps) {
     EXPECT_EQ(AmountDecimals, 3);
 }
 
+TEST(MainWindowBackupOffer, ServerSetOnlyOnTheServersMachine) {
+    TestFolder folder;
+    DBType = 0;
+    EXPECT_TRUE(TFormMain::OffersBackupOnExit());
+    DBType = 1;
+    EXPECT_FALSE(TFormMain::OffersBackupOnExit()); // no data module: no offer
+    REQUIRE_PG();
+    TFormDM dm;
+    FormDM = &dm;
+    dm.MainConnection.open(PgServer::params());
+    EXPECT_TRUE(TFormMain::OffersBackupOnExit()); // the test server runs on this machine
+    dm.MainConnection.close();
+    FormDM = nullptr;
+    DBType = 0;
+}
+
 } // namespace

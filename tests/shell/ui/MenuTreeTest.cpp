@@ -264,7 +264,9 @@ TEST_F(MenuTreeTest, ShellWindowsEnableTheirItems) {
     RegisterShellForms();
     EXPECT_EQ(FormRegistry::instance().mode(QStringLiteral("ZL_PY")), FormRegistry::Mode::Modal);
     main->ApplyMenuRights();
-    EXPECT_TRUE(main->menuItem(QStringLiteral("ZL_PY"))->isEnabled());
+    for (const char* code :
+         {"ZL_PY", "XT_ReLogin", "XT_ChangeZT", "XT_ChangePass", "XT_LockScreen", "XT_UpdateDB"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(code))->isEnabled()) << code;
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(ZTSetupFormTest, TheServerPasswordIsStoredSealed) {
 TEST_F(ZTSetupFormTest, BrowseAndCreateAFormalEmbeddedSet) {
     TFormZT_Setup f;
     addRows(f, {QStringLiteral("新店")});
-    const QString path = ProgramFolder::file(QStringLiteral("DATA/newshop.mdb"));
+    const QString path = ProgramFolder::file(QStringLiteral("data/newshop.mdb"));
     prompt.answerFile(path);
     f.spBrowseClick();
     EXPECT_EQ(prompt.last().kind, QStringLiteral("open"));
@@ -173,8 +173,7 @@ TEST_F(ZTSetupFormTest, BrowseAndCreateAFormalEmbeddedSet) {
 namespace {
 
 // The server page hands the creation a resolved address and the password read back.
-TEST(ZTSetupServer, CreatesADemoServerSetFromTheServerPage)
-{
+TEST(ZTSetupServer, CreatesADemoServerSetFromTheServerPage) {
     REQUIRE_PG();
     TestAccountSet set(Engine::Sqlite);
     set.db().close();
@@ -187,7 +186,8 @@ TEST(ZTSetupServer, CreatesADemoServerSetFromTheServerPage)
         f.navInsert();
         f.setField(QStringLiteral("MC"), QStringLiteral("服务器帐套"));
         f.setField(QStringLiteral("DBType"), 1);
-        f.setField(QStringLiteral("ServerName"), QStringLiteral(" %1,%2 ").arg(pg.host).arg(pg.port));
+        f.setField(QStringLiteral("ServerName"),
+                   QStringLiteral(" %1,%2 ").arg(pg.host).arg(pg.port));
         f.setField(QStringLiteral("DBName2"), name);
         f.setField(QStringLiteral("UserID"), pg.user);
         f.setField(QStringLiteral("UserPass"), SecretStore::encrypt(pg.password));
@@ -197,8 +197,15 @@ TEST(ZTSetupServer, CreatesADemoServerSetFromTheServerPage)
             << prompt.texts().join('|').toStdString();
         EXPECT_TRUE(FormDM->MainConnection.isOpen());
         EXPECT_EQ(FormDM->MainConnection.dbType(), 1);
-        EXPECT_GT(FormDM->MainConnection.scalar(QStringLiteral("select count(*) from BM_SP")).toInt(),
-                  0);
+        EXPECT_GT(
+            FormDM->MainConnection.scalar(QStringLiteral("select count(*) from BM_SP")).toInt(), 0);
+        FormDM->MainConnection.close();
+
+        EXPECT_EQ(f.btPublic->text(), QStringLiteral("清除数据库日志"));
+        prompt.answer(ID::YES); // "您确信客户端已经全部退出了吗?"
+        f.btPublicClick();
+        EXPECT_EQ(prompt.last().text, QStringLiteral("清除数据库日志成功！"))
+            << prompt.texts().join('|').toStdString();
         FormDM->MainConnection.close();
     }
     PgServer::dropDatabase(name);

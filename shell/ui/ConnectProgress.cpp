@@ -1,0 +1,56 @@
+#include "shell/ui/ConnectProgress.h"
+
+#include "platform/ui/Prompt.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/security/AccountSetConnect.h"
+
+#include <QApplication>
+#include <QLabel>
+
+ConnectProgress::ConnectProgress(QLabel* label, QObject* parent) : QObject(parent), label_(label) {
+    timer.setInterval(1000);
+    connect(&timer, &QTimer::timeout, this, &ConnectProgress::tick);
+}
+
+bool ConnectProgress::connectAccountSet(QWidget* owner, const AccountSetEntry& entry) {
+    if (!FormDM)
+        return false;
+    timeOut_ = entry.TimeOut < 1 ? 15 : entry.TimeOut;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    counter_ = 0;
+    timer.start();
+    show();
+    QString message;
+    const bool ok = AccountSetConnect::connect(FormDM->MainConnection, entry, &message);
+    complete();
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        if (!message.isEmpty())
+            Prompt::instance().message(owner, message, QStringLiteral("提示："),
+                                       MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    TFormDM::SetCommandTimeouts(FormDM);
+    return true;
+}
+
+void ConnectProgress::tick() {
+    if (counter_ < timeOut_)
+        ++counter_;
+    show();
+}
+
+void ConnectProgress::complete() {
+    timer.stop();
+    counter_ = timeOut_;
+    show();
+}
+
+void ConnectProgress::clear() {
+    timer.stop();
+    label_->clear();
+}
+
+void ConnectProgress::show() {
+    label_->setText(QString::number(counter_ * 100 / timeOut_) + QLatin1Char('%'));
+}

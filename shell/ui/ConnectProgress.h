@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/accountsets/AccountSetRegistry.h"
+
+#include <QObject>
+#include <QTimer>
+
+class QLabel;
+class QWidget;
+
+// The connect step as the login and the account switch show it: the hourglass, the progress
+// label ticking once a second towards the set's time-out ("40%"), the connect of
+// FormDM->MainConnection through AccountSetConnect, its message (caption "提示：") and the
+// command time-outs.
+class ConnectProgress : public QObject {
+    Q_OBJECT
+public:
+    ConnectProgress(QLabel* label, QObject* parent = nullptr);
+
+    // Connects FormDM->MainConnection to entry; false when it failed (the reason was shown over
+    // owner, or nothing when the server-address service gave no answer).
+    bool connectAccountSet(QWidget* owner, const AccountSetEntry& entry);
+
+    // One tick of the timer: the counter goes up while below the time-out.
+    void tick();
+    // Stops the timer; the counter reaches the time-out.
+    void complete();
+    void clear();
+
+    int counter() const { return counter_; }
+    int timeOut() const { return timeOut_; }
+    QTimer timer;
+
+private:
+    void show();
+
+    QLabel* label_;
+    int counter_ = 0;
+    int timeOut_ = 15;
+};
