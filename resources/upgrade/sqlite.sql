@@ -1424,6 +1424,24 @@ alter table QCKMD_MX add YGBM varchar(10)
 alter table QCKMD_MX add FZHS varchar(10)
 -- the registry's dictionary
 [ZT]
+alter table TB_ZB add ID varchar(5)
+alter table TB_ZB add TableName varchar(50)
+alter table TB_ZB add DisplayName varchar(50)
+alter table TB_ZB add IsType varchar(1)
+alter table TB_ZB add IsUse varchar(1) default 'T'
+alter table TB_ZB add IsExecute varchar(1) default 'F'
+alter table TB_ZB add IsEnd varchar(1) default 'F'
+alter table TB_ZB add UpDownFlag varchar(5)
+alter table TB_ZB add BillName varchar(50)
+alter table TB_MX add TableName varchar(50)
+alter table TB_MX add XH integer
+alter table TB_MX add MC varchar(50)
+alter table TB_MX add LX varchar(20)
+alter table TB_MX add KD integer
+alter table TB_MX add XSW integer
+alter table TB_MX add AllowNull varchar(1)
+alter table TB_MX add MR varchar(100)
+alter table TB_MX add Caption varchar(100)
 insert into TB_ZB(ID,TableName,DisplayName,IsType,IsUse,IsExecute,IsEnd,UpDownFlag,BillName) select ID,TableName,DisplayName,IsType,IsUse,IsExecute,IsEnd,UpDownFlag,BillName from (select '00010' as ID,'GG_TB_ZB' as TableName,'数据字典表' as DisplayName,'5' as IsType,'T' as IsUse,'F' as IsExecute,'F' as IsEnd,'00' as UpDownFlag,'' as BillName) v where not exists (select 1 from TB_ZB t where t.TableName=v.TableName)
 insert into TB_MX(TableName,XH,MC,LX,KD,XSW,AllowNull,MR,Caption) select TableName,XH,MC,LX,KD,XSW,AllowNull,MR,Caption from (select 'GG_TB_ZB' as TableName,10 as XH,'ID' as MC,'varchar' as LX,5 as KD,0 as XSW,'F' as AllowNull,'' as MR,'序号' as Caption union all select 'GG_TB_ZB' as TableName,20 as XH,'TableName' as MC,'varchar' as LX,50 as KD,0 as XSW,'T' as AllowNull,'' as MR,'表名' as Caption union all select 'GG_TB_ZB' as TableName,30 as XH,'DisplayName' as MC,'varchar' as LX,50 as KD,0 as XSW,'T' as AllowNull,'' as MR,'显示名称' as Caption union all select 'GG_TB_ZB' as TableName,40 as XH,'IsType' as MC,'varchar' as LX,1 as KD,0 as XSW,'T' as AllowNull,'' as MR,'类别' as Caption union all select 'GG_TB_ZB' as TableName,60 as XH,'IsExecute' as MC,'varchar' as LX,1 as KD,0 as XSW,'T' as AllowNull,'default ''F''' as MR,'选择' as Caption union all select 'GG_TB_ZB' as TableName,70 as XH,'IsEnd' as MC,'varchar' as LX,1 as KD,0 as XSW,'T' as AllowNull,'default ''F''' as MR,'年结清空' as Caption union all select 'GG_TB_ZB' as TableName,80 as XH,'UpDownFlag' as MC,'varchar' as LX,5 as KD,0 as XSW,'T' as AllowNull,'' as MR,'上传下载标志' as Caption union all select 'GG_TB_ZB' as TableName,90 as XH,'BillName' as MC,'varchar' as LX,50 as KD,0 as XSW,'T' as AllowNull,'' as MR,'单据名称' as Caption) v where not exists (select 1 from TB_MX t where t.TableName=v.TableName and t.MC=v.MC)
 insert into TB_ZB(ID,TableName,DisplayName,IsType,IsUse,IsExecute,IsEnd,UpDownFlag,BillName) select ID,TableName,DisplayName,IsType,IsUse,IsExecute,IsEnd,UpDownFlag,BillName from (select '00020' as ID,'GG_TB_MX' as TableName,'数据字典列' as DisplayName,'5' as IsType,'T' as IsUse,'F' as IsExecute,'F' as IsEnd,'00' as UpDownFlag,'' as BillName) v where not exists (select 1 from TB_ZB t where t.TableName=v.TableName)

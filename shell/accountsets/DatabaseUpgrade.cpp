@@ -212,14 +212,17 @@ void DatabaseUpgrade::fail(const QString& target, int line, const QString& state
     failures_.append({target, line, statement, error});
 }
 
-QString DatabaseUpgrade::failureText() const {
+QString DatabaseUpgrade::failureText(int most) const {
     QStringList lines;
-    for (const Failure& f : failures_) {
+    for (int i = 0; i < failures_.size() && (most <= 0 || i < most); ++i) {
+        const Failure& f = failures_.at(i);
         QString where = f.line > 0 ? QStringLiteral("[%1] 第%2行").arg(f.target).arg(f.line)
                                    : QStringLiteral("[%1]").arg(f.target);
         lines << where + QStringLiteral("：") + f.statement.left(200) + QStringLiteral("\n    ") +
                      f.error;
     }
+    if (most > 0 && failures_.size() > most)
+        lines << QStringLiteral("……另有%1条语句执行失败").arg(failures_.size() - most);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -291,7 +294,7 @@ bool DatabaseUpgrade::run(const QString& script) {
         normaliseSettings();
         movePrintFormatFolders();
         if (versionBelow(version, kWarehouseVersion))
-            migrateWarehousesToDepartments(version);
+            migrateWarehousesToDepartments();
         keyPicturesByNumber();
     } catch (const DbError& e) {
         // An unguarded step ends the upgrade; what ran before stays.
@@ -306,14 +309,8 @@ bool DatabaseUpgrade::run(const QString& script) {
 void DatabaseUpgrade::runScript(const QString& script) {
     const QStringList lines = script.split(QLatin1Char('\n'));
     bool toRegistry = false;
-    QHash<QString, QStringList> columnCache;
-    auto columnsOf = [this, &columnCache](const QString& table) -> QStringList& {
-        const QString key = table.toLower();
-        auto it = columnCache.find(key);
-        if (it == columnCache.end())
-            it = columnCache.insert(key, db_.columns(table));
-        return *it;
-    };
+    // Columns per target and table, so "alter table T add C" is skipped while T has C.
+    QHash<QString, QStringList> columnCache[2];
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
@@ -333,29 +330,29 @@ void DatabaseUpgrade::runScript(const QString& script) {
             sql.chop(1);
         if (progress_ && i % 50 == 0)
             progress_(QStringLiteral("%1/%2").arg(i + 1).arg(lines.size()));
-        if (toRegistry) {
-            if (!registry_ || !registry_->isOpen())
-                continue;
-            QString error;
-            ++statementsRun_;
-            if (!registry_->tryExec(sql, &error))
-                fail(QStringLiteral("ZT"), i + 1, sql, error);
+        if (toRegistry && (!registry_ || !registry_->isOpen()))
             continue;
-        }
+        Connection& target = toRegistry ? *registry_ : db_;
+        QHash<QString, QStringList>& cache = columnCache[toRegistry ? 1 : 0];
         QString table, column;
         const bool addsColumn = parseAddColumn(sql, &table, &column);
-        if (addsColumn && columnsOf(table).contains(column, Qt::CaseInsensitive))
-            continue;
+        if (addsColumn) {
+            auto it = cache.find(table.toLower());
+            if (it == cache.end())
+                it = cache.insert(table.toLower(), target.columns(table));
+            if (it->contains(column, Qt::CaseInsensitive))
+                continue;
+        }
         QString error;
         ++statementsRun_;
-        if (!db_.tryExec(sql, &error)) {
-            fail(QStringLiteral("DB"), i + 1, sql, error);
+        if (!target.tryExec(sql, &error)) {
+            fail(toRegistry ? QStringLiteral("ZT") : QStringLiteral("DB"), i + 1, sql, error);
             continue;
         }
         if (addsColumn)
-            columnsOf(table) << column;
+            cache[table.toLower()] << column;
         else if (sql.startsWith(QLatin1String("create table"), Qt::CaseInsensitive))
-            columnCache.clear();
+            cache.clear();
     }
 }
 
@@ -523,7 +520,12 @@ void DatabaseUpgrade::movePrintFormatFolders() {
         const char* table;
         const char* folder;
     } kinds[] = {{"GG_PZ", "PrintFormatDJ/"}, {"GG_BB", "PrintFormatBB/"}};
+    // A file belongs to a format when its name starts with the format's first ten bytes in GBK
+    // (five Chinese characters).
     QStringEncoder gbk("GBK");
+    auto gbkBytes = [&gbk](const QString& text) {
+        return gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
+    };
     for (const auto& kind : kinds) {
         const QString table = QLatin1String(kind.table);
         if (!db_.tableExists(table) || !hasColumn(table, QStringLiteral("FullName")))
@@ -547,10 +549,10 @@ void DatabaseUpgrade::movePrintFormatFolders() {
         QDir baseDir(base);
         for (const QString& name : names) {
             QDir().mkpath(base + name);
-            const QByteArray prefix = QByteArray(gbk.encode(name)).left(10);
+            const QByteArray prefix = gbkBytes(name).left(10);
             const QStringList files = baseDir.entryList(QDir::Files);
             for (const QString& f : files)
-                if (QByteArray(gbk.encode(f)).startsWith(prefix) &&
+                if (!prefix.isEmpty() && gbkBytes(f).startsWith(prefix) &&
                     !QFileInfo::exists(base + name + QLatin1Char('/') + f))
                     QFile::rename(base + f, base + name + QLatin1Char('/') + f);
         }
@@ -568,8 +570,7 @@ void DatabaseUpgrade::movePrintFormatFolders() {
     }
 }
 
-void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version) {
-    Q_UNUSED(version);
+void DatabaseUpgrade::migrateWarehousesToDepartments() {
     const Dialect& d = db_.dialect();
     // 1. Pay kinds renumbered: 6 (stored value) becomes 4, then 3 becomes 8.
     for (const char* t : {"BM_JSFS", "XSD_JS", "XTD_JS"}) {
@@ -737,19 +738,26 @@ void DatabaseUpgrade::migrateWarehousesToDepartments(const QString& version) {
     }
     runGroup(QStringLiteral("GG_KEY_HOT"), wording);
 
-    // 5. Partner categories, for databases from before they existed.
-    if (!db_.tableExists(QStringLiteral("BM_DWLB"))) {
-        QStringList group = {
-            QStringLiteral("create table BM_DWLB(BM varchar(10) not null,MC varchar(20),FL "
-                           "varchar(10),CC integer,LX integer,QY_FLAG varchar(1),constraint "
-                           "BM_DWLB_INDEX primary key(BM))")};
-        for (int kind = 1; kind <= 4; ++kind)
-            group << QStringLiteral("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values ('") +
-                         QString::number(kind) + QStringLiteral("1','默认','*',0,") +
-                         QString::number(kind) + QStringLiteral(",'T')");
-        if (!hasColumn(QStringLiteral("BM_WLDW"), QStringLiteral("lb_bak")))
-            group << QStringLiteral("alter table BM_WLDW add lb_bak varchar(10)");
-        group << QStringLiteral("update BM_WLDW set lb_bak=LB")
+    // 5. Partner categories, for databases from before they existed; done once (lb_bak keeps
+    // each partner's old category). The script may have created the table already.
+    if (db_.tableExists(QStringLiteral("BM_WLDW")) &&
+        !hasColumn(QStringLiteral("BM_WLDW"), QStringLiteral("lb_bak"))) {
+        QStringList group;
+        if (!db_.tableExists(QStringLiteral("BM_DWLB")))
+            group << QStringLiteral(
+                "create table BM_DWLB(BM varchar(10) not null,MC varchar(20),FL "
+                "varchar(10),CC integer,LX integer,QY_FLAG varchar(1),constraint "
+                "BM_DWLB_INDEX primary key(BM))");
+        for (int kind = 1; kind <= 4; ++kind) {
+            const QString bm = QString::number(kind) + QLatin1Char('1');
+            group << QStringLiteral(
+                         "insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) select '%1','默认','*',"
+                         "0,%2,'T' where not exists (select 1 from BM_DWLB where BM='%1')")
+                         .arg(bm)
+                         .arg(kind);
+        }
+        group << QStringLiteral("alter table BM_WLDW add lb_bak varchar(10)")
+              << QStringLiteral("update BM_WLDW set lb_bak=LB")
               << QStringLiteral("update BM_WLDW set LB='11' where DWLX=1")
               << QStringLiteral("update BM_WLDW set LB='41',DWLX=4 where DWLX=3")
               << QStringLiteral("update BM_WLDW set LB='31',DWLX=3 where DWLX=2");
@@ -777,12 +785,28 @@ void DatabaseUpgrade::keyPicturesByNumber() {
 }
 
 void DatabaseUpgrade::stampVersion() {
-    // Never below a version already stamped: a newer program's stamp stays.
+    // Never below a version already stamped: a newer program's stamp stays. Versions compare
+    // here, ordinally, not in the database's collation.
     const QString ours = TFormDM::SoftVersion();
     try {
-        db_.exec(QStringLiteral("update GG_XTBL set SoftVersion=? where SoftVersion is null or "
-                                "SoftVersion='' or (SoftVersion like 'Ver%' and SoftVersion<?)"),
-                 {ours, ours});
+        QSqlQuery q = db_.exec(QStringLiteral("select SoftVersion from GG_XTBL"));
+        QVariantList older;
+        bool empty = false;
+        while (q.next()) {
+            const QString v = q.value(0).toString();
+            if (v.isEmpty())
+                empty = true;
+            else if (v.startsWith(QLatin1String("Ver")) && versionBelow(v, ours))
+                older << v;
+        }
+        if (empty)
+            db_.exec(
+                QStringLiteral(
+                    "update GG_XTBL set SoftVersion=? where SoftVersion is null or SoftVersion=''"),
+                {ours});
+        for (const QVariant& v : older)
+            db_.exec(QStringLiteral("update GG_XTBL set SoftVersion=? where SoftVersion=?"),
+                     {ours, v});
     } catch (const DbError& e) {
         fail(QStringLiteral("SoftVersion"), 0, QString(), e.text());
     }
@@ -822,6 +846,12 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
             out << addColumnStatement(t.TableName, c, dialect);
 
     out << QStringLiteral("-- the registry's dictionary") << QStringLiteral("[ZT]");
+    // The registry is always an embedded file, whatever the account set's engine.
+    const auto registryDialect = Dialect::create(Dialect::Embedded);
+    for (const DictionaryTable& t :
+         {DataDictionary::registryTablesTable(), DataDictionary::registryColumnsTable()})
+        for (const DictionaryColumn& c : t.columns)
+            out << addColumnStatement(t.TableName, c, *registryDialect);
     out << dictionaryRows(dictionary, DataDictionary::registryTablesTable(),
                           DataDictionary::registryColumnsTable());
     out << QStringLiteral("[DB]") << QStringLiteral("-- the account set's copy of the dictionary");

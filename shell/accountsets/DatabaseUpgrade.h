@@ -53,8 +53,9 @@ public:
     // upgrade; what ran before stays.
     bool run(const QString& script);
     const QList<Failure>& failures() const { return failures_; }
-    // The failures as text for a message, one per line.
-    QString failureText() const;
+    // The failures as text for a message, one per line: the first most of them (0: all) and the
+    // number of the others.
+    QString failureText(int most = 0) const;
     // The lines of the script that ran on each target (skipped and comment lines not counted).
     int statementsRun() const { return statementsRun_; }
 
@@ -68,7 +69,7 @@ public:
     void migrateLegacyPrescriptions();
     void normaliseSettings();
     void movePrintFormatFolders();
-    void migrateWarehousesToDepartments(const QString& version);
+    void migrateWarehousesToDepartments();
     void keyPicturesByNumber();
     void stampVersion();
     void writeNavigatorPages();

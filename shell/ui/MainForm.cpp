@@ -458,8 +458,12 @@ void TFormMain::XT_ChangeZTClick(QObject*) {
     });
     if (!ran)
         return;
-    if (outcome == 2) {
+    if (outcome == 2)
         TFormDM::LoadOptions();
+    // A set stamped by a newer program is not worked on: the program ends as at the login.
+    if (outcome == 2 && LoginRefused)
+        outcome = 1;
+    if (outcome == 2) {
         UpdateCaption();
         ApplyMenuRights();
     } else if (outcome == 1) {

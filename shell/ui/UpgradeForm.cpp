@@ -116,6 +116,6 @@ void TFormZT_UpdateDB::tbStartClick() {
         return;
     }
     Prompt::instance().message(
-        this, QStringLiteral("帐套升级未完成，以下语句执行失败：\n\n") + upgrade.failureText(),
+        this, QStringLiteral("帐套升级未完成，以下语句执行失败：\n\n") + upgrade.failureText(20),
         kCaption, MB::OK | MB::ICONWARNING);
 }

@@ -251,7 +251,7 @@ TestAccountSet::TestAccountSet(Engine engine, Kind kind)
     AccountSetType = entry.ZTType;
     DBFileName = engine == Engine::Sqlite ? params_.fileName : pgName_;
     LoginName = QStringLiteral("admin");
-    UserCode = QStringLiteral("0000");
+    UserCode = QStringLiteral("000");
     OperatorName = QStringLiteral("管理员");
     TFormDM::GetServerDate();
     TFormDM::LoadOptions();

@@ -204,6 +204,19 @@ TEST_P(UpgradeTest, RegistryLinesRunOnlyWhileTheRegistryIsOpen) {
     EXPECT_EQ(detail(), QStringLiteral("脚本"));
 }
 
+TEST_P(UpgradeTest, AnOldRegistryGetsTheDictionaryColumnsItLacks) {
+    set_->registry().exec(QStringLiteral("alter table TB_ZB drop column BillName"));
+    set_->registry().exec(QStringLiteral("delete from TB_ZB where TableName='HY_CARD'"));
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_TRUE(set_->registry()
+                    .columns(QStringLiteral("TB_ZB"))
+                    .contains(QStringLiteral("BillName"), Qt::CaseInsensitive));
+    EXPECT_EQ(set_->registry()
+                  .scalar(QStringLiteral("select count(*) from TB_ZB where TableName='HY_CARD'"))
+                  .toInt(),
+              1);
+}
+
 TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns) {
     const QString script = QStringLiteral("update GG_XTBL set DWJC='一'\n"
                                           "\n"
@@ -219,6 +232,8 @@ TEST_P(UpgradeTest, EveryFailingStatementIsReportedAndTheRestStillRuns) {
     EXPECT_EQ(u.failures().at(1).line, 4);
     EXPECT_EQ(u.failures().at(1).statement, QStringLiteral("update NO_SUCH_TABLE set A=1"));
     EXPECT_TRUE(u.failureText().contains(QStringLiteral("NO_SUCH_TABLE")));
+    EXPECT_FALSE(u.failureText(1).contains(QStringLiteral("NO_SUCH_TABLE")));
+    EXPECT_TRUE(u.failureText(1).endsWith(QStringLiteral("……另有1条语句执行失败")));
     EXPECT_EQ(db().scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(),
               QStringLiteral("二"));
     // The stamp is still written.
@@ -269,6 +284,50 @@ TEST_P(UpgradeTest, PayKindsAreRenumberedOnlyBelowTheWarehouseVersion) {
                   c.three)
             << c.version;
     }
+}
+
+TEST_P(UpgradeTest, WarehousesBecomeDepartmentsBelowTheWarehouseVersion) {
+    db().exec(
+        QStringLiteral("create table CK_OLD(ID varchar(10) not null primary key, CKBM varchar(10), "
+                       "CKMC varchar(50))"));
+    db().exec(QStringLiteral("insert into CK_OLD(ID,CKBM,CKMC) values ('1','01','总店')"));
+    db().exec(QStringLiteral(
+        "insert into GG_TB_MX(TableName,XH,MC,LX,KD) values ('CK_OLD',20,'CKBM','varchar',10)"));
+    db().exec(QStringLiteral(
+        "insert into GG_TB_MX(TableName,XH,MC,LX,KD) values ('CK_OLD',30,'CKMC','varchar',20)"));
+    db().exec(QStringLiteral(
+        "insert into GG_KEY_HOT(XH,ITEM,KEY_LIST) values (901,'输入焦点定位：调出仓库','F9')"));
+    db().exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,DWLX,LB) values ('W1','批发商',2,'x'),('W2','会员',3,'y')"));
+    db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver15.0601'"));
+
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select BMBM from CK_OLD")).toString(),
+              QStringLiteral("01"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select BMMC from CK_OLD")).toString(),
+              QStringLiteral("总店"));
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "select KD from GG_TB_MX where TableName='CK_OLD' and MC='BMMC'"))
+                  .toInt(),
+              50);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "select count(*) from GG_TB_MX where TableName='CK_OLD' and MC like 'CK%'"))
+            .toInt(),
+        0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=901")).toString(),
+              QStringLiteral("输入焦点定位：调出部门"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select LB from BM_WLDW where BM='W1'")).toString(),
+              QStringLiteral("31"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWLX from BM_WLDW where BM='W1'")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("select LB from BM_WLDW where BM='W2'")).toString(),
+              QStringLiteral("41"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DWLX from BM_WLDW where BM='W2'")).toInt(), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("select lb_bak from BM_WLDW where BM='W1'")).toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BM_DWLB where MC='默认'")).toInt(),
+              4);
+    EXPECT_EQ(version(), TFormDM::SoftVersion());
 }
 
 TEST_P(UpgradeTest, DecimalRangesEndInACommaAndPrintFormatsMoveIntoTheirFolders) {

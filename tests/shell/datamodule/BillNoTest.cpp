@@ -1,12 +1,13 @@
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QMutex>
-#include <latch>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <latch>
 
 namespace {
 
@@ -187,40 +188,25 @@ TEST_P(BillNoTest, WorkstationsSavingAtOnceGetDifferentNumbers) {
     const ConnectionParams params = set->params();
     constexpr int kStations = 8;
     QMutex mutex;
-    QStringList saved, errors;
-    QList<QThread*> threads;
+    QStringList saved;
     std::latch connected(kStations);
-    for (int i = 0; i < kStations; ++i) {
-        threads << QThread::create([&] {
-            try {
-                Connection conn;
-                try {
-                    conn.open(params);
-                } catch (...) {
-                    connected.count_down();
-                    throw;
-                }
-                connected.arrive_and_wait(); // every station saves at the same moment
-                TransactionScope scope(conn);
-                const QString id = TFormDM::SaveBillNo("XSD", proposed, &conn);
-                QThread::msleep(5); // the header is written while the serial row is held
-                conn.exec("insert into XSD_ZB(ID,RQ,SH,BMBM) values(?,?,'F','01')",
-                          {id, ServerDate});
-                scope.commit();
-                QMutexLocker lock(&mutex);
-                saved << id;
-            } catch (const std::exception& e) {
-                QMutexLocker lock(&mutex);
-                errors << QString::fromUtf8(e.what());
-            }
-        });
-    }
-    for (QThread* t : threads)
-        t->start();
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
+    const QStringList errors = runConcurrently(kStations, [&](int) {
+        Connection conn;
+        try {
+            conn.open(params);
+        } catch (...) {
+            connected.count_down();
+            throw;
+        }
+        connected.arrive_and_wait(); // every station saves at the same moment
+        TransactionScope scope(conn);
+        const QString id = TFormDM::SaveBillNo("XSD", proposed, &conn);
+        QThread::msleep(5); // the header is written while the serial row is held
+        conn.exec("insert into XSD_ZB(ID,RQ,SH,BMBM) values(?,?,'F','01')", {id, ServerDate});
+        scope.commit();
+        QMutexLocker lock(&mutex);
+        saved << id;
+    });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     saved.sort();
     QStringList expected;

@@ -1,9 +1,9 @@
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/ScriptedPrompt.h"
 
-#include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -228,46 +228,30 @@ TEST_P(PostingsTest, EightTillsPostingToOnePartner) {
     const ConnectionParams params = set.params();
     constexpr int kTills = 8;
     constexpr int kSales = 20;
-    QMutex mutex;
-    QStringList errors;
-    QList<QThread*> threads;
-    for (int t = 0; t < kTills; ++t) {
-        threads << QThread::create([&, t] {
-            try {
-                Connection conn;
-                conn.open(params);
-                Dataset bill(&conn);
-                bill.open("select * from XSD_ZB where 1=0");
-                bill.append();
-                for (int i = 0; i < kSales; ++i) {
-                    const double amount = 1.25 + t * 0.01;
-                    bill.setValue("YJS", amount);
-                    bill.setValue("BCJF", 1);
-                    bill.setValue("DXJF", 0);
-                    bill.setValue("CZJE", 0);
-                    Dataset partner(&conn);
-                    partner.setSql("select * from BM_WLDW where BM=?");
-                    partner.addParam(QStringLiteral("H1"));
-                    partner.open(); // read before the audit starts, as a window does
-                    TransactionScope scope(conn);
-                    TFormDM::AdjustPartnerBalance(partner, "YINSYE", true, amount, false);
-                    TFormDM::PostMemberBill(partner, bill, 1);
-                    QThread::usleep(500); // widen the window between read and write
-                    partner.applyUpdates();
-                    scope.commit();
-                }
-            } catch (const std::exception& e) {
-                QMutexLocker lock(&mutex);
-                errors << QString::fromUtf8(e.what());
-            }
-        });
-    }
-    for (QThread* th : threads)
-        th->start();
-    for (QThread* th : threads) {
-        th->wait();
-        delete th;
-    }
+    const QStringList errors = runConcurrently(kTills, [&](int t) {
+        Connection conn;
+        conn.open(params);
+        Dataset bill(&conn);
+        bill.open("select * from XSD_ZB where 1=0");
+        bill.append();
+        for (int i = 0; i < kSales; ++i) {
+            const double amount = 1.25 + t * 0.01;
+            bill.setValue("YJS", amount);
+            bill.setValue("BCJF", 1);
+            bill.setValue("DXJF", 0);
+            bill.setValue("CZJE", 0);
+            Dataset partner(&conn);
+            partner.setSql("select * from BM_WLDW where BM=?");
+            partner.addParam(QStringLiteral("H1"));
+            partner.open(); // read before the audit starts, as a window does
+            TransactionScope scope(conn);
+            TFormDM::AdjustPartnerBalance(partner, "YINSYE", true, amount, false);
+            TFormDM::PostMemberBill(partner, bill, 1);
+            QThread::usleep(500); // widen the window between read and write
+            partner.applyUpdates();
+            scope.commit();
+        }
+    });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     double expected = 0;
     for (int t = 0; t < kTills; ++t)

@@ -5,6 +5,7 @@
 #include "shell/ui/MainMenu.h"
 #include "tests/shell/ui/UiTestForms.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/AccountSetFixture.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -359,6 +360,22 @@ TEST_F(MainWindowTest, SwitchOutcomesAndReLogin) {
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(main->menuItem(QStringLiteral("XT_Backup"))->isEnabled());
     EXPECT_EQ(prompt.count(), 1); // the dialog only
+}
+
+TEST_F(MainWindowTest, SwitchIntoASetOfANewerProgramEndsTheProgram) {
+    TestAccountSet set(Engine::Sqlite);
+    registerWindow(QStringLiteral("XT_ChangeZT"));
+    makeMain();
+    prompt.answerModal([&set](QDialog* d) {
+        set.db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver99.0101'"));
+        d->setProperty("SwitchOutcome", 2);
+        return int(QDialog::Accepted);
+    });
+    main->XT_ChangeZTClick();
+    EXPECT_TRUE(LoginRefused);
+    EXPECT_FALSE(main->isVisible());
+    ASSERT_GE(prompt.count(), 2);
+    EXPECT_EQ(prompt.shown()[1].caption, QStringLiteral("升级提示"));
 }
 
 TEST_F(MainWindowTest, CaptionAndStatusBar) {

@@ -9,6 +9,7 @@
 #include "shell/ui/ConnectProgress.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/LockScreenForm.h"
+#include "shell/ui/LoginForm.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/ReLoginForm.h"
 #include "shell/ui/UpgradeForm.h"
@@ -18,7 +19,9 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -392,6 +395,49 @@ TEST_P(SessionFormsTest, TheUpgradeWindowReportsSuccessOnlyWhenNothingFailed) {
     EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("update NO_SUCH_TABLE set A=1")));
     EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
     EXPECT_FALSE(f->succeeded());
+}
+
+TEST_P(SessionFormsTest, ASetStampedByANewerProgramIsRefusedAtLogin) {
+    set->db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver99.0101'"));
+    set->db().close();
+    ResetLoginState();
+    TFormLogin f;
+    f.cbLoginName->setEditText(QStringLiteral("admin"));
+    f.edPassword->setText(kDefault);
+    f.btLoginClick();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    ASSERT_GE(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("当前软件版本过低！\n为了保证数据的一致性，请您升级到最新版本。"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("升级提示"));
+}
+
+TEST_P(SessionFormsTest, TheUpgradeWindowShowsItsScriptOnRequestAndOpensAnother) {
+    loginAs(QStringLiteral("admin"), kDefault);
+    TFormZT_UpdateDB f;
+    f.show();
+    EXPECT_FALSE(f.Memo1->isVisible()); // only the tool bar at first
+    const int small = f.height();
+    f.CheckBox1->setChecked(true);
+    f.CheckBox1Click();
+    EXPECT_TRUE(f.Memo1->isVisible());
+    EXPECT_GT(f.height(), small + 200);
+    f.CheckBox1->setChecked(false);
+    f.CheckBox1Click();
+    EXPECT_FALSE(f.Memo1->isVisible());
+
+    const QString file = set->folder().file(QStringLiteral("mine.txt"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("update GG_XTBL set DWJC='脚本'\n");
+    out.close();
+    prompt.answerFile(file);
+    f.tbOpenClick();
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("选择升级脚本文件"));
+    EXPECT_EQ(f.Memo1->toPlainText(), QStringLiteral("update GG_XTBL set DWJC='脚本'\n"));
+    f.tbStartClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("帐套升级成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("select DWJC from GG_XTBL")), QStringLiteral("脚本"));
 }
 
 TEST_P(SessionFormsTest, TheSessionWindowsAreRegisteredForTheirMenuItems) {
