@@ -31,12 +31,7 @@ void requireIdentifier(const QString& name) {
 }
 
 void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {}) {
-    q.close();
-    q.clearParams();
-    q.setSql(sql);
-    for (const QVariant& b : binds)
-        q.addParam(b);
-    q.open();
+    q.open(sql, binds);
 }
 
 // " where (condition)", or "" for an empty condition.

@@ -117,12 +117,7 @@ Dataset& routineQuery()
 Dataset& openRoutine(const QString& sql, const QVariantList& binds)
 {
     Dataset& q = routineQuery();
-    q.close();
-    q.clearParams();
-    q.setSql(sql);
-    for (const QVariant& b : binds)
-        q.addParam(b);
-    q.open();
+    q.open(sql, binds);
     return q;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/AccountSetList.h"
 #include "shell/ui/ConnectProgress.h"
 #include "shell/ui/ZT_SetupForm.h"
 
@@ -13,21 +14,16 @@
 
 namespace {
 const QString kCaption = QStringLiteral("提示");
-const QString kCaptionColon = QStringLiteral("提示：");
 } // namespace
 
 TFormChangeZT::TFormChangeZT(QWidget* parent) : SessionDialog(parent) {
     setObjectName(QStringLiteral("FormChangeZT"));
     setWindowTitle(QStringLiteral("帐套切换(断网重连)"));
-    cbZT = new QComboBox(this);
-    cbZT->setObjectName(QStringLiteral("cbZT"));
-    cbZT->setMinimumWidth(220);
+    cbZT = AccountSetList::create(this);
     edLoginName = new QLineEdit(this);
     edLoginName->setObjectName(QStringLiteral("edLoginName"));
     edPassword = passwordEdit(this, QStringLiteral("edPassword"), 12);
-    lbProgress = new QLabel(this);
-    lbProgress->setObjectName(QStringLiteral("lbProgress"));
-    lbProgress->setMinimumWidth(48);
+    lbProgress = ConnectProgress::createLabel(this);
     btLogin = button(QStringLiteral("登录[&L]"), QStringLiteral("btLogin"));
     btZT = button(QStringLiteral("帐套[&A]"), QStringLiteral("btZT"));
     btExit = button(QStringLiteral("退出[&E]"), QStringLiteral("btExit"));
@@ -58,8 +54,7 @@ void TFormChangeZT::FormCreate() {
     try {
         AccountSetRegistry::open(FormDM->ZTConnection);
     } catch (const DbError& e) {
-        Prompt::instance().message(this, QStringLiteral("读取帐套配置信息失败！原因：") + e.text(),
-                                   kCaptionColon, MB::OK | MB::ICONWARNING);
+        AccountSetList::showReadError(this, e.text());
         return;
     }
     LoadAccountSets();
@@ -68,25 +63,7 @@ void TFormChangeZT::FormCreate() {
 bool TFormChangeZT::LoadAccountSets() {
     ConnectedFlag = false;
     progress_->clear();
-    cbZT->clear();
-    accountSets_.clear();
-    if (!FormDM)
-        return false;
-    try {
-        accountSets_ = AccountSetRegistry::list(FormDM->ZTConnection);
-    } catch (const DbError& e) {
-        Prompt::instance().message(this, QStringLiteral("读取帐套配置信息失败！原因：") + e.text(),
-                                   kCaptionColon, MB::OK | MB::ICONWARNING);
-        return false;
-    }
-    int selected = -1;
-    for (int i = 0; i < accountSets_.size(); ++i) {
-        cbZT->addItem(accountSets_.at(i).MC);
-        if (accountSets_.at(i).Default == 1)
-            selected = i;
-    }
-    cbZT->setCurrentIndex(selected);
-    return true;
+    return AccountSetList::load(this, cbZT, &accountSets_, false);
 }
 
 void TFormChangeZT::cbZTChange() {
@@ -103,10 +80,8 @@ void TFormChangeZT::btZTClick() {
 }
 
 void TFormChangeZT::ConnectAccountSet() {
-    const int index = cbZT->currentIndex();
-    if (cbZT->currentText().isEmpty() || index < 0 || index >= accountSets_.size())
-        return;
-    ConnectedFlag = progress_->connectAccountSet(this, accountSets_.at(index));
+    if (progress_->connectChosen(this, cbZT, accountSets_))
+        ConnectedFlag = true;
 }
 
 void TFormChangeZT::btLoginClick() {

@@ -5,11 +5,30 @@
 #include "shell/security/AccountSetConnect.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 
 ConnectProgress::ConnectProgress(QLabel* label, QObject* parent) : QObject(parent), label_(label) {
     timer.setInterval(1000);
     connect(&timer, &QTimer::timeout, this, &ConnectProgress::tick);
+}
+
+QLabel* ConnectProgress::createLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lbProgress"));
+    label->setMinimumWidth(48);
+    return label;
+}
+
+bool ConnectProgress::connectChosen(QWidget* owner, const QComboBox* list,
+                                    const QList<AccountSetEntry>& sets) {
+    AccountSetName = list->currentText();
+    if (AccountSetName.isEmpty())
+        return false;
+    const int index = list->currentIndex();
+    if (index < 0 || index >= sets.size())
+        return false;
+    return connectAccountSet(owner, sets.at(index));
 }
 
 bool ConnectProgress::connectAccountSet(QWidget* owner, const AccountSetEntry& entry) {

@@ -2,9 +2,11 @@
 
 #include "shell/accountsets/AccountSetRegistry.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -17,6 +19,12 @@ class ConnectProgress : public QObject {
 public:
     ConnectProgress(QLabel* label, QObject* parent = nullptr);
 
+    // The progress label beside the buttons (lbProgress), wide enough for "100%".
+    static QLabel* createLabel(QWidget* parent);
+
+    // The set chosen in list (its rows in sets): AccountSetName := the list's text; nothing more
+    // when it is empty or no row stands behind it, else connectAccountSet on that row.
+    bool connectChosen(QWidget* owner, const QComboBox* list, const QList<AccountSetEntry>& sets);
     // Connects FormDM->MainConnection to entry; false when it failed (the reason was shown over
     // owner, or nothing when the server-address service gave no answer).
     bool connectAccountSet(QWidget* owner, const AccountSetEntry& entry);

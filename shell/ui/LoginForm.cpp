@@ -4,9 +4,10 @@
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
+#include "shell/ui/AccountSetList.h"
+#include "shell/ui/ConnectProgress.h"
 #include "shell/ui/ZT_SetupForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ const QString kCaptionColon = QStringLiteral("提示：");
 } // namespace
 
 TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
-    : QDialog(parent), captionSuffix_(captionSuffix) {
+    : SessionDialog(parent), captionSuffix_(captionSuffix) {
     setObjectName(QStringLiteral("FormLogin"));
     buildControls();
     FormCreate();
@@ -71,9 +72,7 @@ void TFormLogin::buildControls() {
 
     auto* form = new QGridLayout;
     lbZT = new QLabel(QStringLiteral("帐套名称(F1)："), this);
-    cbZT = new QComboBox(this);
-    cbZT->setObjectName(QStringLiteral("cbZT"));
-    cbZT->setMinimumWidth(220);
+    cbZT = AccountSetList::create(this);
     lbLoginName = new QLabel(QStringLiteral("登录名称(F2)："), this);
     cbLoginName = new QComboBox(this);
     cbLoginName->setObjectName(QStringLiteral("cbLoginName"));
@@ -94,11 +93,7 @@ void TFormLogin::buildControls() {
     spClear->setText(QStringLiteral("<= 清空列表"));
     spClear->setAutoRaise(true);
     lbPassword = new QLabel(QStringLiteral("登录密码(F3)："), this);
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
-    edPassword->setMaxLength(12);
-    edPassword->setEchoMode(QLineEdit::Password);
-    edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    edPassword = passwordEdit(this, QStringLiteral("edPassword"), 12);
     chkRemember = new QCheckBox(QStringLiteral("记住密码"), this);
     chkRemember->setObjectName(QStringLiteral("chkRemember"));
     lbZT->setBuddy(cbZT);
@@ -120,27 +115,15 @@ void TFormLogin::buildControls() {
     top->addLayout(formBox, 1);
     root->addLayout(top);
 
-    auto* buttons = new QHBoxLayout;
-    lbProgress = new QLabel(this);
-    lbProgress->setObjectName(QStringLiteral("lbProgress"));
-    lbProgress->setMinimumWidth(48);
-    btLogin = new QPushButton(QStringLiteral("登录[&L]"), this);
-    btZT = new QPushButton(QStringLiteral("帐套[&A]"), this);
-    btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
-    btHelp = new QPushButton(QStringLiteral("帮助 >>"), this);
-    btLogin->setObjectName(QStringLiteral("btLogin"));
-    btZT->setObjectName(QStringLiteral("btZT"));
-    btExit->setObjectName(QStringLiteral("btExit"));
-    btHelp->setObjectName(QStringLiteral("btHelp"));
-    buttons->addWidget(lbProgress);
-    buttons->addStretch();
-    for (QPushButton* b : {btLogin, btZT, btExit, btHelp}) {
-        // Enter on a button presses it; elsewhere it moves to the next control.
-        b->setProperty("Tag", 8);
-        b->setAutoDefault(true);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    lbProgress = ConnectProgress::createLabel(this);
+    btLogin = button(QStringLiteral("登录[&L]"), QStringLiteral("btLogin"));
+    btZT = button(QStringLiteral("帐套[&A]"), QStringLiteral("btZT"));
+    btExit = button(QStringLiteral("退出[&E]"), QStringLiteral("btExit"));
+    btHelp = button(QStringLiteral("帮助 >>"), QStringLiteral("btHelp"));
+    for (QPushButton* b : {btLogin, btZT, btExit, btHelp})
+        b->setProperty("Tag", 8); // EnterToTab leaves Enter on a button to the button
+    root->addLayout(buttonRow({btLogin, btZT, btExit, btHelp}, lbProgress));
+    progress_ = new ConnectProgress(lbProgress, this);
 
     pnlHint = new QFrame(this);
     pnlHint->setObjectName(QStringLiteral("pnlHint"));
@@ -169,11 +152,8 @@ void TFormLogin::buildControls() {
     connect(spClear, &QToolButton::clicked, this, &TFormLogin::spClearClick);
     connect(cbZT, &QComboBox::activated, this, [this] { cbZTChange(); });
     connect(cbLoginName, &QComboBox::activated, this, &TFormLogin::cbLoginNameChange);
-    TimerProgress.setInterval(1000);
-    connect(&TimerProgress, &QTimer::timeout, this, &TFormLogin::TimerProgressTimer);
 
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    watchChildren();
 }
 
 void TFormLogin::FormCreate() {
@@ -235,62 +215,15 @@ void TFormLogin::FormCreate() {
 
 bool TFormLogin::LoadAccountSets() {
     ConnectedFlag = false;
-    lbProgress->clear();
-    cbZT->clear();
-    accountSets_.clear();
-    if (!FormDM)
-        return false;
-    Connection& reg = FormDM->ZTConnection;
-    try {
-        const Dialect& d = reg.dialect();
-        reg.exec(QStringLiteral("update GG_ZT set RQ=") + d.now() + QStringLiteral(" where ") +
-                 d.yearOf(QStringLiteral("RQ")) + QStringLiteral("<2011"));
-        if (!reg.columns(QStringLiteral("GG_ZT"))
-                 .contains(QStringLiteral("ZTType"), Qt::CaseInsensitive)) {
-            reg.exec(QStringLiteral("alter table GG_ZT add ZTType int null"));
-            reg.exec(QStringLiteral("update GG_ZT set ZTType=0"));
-        }
-        accountSets_ = AccountSetRegistry::list(reg);
-    } catch (const DbError& e) {
-        accountSets_.clear();
-        Prompt::instance().message(this, QStringLiteral("读取帐套配置信息失败！原因：") + e.text(),
-                                   kCaptionColon, MB::OK | MB::ICONWARNING);
-        return false;
-    }
-    int selected = -1;
-    for (int i = 0; i < accountSets_.size(); ++i) {
-        cbZT->addItem(accountSets_.at(i).MC);
-        if (accountSets_.at(i).Default == 1)
-            selected = i;
-    }
-    cbZT->setCurrentIndex(selected);
-    return true;
+    progress_->clear();
+    return AccountSetList::load(this, cbZT, &accountSets_, true);
 }
 
 void TFormLogin::ConnectAccountSet() {
-    AccountSetName = cbZT->currentText();
-    if (AccountSetName.isEmpty() || !FormDM)
+    const bool ok = progress_->connectChosen(this, cbZT, accountSets_);
+    ConnectTimeOut = progress_->timeOut();
+    if (!ok)
         return;
-    const int index = cbZT->currentIndex();
-    if (index < 0 || index >= accountSets_.size())
-        return;
-    const AccountSetEntry& entry = accountSets_.at(index);
-    ConnectTimeOut = entry.TimeOut < 1 ? 15 : entry.TimeOut;
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    progressCounter_ = 0;
-    TimerProgress.start();
-    showProgress();
-    QString message;
-    const bool ok = AccountSetConnect::connect(FormDM->MainConnection, entry, &message);
-    completeProgress();
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        if (!message.isEmpty())
-            Prompt::instance().message(this, message, kCaptionColon, MB::OK | MB::ICONWARNING);
-        return;
-    }
-    TFormDM::SetCommandTimeouts(FormDM);
     ConnectedFlag = true;
     refreshHint();
 }
@@ -409,7 +342,7 @@ void TFormLogin::spClearClick() {
 
 void TFormLogin::cbZTChange() {
     ConnectedFlag = false;
-    lbProgress->clear();
+    progress_->clear();
     refreshHint();
 }
 
@@ -423,23 +356,6 @@ void TFormLogin::cbLoginNameChange(int row) {
     chkRemember->setChecked(r.remember);
     if (r.remember)
         edPassword->setText(r.password);
-}
-
-void TFormLogin::TimerProgressTimer() {
-    if (progressCounter_ < ConnectTimeOut)
-        ++progressCounter_;
-    showProgress();
-}
-
-void TFormLogin::completeProgress() {
-    TimerProgress.stop();
-    progressCounter_ = ConnectTimeOut;
-    showProgress();
-}
-
-void TFormLogin::showProgress() {
-    const int timeout = ConnectTimeOut < 1 ? 15 : ConnectTimeOut;
-    lbProgress->setText(QString::number(progressCounter_ * 100 / timeout) + QLatin1Char('%'));
 }
 
 void TFormLogin::refreshHint() {
@@ -495,7 +411,7 @@ void TFormLogin::closeRegistry() {
 }
 
 void TFormLogin::done(int result) {
-    TimerProgress.stop();
+    progress_->timer.stop();
     closeRegistry();
     QDialog::done(result);
 }
@@ -505,34 +421,21 @@ void TFormLogin::showError(const QString& text) {
 }
 
 bool TFormLogin::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_F1:
-        cbZT->setFocus();
-        return true;
-    case Qt::Key_F2:
-        cbLoginName->setFocus();
-        return true;
-    case Qt::Key_F3:
-        edPassword->setFocus();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (cbLoginName->view()->isVisible() || cbZT->view()->isVisible())
-            break; // an open list takes Enter as its choice
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isAncestorOf(focus) || watched != focus)
-            break;
-        int code = 13;
-        TFormDM::EnterToTab(this, focus, code, 0);
-        if (code == 0)
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_F1:
+            cbZT->setFocus();
             return true;
-        break;
+        case Qt::Key_F2:
+            cbLoginName->setFocus();
+            return true;
+        case Qt::Key_F3:
+            edPassword->setFocus();
+            return true;
+        default:
+            break;
+        }
     }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    // Enter moves on as in the session dialogs.
+    return SessionDialog::eventFilter(watched, event);
 }

@@ -3,11 +3,11 @@
 #include "shell/accountsets/AccountSetRegistry.h"
 #include "shell/security/LoginCheck.h"
 #include "shell/security/RememberedLogins.h"
+#include "shell/ui/SessionDialog.h"
 
-#include <QDialog>
 #include <QList>
-#include <QTimer>
 
+class ConnectProgress;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -21,7 +21,7 @@ class QToolButton;
 // type a login name and a password. On OK the account set is connected on
 // FormDM->MainConnection, the user part of the login state, StationCode and the options are set.
 // Cancel ends the program.
-class TFormLogin : public QDialog {
+class TFormLogin : public SessionDialog {
     Q_OBJECT
 public:
     // captionSuffix: empty in the back office; the front desk passes its own.
@@ -44,12 +44,13 @@ public:
     void cbZTChange();
     // A remembered login was chosen in the login-name list (row of the list).
     void cbLoginNameChange(int row);
-    void TimerProgressTimer();
 
     // State.
     bool ConnectedFlag = false;
+    // The time-out of the set connected last (as the connect progress counts it).
     int ConnectTimeOut = 15;
-    int progressCounter() const { return progressCounter_; }
+    // The connect progress (its timer and counter).
+    ConnectProgress* progress() const { return progress_; }
     int WrongPasswordCount() const { return check_.wrongPasswordCount(); }
     bool rememberedLoginsOpen() const { return rememberedOpen_; }
     const QList<RememberedLogin>& rememberedLogins() const { return remembered_; }
@@ -73,7 +74,6 @@ public:
     QFrame* pnlHint = nullptr;
     QLabel* lbHint1 = nullptr;
     QLabel* lbHint2 = nullptr;
-    QTimer TimerProgress;
 
 public Q_SLOTS:
     void done(int result) override;
@@ -84,8 +84,6 @@ protected:
 private:
     void buildControls();
     void fillLoginNames();
-    void completeProgress();
-    void showProgress();
     void refreshHint();
     void closeRegistry();
     void showError(const QString& text);
@@ -100,6 +98,6 @@ private:
     bool pendingAdministratorRow_ = false;
     QStandardItemModel* loginNames_ = nullptr;
     LoginCheck check_;
-    int progressCounter_ = 0;
+    ConnectProgress* progress_ = nullptr;
     int hintHeight_ = 0;
 };

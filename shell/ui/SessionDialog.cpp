@@ -2,7 +2,6 @@
 
 #include "shell/datamodule/DMForm.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -44,14 +43,18 @@ void SessionDialog::buildLayout(const QList<QPair<QString, QWidget*>>& fields,
         grid->addWidget(fields.at(i).second, i, 1);
     }
     root->addLayout(grid);
+    root->addLayout(buttonRow(buttons, leading));
+    watchChildren();
+}
+
+QHBoxLayout* SessionDialog::buttonRow(const QList<QPushButton*>& buttons, QWidget* leading) {
     auto* row = new QHBoxLayout;
     if (leading)
         row->addWidget(leading);
     row->addStretch();
     for (QPushButton* b : buttons)
         row->addWidget(b);
-    root->addLayout(row);
-    watchChildren();
+    return row;
 }
 
 void SessionDialog::watchChildren() {
@@ -66,7 +69,8 @@ bool SessionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QDialog::eventFilter(watched, event);
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus) || watched != focus || qobject_cast<QAbstractButton*>(focus))
+    // A push button takes Enter as its click; a check box or tool button moves on like an edit.
+    if (!focus || !isAncestorOf(focus) || watched != focus || qobject_cast<QPushButton*>(focus))
         return QDialog::eventFilter(watched, event);
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->view()->isVisible())
         return QDialog::eventFilter(watched, event);
