@@ -79,8 +79,11 @@ void Connection::close()
         }
     }
     QSqlDatabase::removeDatabase(name_);
+    const bool wasOpen = depth_ > 0;
     depth_ = 0;
     rollbackOnly_ = false;
+    if (wasOpen)
+        finishTransaction(false);
 }
 
 bool Connection::isOpen() const
@@ -190,6 +193,7 @@ void Connection::commit()
         db.rollback();
         depth_ = 0;
         rollbackOnly_ = false;
+        finishTransaction(false);
         throw DbError(QStringLiteral("事务中的一步已经失败，全部回滚"));
     }
     const bool ok = db.commit();
@@ -197,8 +201,26 @@ void Connection::commit()
     if (!ok) {
         const QString text = errorText(db.lastError());
         db.rollback();
+        finishTransaction(false);
         throw DbError(text);
     }
+    finishTransaction(true);
+}
+
+void Connection::atTransactionEnd(std::function<void(bool)> fn)
+{
+    if (depth_ > 0)
+        atEnd_.push_back(std::move(fn));
+    else
+        fn(true);
+}
+
+void Connection::finishTransaction(bool committed)
+{
+    std::vector<std::function<void(bool)>> done;
+    done.swap(atEnd_);
+    for (auto& fn : done)
+        fn(committed);
 }
 
 void Connection::rollback()
@@ -214,6 +236,7 @@ void Connection::rollback()
     database().rollback();
     depth_ = 0;
     rollbackOnly_ = false;
+    finishTransaction(false);
 }
 
 QStringList Connection::tables() const

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Where an account set (or the registry) lives.
 struct ConnectionParams {
@@ -57,6 +59,9 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
     int transactionDepth() const { return depth_; }
+    // Runs fn(committed) once the outermost transaction ends, committed or rolled back. Without
+    // an open transaction fn(true) runs at once.
+    void atTransactionEnd(std::function<void(bool committed)> fn);
 
     // Table and column names as the engine reports them (lower case on PostgreSQL).
     QStringList tables() const;
@@ -73,4 +78,6 @@ private:
     QString name_;
     int depth_ = 0;
     bool rollbackOnly_ = false;
+    std::vector<std::function<void(bool)>> atEnd_;
+    void finishTransaction(bool committed);
 };

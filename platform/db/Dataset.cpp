@@ -4,6 +4,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
@@ -73,6 +74,7 @@ void Dataset::open()
 {
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
+    rollbackSnapshot_.reset();
     rows_.clear();
     deleted_.clear();
     view_.clear();
@@ -112,6 +114,7 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    rollbackSnapshot_.reset();
     rows_.clear();
     deleted_.clear();
     view_.clear();
@@ -732,6 +735,25 @@ void Dataset::applyUpdates()
         for (const Row& r : std::as_const(rows_))
             if (r.status != Unchanged)
                 writeRow(r, false);
+    }
+    // Inside a caller's transaction the rows are written but not yet kept: when that transaction
+    // rolls back, they become pending again as they were before its first write, so a failed
+    // step loses nothing and a second save writes them again.
+    if (conn_->transactionDepth() > 1 && !rollbackSnapshot_) {
+        rollbackSnapshot_ = std::make_unique<Snapshot>(Snapshot{rows_, deleted_});
+        QPointer<Dataset> self(this);
+        conn_->atTransactionEnd([self](bool committed) {
+            if (!self || !self->rollbackSnapshot_)
+                return;
+            if (!committed) {
+                self->rows_ = self->rollbackSnapshot_->rows;
+                self->deleted_ = self->rollbackSnapshot_->deleted;
+                self->rollbackSnapshot_.reset();
+                self->rebuildView();
+            } else {
+                self->rollbackSnapshot_.reset();
+            }
+        });
     }
     scope.commit();
     deleted_.clear();

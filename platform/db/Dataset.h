@@ -206,4 +206,9 @@ private:
     std::function<bool(const Dataset&, int)> filterFn_;
     QString sortText_;
     QHash<QString, QSqlQuery> prepared_;
+    struct Snapshot {
+        QVector<Row> rows;
+        QVector<Row> deleted;
+    };
+    std::unique_ptr<Snapshot> rollbackSnapshot_;
 };

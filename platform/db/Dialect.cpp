@@ -184,6 +184,36 @@ public:
     {
         return QStringLiteral("select 1 from pg_database where datname=?");
     }
+    QStringList createLogin(const QString& role, const QString& passwordLiteral,
+                            const QString& database) const override
+    {
+        // The login works on the account set as its owner would: the database, its schema and
+        // every table and sequence there now or created later by the administrator.
+        const QString r = QLatin1Char('"') + role + QLatin1Char('"');
+        QString db = database;
+        db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        db = QLatin1Char('"') + db + QLatin1Char('"');
+        return {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
+                QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
+                QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1").arg(r),
+                QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(r),
+                QStringLiteral("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO %1")
+                    .arg(r),
+                QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON TABLES TO %1")
+                    .arg(r),
+                QStringLiteral(
+                    "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON SEQUENCES TO %1")
+                    .arg(r)};
+    }
+    QStringList changeLoginPassword(const QString& role,
+                                    const QString& passwordLiteral) const override
+    {
+        return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
+    }
+    QString literalsAreStandard() const override
+    {
+        return QStringLiteral("show standard_conforming_strings");
+    }
     QString engineName() const override { return QStringLiteral("postgres"); }
     QString alterColumnType(const QString& table, const QString& column,
                             const QString& type) const override

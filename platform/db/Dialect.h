@@ -79,6 +79,28 @@ public:
     // Reclaims space: VACUUM on both engines.
     virtual QString compact() const { return QStringLiteral("VACUUM"); }
 
+    // Server logins (none on the embedded engine: the lists are empty). role must be a plain
+    // identifier (checked by the caller); it is written double-quoted so its letter case stays.
+    // passwordLiteral is a literal made by sqlQuote: these statements take no bound values.
+    virtual QStringList createLogin(const QString& role, const QString& passwordLiteral,
+                                    const QString& database) const
+    {
+        Q_UNUSED(role);
+        Q_UNUSED(passwordLiteral);
+        Q_UNUSED(database);
+        return {};
+    }
+    virtual QStringList changeLoginPassword(const QString& role,
+                                            const QString& passwordLiteral) const
+    {
+        Q_UNUSED(role);
+        Q_UNUSED(passwordLiteral);
+        return {};
+    }
+    // A query (no bound values) answering "on" when string literals take backslashes as they
+    // are, which the quoting routine relies on; empty where that always holds.
+    virtual QString literalsAreStandard() const { return QString(); }
+
     // Schema changes of the database upgrade. The engine's name picks its upgrade script
     // ("sqlite", "postgres").
     virtual QString engineName() const = 0;

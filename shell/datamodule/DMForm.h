@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DBGrid;
+class QColor;
 class QComboBox;
 class QDateEdit;
 class QMdiArea;
@@ -81,6 +83,9 @@ public:
     static QList<RightCode> BillRightKinds();
     // A permission list ('A','B') holds code when the quoted code occurs in it.
     static bool RightsContain(const QString& rights, const QString& code);
+    // The codes of a list without their quotes, and a list made of codes ('A','B'; "" for none).
+    static QStringList RightsCodes(const QString& rights);
+    static QString JoinRights(const QStringList& codes);
     // Menu item (silent): true when the item's name is not in RightsMenu.
     static bool DenyMenu(const QString& itemName);
     // Department (silent): true when the code is not in RightsDept.
@@ -153,6 +158,18 @@ public:
     // focused control: (VK_SHIFT, VK_TAB, 0, 0) moves the focus back one field.
     static void SendKeyChord(int key1, int key2, int key3, int key4);
 
+    // ---- Excel export and table print (defined with the windows, in shell/ui) ----------------
+    // Asks for the workbook's name ("另存为", proposed Title), writes the dataset's visible
+    // fields there and opens it with the desktop's application. Cancel does nothing; a failure
+    // (OfficeError) reaches the caller after the dataset's controls are enabled again.
+    static void ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
+                              int fontSize);
+    // The dataset as a plain table in the print preview. PaperSize is a Windows paper code
+    // (9 A4, 8 A3); alignments 0 left, 1 centred, else right.
+    static void PrintDataSetTable(const QString& title, const QString& pageHeader,
+                                  const QString& pageFooter, Dataset& dataSet, int paperSize,
+                                  bool landscape, int titleAlign, int headerAlign);
+
     // ---- hot keys and pending rows (data only) ------------------------------------------------
     // Opens the hot keys of a bill range ("RKD", "XSD_POS") on the caller's query.
     static void OpenHotKeys(const QString& range, Dataset& query);
@@ -161,6 +178,51 @@ public:
     static int FindHotKey(int key, Qt::KeyboardModifiers shift, Dataset& query);
     // True when the batch-edited query holds rows not yet written (a row being edited counts).
     static bool HasPendingChanges(Dataset& query);
+
+    // Shows the hot-key dialog for the range, then reopens the caller's hot-key query (when
+    // given) so the new keys take effect at once. Defined with the windows.
+    static void EditHotKeys(const QString& range, Dataset* query);
+
+    // ---- grid, field and numeric-input services (DMFieldServices.cpp; grid ones in shell/ui) --
+    using SetTextHandler =
+        std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
+    // Attribute captions of SX01..SX06 and the account set's decimal formats of number fields.
+    static void ApplyFieldFormats(Dataset& dataSet);
+    // Decimals, the operator's layout and frozen columns, and cost hiding for the grid.
+    static void ApplyGridLayout(DBGrid* grid, const QString& reportName,
+                                const QString& extraHidden);
+    static void EditGridLayout(DBGrid* grid, const QString& reportName,
+                               const QString& extraHidden);
+    static void SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
+                                   const QColor& titleColor);
+    static void SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly);
+    static void ShowPriceColumns(DBGrid* grid, const QString& visibleList);
+    static void ShowPriceFields(Dataset& dataSet, const QString& visibleList);
+    // The handler becomes the typed-text event of every BCD field whose tag is below 2.
+    static void HookBCDSetText(Dataset& query, const SetTextHandler& handler);
+    static void SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields);
+    // Field type codes: 1 text, 3 integer, 8 BCD(16,4), 9 date, 11 date-time.
+    static void AddField(Dataset& dataSet, const QString& fieldName, const QString& displayLabel,
+                         int fieldType, int size, int displayWidth, bool visible);
+    static void AddCustomFields(DBGrid* grid, const QString& readOnlyFlag);
+    // Decimal text checks; the checks return true when the text is refused (after the message).
+    static void SetDecimalFieldText(Dataset& dataSet, const QString& field, const QString& text,
+                                    const QString& caption);
+    static bool CheckDecimalText(Dataset& dataSet, const QString& field, const QString& text,
+                                 const QString& caption);
+    static bool ParseDecimalField(Dataset& dataSet, const QString& field, const QString& text,
+                                  const QString& caption, double& value);
+    static void SetIntegerFieldText(Dataset& dataSet, const QString& field, const QString& text,
+                                    const QString& caption);
+    // Optical values as signed two-decimal text ("+1.50").
+    static bool NormaliseSignedField(Dataset& query, const QString& fieldName,
+                                     const QString& caption);
+    static bool NormaliseSignedValue(Dataset& query, const QString& field, const QString& text);
+    static QString FormatNumber(int width, int decimals, bool force, double value);
+    static bool IsNumber(const QString& text);
+    static bool IsDecimalText(const QString& text);
+    static bool IsPlusNumber(const QString& text);
+    static int StrToIntOrZero(const QString& text);
 
     // ---- bill-line arithmetic and rounding (DMLineArithmetic.cpp, DMAmountInWords.cpp) -------
     // Value rounded half away from zero on its decimal value to decimals places. A result whose
@@ -213,6 +275,24 @@ public:
     static bool LocateShortCode(const QString& code, Dataset& query);
     // Copies only when target does not exist; file errors throw std::runtime_error.
     static bool CopyFileIfMissing(const QString& source, const QString& target);
+
+    // ---- receipt layouts and the cash drawer (DMReceipt.cpp, DMCashDrawer.cpp) ---------------
+    // Line = Template with every placeholder (PlaceholderOpen name[,width] PlaceholderClose)
+    // replaced by its value for the header and the detail's current row; widths count GBK bytes.
+    // A width that is not an integer throws std::runtime_error; look-ups throw DbError.
+    static void FillReceiptTemplate(const Dataset& Header, const Dataset& Detail,
+                                    const QString& Template, QString& Line);
+    // Prints the bill through the layout's port as GBK text. A port that cannot be opened is
+    // reported and nothing printed; later errors close the output and reach the caller. Detail
+    // is left on its first row.
+    static void PrintReceipt(const Dataset& Header, Dataset& Detail, const IniFile& Layout);
+    // The ESC p pulse chosen by the first two characters of command (4 when not a number).
+    static QByteArray CashDrawerPulse(const QString& command);
+    // Sends the pulse of DrawerCommand through DrawerPort; every failure is reported here.
+    static void OpenCashDrawer();
+    // Takes the workstation's device paths of port names from Default.ini [Ports]
+    // ("COM3=/dev/ttyUSB0"); names without an entry keep their usual Linux devices.
+    static void ApplyPortSettings();
 };
 
 extern TFormDM* FormDM;
@@ -222,6 +302,10 @@ extern IniFile* IniPrintFormat;
 // Opens Default.ini and PrintFormat.ini in the program folder (step 3 of start-up).
 void OpenIniFiles();
 void CloseIniFiles();
+
+// Binds the USB port library; true when it cannot be loaded.
+bool LoadPortApi();
+void UnloadPortApi();
 
 // ---- login state ----------------------------------------------------------------------------
 extern int BrandNumber;

@@ -89,6 +89,17 @@ bool TFormDM::RightsContain(const QString& rights, const QString& code) {
     return !code.isEmpty() && rights.contains(quoted(code));
 }
 
+QStringList TFormDM::RightsCodes(const QString& rights) {
+    return codesOf(rights);
+}
+
+QString TFormDM::JoinRights(const QStringList& codes) {
+    QStringList out;
+    for (const QString& c : codes)
+        out << quoted(c);
+    return out.join(QLatin1Char(','));
+}
+
 bool TFormDM::DenyMenu(const QString& itemName) {
     if (IsAdministrator(LoginName))
         return false;

@@ -18,7 +18,10 @@ const QString kChooseFile =
 } // namespace
 
 QString serverPassword(const QString& userId, const QString& storedPass) {
-    const QString plain = SecretStore::decrypt(storedPass);
+    return serverPasswordOf(userId, SecretStore::decrypt(storedPass));
+}
+
+QString serverPasswordOf(const QString& userId, const QString& plain) {
     if (userId.toUpper().contains(QLatin1String("MD5")))
         return MD5Text(plain);
     return plain;

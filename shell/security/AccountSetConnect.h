@@ -23,6 +23,8 @@ bool connect(Connection& target, const AccountSetEntry& entry, QString* message)
 // The password a server login sends: MD5Text of the plain password when the login name in upper
 // case contains "MD5", else the password itself. storedPass is GG_ZT.UserPass as stored.
 QString serverPassword(const QString& userId, const QString& storedPass);
+// The same from the plain password.
+QString serverPasswordOf(const QString& userId, const QString& plain);
 
 // "host", "host,port", "host:port", "[v6]" or "[v6],port" into host and port (port left as it
 // was when none).

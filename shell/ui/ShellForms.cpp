@@ -1,7 +1,11 @@
 #include "shell/ui/ShellForms.h"
 
 #include "shell/ui/FormRegistry.h"
+#include "shell/ui/NavigatorForm.h"
+#include "shell/ui/OptionForms.h"
+#include "shell/ui/RightsForms.h"
 #include "shell/ui/SessionForms.h"
+#include "shell/ui/ToolForms.h"
 #include "shell/ui/ZL_PYForm.h"
 
 void RegisterShellForms() {
@@ -10,4 +14,8 @@ void RegisterShellForms() {
     registry.registerModal(QStringLiteral("ZL_PY"),
                            [](QWidget* owner) { return new TFormZL_PY(owner); });
     RegisterSessionForms();
+    RegisterRightsForms();
+    RegisterToolForms();
+    RegisterNavigator();
+    RegisterOptionForms();
 }

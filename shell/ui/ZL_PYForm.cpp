@@ -1,7 +1,9 @@
 #include "shell/ui/ZL_PYForm.h"
 
 #include "platform/db/DatasetModel.h"
+#include "platform/db/DatasetFields.h"
 #include "platform/db/TransactionScope.h"
+#include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -78,9 +80,6 @@ void TFormZL_PY::buildControls() {
         connect(*t.button, &QPushButton::clicked, this, t.handler);
         buttons->addWidget(*t.button);
     }
-    // The list export and the table print are not part of this program yet.
-    tbExport->setEnabled(false);
-    tbPrint->setEnabled(false);
     buttons->addStretch(1);
     root->addLayout(buttons);
 
@@ -124,6 +123,14 @@ void TFormZL_PY::FormCreate() {
     query_.close();
     query_.setSql(QStringLiteral("select  *  from GG_HZ  order by HZ"));
     query_.open();
+    // Export and print show the grid's columns under its titles.
+    DatasetFields& fields = DatasetFields::of(query_);
+    fields.define(QStringLiteral("HZ"), FieldKind::String).displayLabel = QStringLiteral("汉字");
+    fields.define(QStringLiteral("SZM"), FieldKind::String).displayLabel = QStringLiteral("首字母");
+    for (const QString& name : query_.fieldNames())
+        if (FieldDef* def = fields.field(name))
+            def->visible = !name.compare(QStringLiteral("HZ"), Qt::CaseInsensitive) ||
+                           !name.compare(QStringLiteral("SZM"), Qt::CaseInsensitive);
     syncGrid();
 }
 
@@ -156,9 +163,18 @@ void TFormZL_PY::tbSaveClick() {
                                MB::OK);
 }
 
-void TFormZL_PY::tbExportClick() {}
+void TFormZL_PY::tbExportClick() {
+    try {
+        TFormDM::ExportToExcel(query_, windowTitle(), QStringLiteral("黑体"), 18);
+    } catch (const OfficeError& e) {
+        Prompt::instance().message(this, e.text(), QStringLiteral("提示："),
+                                   MB::OK | MB::ICONWARNING);
+    }
+}
 
-void TFormZL_PY::tbPrintClick() {}
+void TFormZL_PY::tbPrintClick() {
+    TFormDM::PrintDataSetTable(windowTitle(), QString(), QString(), query_, 9, false, 1, 0);
+}
 
 void TFormZL_PY::tbExitClick() {
     reject();

@@ -9,6 +9,7 @@
 #include "shell/security/NetroveHelper.h"
 #include "shell/security/SecretStore.h"
 #include "shell/ui/UpgradeForm.h"
+#include "shell/ui/UserManagerForm.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -318,9 +319,8 @@ void TFormZT_Setup::buildControls() {
     root->addLayout(buttons);
     for (QPushButton* b : {btCreate, btCreateDemo, btPublic, btUpdate, btExit, btUserManager})
         b->setAutoDefault(false);
-    // The upgrade and the server-login maintenance windows are not part of this program yet.
+    // The upgrade window is not part of this program yet.
     btUpdate->setEnabled(false);
-    btUserManager->setEnabled(false);
 
     connect(btCreate, &QPushButton::clicked, this, [this] { btCreateClick(0); });
     connect(btCreateDemo, &QPushButton::clicked, this, [this] { btCreateClick(1); });
@@ -686,7 +686,12 @@ void TFormZT_Setup::btUpdateClick() {
 }
 
 void TFormZT_Setup::btUserManagerClick() {
-    // Opens the server-login maintenance once that window is part of the program.
+    withCreator([this](AccountSetCreator& creator, const AccountSetEntry& e) {
+        if (!creator.ConnectSQLServerDB(e, 1))
+            return;
+        TFormUserManager logins(this, FormDM->MainConnection);
+        Prompt::instance().runModal(&logins);
+    });
 }
 
 QString TFormZT_Setup::GetComputeName() {

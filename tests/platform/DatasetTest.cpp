@@ -179,13 +179,19 @@ TEST_P(DatasetTest, CancelRestoresRows)
 
 TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole)
 {
+    Dataset header(&conn);
+    header.open(QStringLiteral("select * from BM_BM order by BM"));
+    header.setValue(QStringLiteral("LX"), QStringLiteral("x"));
+    header.append();
+    header.setValue(QStringLiteral("BM"), QStringLiteral("0103"));
+    header.post();
     try {
         TransactionScope outer(conn);
         conn.exec(QStringLiteral("update BM_BM set MC='changed' where BM='01'"));
-        Dataset ds(&conn);
-        ds.open(QStringLiteral("select * from BM_BM"));
-        ds.setValue(QStringLiteral("LX"), QStringLiteral("x"));
-        ds.applyUpdates(); // joins the outer transaction
+        header.applyUpdates(); // joins the outer transaction
+        header.first();
+        header.setValue(QStringLiteral("JE"), 5); // a second write of the same step
+        header.applyUpdates();
         conn.exec(QStringLiteral("insert into BM_BM(BM) values('01')")); // duplicate key
         outer.commit();
         FAIL() << "the duplicate key should have failed";
@@ -194,6 +200,14 @@ TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole)
     EXPECT_FALSE(conn.inTransaction());
     EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
               QStringLiteral("总部"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from BM_BM")).toInt(), 3);
+    // Nothing of the failed step counts as written: the rows are pending again as before it.
+    EXPECT_EQ(header.pendingCount(), 2);
+    header.applyUpdates();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select LX from BM_BM where BM='01'")).toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from BM_BM")).toInt(), 4);
+    EXPECT_FALSE(header.hasPendingChanges());
 }
 
 TEST_P(DatasetTest, ModelShowsAndEditsRows)

@@ -126,7 +126,7 @@ TEST_F(ZTSetupFormTest, ThePageFollowsTheDatabaseKind) {
     EXPECT_EQ(f.btPublic->property("Tag").toInt(), 1);
     EXPECT_TRUE(f.PageControl1->isTabVisible(2));
     EXPECT_FALSE(f.btUpdate->isEnabled());
-    EXPECT_FALSE(f.btUserManager->isEnabled());
+    EXPECT_TRUE(f.btUserManager->isEnabled());
     EXPECT_TRUE(f.lbFolder->text().startsWith(QStringLiteral("系统默认的数据库存放位置是 ")));
 }
 

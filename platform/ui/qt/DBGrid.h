@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+#include <QVector>
+
+class Dataset;
+class DatasetModel;
+class QWidget;
+
+// One column of a DBGrid: the field it shows and how. A title with "|" is a two-level title
+// ("栏名|默认"): the group above, the column's own title below.
+struct DBGridColumn {
+    enum class Footer { None, Sum, Text };
+
+    QString fieldName;
+    QString title;
+    int width = 64;
+    bool visible = true;
+    bool readOnly = false;
+    QColor titleColor = Qt::black;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int tag = 0;
+    // Own number or date format; empty takes the field's display format.
+    QString displayFormat;
+    // "T"/"F" values as a check box.
+    bool checkBox = false;
+    // Look-up column: stored value -> text shown (and the choices of its editor).
+    QVector<QPair<QVariant, QString>> lookup;
+    Footer footer = Footer::None;
+    QString footerText;
+    QString footerFont = QStringLiteral("宋体");
+    int footerFontSize = 9;
+};
+
+// The data grid of every list and bill window: a table view over a Dataset with column
+// objects, footer sums, check-box and look-up columns and frozen columns at the left. Edits
+// go through the dataset; a field with a typed-text handler (DatasetFields) receives the text.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
+
+    void setDataset(Dataset* dataSet);
+    Dataset* dataset() const;
+    DatasetModel* datasetModel() const;
+    // True when the dataset is an in-memory copy (report datasets built in code).
+    bool clientDataset = false;
+
+    // Columns: the grid's own list; changes take effect at endUpdate (or at once outside one).
+    int columnCount() const { return int(columns_.size()); }
+    DBGridColumn& column(int index) { return columns_[index]; }
+    const DBGridColumn& column(int index) const { return columns_[index]; }
+    int addColumn(const QString& fieldName, const QString& title = {}, int width = 64);
+    // A column that is editable with a blue title, or read-only.
+    int addColumn(const QString& fieldName, const QString& title, int width, bool editable);
+    // One column per dataset field, titled by the field captions.
+    void addColumnsFromDataset();
+    void clearColumns();
+    int indexOfField(const QString& fieldName) const;
+    void beginUpdate();
+    void endUpdate();
+    // Applies the column list to the view now.
+    void applyColumns();
+
+    int frozenColumns() const { return frozen_; }
+    void setFrozenColumns(int count);
+
+    // Footer row: shown while footerRowCount > 0 and the sum list is active.
+    void setFooterRowCount(int rows);
+    int footerRowCount() const { return footerRows_; }
+    void setSumListActive(bool active);
+    bool sumListActive() const { return sumList_; }
+    void setFooterColor(const QColor& color);
+    // The footer text of a column as shown now (sums follow the data).
+    QString footerValue(int column) const;
+
+    // The display text of a cell, as the grid paints it.
+    QString cellText(int row, int column) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    class Model;
+    class Footer;
+    class Delegate;
+    void layoutSides();
+    void updateFrozenView();
+
+    QVector<DBGridColumn> columns_;
+    Model* model_ = nullptr;
+    Footer* footerBar_ = nullptr;
+    QTableView* frozenView_ = nullptr;
+    int updating_ = 0;
+    int frozen_ = 0;
+    int footerRows_ = 0;
+    bool sumList_ = false;
+    QColor footerColor_;
+};

@@ -1,0 +1,181 @@
+#include "shell/business/QueryCondition.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DatasetFields.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/TransactionScope.h"
+#include "shell/datamodule/DMForm.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+QueryCondition::Item itemOf(const Dataset& row) {
+    return {row.asString(QStringLiteral("XM")), row.asString(QStringLiteral("LX")),
+            row.asString(QStringLiteral("Z1")), row.asString(QStringLiteral("Z2")),
+            row.asString(QStringLiteral("ZD"))};
+}
+
+} // namespace
+
+QString QueryCondition::reportKey(const QString& key) {
+    return key.isEmpty() ? QStringLiteral("PUBLIC") : key;
+}
+
+QList<QueryCondition::Item> QueryCondition::loadItems(Connection& conn, const QString& key) {
+    Dataset rows(&conn);
+    rows.open(QStringLiteral("select * from GG_CXXM where BB=? order by XH"), {reportKey(key)});
+    QList<Item> items;
+    for (rows.first(); !rows.eof(); rows.next())
+        items << itemOf(rows);
+    return items;
+}
+
+QList<QueryCondition::Item> QueryCondition::itemsForFields(Connection& conn, Dataset& query) {
+    DatasetFields& fields = DatasetFields::of(query);
+    QList<Item> items;
+    Dataset rows(&conn);
+    for (const QString& name : query.fieldNames()) {
+        const QString caption = fields.caption(name);
+        if (caption == QStringLiteral("单位"))
+            continue;
+        rows.open(QStringLiteral("select * from GG_CXXM where BB='PUBLIC' and XM like ? "
+                                 "order by XH"),
+                  {QLatin1Char('%') + caption + QLatin1Char('%')});
+        if (rows.isEmpty())
+            continue;
+        Item item = itemOf(rows);
+        item.XM = caption;
+        if (item.ZD.isEmpty())
+            item.ZD = name;
+        items << item;
+    }
+    return items;
+}
+
+QList<QueryCondition::Entry> QueryCondition::fixedEntries(const QString& z2) {
+    QList<Entry> entries;
+    QStringList parts = z2.split(QLatin1Char(';'));
+    parts.removeLast(); // what follows the last ";"
+    for (const QString& part : parts) {
+        const int dash = part.indexOf(QLatin1Char('-'));
+        if (dash < 0)
+            entries << Entry{part, QString()};
+        else
+            entries << Entry{part.left(dash), part.mid(dash + 1)};
+    }
+    return entries;
+}
+
+QList<QueryCondition::Entry> QueryCondition::lookupEntries(Connection& conn, const Item& item) {
+    if (item.LX == QStringLiteral("Lookup1"))
+        return fixedEntries(item.Z2);
+    const QString table = item.Z1.trimmed();
+    if (!isPlainIdentifier(table))
+        return {};
+    QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where QY_FLAG=") +
+                  sqlQuote(QStringLiteral("T"));
+    if (table.compare(QStringLiteral("BM_BM"), Qt::CaseInsensitive) == 0)
+        sql += TFormDM::DeptFilter(QStringLiteral("BM"), QStringLiteral("and"));
+    else if (table.compare(QStringLiteral("BM_YG"), Qt::CaseInsensitive) == 0)
+        sql += TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and"));
+    sql += QStringLiteral(" order by BM");
+    Dataset rows(&conn);
+    rows.open(sql);
+    const bool tree = item.LX == QStringLiteral("Lookup4");
+    QList<Entry> entries;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        QString name = rows.asString(QStringLiteral("MC"));
+        if (tree && rows.hasField(QStringLiteral("CC")))
+            name =
+                QString(4 * std::max(0, rows.asInteger(QStringLiteral("CC"))), QLatin1Char(' ')) +
+                name;
+        entries << Entry{rows.asString(QStringLiteral("BM")), name};
+    }
+    return entries;
+}
+
+QueryCondition::Condition QueryCondition::lookupCondition(const Item& item, const QString& code,
+                                                          const QString& shown) {
+    const QString value = shown.trimmed();
+    if (item.LX == QStringLiteral("Lookup4"))
+        return {item.XM, QStringLiteral("属于"), value,
+                item.ZD + QStringLiteral(" like ") + sqlQuote(code + QLatin1Char('%'))};
+    if (item.LX == QStringLiteral("Lookup3"))
+        return {item.XM, QStringLiteral("="), value,
+                item.ZD + QStringLiteral(" = ") + sqlQuote(value)};
+    return {item.XM, QStringLiteral("="), value, item.ZD + QStringLiteral(" = ") + sqlQuote(code)};
+}
+
+QueryCondition::Condition QueryCondition::codeCondition(const Item& item, const QString& code,
+                                                        const QString& name) {
+    return {item.XM, QStringLiteral("="), name, item.ZD + QStringLiteral(" = ") + sqlQuote(code)};
+}
+
+std::optional<QueryCondition::Condition>
+QueryCondition::numberCondition(const Item& item, const QString& op, const QString& text) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    const QString shownOp = op.trimmed();
+    if (!ok || (shownOp != QStringLiteral("=") && shownOp != QStringLiteral("<") &&
+                shownOp != QStringLiteral(">")))
+        return std::nullopt;
+    return Condition{item.XM, shownOp, text.trimmed(),
+                     item.ZD + shownOp + QString::number(number, 'g', 15)};
+}
+
+QueryCondition::Condition QueryCondition::textCondition(const Item& item, const QString& text) {
+    return {item.XM, QStringLiteral("包含"), text,
+            item.ZD + QStringLiteral(" like ") +
+                sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'))};
+}
+
+QList<QueryCondition::Condition> QueryCondition::dateConditions(Connection& conn, const Item& item,
+                                                                const QDate& from,
+                                                                const QDate& to) {
+    const QDateTime start(from, QTime(0, 0, 0));
+    const QDateTime end(to, QTime(23, 59, 59));
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const Dialect& dialect = conn.dialect();
+    return {Condition{item.XM, QStringLiteral(">="), start.toString(format),
+                      item.ZD + QStringLiteral(" >= ") + dialect.dateTimeLiteral(start)},
+            Condition{item.XM, QStringLiteral("<="), end.toString(format),
+                      item.ZD + QStringLiteral(" <= ") + dialect.dateTimeLiteral(end)}};
+}
+
+QString QueryCondition::conditionText(const QList<Condition>& conditions) {
+    QStringList parts;
+    for (const Condition& c : conditions)
+        parts << c.Z2;
+    return parts.join(QStringLiteral(" and "));
+}
+
+QList<QueryCondition::Condition>
+QueryCondition::loadSaved(Connection& conn, const QString& userCode, const QString& key) {
+    Dataset rows(&conn);
+    rows.open(QStringLiteral("select * from GG_CXTJ where CZYBM=? and BB=? order by XH"),
+              {userCode, reportKey(key)});
+    QList<Condition> saved;
+    for (rows.first(); !rows.eof(); rows.next())
+        saved << Condition{rows.asString(QStringLiteral("XM")), rows.asString(QStringLiteral("FH")),
+                           rows.asString(QStringLiteral("Z1")),
+                           rows.asString(QStringLiteral("Z2"))};
+    return saved;
+}
+
+void QueryCondition::save(Connection& conn, const QString& userCode, const QString& key,
+                          const QList<Condition>& conditions, bool autoSave) {
+    const QString bb = reportKey(key);
+    TransactionScope transaction(conn);
+    conn.exec(QStringLiteral("delete from GG_CXTJ where CZYBM=? and BB=?"), {userCode, bb});
+    if (autoSave) {
+        int xh = 0;
+        for (const Condition& c : conditions)
+            conn.exec(QStringLiteral("insert into GG_CXTJ(CZYBM,BB,XH,XM,FH,Z1,Z2) "
+                                     "values(?,?,?,?,?,?,?)"),
+                      {userCode, bb, ++xh, c.XM, c.FH, c.Z1, c.Z2});
+    }
+    transaction.commit();
+}

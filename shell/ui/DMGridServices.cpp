@@ -1,0 +1,188 @@
+// The window side of the grid services: the operator's layout, read-only and price columns,
+// footers and user-defined columns on a DBGrid, and the layout and hot-key dialogs.
+#include "shell/datamodule/DMForm.h"
+
+#include "platform/db/DatasetFields.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/datamodule/AttributeCaptions.h"
+#include "shell/datamodule/GridLayoutRows.h"
+#include "shell/datamodule/NumberFormats.h"
+#include "shell/datamodule/PriceColumns.h"
+#include "shell/ui/DMFormWindows.h"
+#include "shell/ui/HotKeyDefForm.h"
+#include "shell/ui/SetDisplayStyleForm.h"
+
+#include <QApplication>
+#include <QPalette>
+
+void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+    if (!grid)
+        return;
+    NumberFormats formats(FormDM->SQL_DM_1);
+    const int frozen = GridLayoutRows::frozenCount(FormDM->SQL_DM_2, reportName);
+    if (frozen > 0 && frozen < grid->columnCount())
+        grid->setFrozenColumns(frozen);
+
+    Dataset layout(&FormDM->MainConnection);
+    GridLayoutRows::openRows(layout, reportName);
+    Dataset* ds = grid->dataset();
+    grid->beginUpdate();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        DBGridColumn& column = grid->column(i);
+        FieldDef* field = ds ? DatasetFields::of(*ds).field(column.fieldName) : nullptr;
+        const QString label = attributeCaption(column.fieldName);
+        if (!label.isNull()) {
+            column.title = label;
+            if (field)
+                field->displayLabel = label;
+        }
+        if (field && DatasetFields::isNumeric(field->kind) && column.tag != 2) {
+            formats.applyTo(*field, grid->clientDataset);
+            column.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        } else if (field && DatasetFields::isDate(field->kind)) {
+            field->displayFormat = QStringLiteral("YYYY-MM-DD");
+        }
+        if (!reportName.isEmpty() &&
+            layout.locate(QStringLiteral("XH"), i, Dataset::CaseInsensitive)) {
+            column.width = layout.asInteger(QStringLiteral("DisplayWidth"));
+            column.visible = layout.asString(QStringLiteral("AllowDisplay")) == QLatin1String("T");
+            const QString caption = layout.asString(QStringLiteral("DisplayName_New"));
+            if (!caption.isEmpty())
+                column.title = caption;
+        }
+        if (HideCost &&
+            GridLayoutRows::listed(column.fieldName, GridLayoutRows::costColumns() + extraHidden))
+            column.visible = false;
+        if (field)
+            field->visible = column.visible;
+    }
+    grid->endUpdate();
+    layout.close();
+}
+
+void TFormDM::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+    if (!grid)
+        return;
+    TFormSetDisplayStyle dialog(grid->window(), grid, reportName, extraHidden);
+    Prompt::instance().runModal(&dialog);
+}
+
+void TFormDM::EditHotKeys(const QString& range, Dataset* query) {
+    {
+        TFormHotKeyDef dialog(FormWindows::mainWindow(), range);
+        Prompt::instance().runModal(&dialog);
+    }
+    if (query) {
+        // Reading the same statement again puts the new definitions into the window's table.
+        query->close();
+        query->open();
+    }
+}
+
+void TFormDM::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
+                                 const QColor& titleColor) {
+    if (!grid)
+        return;
+    grid->beginUpdate();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        DBGridColumn& c = grid->column(i);
+        if (!c.fieldName.isEmpty() && fieldList.contains(c.fieldName, Qt::CaseInsensitive)) {
+            c.readOnly = readOnly;
+            c.titleColor = titleColor;
+        }
+    }
+    grid->endUpdate();
+}
+
+void TFormDM::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
+    if (!grid)
+        return;
+    grid->beginUpdate();
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->column(i).titleColor == QColor(Qt::blue))
+            grid->column(i).readOnly = readOnly;
+    grid->endUpdate();
+}
+
+void TFormDM::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
+    if (!grid)
+        return;
+    grid->beginUpdate();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        DBGridColumn& c = grid->column(i);
+        if (PriceColumns::isPriceField(c.fieldName))
+            c.visible = PriceColumns::shown(c.fieldName, visibleList, c.visible);
+    }
+    grid->endUpdate();
+}
+
+void TFormDM::SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields) {
+    if (!grid)
+        return;
+    Dataset* ds = grid->dataset();
+    const int count = ds && ds->isOpen() ? ds->recordCount() : 0;
+    grid->beginUpdate();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        DBGridColumn& c = grid->column(i);
+        c.footerFont = QStringLiteral("宋体");
+        c.footerFontSize = 9;
+        c.footer = DBGridColumn::Footer::None;
+        c.footerText.clear();
+        const FieldKind kind = ds ? DatasetFields::of(*ds).kindOf(c.fieldName) : FieldKind::Unknown;
+        if (!c.fieldName.isEmpty() && sumFields.contains(c.fieldName, Qt::CaseInsensitive) &&
+            DatasetFields::isNumeric(kind)) {
+            c.footer = DBGridColumn::Footer::Sum;
+        } else if (!c.fieldName.isEmpty() &&
+                   c.fieldName.compare(countField, Qt::CaseInsensitive) == 0) {
+            c.footer = DBGridColumn::Footer::Text;
+            c.footerText = QStringLiteral("合计(记录:%1)").arg(count);
+        }
+    }
+    grid->endUpdate();
+    grid->setFooterRowCount(1);
+    grid->setSumListActive(true);
+    grid->setFooterColor(QApplication::palette().color(QPalette::Button));
+}
+
+void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
+    if (!grid || !grid->dataset())
+        return;
+    Dataset& ds = *grid->dataset();
+    Dataset& q = FormDM->SQL_DM_1;
+    q.close();
+    q.setSql(QStringLiteral("select * from GG_ZD order by XH"));
+    q.open();
+    DatasetFields& fields = DatasetFields::of(ds);
+    grid->beginUpdate();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.asString(QStringLiteral("MC"));
+        const QString kind = q.asString(QStringLiteral("LX"));
+        if (name.isEmpty())
+            continue;
+        if (kind == QStringLiteral("字符型")) {
+            FieldDef& d = fields.define(name, FieldKind::String);
+            d.size = q.asInteger(QStringLiteral("KD"));
+            d.displayLabel = q.asString(QStringLiteral("SM"));
+        } else if (kind == QStringLiteral("数值型")) {
+            FieldDef& d = fields.define(name, FieldKind::BCD);
+            d.precision = q.asInteger(QStringLiteral("KD"));
+            d.size = q.asInteger(QStringLiteral("XSW"));
+            d.displayFormat = d.editFormat = NumberFormats::formatText(d.size);
+            d.displayLabel = q.asString(QStringLiteral("SM"));
+        }
+        const int index = grid->addColumn(name, q.asString(QStringLiteral("SM")));
+        DBGridColumn& c = grid->column(index);
+        c.visible = false;
+        if (readOnlyFlag == QLatin1String("0")) {
+            c.titleColor = Qt::blue;
+        } else {
+            c.titleColor = QApplication::palette().color(QPalette::WindowText);
+            c.readOnly = true;
+        }
+        if (ds.isOpen() && !ds.hasField(name))
+            ds.addField(name);
+    }
+    grid->endUpdate();
+    q.close();
+}

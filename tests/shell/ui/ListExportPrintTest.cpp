@@ -1,0 +1,155 @@
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/ZL_PYForm.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+// Stands in for the desktop's application: records what would have been opened.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public Q_SLOTS:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+
+namespace {
+
+class ListExportPrint : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres)
+            REQUIRE_PG();
+        set = std::make_unique<TestAccountSet>(GetParam());
+        set->db().exec(QStringLiteral("insert into GG_HZ(HZ,SZM) values('麼','M')"));
+        set->db().exec(QStringLiteral("insert into GG_HZ(HZ,SZM) values('丟','D')"));
+    }
+
+    // Prints the preview's pages into a PDF, as the print button of the preview would.
+    void printPreviewTo(const QString& pdf, QPageLayout* layout = nullptr) {
+        prompt.answerModal([pdf, layout](QDialog* dialog) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+            if (!preview)
+                return 0;
+            QPrinter* printer = preview->printer();
+            if (layout)
+                *layout = printer->pageLayout();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            emit preview->paintRequested(printer);
+            return 0;
+        });
+    }
+
+    std::unique_ptr<TestAccountSet> set;
+    ScriptedPrompt prompt;
+    OpenedFiles opened;
+    QTemporaryDir dir;
+};
+
+TEST_P(ListExportPrint, ExportWritesTheWorkbookAndOpensIt) {
+    TFormZL_PY form;
+    form.FormCreate();
+    EXPECT_TRUE(form.tbExport->isEnabled());
+    EXPECT_TRUE(form.tbPrint->isEnabled());
+
+    prompt.answerFile(dir.filePath(QStringLiteral("拼音首字"))); // no extension typed
+    form.tbExportClick();
+    ASSERT_EQ(prompt.last().kind, QStringLiteral("save"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("另存为"));
+    const QString path = dir.filePath(QStringLiteral("拼音首字.xlsx"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(opened.paths, QStringList{path});
+    const QString strings = zipEntry(path, "xl/sharedStrings.xml");
+    for (const char* s : {"拼音首字", "汉字", "首字母", "麼", "丟", "M", "D"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
+    EXPECT_TRUE(zipEntry(path, "xl/worksheets/sheet1.xml")
+                    .contains(QStringLiteral("<mergeCell ref=\"A1:B1\"/>")));
+
+    // Cancel writes and opens nothing.
+    prompt.answerFile(QString());
+    form.tbExportClick();
+    EXPECT_EQ(opened.paths.size(), 1);
+    form.FormClose();
+}
+
+TEST_P(ListExportPrint, FailedExportIsShownAndOpensNothing) {
+    TFormZL_PY form;
+    form.FormCreate();
+    prompt.answerFile(dir.filePath(QStringLiteral("missing/folder/list.xlsx")));
+    form.tbExportClick();
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("message"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    EXPECT_TRUE(opened.paths.isEmpty());
+    form.FormClose();
+}
+
+TEST_P(ListExportPrint, PrintShowsThePreviewOfAPlainTable) {
+    TFormZL_PY form;
+    form.FormCreate();
+    form.navLast();
+    const QString pdf = dir.filePath(QStringLiteral("table.pdf"));
+    QPageLayout layout;
+    printPreviewTo(pdf, &layout);
+    form.tbPrintClick();
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(form.query().recNo(), 1);
+
+    const QString text = pdfText(pdf);
+    for (const char* s : {"拼音首字", "汉字", "首字母", "麼", "丟", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    // An empty footer prints the page number alone.
+    const QStringList footer = text.split(QLatin1Char('\n')).filter(QStringLiteral("第1页"));
+    ASSERT_EQ(footer.size(), 1);
+    EXPECT_EQ(footer[0].trimmed(), QStringLiteral("第1页"));
+    form.FormClose();
+}
+
+TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
+    Dataset list(&set->db());
+    list.open(QStringLiteral("select HZ, SZM from GG_HZ order by HZ"));
+    const QString first = dir.filePath(QStringLiteral("a3.pdf"));
+    QPageLayout layout;
+    printPreviewTo(first, &layout);
+    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
+                               QStringLiteral("制表：管理员"), list, 8, true, 0, 2);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    QString text = pdfText(first);
+    EXPECT_TRUE(text.contains(QStringLiteral("部门:总部")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表:管理员\\s+第1页"))))
+        << text.toStdString();
+
+    // The next list without a header does not inherit the last one.
+    const QString second = dir.filePath(QStringLiteral("a4.pdf"));
+    printPreviewTo(second);
+    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
+                               0);
+    text = pdfText(second);
+    EXPECT_FALSE(text.contains(QStringLiteral("部门")));
+    EXPECT_TRUE(text.contains(QStringLiteral("首字表")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListExportPrint,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
+
+} // namespace
+
+#include "ListExportPrintTest.moc"
