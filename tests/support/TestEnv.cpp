@@ -85,6 +85,11 @@ void PgServer::dropDatabase(const QString& name)
     }
 }
 
+void PrintTo(Engine e, std::ostream* os)
+{
+    *os << engineName(e).toStdString();
+}
+
 QString engineName(Engine e)
 {
     return e == Engine::Sqlite ? QStringLiteral("Sqlite") : QStringLiteral("Postgres");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 // A fresh program folder for one test: Default.ini and PrintFormat.ini opened there, the login
 // state reset. Removed when the object goes.
@@ -47,6 +48,8 @@ struct PgServer {
 // The two engines, for tests that run on both.
 enum class Engine { Sqlite, Postgres };
 QString engineName(Engine e);
+// How test listings print an engine parameter.
+void PrintTo(Engine e, std::ostream* os);
 
 // An empty database on the given engine, dropped at the end.
 class ScratchDatabase {
