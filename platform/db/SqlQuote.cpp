@@ -1,5 +1,7 @@
 #include "platform/db/SqlQuote.h"
 
+#include "platform/db/DbError.h"
+
 QString sqlQuote(const QString& value)
 {
     QString out;
@@ -12,6 +14,12 @@ QString sqlQuote(const QString& value)
     }
     out += QLatin1Char('\'');
     return out;
+}
+
+void requirePlainIdentifier(const QString& text)
+{
+    if (!isPlainIdentifier(text))
+        throw DbError(QStringLiteral("无效的表名或列名：") + text);
 }
 
 bool isPlainIdentifier(const QString& text)

@@ -8,3 +8,5 @@ QString sqlQuote(const QString& value);
 // True when text is a plain SQL identifier (letters, digits, underscore; not starting with a digit).
 // Table and column names are checked with it before they are written into SQL.
 bool isPlainIdentifier(const QString& text);
+// Throws DbError ("无效的表名或列名：" + text) unless text is a plain identifier.
+void requirePlainIdentifier(const QString& text);

@@ -16,18 +16,11 @@ namespace {
 const QString kPrompt = QStringLiteral("提示：");
 
 TFormDM& dm() {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    return *FormDM;
+    return TFormDM::Instance();
 }
 
 const Dialect& dialect() {
     return dm().MainConnection.dialect();
-}
-
-void requireIdentifier(const QString& name) {
-    if (!isPlainIdentifier(name))
-        throw DbError(QStringLiteral("无效的表名或列名：") + name);
 }
 
 void openOn(Dataset& q, const QString& sql, const QVariantList& binds = {}) {
@@ -123,8 +116,8 @@ QString incrementDigits(const QString& x) {
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
                     int& pageCount, int& recordCount) {
-    requireIdentifier(table);
-    requireIdentifier(keyField);
+    requirePlainIdentifier(table);
+    requirePlainIdentifier(keyField);
     const Dialect& d = query.connection()->dialect();
     const QString w = where.trimmed();
     int count = 0;
@@ -363,7 +356,7 @@ QList<CategoryNode> PartnerCategoryChildren(int partnerType, const QString& pare
 
 QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled,
                                      const QString& table, const QString& where) {
-    requireIdentifier(table);
+    requirePlainIdentifier(table);
     QString condition = where;
     if (!parentCode.isEmpty())
         condition += QStringLiteral(" and FL=") + sqlQuote(parentCode);
@@ -395,7 +388,7 @@ CategoryTreeData CategoryTree(const QString& rootData, const QString& rootCaptio
 
 void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
                 const QString& table, const QString& filterKind) {
-    requireIdentifier(table);
+    requirePlainIdentifier(table);
     const QString kind = filterKind.trimmed().toLower();
     QString condition;
     QVariantList binds;
@@ -462,7 +455,7 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
 }
 
 bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption) {
-    requireIdentifier(fieldName);
+    requirePlainIdentifier(fieldName);
     Dataset& q1 = dm().SQL_DM_1;
     Dataset& q2 = dm().SQL_DM_2;
     const Dialect& d = dialect();
@@ -522,7 +515,7 @@ QString BarcodeLibraryFile() {
 }
 
 bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode) {
-    requireIdentifier(table);
+    requirePlainIdentifier(table);
     const QString code = row.asString(QStringLiteral("BM"));
     if (!code.isEmpty()) {
         Dataset& q = dm().SQL_DM_1;

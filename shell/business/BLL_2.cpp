@@ -108,9 +108,7 @@ namespace {
 
 Dataset& routineQuery()
 {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    return FormDM->SQL_DM_1;
+    return TFormDM::Instance().SQL_DM_1;
 }
 
 // Closes the data module's routine query, runs sql on it and leaves it open on its rows.

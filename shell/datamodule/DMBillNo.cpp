@@ -10,9 +10,7 @@ constexpr int kLastDigitSerial = 9999;
 constexpr int kLastSerial = 10000 + 26 * 1000 - 1; // "Z999"
 
 Connection& mainConnection() {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    return FormDM->MainConnection;
+    return TFormDM::Instance().MainConnection;
 }
 
 void requireKind(const QString& kind) {

@@ -178,6 +178,13 @@ TFormDM::TFormDM(QObject* parent)
     setObjectName(QStringLiteral("FormDM"));
 }
 
+TFormDM& TFormDM::Instance()
+{
+    if (!FormDM)
+        throw DbError(QStringLiteral("数据模块没有创建"));
+    return *FormDM;
+}
+
 TFormDM::~TFormDM()
 {
     if (FormDM == this)
@@ -234,9 +241,7 @@ void TFormDM::ApplySkin()
 
 QDateTime TFormDM::GetServerDate()
 {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    Dataset& q = FormDM->SQL_DM_1;
+    Dataset& q = Instance().SQL_DM_1;
     q.close();
     q.setSql(QStringLiteral("select ") + FormDM->MainConnection.dialect().now());
     q.open();

@@ -31,6 +31,9 @@ public:
     explicit TFormDM(QObject* parent = nullptr);
     ~TFormDM() override;
 
+    // The data module; throws DbError while it has not been created.
+    static TFormDM& Instance();
+
     Connection MainConnection;
     Connection ZTConnection;
     Dataset SQL_1;

@@ -14,14 +14,7 @@ namespace {
 const QString kAll = QStringLiteral("全部");
 
 Dataset& sharedQuery() {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    return FormDM->SQL_DM_1;
-}
-
-void requireName(const QString& name) {
-    if (!isPlainIdentifier(name))
-        throw DbError(QStringLiteral("无效的表名或列名：") + name);
+    return TFormDM::Instance().SQL_DM_1;
 }
 
 // Every row's MC becomes 4 × CC blanks + the name. The rows are the caller's look-up copy; the
@@ -206,9 +199,9 @@ QString TFormDM::LookupName(const QString& table, const QVariant& code) {
 
 QString TFormDM::SelectValue(const QString& table, const QString& field, const QString& keyField,
                              const QVariant& keyValue) {
-    requireName(table);
-    requireName(field);
-    requireName(keyField);
+    requirePlainIdentifier(table);
+    requirePlainIdentifier(field);
+    requirePlainIdentifier(keyField);
     Dataset& q = sharedQuery();
     q.close();
     q.setSql(QStringLiteral("select ") + field + QStringLiteral(" from ") + table +
@@ -221,8 +214,8 @@ QString TFormDM::SelectValue(const QString& table, const QString& field, const Q
 }
 
 bool TFormDM::RowExists(const QString& table, const QString& field, const QVariant& value) {
-    requireName(table);
-    requireName(field);
+    requirePlainIdentifier(table);
+    requirePlainIdentifier(field);
     Dataset& q = sharedQuery();
     q.close();
     q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + field +
@@ -235,7 +228,7 @@ bool TFormDM::RowExists(const QString& table, const QString& field, const QVaria
 }
 
 bool TFormDM::CodeExists(QWidget* handle, const QString& table, const QString& code) {
-    requireName(table);
+    requirePlainIdentifier(table);
     Dataset& q = sharedQuery();
     q.close();
     q.setSql(FormDM->MainConnection.dialect().limit(

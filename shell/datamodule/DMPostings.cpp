@@ -128,9 +128,7 @@ void TFormDM::PostMemberBill(Dataset& partner, const Dataset& bill, int mode) {
 }
 
 QString TFormDM::FindAccountCode(const QString& roleName) {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    Connection& c = FormDM->MainConnection;
+    Connection& c = Instance().MainConnection;
     const QString sql = QStringLiteral("select KMBM from GG_KM where KMMC");
     const QVariant exact = c.scalar(c.dialect().limit(sql + QStringLiteral("=?"), 1), {roleName});
     if (exact.isValid())

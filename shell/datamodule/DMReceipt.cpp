@@ -93,9 +93,7 @@ QString valueText(const QVariant& v) {
 
 // The first column of the first row of a look-up on the shared query, '' when there is none.
 QString lookup(const QString& sql, const QVariantList& binds = {}) {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    Dataset& q = FormDM->SQL_DM_1;
+    Dataset& q = TFormDM::Instance().SQL_DM_1;
     q.close();
     q.open(sql, binds);
     if (q.isEmpty() || q.fieldCount() == 0)

@@ -69,9 +69,7 @@ const QList<TFormDM::RightCode>& TFormDM::PosFunctionCodes() {
 
 QList<TFormDM::RightCode> TFormDM::BillRightKinds() {
     QList<RightCode> out;
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    QSqlQuery q = FormDM->MainConnection.exec(
+    QSqlQuery q = Instance().MainConnection.exec(
         QStringLiteral("select TableName,BillName from GG_TB_ZB order by ID"));
     while (q.next()) {
         const QString bill = q.value(1).toString();

@@ -33,9 +33,7 @@ enum NodeKind { Department = 0, Employee = 1, Group = 2 };
 enum Page { MenuPage = 0, BillPage = 1, DeptPage = 2, OtherPage = 3 };
 
 Connection& db() {
-    if (!FormDM)
-        throw DbError(QStringLiteral("数据模块没有创建"));
-    return FormDM->MainConnection;
+    return TFormDM::Instance().MainConnection;
 }
 
 QTreeWidgetItem* holderItem(const RightsHolderNode& n, NodeKind kind) {
