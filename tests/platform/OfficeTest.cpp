@@ -6,6 +6,7 @@
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/TestEnv.h"
 
+#include <QFile>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,12 +32,16 @@ protected:
         DatasetFields& f = DatasetFields::of(ds);
         f.define(QStringLiteral("BM"), FieldKind::String).displayLabel = QStringLiteral("编码");
         f.define(QStringLiteral("MC"), FieldKind::String).displayLabel = QStringLiteral("名称");
-        f.define(QStringLiteral("JE"), FieldKind::BCD).displayLabel = QStringLiteral("金额");
+        FieldDef& je = f.define(QStringLiteral("JE"), FieldKind::BCD);
+        je.displayLabel = QStringLiteral("金额");
+        je.displayFormat = QStringLiteral("0.00");
         f.define(QStringLiteral("SL"), FieldKind::Integer).visible = false;
         FieldDef& rq = f.define(QStringLiteral("RQ"), FieldKind::DateTime);
         rq.displayLabel = QStringLiteral("时间");
         rq.tag = 1;
         f.define(QStringLiteral("DJ"), FieldKind::DateTime).displayLabel = QStringLiteral("日期");
+        // Declared by the window but not in the query.
+        f.define(QStringLiteral("XX"), FieldKind::String).displayLabel = QStringLiteral("备用");
     }
 
     QString exportTo(const QString& name) {
@@ -66,7 +71,7 @@ TEST_F(OfficeTest, WorkbookHoldsTitleVisibleColumnsAndFormatsByKind) {
     const QString strings = zipEntry(path, "xl/sharedStrings.xml");
     const QString styles = zipEntry(path, "xl/styles.xml");
     ASSERT_FALSE(sheet.isEmpty());
-    // Five visible columns (SL hidden), the title merged over them.
+    // Five visible columns (SL hidden, XX not in the query), the title merged over them.
     EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:E1\"/>")))
         << sheet.toStdString();
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"F2\"")));
@@ -74,19 +79,116 @@ TEST_F(OfficeTest, WorkbookHoldsTitleVisibleColumnsAndFormatsByKind) {
          {"商品列表", "编码", "名称", "金额", "时间", "日期", "镜架A", "O'Brien镜片"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(strings.contains(QStringLiteral("SL")));
-    // Amounts are numbers with two decimals; the tagged date-time keeps its seconds.
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>12.5</v>")));
-    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00\"")));
-    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy\\-mm\\-dd\\ hh:mm:ss\"")) ||
-                styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\"")))
-        << styles.toStdString();
-    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy\\-mm\\-dd\"")) ||
-                styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
+    EXPECT_FALSE(strings.contains(QStringLiteral("备用")));
     EXPECT_TRUE(styles.contains(QStringLiteral("name val=\"黑体\"")));
-    // 2026-01-05 08:09:10 as a serial date with its time; the untagged one has the date only.
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>46027.33969907")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"E3\" s=\"")) &&
-                sheet.contains(QStringLiteral("<v>46027</v>")));
+    // The title row has room for its 18-point font.
+    EXPECT_GE(xlsxRowHeight(path, 1), 18 * 1.5);
+
+    struct Expected {
+        const char* ref;
+        const char* type;
+        const char* valuePrefix;
+        const char* format;
+    };
+    // 2026-01-05 08:09:10 is serial 46027.3397: the tagged date-time shows its seconds, the
+    // untagged one only its date, and both cells keep the time.
+    for (const Expected& e : {Expected{"A3", "s", "01", "@"},
+                              Expected{"C3", "n", "12.5", "0.00"},
+                              Expected{"D3", "n", "46027.33969907", "yyyy-mm-dd hh:mm:ss"},
+                              Expected{"E3", "n", "46027.33969907", "yyyy-mm-dd"},
+                              Expected{"C4", "n", "7", "0.00"}}) {
+        const XlsxCell cell = xlsxCell(path, QString::fromLatin1(e.ref));
+        ASSERT_TRUE(cell.found) << e.ref;
+        EXPECT_EQ(cell.type, QString::fromLatin1(e.type)) << e.ref;
+        EXPECT_TRUE(cell.value.startsWith(QString::fromLatin1(e.valuePrefix)))
+            << e.ref << " " << cell.value.toStdString();
+        EXPECT_EQ(cell.format, QString::fromLatin1(e.format)) << e.ref;
+    }
+}
+
+TEST_F(OfficeTest, UndeclaredKindsComeFromTheLookupNeverFromTheValues) {
+    // Lower-case names, as PostgreSQL hands them back; none of them declared.
+    Dataset plain(&conn);
+    plain.open(QStringLiteral("select BM as bm, SL as sl, RQ as rq, JE as je from T order by BM"));
+    const TableColumn::Lookup dictionary =
+        [](const QString& field) -> std::optional<TableColumn::Known> {
+        if (field.compare(QStringLiteral("rq"), Qt::CaseInsensitive) == 0)
+            return TableColumn::Known{QStringLiteral("RQ"), TableColumn::DateTime};
+        if (field.compare(QStringLiteral("je"), Qt::CaseInsensitive) == 0)
+            return TableColumn::Known{QStringLiteral("JE"), TableColumn::Float};
+        return std::nullopt;
+    };
+    const QList<TableColumn> columns = TableColumn::fromDataset(plain, dictionary);
+    ASSERT_EQ(columns.size(), 4);
+    EXPECT_EQ(columns[2].label, QStringLiteral("RQ"));
+    EXPECT_EQ(columns[0].label, QStringLiteral("bm")) << "unknown to the look-up: its own name";
+
+    const QString path = dir.filePath(QStringLiteral("plain.xlsx"));
+    TCovExcel excel;
+    excel.FileName = path;
+    excel.DataSet = &plain;
+    excel.Columns = columns;
+    excel.Export();
+    // The text column of dates becomes dates; the integers nobody declared stay text.
+    EXPECT_EQ(xlsxCell(path, QStringLiteral("C3")).type, QStringLiteral("n"));
+    EXPECT_EQ(xlsxCell(path, QStringLiteral("C3")).format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(xlsxCell(path, QStringLiteral("D3")).type, QStringLiteral("n"));
+    const XlsxCell count = xlsxCell(path, QStringLiteral("B3"));
+    EXPECT_EQ(count.type, QStringLiteral("s"));
+    EXPECT_EQ(count.value, QStringLiteral("3"));
+
+    // Without a look-up every undeclared field is text, whatever the engine's values look like.
+    for (const TableColumn& c : TableColumn::fromDataset(plain))
+        EXPECT_EQ(c.kind, TableColumn::Text) << c.field.toStdString();
+}
+
+TEST_F(OfficeTest, WritesTheWorkbookRefusesAreReported) {
+    openList();
+    const QString path = dir.filePath(QStringLiteral("refused.xlsx"));
+    auto exportError = [&](const QList<TableColumn>& columns) {
+        TCovExcel excel;
+        excel.FileName = path;
+        excel.DataSet = &ds;
+        excel.Columns = columns;
+        try {
+            excel.Export();
+        } catch (const OfficeError& e) {
+            return e.text();
+        }
+        return QString();
+    };
+
+    // A text longer than a cell holds.
+    ds.setRecNo(2);
+    ds.setValue(QStringLiteral("MC"), QString(32768, QChar(u'镜')));
+    ds.post();
+    QString error = exportError({});
+    EXPECT_TRUE(error.contains(QStringLiteral("第4行第2列")) && error.contains("32767"))
+        << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path)) << "no half-written workbook is left";
+    ds.setRecNo(2);
+    ds.setValue(QStringLiteral("MC"), QString(32767, QChar(u'镜')));
+    ds.post();
+    EXPECT_EQ(exportError({}), QString()) << "exactly the limit is fine";
+
+    // More columns than a worksheet has.
+    const QList<TableColumn> wide(16385, TableColumn{QStringLiteral("BM"), QStringLiteral("编码")});
+    error = exportError(wide);
+    EXPECT_TRUE(error.contains(QStringLiteral("16384列"))) << error.toStdString();
+
+    // More rows than a worksheet has (two go to the title and the column titles).
+    Dataset many(&conn);
+    many.open(QStringLiteral("with recursive N(I) as (select 1 union all select I + 1 from N "
+                             "where I < 1048575) select I from N"));
+    TCovExcel excel;
+    excel.FileName = path;
+    excel.DataSet = &many;
+    try {
+        excel.Export();
+        ADD_FAILURE() << "a row past the worksheet's last must fail";
+    } catch (const OfficeError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("第1048577行"))) << e.text().toStdString();
+    }
 }
 
 TEST_F(OfficeTest, EmptyListGivesTitleAndFramedLabelRowOnly) {
