@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,105 @@ TEST_F(OfficeTest, TablePrintRepeatsColumnTitlesAndNumbersPages) {
     EXPECT_FALSE(text.contains(QStringLiteral("2026-02-01 23:59:59 ")) &&
                  text.count(QStringLiteral("23:59:59")) > 1);
     EXPECT_TRUE(text.contains(QStringLiteral("行80")));
+}
+
+// A printed table read back page by page (pdftotext puts a form feed between pages).
+QStringList printedPages(const TablePrint& table, const QString& pdf, int* pages) {
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        *pages = table.print(writer);
+    }
+    QStringList out = pdfText(pdf).split(QLatin1Char('\f'));
+    while (!out.isEmpty() && out.last().trimmed().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+TEST_F(OfficeTest, TablePrintNeverCutsNumbersCodesOrDecimals) {
+    conn.exec(QStringLiteral("create table W(BM varchar(20), XH varchar(20), GG varchar(20), "
+                             "JE numeric(16,4), SL int, ZK numeric(16,4), DJ numeric(16,4), "
+                             "BZ varchar(40), RQ varchar(20))"));
+    conn.exec(QStringLiteral("insert into W values('0012345','TM-6','SPH-2.00',1000000,1000000,"
+                             "0.0125,1234567.8912,'镜片备注：防蓝光加硬膜层','2026-01-05 08:09:10')"));
+    Dataset wide(&conn);
+    wide.open(QStringLiteral("select * from W"));
+    DatasetFields& f = DatasetFields::of(wide);
+    const struct {
+        const char* name;
+        FieldKind kind;
+        const char* label;
+        const char* format;
+    } fields[] = {{"BM", FieldKind::String, "编码", ""},
+                  {"XH", FieldKind::String, "型号", ""},
+                  {"GG", FieldKind::String, "规格", ""},
+                  {"JE", FieldKind::BCD, "金额", "0.00"},
+                  {"SL", FieldKind::Integer, "数量", ""},
+                  {"ZK", FieldKind::BCD, "折扣", "0.0000"},
+                  {"DJ", FieldKind::Float, "单价", ""},
+                  {"BZ", FieldKind::String, "备注", ""},
+                  {"RQ", FieldKind::DateTime, "时间", ""}};
+    for (const auto& d : fields) {
+        FieldDef& def = f.define(QLatin1String(d.name), d.kind);
+        def.displayLabel = QString::fromUtf8(d.label);
+        def.displayFormat = QLatin1String(d.format);
+        def.tag = d.kind == FieldKind::DateTime ? 1 : 0;
+    }
+    TablePrint table;
+    table.title = QStringLiteral("镜片价目");
+    table.dataSet = &wide;
+    int pages = 0;
+    const QStringList text = printedPages(table, dir.filePath(QStringLiteral("nine.pdf")), &pages);
+    EXPECT_EQ(pages, 1) << "nine columns fit A4 portrait at a smaller font";
+    const QString all = text.join(QLatin1Char('\n'));
+    for (const char* whole : {"0012345", "TM-6", "SPH-2.00", "1000000.00", "0.0125",
+                              "1234567.8912", "2026-01-05 08:09:10", "镜片备注:防蓝光加硬膜层"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(whole))) << whole << "\n" << all.toStdString();
+    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\b1000000\\b(?!\\.)"))))
+        << "the integer column";
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << "nothing elided";
+}
+
+TEST_F(OfficeTest, TooWideTableContinuesOnFollowingPages) {
+    QStringList defs;
+    QStringList values;
+    for (int c = 1; c <= 24; ++c) {
+        defs << QStringLiteral("C%1 varchar(20)").arg(c);
+        values << QStringLiteral("'CODE-%1-0012345'").arg(c, 2, 10, QLatin1Char('0'));
+    }
+    conn.exec(QStringLiteral("create table V(%1)").arg(defs.join(QLatin1Char(','))));
+    for (int r = 0; r < 3; ++r)
+        conn.exec(QStringLiteral("insert into V values(%1)").arg(values.join(QLatin1Char(','))));
+    Dataset wide(&conn);
+    wide.open(QStringLiteral("select * from V"));
+    TablePrint table;
+    table.title = QStringLiteral("宽表");
+    table.pageFooter = QStringLiteral("第[PAGE#]页");
+    table.dataSet = &wide;
+    int pages = 0;
+    const QStringList text = printedPages(table, dir.filePath(QStringLiteral("wide.pdf")), &pages);
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(text.size(), pages);
+    // Every code whole, each column on exactly one page with its title, in order.
+    int lastPage = 0;
+    for (int c = 1; c <= 24; ++c) {
+        const QString code = QStringLiteral("CODE-%1-0012345").arg(c, 2, 10, QLatin1Char('0'));
+        int onPage = -1;
+        for (int p = 0; p < pages; ++p)
+            if (text[p].contains(code)) {
+                EXPECT_EQ(onPage, -1) << code.toStdString() << " on two pages";
+                onPage = p;
+                EXPECT_EQ(text[p].count(code), 3) << code.toStdString();
+                EXPECT_TRUE(text[p].contains(QStringLiteral("C%1").arg(c)));
+            }
+        ASSERT_GE(onPage, lastPage) << code.toStdString();
+        lastPage = onPage;
+    }
+    EXPECT_EQ(lastPage, pages - 1);
+    for (int p = 0; p < pages; ++p)
+        EXPECT_TRUE(text[p].contains(QStringLiteral("第%1页").arg(p + 1)));
+    EXPECT_TRUE(text[0].contains(QStringLiteral("宽表")));
+    EXPECT_FALSE(text[1].contains(QStringLiteral("宽表")));
 }
 
 TEST(TablePrintCodes, PaperAndAlignment) {
