@@ -63,7 +63,8 @@ OfficeError refused(lxw_error error, lxw_row_t row, lxw_col_t col) {
     QString reason;
     switch (error) {
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        reason = QStringLiteral("超出Excel工作表的上限（%1行，%2列）").arg(LXW_ROW_MAX).arg(LXW_COL_MAX);
+        reason =
+            QStringLiteral("超出Excel工作表的上限（%1行，%2列）").arg(LXW_ROW_MAX).arg(LXW_COL_MAX);
         break;
     case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
         reason = QStringLiteral("文本超过Excel单元格的上限（32767个字符）");
@@ -169,9 +170,9 @@ void TCovExcel::Export() {
 
     const QByteArray title = Title.toUtf8();
     if (n > 1)
-        check(worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(n - 1), title.constData(),
-                                    titleFormat),
-              0, lxw_col_t(n - 1));
+        check(
+            worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(n - 1), title.constData(), titleFormat),
+            0, lxw_col_t(n - 1));
     else
         check(worksheet_write_string(sheet, 0, 0, title.constData(), titleFormat), 0, 0);
     // The rows are known up front: no need to write a million of them before the refusal.
@@ -225,8 +226,7 @@ void TCovExcel::Export() {
             case TableColumn::Time: {
                 lxw_datetime at{};
                 if (toDateTime(value, kind, at)) {
-                    check(worksheet_write_datetime(sheet, row, col, &at, cellFormats[c]), row,
-                          col);
+                    check(worksheet_write_datetime(sheet, row, col, &at, cellFormats[c]), row, col);
                     written = true;
                 }
                 break;
@@ -243,8 +243,8 @@ void TCovExcel::Export() {
     }
 
     for (int c = 0; c < n; ++c)
-        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                                   std::max(widths[c], 4) + 2.0, nullptr),
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(widths[c], 4) + 2.0,
+                                   nullptr),
               1, lxw_col_t(c));
 
     const lxw_error error = open.close();

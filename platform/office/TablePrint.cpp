@@ -3,9 +3,9 @@
 #include "platform/db/Dataset.h"
 
 #include <QFontMetrics>
-#include <QStringList>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QStringList>
 #include <QVector>
 #include <algorithm>
 
@@ -135,8 +135,7 @@ int TablePrint::print(QPagedPaintDevice& device) const {
     int bodyPixels = bodyFont.pixelSize();
     measure(bodyPixels);
     if (total > page.width() && bodyPixels > kMinimumBodyPixels) {
-        bodyPixels =
-            std::max(kMinimumBodyPixels, int(bodyPixels * double(page.width()) / total));
+        bodyPixels = std::max(kMinimumBodyPixels, int(bodyPixels * double(page.width()) / total));
         measure(bodyPixels);
         // Metrics and pads do not shrink in proportion: step down until the table fits.
         while (total > page.width() && bodyPixels > kMinimumBodyPixels)
@@ -230,8 +229,8 @@ int TablePrint::print(QPagedPaintDevice& device) const {
             }
             // The first band decides which rows fit; the others print the same rows.
             int row = first;
-            while (row < rows && (b == 0 ? (y + rowHeights[row] <= bottom || row == first)
-                                         : row < last)) {
+            while (row < rows &&
+                   (b == 0 ? (y + rowHeights[row] <= bottom || row == first) : row < last)) {
                 drawRow(bands[b], y, rowHeights[row], fBody,
                         [&](int c) { return cellText(row, c); });
                 y += rowHeights[row];

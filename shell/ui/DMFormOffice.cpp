@@ -65,9 +65,9 @@ TableColumn::Lookup dictionaryLookup(Dataset& dataSet) {
                                  .arg(marks.join(QLatin1Char(','))),
                              names);
     while (q.next())
-        entries.insert(q.value(1).toString().toUpper(),
-                       {q.value(0).toString(),
-                        {q.value(1).toString(), kindOfType(q.value(2).toString())}});
+        entries.insert(
+            q.value(1).toString().toUpper(),
+            {q.value(0).toString(), {q.value(1).toString(), kindOfType(q.value(2).toString())}});
     const QString own = dataSet.updateTable();
     return [entries, own](const QString& field) -> std::optional<TableColumn::Known> {
         const QList<Entry> found = entries.values(field.toUpper());

@@ -93,11 +93,10 @@ TEST_F(OfficeTest, WorkbookHoldsTitleVisibleColumnsAndFormatsByKind) {
     };
     // 2026-01-05 08:09:10 is serial 46027.3397: the tagged date-time shows its seconds, the
     // untagged one only its date, and both cells keep the time.
-    for (const Expected& e : {Expected{"A3", "s", "01", "@"},
-                              Expected{"C3", "n", "12.5", "0.00"},
-                              Expected{"D3", "n", "46027.33969907", "yyyy-mm-dd hh:mm:ss"},
-                              Expected{"E3", "n", "46027.33969907", "yyyy-mm-dd"},
-                              Expected{"C4", "n", "7", "0.00"}}) {
+    for (const Expected& e :
+         {Expected{"A3", "s", "01", "@"}, Expected{"C3", "n", "12.5", "0.00"},
+          Expected{"D3", "n", "46027.33969907", "yyyy-mm-dd hh:mm:ss"},
+          Expected{"E3", "n", "46027.33969907", "yyyy-mm-dd"}, Expected{"C4", "n", "7", "0.00"}}) {
         const XlsxCell cell = xlsxCell(path, QString::fromLatin1(e.ref));
         ASSERT_TRUE(cell.found) << e.ref;
         EXPECT_EQ(cell.type, QString::fromLatin1(e.type)) << e.ref;
@@ -265,8 +264,9 @@ TEST_F(OfficeTest, TablePrintNeverCutsNumbersCodesOrDecimals) {
     conn.exec(QStringLiteral("create table W(BM varchar(20), XH varchar(20), GG varchar(20), "
                              "JE numeric(16,4), SL int, ZK numeric(16,4), DJ numeric(16,4), "
                              "BZ varchar(40), RQ varchar(20))"));
-    conn.exec(QStringLiteral("insert into W values('0012345','TM-6','SPH-2.00',1000000,1000000,"
-                             "0.0125,1234567.8912,'镜片备注：防蓝光加硬膜层','2026-01-05 08:09:10')"));
+    conn.exec(
+        QStringLiteral("insert into W values('0012345','TM-6','SPH-2.00',1000000,1000000,"
+                       "0.0125,1234567.8912,'镜片备注：防蓝光加硬膜层','2026-01-05 08:09:10')"));
     Dataset wide(&conn);
     wide.open(QStringLiteral("select * from W"));
     DatasetFields& f = DatasetFields::of(wide);
@@ -275,14 +275,10 @@ TEST_F(OfficeTest, TablePrintNeverCutsNumbersCodesOrDecimals) {
         FieldKind kind;
         const char* label;
         const char* format;
-    } fields[] = {{"BM", FieldKind::String, "编码", ""},
-                  {"XH", FieldKind::String, "型号", ""},
-                  {"GG", FieldKind::String, "规格", ""},
-                  {"JE", FieldKind::BCD, "金额", "0.00"},
-                  {"SL", FieldKind::Integer, "数量", ""},
-                  {"ZK", FieldKind::BCD, "折扣", "0.0000"},
-                  {"DJ", FieldKind::Float, "单价", ""},
-                  {"BZ", FieldKind::String, "备注", ""},
+    } fields[] = {{"BM", FieldKind::String, "编码", ""},  {"XH", FieldKind::String, "型号", ""},
+                  {"GG", FieldKind::String, "规格", ""},  {"JE", FieldKind::BCD, "金额", "0.00"},
+                  {"SL", FieldKind::Integer, "数量", ""}, {"ZK", FieldKind::BCD, "折扣", "0.0000"},
+                  {"DJ", FieldKind::Float, "单价", ""},   {"BZ", FieldKind::String, "备注", ""},
                   {"RQ", FieldKind::DateTime, "时间", ""}};
     for (const auto& d : fields) {
         FieldDef& def = f.define(QLatin1String(d.name), d.kind);
@@ -297,8 +293,8 @@ TEST_F(OfficeTest, TablePrintNeverCutsNumbersCodesOrDecimals) {
     const QStringList text = printedPages(table, dir.filePath(QStringLiteral("nine.pdf")), &pages);
     EXPECT_EQ(pages, 1) << "nine columns fit A4 portrait at a smaller font";
     const QString all = text.join(QLatin1Char('\n'));
-    for (const char* whole : {"0012345", "TM-6", "SPH-2.00", "1000000.00", "0.0125",
-                              "1234567.8912", "2026-01-05 08:09:10", "镜片备注:防蓝光加硬膜层"})
+    for (const char* whole : {"0012345", "TM-6", "SPH-2.00", "1000000.00", "0.0125", "1234567.8912",
+                              "2026-01-05 08:09:10", "镜片备注:防蓝光加硬膜层"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(whole))) << whole << "\n" << all.toStdString();
     EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\b1000000\\b(?!\\.)"))))
         << "the integer column";

@@ -70,12 +70,10 @@ QStringList sharedStrings(const QString& xlsx) {
 
 // The format code of each cell style (cellXfs), in order.
 QStringList styleFormats(const QString& xlsx) {
-    static const QHash<int, QString> builtIn{{0, QStringLiteral("General")},
-                                             {1, QStringLiteral("0")},
-                                             {2, QStringLiteral("0.00")},
-                                             {3, QStringLiteral("#,##0")},
-                                             {4, QStringLiteral("#,##0.00")},
-                                             {49, QStringLiteral("@")}};
+    static const QHash<int, QString> builtIn{
+        {0, QStringLiteral("General")},  {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},     {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")}, {49, QStringLiteral("@")}};
     QHash<int, QString> custom;
     QStringList out;
     QXmlStreamReader xml(zipEntry(xlsx, "xl/styles.xml"));
@@ -84,7 +82,8 @@ QStringList styleFormats(const QString& xlsx) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"numFmt") {
             QString code = xml.attributes().value(QLatin1String("formatCode")).toString();
-            custom.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(), code.remove(u'\\'));
+            custom.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                          code.remove(u'\\'));
         } else if (xml.isStartElement() && xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
@@ -104,7 +103,8 @@ XlsxCell xlsxCell(const QString& xlsx, const QString& ref) {
     QXmlStreamReader xml(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xml.isStartElement() || xml.name() != u"c" || xml.attributes().value(QLatin1String("r")) != ref)
+        if (!xml.isStartElement() || xml.name() != u"c" ||
+            xml.attributes().value(QLatin1String("r")) != ref)
             continue;
         cell.found = true;
         cell.type = xml.attributes().value(QLatin1String("t")).toString();

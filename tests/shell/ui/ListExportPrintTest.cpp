@@ -171,8 +171,7 @@ TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
         const char* valuePrefix;
         const char* format;
     };
-    for (const Expected& e : {Expected{"A3", "n", "", "0_ "},
-                              Expected{"B3", "s", "0012345", "@"},
+    for (const Expected& e : {Expected{"A3", "n", "", "0_ "}, Expected{"B3", "s", "0012345", "@"},
                               Expected{"D3", "n", "46027.33969907", "yyyy-mm-dd"},
                               Expected{"G3", "s", "10.0.0.1", "@"}}) {
         const XlsxCell cell = xlsxCell(path, QString::fromLatin1(e.ref));
@@ -191,7 +190,8 @@ TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
         EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();
     for (const char* s : {"0012345", "2026-01-05", "10.0.0.1"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
-    EXPECT_FALSE(text.contains(QStringLiteral("08:09:10"))) << "an untagged date-time prints its date";
+    EXPECT_FALSE(text.contains(QStringLiteral("08:09:10")))
+        << "an untagged date-time prints its date";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListExportPrint,
