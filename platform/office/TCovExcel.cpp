@@ -93,7 +93,6 @@ public:
             QFile::remove(fileName_);
         }
     }
-    lxw_workbook* get() const { return book_; }
     // Writes the file; the workbook is gone afterwards whatever the result.
     lxw_error close() { return workbook_close(std::exchange(book_, nullptr)); }
 
@@ -191,7 +190,8 @@ void TCovExcel::Export() {
         Dataset& dataSet;
         explicit ControlsOff(Dataset& d) : dataSet(d) { dataSet.disableControls(); }
         ~ControlsOff() {
-            dataSet.first();
+            if (dataSet.isOpen())
+                dataSet.first();
             dataSet.enableControls();
         }
     } controlsOff(*DataSet);
