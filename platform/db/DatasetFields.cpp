@@ -22,8 +22,10 @@ DatasetFields* DatasetFields::find(const Dataset& dataSet) {
 FieldDef& DatasetFields::define(const QString& name, FieldKind kind) {
     for (FieldDef& d : defs_) {
         if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (kind != FieldKind::Unknown)
+            if (kind != FieldKind::Unknown) {
                 d.kind = kind;
+                d.kindFromValues = false;
+            }
             return d;
         }
     }
@@ -37,14 +39,18 @@ FieldDef& DatasetFields::define(const QString& name, FieldKind kind) {
 FieldDef* DatasetFields::field(const QString& name) {
     for (FieldDef& d : defs_)
         if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (d.kind == FieldKind::Unknown)
+            if (d.kind == FieldKind::Unknown) {
                 d.kind = inferredKind(name);
+                d.kindFromValues = true;
+            }
             return &d;
         }
     if (!dataset_->hasField(name))
         return nullptr;
     const QString real = dataset_->fieldNames().at(dataset_->fieldIndex(name));
-    return &define(real, inferredKind(real));
+    FieldDef& d = define(real, inferredKind(real));
+    d.kindFromValues = true;
+    return &d;
 }
 
 QStringList DatasetFields::names() const {

@@ -18,6 +18,8 @@ enum class FieldKind { Unknown, String, Integer, BCD, Float, Date, DateTime, Boo
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::Unknown;
+    // The kind was read off the values: nobody declared it.
+    bool kindFromValues = false;
     int size = 0;      // text length, or the decimal places of a BCD field
     int precision = 0; // total digits of a BCD field
     QString displayLabel;

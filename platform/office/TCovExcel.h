@@ -22,7 +22,8 @@ private:
 
 // Writes the shown columns of a dataset into a new .xlsx workbook: row 1 the title merged over
 // all columns, row 2 the column titles, then one row per record with a number format by the
-// column's kind, all framed from the title row down. The dataset is left on its first record.
+// column's kind, all framed from the title row down. The title row is as tall as its font
+// needs. The dataset is left on its first record.
 class TCovExcel {
 public:
     TCovExcel() = default;
@@ -36,7 +37,9 @@ public:
     const QFont& TitleFont() const { return titleFont_; }
     void setTitleFont(const QFont& font) { titleFont_ = font; }
 
-    // Throws OfficeError: "打开Excel失败！" when no workbook can be started, else the save error.
+    // Throws OfficeError: "打开Excel失败！" when no workbook can be started, a cell the workbook
+    // refuses (past Excel's rows or columns, a text over 32767 characters; no file is left
+    // then), else the save error.
     void Export();
 
     // The number format a column gets in the workbook.

@@ -5,43 +5,64 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTime>
 
-QList<TableColumn> TableColumn::fromDataset(Dataset& dataSet) {
+namespace {
+
+TableColumn::Kind kindOf(const FieldDef& def) {
+    switch (def.kind) {
+    case FieldKind::Integer:
+        return TableColumn::Integer;
+    case FieldKind::BCD:
+    case FieldKind::Float:
+        return TableColumn::Float;
+    case FieldKind::Date:
+        return TableColumn::Date;
+    case FieldKind::DateTime:
+        return def.tag != 0 ? TableColumn::DateTimeSeconds : TableColumn::DateTime;
+    case FieldKind::Unknown:
+    case FieldKind::String:
+    case FieldKind::Boolean:
+        break;
+    }
+    return TableColumn::Text;
+}
+
+bool isFloating(const QVariant& value) {
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+} // namespace
+
+QList<TableColumn> TableColumn::fromDataset(Dataset& dataSet, const Lookup& lookup) {
     QList<TableColumn> columns;
     DatasetFields& fields = DatasetFields::of(dataSet);
     for (const QString& name : fields.names()) {
+        if (!dataSet.hasField(name))
+            continue;
         const FieldDef* def = fields.field(name);
         if (!def || !def->visible)
             continue;
-        Kind kind = Text;
-        switch (def->kind) {
-        case FieldKind::Integer:
-            kind = Integer;
-            break;
-        case FieldKind::BCD:
-        case FieldKind::Float:
-            kind = Float;
-            break;
-        case FieldKind::Date:
-            kind = Date;
-            break;
-        case FieldKind::DateTime:
-            kind = def->tag != 0 ? DateTimeSeconds : DateTime;
-            break;
-        case FieldKind::Unknown:
-        case FieldKind::String:
-        case FieldKind::Boolean:
-            break;
+        TableColumn column{def->name, def->displayLabel, kindOf(*def), def->displayFormat};
+        if (def->kindFromValues) {
+            const std::optional<Known> known = lookup ? lookup(def->name) : std::nullopt;
+            column.kind = known ? known->kind : Text;
+            if (known && column.label.isEmpty())
+                column.label = known->name;
         }
-        columns << TableColumn{def->name, fields.caption(name), kind};
+        if (column.label.isEmpty())
+            column.label = def->name;
+        columns << column;
     }
     return columns;
 }
 
-QString TableColumn::displayText(const QVariant& value, Kind kind) {
+QString TableColumn::displayText(const QVariant& value, Kind kind, const QString& format) {
     if (value.isNull())
         return {};
+    if (!format.isEmpty())
+        return DatasetFields::formatValue(value, format);
     switch (kind) {
     case Date:
     case DateTime: {
@@ -62,13 +83,17 @@ QString TableColumn::displayText(const QVariant& value, Kind kind) {
             value.typeId() == QMetaType::QTime ? value.toTime() : value.toDateTime().time();
         return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : value.toString();
     }
-    case Float: {
+    case Float:
+    case Integer: {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        return ok ? QString::number(d, 'f', 2) : value.toString();
+        if (ok && (isFloating(value) || value.typeId() == QMetaType::QString))
+            return QString::number(d, 'f', QLocale::FloatingPointShortest);
+        break;
     }
-    case Integer:
     case Text:
+        if (isFloating(value))
+            return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
         break;
     }
     return value.toString();

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 class Dataset;
 
@@ -13,12 +15,25 @@ struct TableColumn {
     QString field;
     QString label;
     Kind kind = Text;
+    // The field's display format ("0.0000", "yyyy-mm-dd"); empty: shown by kind.
+    QString format;
 
-    // The visible fields of the dataset in field order, titled by their captions, the kind
-    // from the field declarations (DatasetFields); a date-time field with a non-zero tag shows
-    // its seconds.
-    static QList<TableColumn> fromDataset(Dataset& dataSet);
-    // The value as it is shown in a list or a printed table ("0.00" for Float, dates as
-    // "yyyy-mm-dd", date-times with seconds only for DateTimeSeconds).
-    static QString displayText(const QVariant& value, Kind kind);
+    // What is known of a field its window did not declare (from the data dictionary): the
+    // column's name as written there, which titles it, and its kind.
+    struct Known {
+        QString name;
+        Kind kind = Text;
+    };
+    using Lookup = std::function<std::optional<Known>(const QString& field)>;
+
+    // The visible fields the dataset has, in field order. A declared field keeps its caption,
+    // kind and format (a date-time field with a non-zero tag shows its seconds); a field whose
+    // kind nobody declared asks the look-up and is text when the look-up does not know it, so
+    // the kind never depends on what the engine hands back. Declared fields the query lacks
+    // get no column.
+    static QList<TableColumn> fromDataset(Dataset& dataSet, const Lookup& lookup = {});
+    // The value as it is shown in a list or a printed table: with the format when there is
+    // one, else dates as "yyyy-mm-dd", date-times with seconds only for DateTimeSeconds, and
+    // numbers in full without an exponent.
+    static QString displayText(const QVariant& value, Kind kind, const QString& format = {});
 };

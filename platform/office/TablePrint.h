@@ -14,6 +14,9 @@ class QPagedPaintDevice;
 // A plain printed table of a dataset without a designed layout: the title on the first page,
 // the page header, the framed column titles and the framed rows on every page, and the page
 // footer with "[PAGE#]" replaced by the page number. The styles stay between prints.
+// No text is ever cut: every column is as wide as its widest text; a table wider than the page
+// prints smaller, down to a readable size, and past that its further columns continue on the
+// following pages.
 class TablePrint {
 public:
     TablePrint();
@@ -41,7 +44,7 @@ public:
     // A Windows paper code (9 A4, 8 A3 ...); unknown codes give A4.
     static QPageSize paperSizeOf(int code);
 
-    // Paper, orientation and zero margins onto the device.
+    // Paper, orientation and zero margins (the printer's printable area) onto the device.
     void applyPageLayout(QPagedPaintDevice& device) const;
     // Lays the device out and paints every page; returns the number of pages.
     int print(QPagedPaintDevice& device) const;

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSqlQuery>
 #include <QUrl>
 
 namespace {
@@ -27,6 +29,59 @@ struct BusyScope {
     }
     Dataset& dataSet_;
 };
+
+TableColumn::Kind kindOfType(const QString& lx) {
+    const QString type = lx.toLower();
+    if (type == QLatin1String("datetime"))
+        return TableColumn::DateTime;
+    if (type == QLatin1String("numeric"))
+        return TableColumn::Float;
+    if (type == QLatin1String("int") || type == QLatin1String("identity"))
+        return TableColumn::Integer;
+    return TableColumn::Text;
+}
+
+// The account set's data dictionary for the fields a window did not declare: the column of the
+// dataset's own table, else the column of that name where every table that has one agrees on
+// its type. Titles take the dictionary's spelling (PostgreSQL folds the names to lower case).
+TableColumn::Lookup dictionaryLookup(Dataset& dataSet) {
+    Connection* conn = dataSet.connection();
+    if (!conn || !conn->isOpen() || dataSet.fieldCount() == 0 ||
+        !conn->tableExists(QStringLiteral("GG_TB_MX")))
+        return {};
+    QStringList marks;
+    QVariantList names;
+    for (const QString& name : dataSet.fieldNames()) {
+        marks << QStringLiteral("?");
+        names << name.toUpper();
+    }
+    struct Entry {
+        QString table;
+        TableColumn::Known known;
+    };
+    QMultiHash<QString, Entry> entries;
+    QSqlQuery q = conn->exec(QStringLiteral("select TableName, MC, LX from GG_TB_MX where "
+                                            "upper(MC) in (%1)")
+                                 .arg(marks.join(QLatin1Char(','))),
+                             names);
+    while (q.next())
+        entries.insert(
+            q.value(1).toString().toUpper(),
+            {q.value(0).toString(), {q.value(1).toString(), kindOfType(q.value(2).toString())}});
+    const QString own = dataSet.updateTable();
+    return [entries, own](const QString& field) -> std::optional<TableColumn::Known> {
+        const QList<Entry> found = entries.values(field.toUpper());
+        if (found.isEmpty())
+            return std::nullopt;
+        for (const Entry& e : found)
+            if (e.table.compare(own, Qt::CaseInsensitive) == 0)
+                return e.known;
+        for (const Entry& e : found)
+            if (e.known.kind != found.first().known.kind)
+                return std::nullopt;
+        return found.first().known;
+    };
+}
 
 // The table-print component keeps its styles between calls, as one per data module.
 TablePrint& publicTablePrint() {
@@ -54,6 +109,7 @@ void TFormDM::ExportToExcel(Dataset& dataSet, const QString& title, const QStrin
         excel.FileName = fileName;
         excel.DataSet = &dataSet;
         excel.Title = title;
+        excel.Columns = TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet));
         QFont font(fontName);
         font.setPointSize(fontSize > 0 ? fontSize : 18);
         excel.setTitleFont(font);
@@ -75,7 +131,7 @@ void TFormDM::PrintDataSetTable(const QString& title, const QString& pageHeader,
     table.pageFooter = pageFooter.isEmpty() ? QStringLiteral("第[PAGE#]页")
                                             : pageFooter + QStringLiteral("    第[PAGE#]页");
     table.dataSet = &dataSet;
-    table.columns.clear();
+    table.columns = TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet));
     table.pageSize = TablePrint::paperSizeOf(paperSize);
     table.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 

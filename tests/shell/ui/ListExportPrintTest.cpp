@@ -146,6 +146,54 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     EXPECT_TRUE(text.contains(QStringLiteral("首字表")));
 }
 
+TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
+    // The system log's table as the window reads it, no field declared: the kinds and titles
+    // come from the data dictionary, not from what each engine hands back.
+    set->db().exec(QStringLiteral("delete from GG_LOG"));
+    set->db().exec(QStringLiteral(
+        "insert into GG_LOG(BM,MC,LOGIN_TIME,CONTENT,COMPUTER_NAME,COMPUTER_IP) values("
+        "'0012345','管理员','2026-01-05 08:09:10','登录','PC-01','10.0.0.1')"));
+    Dataset log(&set->db());
+    log.open(QStringLiteral("select * from GG_LOG"));
+    const QString path = dir.filePath(QStringLiteral("log.xlsx"));
+    prompt.answerFile(path);
+    TFormDM::ExportToExcel(log, QStringLiteral("系统日志"), QStringLiteral("黑体"), 18);
+
+    const QStringList titles{QStringLiteral("ID"),         QStringLiteral("BM"),
+                             QStringLiteral("MC"),         QStringLiteral("LOGIN_TIME"),
+                             QStringLiteral("CONTENT"),    QStringLiteral("COMPUTER_NAME"),
+                             QStringLiteral("COMPUTER_IP")};
+    for (int c = 0; c < titles.size(); ++c)
+        EXPECT_EQ(xlsxCell(path, QChar(u'A' + c) + QStringLiteral("2")).value, titles[c]);
+    struct Expected {
+        const char* ref;
+        const char* type;
+        const char* valuePrefix;
+        const char* format;
+    };
+    for (const Expected& e : {Expected{"A3", "n", "", "0_ "}, Expected{"B3", "s", "0012345", "@"},
+                              Expected{"D3", "n", "46027.33969907", "yyyy-mm-dd"},
+                              Expected{"G3", "s", "10.0.0.1", "@"}}) {
+        const XlsxCell cell = xlsxCell(path, QString::fromLatin1(e.ref));
+        EXPECT_EQ(cell.type, QString::fromLatin1(e.type)) << e.ref;
+        EXPECT_TRUE(cell.value.startsWith(QString::fromLatin1(e.valuePrefix)))
+            << e.ref << " " << cell.value.toStdString();
+        EXPECT_EQ(cell.format, QString::fromLatin1(e.format)) << e.ref;
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
+    printPreviewTo(pdf);
+    TFormDM::PrintDataSetTable(QStringLiteral("系统日志"), QString(), QString(), log, 9, false, 1,
+                               0);
+    const QString text = pdfText(pdf);
+    for (const QString& title : titles)
+        EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();
+    for (const char* s : {"0012345", "2026-01-05", "10.0.0.1"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    EXPECT_FALSE(text.contains(QStringLiteral("08:09:10")))
+        << "an untagged date-time prints its date";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ListExportPrint,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
