@@ -167,11 +167,15 @@ bool MasterEditor::save(QWidget* owner) {
         rows_.enableControls();
         if (finding.isEmpty()) {
             Connection& db = *rows_.connection();
+            QList<int> written;
+            for (rows_.first(); !rows_.eof(); rows_.next())
+                if (rows_.rowStatus(rows_.recNo() - 1) != Dataset::Unchanged)
+                    written << rows_.bookmark();
             try {
                 TransactionScope transaction(db);
                 rows_.applyUpdates();
                 if (beforeCommit)
-                    beforeCommit(db);
+                    beforeCommit(db, written);
                 transaction.commit();
                 saved = true;
             } catch (const SaveRefusal& refusal) {

@@ -57,7 +57,9 @@ public:
     std::function<void(Dataset&)> insertDefaults;    // after code, key and QY_FLAG
     std::function<void(Dataset&)> prepareRow;        // before a row's checks (CC of hierarchies)
     std::function<QString(const QString& code)> deleteRefusal; // message refusing a delete, or ""
-    std::function<void(Connection&)> beforeCommit;   // inside the transaction; may throw SaveRefusal
+    // Inside the transaction after the batch was written, with the bookmarks of the rows it
+    // inserted or changed; may throw SaveRefusal.
+    std::function<void(Connection&, const QList<int>& written)> beforeCommit;
     std::function<void()> afterSave;                 // after the commit, before the message
     std::function<void(Dataset&, const QString& field)> fieldChanged;
 

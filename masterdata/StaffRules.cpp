@@ -12,25 +12,23 @@ QString listedColumns() {
                           "TCL_JE,TCL_SL,PrintFormatDJ,PrintFormatBB,QY_FLAG,Fingerprint");
 }
 
-void checkLoginNames(Connection& db, Dataset& staff) {
+void checkLoginNames(Connection& db, Dataset& staff, const QList<int>& written) {
     const QString sql = db.dialect().limit(
         QStringLiteral("select BM,MC from BM_YG where DLMC=? and BM<>? order by BM"), 1);
-    for (int row = 0; row < staff.recordCount(); ++row) {
-        if (staff.rowStatus(row) == Dataset::Unchanged)
+    for (int bookmark : written) {
+        if (!staff.gotoBookmark(bookmark))
             continue;
-        const QString login = staff.valueAt(row, QStringLiteral("DLMC")).toString();
+        const QString login = staff.asString(QStringLiteral("DLMC"));
         if (login.isEmpty())
             continue;
-        QSqlQuery other =
-            db.exec(sql, {login, staff.valueAt(row, QStringLiteral("BM")).toString()});
+        QSqlQuery other = db.exec(sql, {login, staff.asString(QStringLiteral("BM"))});
         if (!other.next())
             continue;
-        staff.setRecNo(row + 1);
         throw SaveRefusal{QStringLiteral("当前行[登录名称]的值[") + login +
                               QStringLiteral("]已被员工[") + other.value(1).toString() +
                               QStringLiteral("(") + other.value(0).toString() +
                               QStringLiteral(")]使用，两个员工不能使用同一个登录名称！"),
-                          staff.bookmark()};
+                          bookmark};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Connection;
@@ -12,10 +13,10 @@ namespace StaffRules {
 // permission group are kept by their own windows and never pass through it.
 QString listedColumns();
 
-// Inside the save's transaction, after the batch was written: a changed or new employee whose
-// login name DLMC another employee has too throws SaveRefusal naming that employee (the login
-// takes the first match, so one of them could never log in by name).
-void checkLoginNames(Connection& db, Dataset& staff);
+// Inside the save's transaction, after the batch was written: an employee of the written rows
+// (bookmarks) whose login name DLMC another employee has too throws SaveRefusal naming that
+// employee (the login takes the first match, so one of them could never log in by name).
+void checkLoginNames(Connection& db, Dataset& staff, const QList<int>& written);
 
 // The search of the staff window: BM begins with text, or MC, SR, XB, DZ, DH or DLMC contains it
 // (letters in any case). An empty text matches every row.

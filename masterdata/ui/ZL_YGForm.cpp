@@ -154,7 +154,9 @@ TFormZL_YG::TFormZL_YG(QWidget* owner)
         showPrintFormats(rows);
     };
     e.fieldChanged = [this](Dataset& rows, const QString& field) { fieldChanged(rows, field); };
-    e.beforeCommit = [this](Connection& db) { StaffRules::checkLoginNames(db, query()); };
+    e.beforeCommit = [this](Connection& db, const QList<int>& written) {
+        StaffRules::checkLoginNames(db, query(), written);
+    };
 
     connect(panel, &MasterEditorPanel::treeChanged, this, &TFormZL_YG::tv_bmChange);
     connect(panel, &MasterEditorPanel::treeClicked, this, &TFormZL_YG::tv_bmClick);
