@@ -1,5 +1,6 @@
 #include "masterdata/DepartmentRules.h"
 #include "masterdata/ui/ZL_BMForm.h"
+#include "shell/accountsets/DatabaseUpgrade.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/masterdata/MasterDataFixture.h"
 
@@ -205,6 +206,20 @@ TEST_P(DepartmentFormTest, PendingRowsAreOfferedForSavingBeforeAnotherNodeAndOnC
     EXPECT_FALSE(f.query().hasPendingChanges());
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_BM")), 2);
     EXPECT_TRUE(f.FormCloseQuery());
+}
+
+TEST_P(DepartmentFormTest, TheUpgradeCountsOldLevelsFromOneAndOnlyOnce) {
+    exec(QStringLiteral("insert into BM_BM(BM,FL,CC) values('01','*',0)"));
+    exec(QStringLiteral("insert into BM_BM(BM,FL,CC) values('0101','01',1)"));
+    exec(QStringLiteral("insert into BM_BM(BM,FL,CC) values('010101','0101',2)"));
+    for (int run = 0; run < 2; ++run) {
+        DatabaseUpgrade upgrade(db(), nullptr);
+        upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
+        EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='01'")), QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='0101'")), QStringLiteral("2"));
+        EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='010101'")),
+                  QStringLiteral("3"));
+    }
 }
 
 MASTERDATA_ENGINES(DepartmentFormTest);
