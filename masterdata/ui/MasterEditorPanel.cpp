@@ -20,6 +20,19 @@
 
 #include <iterator>
 
+namespace {
+
+// Handlers run from the event loop: a database error is shown, never passed on to Qt.
+template <class Fn> void guarded(QWidget* owner, Fn&& fn) {
+    try {
+        fn();
+    } catch (const DbError& e) {
+        warnOwner(owner, e.text());
+    }
+}
+
+} // namespace
+
 MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     : QWidget(window), window_(window), rows_(FormDM ? &FormDM->MainConnection : nullptr),
       editor_(rows_) {
@@ -44,7 +57,8 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     for (const auto& n : nav) {
         QAction* a = DBNavigator1->addAction(QString::fromLatin1(n.text));
         a->setToolTip(QString::fromUtf8(n.hint));
-        connect(a, &QAction::triggered, this, n.handler);
+        connect(a, &QAction::triggered, this,
+                [this, h = n.handler] { guarded(window_, [&] { (this->*h)(); }); });
     }
     rightLayout->addWidget(DBNavigator1);
     DBGrid1 = new DBGrid(right);
@@ -71,9 +85,10 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
         root->addWidget(split, 1);
         connect(tv, &QTreeWidget::currentItemChanged, this, [this] {
             if (!quiet_ && tv->property("Tag").toInt() != 1)
-                Q_EMIT treeChanged();
+                guarded(window_, [this] { Q_EMIT treeChanged(); });
         });
-        connect(tv, &QTreeWidget::itemClicked, this, [this] { Q_EMIT treeClicked(); });
+        connect(tv, &QTreeWidget::itemClicked, this,
+                [this] { guarded(window_, [this] { Q_EMIT treeClicked(); }); });
     } else {
         root->addWidget(right, 1);
     }
@@ -89,7 +104,8 @@ QPushButton* MasterEditorPanel::addToolButton(const char* name, const char* capt
     auto* button = new QPushButton(QString::fromUtf8(caption), this);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler = std::move(handler)] { guarded(window_, handler); });
     tools_->insertWidget(tools_->count() - 1, button);
     return button;
 }
