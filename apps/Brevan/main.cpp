@@ -1,3 +1,4 @@
+#include "masterdata/ui/MasterDataForms.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/qt/QtPrompt.h"
 #include "shell/accountsets/EmbeddedDefault.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     // 8-9. After a successful login: the main window and the message loop.
     if (loggedIn) {
         RegisterShellForms();
+        RegisterMasterDataForms();
         ShowMainWindow();
         // An error that escapes the loop is discarded; the program then ends.
         try {

@@ -1860,3 +1860,5 @@ insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE
 -- fix-ups
 update GG_ZCFZB set GS1='H24-H25' where ID=22 and GS1='H24+H25'
 update GG_SX set SX06='商品产地' where SX06 is null or SX06=''
+update BM_BM set CC=CC+1 where FL<>'*' and exists(select 1 from BM_BM t where t.FL='*' and t.CC=0)
+update BM_BM set CC=1 where FL='*' and CC=0

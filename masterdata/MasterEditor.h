@@ -1,0 +1,95 @@
+#pragma once
+
+#include "masterdata/CodeUsage.h"
+#include "platform/db/Dataset.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Connection;
+class QWidget;
+
+// A refusal raised inside the save's transaction (a rule that needs the written rows): the
+// transaction is rolled back, the cursor goes to the row of bookmark (0 none) and text is shown.
+struct SaveRefusal {
+    QString text;
+    int bookmark = 0;
+};
+
+// The batch-edit cycle every master-data window shares, without its widgets: one dataset of
+// listed rows whose inserts, changes and deletes stay pending until the save writes them in one
+// transaction. A window declares its table and rules here and calls the steps from its handlers;
+// every message goes through Prompt.
+class MasterEditor {
+public:
+    explicit MasterEditor(Dataset& rows);
+    MasterEditor(const MasterEditor&) = delete;
+    MasterEditor& operator=(const MasterEditor&) = delete;
+
+    Dataset& rows() { return rows_; }
+
+    // ---- declarations ---------------------------------------------------------------------
+    QString table;                       // the edited table (BM_BM)
+    QString seed = QStringLiteral("01"); // first code under a key
+    QString filterKind;                  // GetNewCode filter kind: "" flat, "fl", "bmbm", "lb"
+    QString keyField;                    // takes the selected key on insert (FL, BMBM, LB)
+    QString shortCodeField;              // set from the name on every change (JP); "" none
+    QString guardRight;                  // other right a save needs ("SPTZ"); "" none
+    QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    CodeUsage usage;                     // where a code is used (refuses its delete)
+
+    // The selected key: parent code of a hierarchy, category of a list, department of staff.
+    QString selectedKey;
+
+    // A search that hides rows in memory; the save walk checks the hidden rows too.
+    void setRowFilter(std::function<bool(const Dataset&, int rawRow)> filter);
+
+    // Row checks of the save walk, in order; each returns a finding or "". A later finding
+    // replaces an earlier one, so the message names the last of them.
+    using RowCheck = std::function<QString(const Dataset& rows)>;
+    void addRowCheck(RowCheck check);
+    // A field that must be filled: "当前行[" + caption + "]还没有填呢！".
+    void addRequired(const QString& field, const QString& caption);
+
+    // Hooks. Each is optional.
+    std::function<QString()> insertRefusal;          // message refusing an insert, or ""
+    std::function<void(Dataset&)> insertDefaults;    // after code, key and QY_FLAG
+    std::function<void(Dataset&)> prepareRow;        // before a row's checks (CC of hierarchies)
+    std::function<QString(const QString& code)> deleteRefusal; // message refusing a delete, or ""
+    // Inside the transaction after the batch was written, with the bookmarks of the rows it
+    // inserted or changed; may throw SaveRefusal.
+    std::function<void(Connection&, const QList<int>& written)> beforeCommit;
+    std::function<void()> afterSave;                 // after the commit, before the message
+    std::function<void(Dataset&, const QString& field)> fieldChanged;
+
+    // ---- the steps --------------------------------------------------------------------------
+    // A new row at the end: the next code after the last listed row, the key, enabled and the
+    // editor's defaults. False (after a message when refused) when no row was added.
+    bool insertRow(QWidget* owner);
+    // The code the user typed into the current row; false when refused or empty (code kept).
+    bool codeTyped(QWidget* owner, const QString& text);
+    // Deletes the current row (pending) unless a refusal or the in-use check stops it.
+    bool deleteRow(QWidget* owner);
+    // The save walk: rights, checks from the first row, then one transaction for the batch.
+    // True after "保存成功！".
+    bool save(QWidget* owner);
+    // Before a reload: offers to save pending rows. False when the save was chosen and failed.
+    bool offerSave(QWidget* owner);
+    // Before closing: true when nothing is pending or the user agrees to drop it.
+    bool closeQuery(QWidget* owner);
+    bool hasPendingChanges();
+
+    // The finding of the save walk for the current row, "" when it passes.
+    QString checkCurrentRow();
+
+private:
+    void onFieldChange(Dataset& ds, const QString& field);
+
+    Dataset& rows_;
+    QList<RowCheck> checks_;
+    std::function<bool(const Dataset&, int)> rowFilter_;
+};
+
+// The short warning every step shows (caption "提示：", warning icon).
+void warnOwner(QWidget* owner, const QString& text);

@@ -1,0 +1,16 @@
+#include "masterdata/ui/MasterDataForms.h"
+
+#include "masterdata/ui/ZL_BMForm.h"
+#include "masterdata/ui/ZL_YGForm.h"
+#include "masterdata/ui/ZL_ZWForm.h"
+#include "shell/ui/FormRegistry.h"
+
+void RegisterMasterDataForms() {
+    FormRegistry& registry = FormRegistry::instance();
+    registry.registerChild(QStringLiteral("ZL_BM"),
+                           [](QWidget* owner) { return new TFormZL_BM(owner); });
+    registry.registerChild(QStringLiteral("ZL_YG"),
+                           [](QWidget* owner) { return new TFormZL_YG(owner); });
+    registry.registerModal(QStringLiteral("ZL_ZW"),
+                           [](QWidget* owner) { return new TFormZL_ZW(owner); });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "masterdata/MasterEditor.h"
+#include "platform/db/Dataset.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class DBGrid;
+class QBoxLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The widgets every master-data window shares, over one MasterEditor: the tool row, an optional
+// search box, an optional tree on the left, the record navigator and the grid. The window adds
+// its buttons and columns and connects the tree to its own handlers.
+class MasterEditorPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum Shape { FlatList, Tree };
+
+    MasterEditorPanel(QWidget* window, Shape shape);
+    ~MasterEditorPanel() override;
+
+    Dataset& rows() { return rows_; }
+    MasterEditor& editor() { return editor_; }
+
+    // A tool button in the order of the calls.
+    QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);
+    // "过滤(F1)：" and its search text on the tool row; F1 anywhere in the window goes to it.
+    QLineEdit* addSearchBox();
+
+    // Navigator: first, prior, next, last, insert ("+") and delete ("-", no question).
+    void navFirst();
+    void navPrior();
+    void navNext();
+    void navLast();
+    void navInsert();
+    void navDelete();
+
+    // Export and print of the listed rows under the window's caption (only while listed).
+    void exportRows();
+    void printRows();
+
+    // The field labels and visibility of the rows as the grid shows them (export and print
+    // take what the grid shows).
+    void takeGridLook();
+    // Moves the grid's current cell to the dataset's current row.
+    void syncGrid();
+    // Hands an open cell editor's text to the dataset, as a save must.
+    void commitOpenEditor();
+
+    // The tree's selected node and its depth (the root 0); the key of a node.
+    QTreeWidgetItem* selectedNode() const;
+    int selectedDepth() const;
+    static QString keyOf(const QTreeWidgetItem* node);
+    // Selects a node without running the window's change handler.
+    void selectQuietly(QTreeWidgetItem* node);
+
+    QToolBar* DBNavigator1 = nullptr;
+    DBGrid* DBGrid1 = nullptr;
+    QTreeWidget* tv = nullptr; // only for the Tree shape
+
+Q_SIGNALS:
+    void treeChanged();
+    void treeClicked();
+
+private:
+    QWidget* window_;
+    QHBoxLayout* tools_ = nullptr;
+    Dataset rows_;
+    MasterEditor editor_;
+    bool quiet_ = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A fresh formal account set on each engine, logged in as the administrator, with a scripted
+// prompt. count() and value() read what the database holds.
+class MasterDataTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres && !PgServer::available()) {
+            if (PgServer::required())
+                FAIL() << "no PostgreSQL server for the tests";
+            GTEST_SKIP() << "no PostgreSQL server";
+        }
+        set = std::make_unique<TestAccountSet>(GetParam());
+    }
+    Connection& db() { return set->db(); }
+    int count(const QString& sql, const QVariantList& binds = {}) {
+        return db().scalar(sql, binds).toInt();
+    }
+    QString value(const QString& sql, const QVariantList& binds = {}) {
+        return db().scalar(sql, binds).toString();
+    }
+    void exec(const QString& sql, const QVariantList& binds = {}) { db().exec(sql, binds); }
+    // A department row as the window writes it.
+    void department(const QString& code, const QString& parent, const QString& kind) {
+        exec(QStringLiteral("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) values(?,?,?,?,?,'T')"),
+             {code, QStringLiteral("部门") + code, parent, kind, code.size() / 2});
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<TestAccountSet> set;
+};
+
+#define MASTERDATA_ENGINES(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), \
+                             [](const auto& info) { return engineName(info.param).toStdString(); })

@@ -1,0 +1,85 @@
+#include "masterdata/ui/MasterDataForms.h"
+#include "masterdata/ui/ZL_BMForm.h"
+#include "masterdata/ui/ZL_YGForm.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/MainForm.h"
+#include "shell/ui/NavigatorLinks.h"
+#include "shell/ui/ShellForms.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MasterDataMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FormRegistry::instance().clear();
+        RegisterShellForms();
+        RegisterMasterDataForms();
+    }
+    void TearDown() override {
+        delete main;
+        FormRegistry::instance().clear();
+    }
+    TFormMain* makeMain() {
+        main = new TFormMain;
+        FormMain = main; // as the program's start-up publishes it
+        main->resize(1000, 700);
+        main->show();
+        main->ShowNavigator();
+        return main;
+    }
+
+    TestAccountSet set;
+    ScriptedPrompt prompt;
+    TFormMain* main = nullptr;
+};
+
+TEST_F(MasterDataMenuTest, TheItemsOpenTheirWindowsFromTheMenuAndTheNavigator) {
+    makeMain();
+    for (const char* item : {"ZL_BM", "ZL_YG", "ZL_ZW"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
+
+    main->RunMenuItem(NavigatorLinks::menuItemOf(9101));
+    auto* departments = qobject_cast<TFormZL_BM*>(
+        FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")));
+    ASSERT_NE(departments, nullptr);
+    EXPECT_TRUE(departments->query().isOpen());
+    main->ZL_BMClick();
+    EXPECT_EQ(FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")), departments);
+
+    main->RunMenuItem(NavigatorLinks::menuItemOf(9102));
+    auto* staff = qobject_cast<TFormZL_YG*>(
+        FormRegistry::instance().liveChild(QStringLiteral("ZL_YG")));
+    ASSERT_NE(staff, nullptr);
+    // The rights button runs the main window's permission item.
+    staff->tbQXClick();
+    EXPECT_NE(FormRegistry::instance().liveChild(QStringLiteral("XT_QX")), nullptr);
+
+    QString modal;
+    prompt.answerModal([&](QDialog* d) {
+        modal = d->windowTitle();
+        return 0;
+    });
+    main->ZL_ZWClick();
+    EXPECT_EQ(modal, QStringLiteral("职务资料"));
+}
+
+TEST_F(MasterDataMenuTest, AnItemWithoutTheMenuRightStaysShut) {
+    LoginName = QStringLiteral("zw");
+    RightsMenu = QStringLiteral("'ZL_YG'");
+    makeMain();
+    EXPECT_FALSE(main->menuItem(QStringLiteral("ZL_BM"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("ZL_YG"))->isEnabled());
+    main->ZL_BMClick();
+    EXPECT_EQ(FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")), nullptr);
+}
+
+} // namespace
