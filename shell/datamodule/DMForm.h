@@ -229,8 +229,8 @@ public:
 
     // ---- bill-line arithmetic and rounding (DMLineArithmetic.cpp, DMAmountInWords.cpp) -------
     // Value rounded half away from zero on its decimal value to decimals places. A result whose
-    // text is longer than 10 characters (12 with a ".") gives 0 and the range message, which
-    // an empty caption suppresses.
+    // text is longer than 10 characters (12 with a "."), and an infinite or not-a-number value,
+    // gives 0 and the range message, which an empty caption suppresses.
     static double RoundTo(int decimals, const QString& caption, double value);
     // RoundTo with 2 places; the range message is always shown.
     static double RoundAmount(const QString& caption, double value);
@@ -244,7 +244,8 @@ public:
                                      bool purchaseSide);
     // Whole packs and loose pieces of the line's SL by BM_SP.MJSL of its SPBM.
     static void SplitPackQty(Dataset& row, double& packs, double& rest);
-    // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits.
+    // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits; a
+    // longer or non-finite amount throws std::runtime_error with the range message.
     static QString AmountInWords(double amount);
 
     // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----
