@@ -797,6 +797,13 @@ void Dataset::acceptChanges()
     }
 }
 
+void Dataset::setDisplayOnly(const QString& field)
+{
+    const int c = fieldIndex(field);
+    if (c >= 0)
+        calculated_[c] = true;
+}
+
 void Dataset::setFilter(const QString& filter)
 {
     checkActive();

@@ -110,6 +110,9 @@ public:
     // Takes the rows as they stand now as if read so: nothing is pending. For look-up copies
     // whose rows were decorated in memory and must never be written back.
     void acceptChanges();
+    // Makes a read column shown-only until the next open: the values put into it never count
+    // as changes and never reach applyUpdates (names and sums decorated for display).
+    void setDisplayOnly(const QString& field);
 
     // Hooks in the order the editors need them. A before-hook returning false aborts silently.
     std::function<bool(Dataset&)> beforeInsert;
