@@ -61,6 +61,8 @@ public:
     // Adds a column that the query does not have (a calculated or look-up field); it is never
     // written back.
     void addField(const QString& name, const QVariant& defaultValue = {});
+    // True for a column the query read, false for one added by addField or unknown.
+    bool isDataField(const QString& name) const;
 
     // --- cursor over the visible rows (filtered and sorted) ------------------------------
     int recordCount() const { return int(view_.size()); }
@@ -191,6 +193,7 @@ private:
     QStringList fieldNames_;
     QHash<QString, int> fieldIndex_;
     QVector<bool> calculated_;
+    int dataFields_ = 0; // the query's own columns come first
     QVector<Row> rows_;
     QVector<Row> deleted_;
     QVector<int> view_;

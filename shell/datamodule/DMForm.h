@@ -186,6 +186,17 @@ public:
     // given) so the new keys take effect at once. Defined with the windows.
     static void EditHotKeys(const QString& range, Dataset* query);
 
+    // ---- title-click sorting and one-line input (defined with the windows, in shell/ui) -----
+    // Sorts the fetched rows of the open query by the field of the grid's column (the statement
+    // is not run again): descending when the column's marker shows ascending, else ascending;
+    // the marker follows and the other columns lose theirs. A closed query, or a column whose
+    // field the query did not read (calculated, look-up), changes nothing.
+    static void SortQueryByColumn(Dataset& query, DBGrid* grid, int column);
+    // The one-line input window prefilled with value; mode 0 plain, 1 shown as "*", 2 without
+    // a cancel button. True on OK, with the typed text in value.
+    static bool InputQuery(const QString& caption, const QString& prompt, int mode,
+                           QString& value);
+
     // ---- grid, field and numeric-input services (DMFieldServices.cpp; grid ones in shell/ui) --
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
