@@ -94,6 +94,7 @@ void Dataset::open()
 
     const QSqlRecord rec = q.record();
     const int n = rec.count();
+    dataFields_ = n;
     for (int i = 0; i < n; ++i) {
         fieldNames_ << rec.fieldName(i);
         fieldIndex_.insert(rec.fieldName(i).toLower(), i);
@@ -145,6 +146,12 @@ QString Dataset::updateTable() const
 int Dataset::fieldIndex(const QString& name) const
 {
     return fieldIndex_.value(name.toLower(), -1);
+}
+
+bool Dataset::isDataField(const QString& name) const
+{
+    const int c = fieldIndex(name);
+    return c >= 0 && c < dataFields_;
 }
 
 void Dataset::addField(const QString& name, const QVariant& defaultValue)
@@ -795,6 +802,13 @@ void Dataset::acceptChanges()
         r.original = r.values;
         r.status = Unchanged;
     }
+}
+
+void Dataset::setDisplayOnly(const QString& field)
+{
+    const int c = fieldIndex(field);
+    if (c >= 0)
+        calculated_[c] = true;
 }
 
 void Dataset::setFilter(const QString& filter)

@@ -61,6 +61,8 @@ public:
     // Adds a column that the query does not have (a calculated or look-up field); it is never
     // written back.
     void addField(const QString& name, const QVariant& defaultValue = {});
+    // True for a column the query read, false for one added by addField or unknown.
+    bool isDataField(const QString& name) const;
 
     // --- cursor over the visible rows (filtered and sorted) ------------------------------
     int recordCount() const { return int(view_.size()); }
@@ -110,6 +112,9 @@ public:
     // Takes the rows as they stand now as if read so: nothing is pending. For look-up copies
     // whose rows were decorated in memory and must never be written back.
     void acceptChanges();
+    // Makes a read column shown-only until the next open: the values put into it never count
+    // as changes and never reach applyUpdates (names and sums decorated for display).
+    void setDisplayOnly(const QString& field);
 
     // Hooks in the order the editors need them. A before-hook returning false aborts silently.
     std::function<bool(Dataset&)> beforeInsert;
@@ -188,6 +193,7 @@ private:
     QStringList fieldNames_;
     QHash<QString, int> fieldIndex_;
     QVector<bool> calculated_;
+    int dataFields_ = 0; // the query's own columns come first
     QVector<Row> rows_;
     QVector<Row> deleted_;
     QVector<int> view_;

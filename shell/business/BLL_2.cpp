@@ -4,6 +4,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +75,8 @@ bool CheckInteger(QWidget* handle, const QString& text, const QString& caption, 
 
 bool CheckFloat(QWidget* handle, const QString& text, const QString& caption, double& value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok) {
-        value = v;
+    if (DecimalRounding::parseNumber(text.trimmed(), &value))
         return true;
-    }
     if (!caption.isEmpty())
         warn(handle, QStringLiteral("[") + caption + QStringLiteral("]不是合法的小数！"));
     return false;

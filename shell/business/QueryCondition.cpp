@@ -6,6 +6,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -116,8 +117,8 @@ QueryCondition::Condition QueryCondition::codeCondition(const Item& item, const 
 
 std::optional<QueryCondition::Condition>
 QueryCondition::numberCondition(const Item& item, const QString& op, const QString& text) {
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
+    double number = 0;
+    const bool ok = DecimalRounding::parseNumber(text.trimmed(), &number);
     const QString shownOp = op.trimmed();
     if (!ok || (shownOp != QStringLiteral("=") && shownOp != QStringLiteral("<") &&
                 shownOp != QStringLiteral(">")))

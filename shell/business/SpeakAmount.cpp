@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <exception>
 
 namespace {
 
@@ -39,7 +40,12 @@ QStringList TPlaySoundThread::soundFiles() const {
             files << file;
     };
     add(word_);
-    const QString words = TFormDM::AmountInWords(amount_);
+    QString words;
+    try {
+        words = TFormDM::AmountInWords(amount_);
+    } catch (const std::exception&) {
+        // An amount beyond the capital figures: only the word is spoken (no window to tell).
+    }
     for (const QChar c : words)
         add(QString(c));
     return files;

@@ -2,6 +2,9 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
+#include <cmath>
+#include <stdexcept>
+
 namespace {
 
 const QString kDigitWords = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
@@ -12,10 +15,19 @@ bool isSectionWord(QChar u) {
     return u == QChar(0x5143) /*元*/ || u == QChar(0x4E07) /*万*/ || u == QChar(0x4EBF) /*亿*/;
 }
 
+// The place words end at 万亿: a longer amount has no capital figures.
+[[noreturn]] void refuse(const QString& amountText) {
+    throw std::runtime_error(
+        QStringLiteral("[金额]的值[%1]超出允许范围！").arg(amountText).toStdString());
+}
+
 } // namespace
 
 QString TFormDM::AmountInWords(double amount) {
     const QChar zero = kDigitWords.at(0);
+    const QString asGiven = DecimalRounding::decimalText(amount);
+    if (!std::isfinite(amount))
+        refuse(asGiven);
     QString sign;
     if (amount < 0) {
         amount = -amount;
@@ -34,7 +46,7 @@ QString TFormDM::AmountInWords(double amount) {
         integerDigits = DecimalRounding::decimalText(integerDigits.toDouble() + 1);
     }
     if (integerDigits.size() > kPlaceWords.size())
-        return QString();
+        refuse(asGiven);
 
     QString r;
     QString prevWord;

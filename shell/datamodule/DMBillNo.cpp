@@ -152,15 +152,15 @@ QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const Q
 
     const QString prefix = todaysPrefix();
     if (currentID.startsWith(prefix)) {
-        bool ok = false;
-        const int n = currentID.right(4).toInt(&ok);
-        if (!ok)
+        // The letter serials follow 9999, so stepping runs through them too.
+        const int n = serialOf(currentID.right(4));
+        if (n < 0)
             return prefix + QStringLiteral("0001");
         int serial;
         if (prior)
             serial = n > 1 ? n - 1 : kLastDigitSerial;
         else
-            serial = n >= kLastDigitSerial ? 1 : n + 1;
+            serial = n >= kLastSerial ? 1 : n + 1;
         return prefix + serialText(serial);
     }
     if (!prior)

@@ -5,6 +5,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/AttributeCaptions.h"
+#include "shell/datamodule/DecimalRounding.h"
 #include "shell/datamodule/NumberFormats.h"
 #include "shell/datamodule/PriceColumns.h"
 
@@ -32,16 +33,16 @@ int decimalPlaces(Dataset& dataSet, const QString& field) {
 // The digit-limit checks shared by the decimal routines: true (after the message) when refused.
 bool refuseDecimal(Dataset& dataSet, const QString& field, const QString& text,
                    const QString& caption, double* value) {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
+    double v = 0;
     QString message;
-    if (!ok) {
+    if (!DecimalRounding::parseNumber(text, &v)) {
         message = QStringLiteral("[%1]的值[%2]不是合法的数字！");
     } else {
         const int size = decimalPlaces(dataSet, field);
-        const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        const QString integerPart = dot < 0 ? text : text.left(dot);
-        const QString decimalPart = dot < 0 ? QString() : text.mid(dot + 1);
+        const QString plain = DecimalRounding::plainNumberText(text, v);
+        const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+        const QString integerPart = dot < 0 ? plain : plain.left(dot);
+        const QString decimalPart = dot < 0 ? QString() : plain.mid(dot + 1);
         if (integerPart.size() > 12 - size)
             message = QStringLiteral("对于[%1]的值[%2],其整数部分超出允许范围！");
         if (decimalPart.size() > size)
@@ -182,7 +183,7 @@ void TFormDM::SetIntegerFieldText(Dataset& dataSet, const QString& field, const 
     QString message;
     if (!ok)
         message = QStringLiteral("[%1]的值[%2]不是合法的整数！");
-    else if (text.size() > 10)
+    else if (text.size() > 10 || v != qlonglong(int(v))) // integer fields hold 32 bits
         message = QStringLiteral("[%1]的值[%2]超出允许范围！");
     if (!message.isEmpty()) {
         notice(message.arg(captionOf(dataSet, field, caption), text));
@@ -198,9 +199,8 @@ bool TFormDM::NormaliseSignedField(Dataset& query, const QString& fieldName,
         return false;
     QString rest = trimmed;
     const QString sign = takeSign(rest);
-    bool ok = false;
-    const double v = rest.toDouble(&ok);
-    if (!ok) {
+    double v = 0;
+    if (!DecimalRounding::parseNumber(rest, &v)) {
         notice(QStringLiteral("[%1]的值[%2]不是合法的数字！").arg(caption, trimmed));
         return true;
     }
@@ -215,9 +215,8 @@ bool TFormDM::NormaliseSignedValue(Dataset& query, const QString& field, const Q
     }
     QString rest = text;
     const QString sign = takeSign(rest);
-    bool ok = false;
-    const double v = rest.toDouble(&ok);
-    if (!ok) {
+    double v = 0;
+    if (!DecimalRounding::parseNumber(rest, &v)) {
         notice(QStringLiteral("[%1]的值[%2]不是合法的数字！")
                    .arg(DatasetFields::of(query).caption(field), text));
         return false;
@@ -237,11 +236,7 @@ QString TFormDM::FormatNumber(int width, int decimals, bool force, double value)
 }
 
 bool TFormDM::IsNumber(const QString& text) {
-    bool ok = false;
-    if (text.isEmpty())
-        return false;
-    text.toDouble(&ok);
-    return ok;
+    return !text.isEmpty() && DecimalRounding::parseNumber(text, nullptr);
 }
 
 bool TFormDM::IsDecimalText(const QString& text) {

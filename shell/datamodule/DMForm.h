@@ -186,6 +186,17 @@ public:
     // given) so the new keys take effect at once. Defined with the windows.
     static void EditHotKeys(const QString& range, Dataset* query);
 
+    // ---- title-click sorting and one-line input (defined with the windows, in shell/ui) -----
+    // Sorts the fetched rows of the open query by the field of the grid's column (the statement
+    // is not run again): descending when the column's marker shows ascending, else ascending;
+    // the marker follows and the other columns lose theirs. A closed query, or a column whose
+    // field the query did not read (calculated, look-up), changes nothing.
+    static void SortQueryByColumn(Dataset& query, DBGrid* grid, int column);
+    // The one-line input window prefilled with value; mode 0 plain, 1 shown as "*", 2 without
+    // a cancel button. True on OK, with the typed text in value.
+    static bool InputQuery(const QString& caption, const QString& prompt, int mode,
+                           QString& value);
+
     // ---- grid, field and numeric-input services (DMFieldServices.cpp; grid ones in shell/ui) --
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
@@ -229,8 +240,8 @@ public:
 
     // ---- bill-line arithmetic and rounding (DMLineArithmetic.cpp, DMAmountInWords.cpp) -------
     // Value rounded half away from zero on its decimal value to decimals places. A result whose
-    // text is longer than 10 characters (12 with a ".") gives 0 and the range message, which
-    // an empty caption suppresses.
+    // text is longer than 10 characters (12 with a "."), and an infinite or not-a-number value,
+    // gives 0 and the range message, which an empty caption suppresses.
     static double RoundTo(int decimals, const QString& caption, double value);
     // RoundTo with 2 places; the range message is always shown.
     static double RoundAmount(const QString& caption, double value);
@@ -244,7 +255,8 @@ public:
                                      bool purchaseSide);
     // Whole packs and loose pieces of the line's SL by BM_SP.MJSL of its SPBM.
     static void SplitPackQty(Dataset& row, double& packs, double& rest);
-    // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits.
+    // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits; a
+    // longer or non-finite amount throws std::runtime_error with the range message.
     static QString AmountInWords(double amount);
 
     // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----

@@ -35,6 +35,12 @@ public:
         return TFormDM::RoundTo(PriceDecimals, caption, x);
     }
     static double A(double x, const QString& caption) { return TFormDM::RoundAmount(caption, x); }
+    // A price divided by the tax factor; a tax rate of -100 makes the factor 0, and then the
+    // price keeps its value.
+    void setPriceWithoutTax(const char* field, double price, double t, const QString& caption) {
+        if (t != 0)
+            set(field, P(price / t, caption));
+    }
 
     bool isGift() const {
         if (!row_.hasField(QStringLiteral("ZP")))
@@ -64,22 +70,22 @@ public:
     }
     // The edit of YJ_HS keeps DJ_HS when there is no discount; the price rule always sets it.
     void fromYJ_HS(double zk, double t, bool onlyWithDiscount) {
-        set("YJ", P(get("YJ_HS") / t, kYJ));
+        setPriceWithoutTax("YJ", get("YJ_HS"), t, kYJ);
         if (!onlyWithDiscount || zk != 0)
             set("DJ_HS", P(zk * get("YJ_HS") / 100, kDJ_HS));
-        set("DJ", P(get("DJ_HS") / t, kDJ));
+        setPriceWithoutTax("DJ", get("DJ_HS"), t, kDJ);
     }
     void fromZK(double zk, double t) {
         set("DJ", P(zk * get("YJ") / 100, kDJ));
         set("DJ_HS", P(t * get("DJ"), kDJ_HS));
     }
     void fromDJ_HS(double zk, double t) {
-        set("DJ", P(get("DJ_HS") / t, kDJ));
+        setPriceWithoutTax("DJ", get("DJ_HS"), t, kDJ);
         if (get("YJ_HS") != 0)
             set("ZK", A(get("DJ_HS") / get("YJ_HS") * 100, kZK));
         else if (zk > 0)
             set("YJ_HS", P(get("DJ_HS") / zk * 100, kYJ_HS));
-        set("YJ", P(get("YJ_HS") / t, kYJ));
+        setPriceWithoutTax("YJ", get("YJ_HS"), t, kYJ);
     }
 
     // JE, HJ and SE from the prices and the quantity.
@@ -110,7 +116,7 @@ namespace {
 double roundChecked(int decimals, const QString& caption, double value, bool showMessage) {
     const double r = DecimalRounding::roundHalfAway(value, decimals);
     const QString text = DecimalRounding::decimalText(r);
-    if (!outOfRange(text))
+    if (std::isfinite(r) && !outOfRange(text))
         return r;
     if (showMessage)
         Prompt::instance().message(nullptr,
@@ -188,12 +194,14 @@ void TFormDM::RecalcRowAfterChange(const QString& fieldName, Dataset& row, bool&
     } else if (f == QLatin1String("HJ")) {
         if (line.get("SL") != 0)
             line.set("DJ_HS", line.P(line.get("HJ") / line.get("SL"), kDJ_HS));
-        line.set("DJ", line.P(line.get("DJ_HS") / t, kDJ));
+        line.setPriceWithoutTax("DJ", line.get("DJ_HS"), t, kDJ);
         if (zk != 0)
             line.set("YJ_HS", line.P(line.get("DJ_HS") / zk * 100, kYJ_HS));
-        line.set("YJ", line.P(line.get("YJ_HS") / t, kYJ));
-        const double je = line.get("HJ") / t;
-        line.set("JE", purchaseSide ? Line::A(je, kJE) : RoundTo(AmountDecimals, kJE, je));
+        line.setPriceWithoutTax("YJ", line.get("YJ_HS"), t, kYJ);
+        if (t != 0) {
+            const double je = line.get("HJ") / t;
+            line.set("JE", purchaseSide ? Line::A(je, kJE) : RoundTo(AmountDecimals, kJE, je));
+        }
         line.set("SE", Line::A(line.get("HJ") - line.get("JE"), kSE));
     } else if (f == QLatin1String("SL_DH")) {
         line.set("WDSL", line.get("SL") - line.get("YDSL"));

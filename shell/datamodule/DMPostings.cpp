@@ -142,6 +142,13 @@ QString TFormDM::FindAccountCode(const QString& roleName) {
 void TFormDM::LoadOpeningBalances(Dataset& accounts, const QString& mode, int year) {
     accounts.close();
     accounts.open();
+    // The indented names and the added balances are shown only: a later save of the list
+    // must not write them into BM_KM.
+    if (mode == QLatin1String("fc"))
+        accounts.setDisplayOnly(QStringLiteral("MC"));
+    if (year > 0)
+        for (const char* field : {"NC_JF", "NC_DF", "LJ_JF", "LJ_DF", "NC", "YE"})
+            accounts.setDisplayOnly(QLatin1String(field));
     try {
         if (mode == QLatin1String("fc")) {
             for (accounts.first(); !accounts.eof(); accounts.next()) {

@@ -86,4 +86,20 @@ QString decimalText(double value) {
     return QString::fromLatin1(out.c_str());
 }
 
+bool parseNumber(const QString& text, double* value) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}
+
+QString plainNumberText(const QString& text, double value) {
+    if (!text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return text;
+    return decimalText(value);
+}
+
 } // namespace DecimalRounding

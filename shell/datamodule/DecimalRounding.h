@@ -15,4 +15,12 @@ double roundHalfAway(double value, int places);
 // separator, no exponent, no trailing zeros ("-0.13", "12345678901", "0.000001").
 QString decimalText(double value);
 
+// Typed text as a finite number. "nan", "inf" and values beyond the range of a double are no
+// numbers, so they never reach a field or a sum.
+bool parseNumber(const QString& text, double* value);
+
+// The plain decimal form of typed number text, the form the digit limits count: the text
+// itself, or the value's decimalText when it was typed with an exponent ("1e20").
+QString plainNumberText(const QString& text, double value);
+
 } // namespace DecimalRounding

@@ -5,7 +5,12 @@
 #include "shell/security/NetroveHelper.h"
 #include "shell/security/SecretStore.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+
+#include <memory>
 
 namespace AccountSetConnect {
 
@@ -85,6 +90,36 @@ bool connectionParams(const AccountSetEntry& entry, ConnectionParams* params, QS
     return true;
 }
 
+bool probe(const ConnectionParams& params, QString* error) {
+    struct Outcome {
+        bool opened = false;
+        QString error;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::unique_ptr<QThread> worker(QThread::create([params, outcome] {
+        try {
+            Connection c;
+            c.open(params);
+            outcome->opened = true;
+        } catch (const std::exception& e) {
+            const auto* db = dynamic_cast<const DbError*>(&e);
+            outcome->error = db ? db->text() : QString::fromLocal8Bit(e.what());
+        }
+    }));
+    if (QAbstractEventDispatcher::instance()) {
+        QEventLoop wait;
+        QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+        worker->start();
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        worker->start();
+    }
+    worker->wait();
+    if (error)
+        *error = outcome->error;
+    return outcome->opened;
+}
+
 bool connect(Connection& target, const AccountSetEntry& entry, QString* message) {
     message->clear();
     AccountSetName = entry.MC;
@@ -95,6 +130,11 @@ bool connect(Connection& target, const AccountSetEntry& entry, QString* message)
     if (!connectionParams(entry, &p, message))
         return false;
     DBFileName = p.dbType == 0 ? p.fileName : p.database;
+    QString error;
+    if (!probe(p, &error)) {
+        *message = QStringLiteral("数据库连接失败！原因：") + error;
+        return false;
+    }
     try {
         target.open(p);
     } catch (const DbError& e) {

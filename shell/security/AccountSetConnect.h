@@ -17,8 +17,16 @@ namespace AccountSetConnect {
 bool connectionParams(const AccountSetEntry& entry, ConnectionParams* params, QString* message);
 
 // Closes target, then opens it on the entry. Sets AccountSetName, AccountSetType, DBType and
-// DBFileName of the login state. False with message (empty: stop silently) on failure.
+// DBFileName of the login state. False with message (empty: stop silently) on failure. The
+// entry is first reached by probe, so a server that is slow to answer never blocks the caller's
+// events.
 bool connect(Connection& target, const AccountSetEntry& entry, QString* message);
+
+// Opens and closes a connection of its own on a worker thread, while the calling thread's
+// events go on without user input: timers tick and windows repaint, clicks wait. A Qt SQL
+// connection belongs to the thread that opened it, so the caller opens its own afterwards.
+// False with the driver's text when the connection failed within the time-out.
+bool probe(const ConnectionParams& params, QString* error);
 
 // The password a server login sends: MD5Text of the plain password when the login name in upper
 // case contains "MD5", else the password itself. storedPass is GG_ZT.UserPass as stored.

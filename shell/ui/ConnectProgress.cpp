@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 
 ConnectProgress::ConnectProgress(QLabel* label, QObject* parent) : QObject(parent), label_(label) {
@@ -34,13 +35,22 @@ bool ConnectProgress::connectChosen(QWidget* owner, const QComboBox* list,
 bool ConnectProgress::connectAccountSet(QWidget* owner, const AccountSetEntry& entry) {
     if (!FormDM)
         return false;
+    if (busy_)
+        return false;
     timeOut_ = entry.TimeOut < 1 ? 15 : entry.TimeOut;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     counter_ = 0;
     timer.start();
     show();
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (window)
+        window->installEventFilter(this);
+    busy_ = true;
     QString message;
     const bool ok = AccountSetConnect::connect(FormDM->MainConnection, entry, &message);
+    busy_ = false;
+    if (window)
+        window->removeEventFilter(this);
     complete();
     QApplication::restoreOverrideCursor();
     if (!ok) {
@@ -51,6 +61,15 @@ bool ConnectProgress::connectAccountSet(QWidget* owner, const AccountSetEntry& e
     }
     TFormDM::SetCommandTimeouts(FormDM);
     return true;
+}
+
+bool ConnectProgress::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog waits for the connect step, which ends within the set's time-out.
+    if (busy_ && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ConnectProgress::tick() {

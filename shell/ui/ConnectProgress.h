@@ -26,8 +26,11 @@ public:
     // when it is empty or no row stands behind it, else connectAccountSet on that row.
     bool connectChosen(QWidget* owner, const QComboBox* list, const QList<AccountSetEntry>& sets);
     // Connects FormDM->MainConnection to entry; false when it failed (the reason was shown over
-    // owner, or nothing when the server-address service gave no answer).
+    // owner, or nothing when the server-address service gave no answer). While the set is being
+    // reached the events go on (the progress ticks, windows repaint), and owner's window cannot
+    // be closed.
     bool connectAccountSet(QWidget* owner, const AccountSetEntry& entry);
+    bool busy() const { return busy_; }
 
     // One tick of the timer: the counter goes up while below the time-out.
     void tick();
@@ -39,10 +42,14 @@ public:
     int timeOut() const { return timeOut_; }
     QTimer timer;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void show();
 
     QLabel* label_;
     int counter_ = 0;
     int timeOut_ = 15;
+    bool busy_ = false;
 };

@@ -11,9 +11,11 @@
 #include "shell/datamodule/PriceColumns.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/HotKeyDefForm.h"
+#include "shell/ui/InputQueryForm.h"
 #include "shell/ui/SetDisplayStyleForm.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 
 void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
@@ -185,4 +187,33 @@ void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     }
     grid->endUpdate();
     q.close();
+}
+
+void TFormDM::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
+    if (!grid || column < 0 || column >= grid->columnCount() || !query.isOpen())
+        return;
+    DBGridColumn& clicked = grid->column(column);
+    if (!query.isDataField(clicked.fieldName))
+        return;
+    const bool descending = clicked.sortMarker == DBGridColumn::SortMarker::Up;
+    query.setSort(descending ? clicked.fieldName + QStringLiteral(" DESC") : clicked.fieldName);
+    // One sort at a time: only the clicked title keeps an arrow.
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i).sortMarker = DBGridColumn::SortMarker::None;
+    clicked.sortMarker = descending ? DBGridColumn::SortMarker::Down : DBGridColumn::SortMarker::Up;
+    grid->applyColumns();
+}
+
+bool TFormDM::InputQuery(const QString& caption, const QString& prompt, int mode,
+                         QString& value) {
+    bool ok = false;
+    {
+        TFormInputQuery dialog(FormWindows::mainWindow(), caption, prompt, value, mode);
+        ok = Prompt::instance().runModal(&dialog) == QDialog::Accepted;
+        if (ok)
+            value = dialog.Edit1->text();
+    }
+    // The caller's window repaints before the caller goes on.
+    QApplication::processEvents();
+    return ok;
 }

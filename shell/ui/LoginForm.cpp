@@ -152,6 +152,7 @@ void TFormLogin::buildControls() {
     connect(spClear, &QToolButton::clicked, this, &TFormLogin::spClearClick);
     connect(cbZT, &QComboBox::activated, this, [this] { cbZTChange(); });
     connect(cbLoginName, &QComboBox::activated, this, &TFormLogin::cbLoginNameChange);
+    connect(cbLoginName, &QComboBox::editTextChanged, this, &TFormLogin::cbLoginNameEdited);
 
     watchChildren();
 }
@@ -334,6 +335,7 @@ void TFormLogin::spClearClick() {
         return;
     }
     remembered_.clear();
+    shownRow_ = -1;
     pendingAdministratorRow_ = false;
     const QString typed = cbLoginName->currentText();
     fillLoginNames();
@@ -350,12 +352,27 @@ void TFormLogin::cbLoginNameChange(int row) {
     if (row < 0 || row >= remembered_.size())
         return;
     const RememberedLogin& r = remembered_.at(row);
+    shownRow_ = row;
     if (cbLoginName->currentText() != r.DLMC)
         cbLoginName->setEditText(r.DLMC);
     edPassword->clear();
     chkRemember->setChecked(r.remember);
     if (r.remember)
         edPassword->setText(r.password);
+}
+
+void TFormLogin::cbLoginNameEdited() {
+    const int row = rememberedRow();
+    if (row == shownRow_)
+        return;
+    if (row >= 0) {
+        cbLoginNameChange(row);
+        return;
+    }
+    // The name no longer is the remembered login, so its password goes too.
+    if (shownRow_ >= 0 && shownRow_ < remembered_.size() && remembered_.at(shownRow_).remember)
+        edPassword->clear();
+    shownRow_ = -1;
 }
 
 void TFormLogin::refreshHint() {

@@ -44,6 +44,8 @@ public:
     void cbZTChange();
     // A remembered login was chosen in the login-name list (row of the list).
     void cbLoginNameChange(int row);
+    // The login name was edited: a typed remembered name counts as choosing it.
+    void cbLoginNameEdited();
 
     // State.
     bool ConnectedFlag = false;
@@ -97,6 +99,8 @@ private:
     // The administrator row offered while GG_DL is empty, written at the first login.
     bool pendingAdministratorRow_ = false;
     QStandardItemModel* loginNames_ = nullptr;
+    // The remembered row the login-name box stands for now (-1: none).
+    int shownRow_ = -1;
     LoginCheck check_;
     ConnectProgress* progress_ = nullptr;
     int hintHeight_ = 0;

@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,8 +390,8 @@ QWidget* TFormZT_Option::buildOtherPage() {
     auto* form = new QFormLayout;
     cbRT = combo(page, {QString(), QStringLiteral("4"), QStringLiteral("17")}, true);
     connect(cbRT, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
+        double v = 0;
+        const bool ok = DecimalRounding::parseNumber(t.trimmed(), &v);
         setOption(QStringLiteral("RT"), ok ? QVariant(v) : QVariant());
     });
     form->addRow(QStringLiteral("税率(%)："), cbRT);

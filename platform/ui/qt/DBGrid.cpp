@@ -279,10 +279,19 @@ void DBGrid::applyColumns() {
         model_->setCheckField(c.fieldName, c.checkBox);
     }
     const QSignalBlocker quiet(horizontalHeader());
+    int marked = -1;
     for (int i = 0; i < columnCount(); ++i) {
         setColumnHidden(i, !columns_[i].visible);
         setColumnWidth(i, columns_[i].width);
+        if (marked < 0 && columns_[i].sortMarker != DBGridColumn::SortMarker::None)
+            marked = i;
     }
+    horizontalHeader()->setSortIndicatorShown(marked >= 0);
+    if (marked >= 0)
+        horizontalHeader()->setSortIndicator(
+            marked, columns_[marked].sortMarker == DBGridColumn::SortMarker::Up
+                        ? Qt::AscendingOrder
+                        : Qt::DescendingOrder);
     updateFrozenView();
     footerBar_->update();
 }

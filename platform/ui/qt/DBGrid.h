@@ -15,6 +15,7 @@ class QWidget;
 // ("栏名|默认"): the group above, the column's own title below.
 struct DBGridColumn {
     enum class Footer { None, Sum, Text };
+    enum class SortMarker { None, Up, Down };
 
     QString fieldName;
     QString title;
@@ -30,6 +31,8 @@ struct DBGridColumn {
     bool checkBox = false;
     // Look-up column: stored value -> text shown (and the choices of its editor).
     QVector<QPair<QVariant, QString>> lookup;
+    // The title's sort arrow; the grid shows the first column that has one.
+    SortMarker sortMarker = SortMarker::None;
     Footer footer = Footer::None;
     QString footerText;
     QString footerFont = QStringLiteral("宋体");

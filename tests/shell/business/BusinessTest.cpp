@@ -38,6 +38,12 @@ TEST(Business, InputChecksAndTheirMessages)
     EXPECT_EQ(p.last().text, QStringLiteral("[单价]不是合法的小数！"));
     EXPECT_TRUE(CheckFloat(nullptr, QStringLiteral("-0.125"), QStringLiteral("单价"), d));
     EXPECT_DOUBLE_EQ(d, -0.125);
+    for (const char* text : {"nan", "inf", "-inf", "Infinity", "1e400"}) {
+        p.clear();
+        EXPECT_FALSE(CheckFloat(nullptr, QLatin1String(text), QStringLiteral("单价"), d)) << text;
+        EXPECT_EQ(p.texts(), QStringList{QStringLiteral("[单价]不是合法的小数！")}) << text;
+        EXPECT_DOUBLE_EQ(d, -0.125) << text; // the value is left alone
+    }
 }
 
 TEST(Business, MessageBoxesPassFlagsAndReason)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <map>
 #include <string>
 
@@ -116,6 +118,31 @@ TEST(Rounding, RangeLimitsAndTheirMessage) {
     // RoundTo is silent without a caption but still gives 0.
     EXPECT_EQ(TFormDM::RoundTo(2, QString(), 12345678901.0), 0);
     EXPECT_EQ(p.count(), 4);
+}
+
+TEST(Rounding, NonFiniteAndHugeValuesAreOutOfRange) {
+    ScriptedPrompt p;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {std::nan(""), "nan"},
+        {9007199254740992.0, "9007199254740990"}, // 2^53, shown with 15 digits
+        {-9007199254740993.0, "-9007199254740990"},
+    };
+    for (const auto& c : cases) {
+        p.clear();
+        EXPECT_EQ(TFormDM::RoundTo(2, QString(), c.value), 0) << c.shown;
+        EXPECT_EQ(p.count(), 0) << c.shown;
+        EXPECT_EQ(TFormDM::RoundTo(4, QStringLiteral("单价"), c.value), 0) << c.shown;
+        EXPECT_EQ(TFormDM::RoundAmount(QStringLiteral("金额"), c.value), 0) << c.shown;
+        EXPECT_EQ(p.texts(),
+                  (QStringList{QStringLiteral("[单价]的值[%1]超出允许范围！").arg(c.shown),
+                               QStringLiteral("[金额]的值[%1]超出允许范围！").arg(c.shown)}));
+    }
 }
 
 TEST(Rounding, DecimalTextHasNoExponent) {
@@ -295,6 +322,44 @@ TEST_F(LineTest, NotReadyChangesNothingAndOutOfRangeBecomesZero) {
     EXPECT_EQ(p.shown()[1].text, QStringLiteral("[价税合计]的值[100000000000]超出允许范围！"));
 }
 
+// Every division of the line arithmetic by a zero divisor: a tax rate of -100 (tax factor 0),
+// and a quantity, list prices and discount of 0. Nothing becomes infinite or not a number, and
+// no range message is shown.
+TEST_F(LineTest, ZeroDivisorsNeverReachTheLine) {
+    ScriptedPrompt p;
+    const Fields noTaxFactor = {{"RT", -100}, {"SL", 2},  {"YJ", 100}, {"YJ_HS", 117},
+                                {"ZK", 90},   {"DJ", 90}, {"DJ_HS", 105.3}, {"HJ", 234}};
+    const Fields allZero = {{"RT", -100}, {"HJ", 50}, {"DJ", 8}, {"DJ_HS", 9}};
+    for (const Fields& start : {noTaxFactor, allZero}) {
+        for (const char* f : {"YJ", "DJ", "YJ_HS", "DJ_HS", "ZK", "RT", "HJ", "JE", "SE", "SL"}) {
+            for (const bool purchase : {true, false}) {
+                bool ready = true;
+                TFormDM::RecalcRowAfterChange(QLatin1String(f), line(start), ready, purchase);
+                for (const char* field : kLineFields)
+                    EXPECT_TRUE(std::isfinite(ds->asFloat(QLatin1String(field))))
+                        << field << " after " << f << (start.size() > 4 ? "" : " (zeros)");
+            }
+        }
+        for (const char* rule : {"YJ", "DJ", "YJ_HS", "DJ_HS"}) {
+            PurchasePriceRule = SalePriceRule = QLatin1String(rule);
+            for (const char* side : {"JJ", "SJ", "ZK", "ZK_XS"}) {
+                TFormDM::CalcRowByPriceRule(QLatin1String(side), line(start), 0, 0, 0);
+                for (const char* field : kLineFields)
+                    EXPECT_TRUE(std::isfinite(ds->asFloat(QLatin1String(field))))
+                        << field << " by rule " << rule << " on side " << side;
+            }
+        }
+    }
+    EXPECT_EQ(p.count(), 0) << p.texts().join('|').toStdString();
+
+    // Prices without tax cannot follow from a tax factor of 0: they keep their values.
+    bool ready = true;
+    TFormDM::RecalcRowAfterChange(QStringLiteral("HJ"), line(noTaxFactor), ready, true);
+    expectFields({{"DJ_HS", 117}, {"DJ", 90}, {"YJ_HS", 130}, {"YJ", 100}, {"HJ", 234}});
+    TFormDM::RecalcRowAfterChange(QStringLiteral("YJ_HS"), line(noTaxFactor), ready, true);
+    expectFields({{"YJ", 100}, {"DJ_HS", 105.3}, {"DJ", 90}, {"JE", 180}, {"HJ", 210.6}});
+}
+
 TEST_F(LineTest, SplitPackQtyByPiecesPerPack) {
     TestFolder folder;
     TFormDM dm;
@@ -356,6 +421,29 @@ TEST(AmountInWords, CapitalFigures) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TFormDM::AmountInWords(c.amount), QString::fromUtf8(c.words)) << c.amount;
+}
+
+TEST(AmountInWords, BeyondThirteenDigitsIsReported) {
+    EXPECT_EQ(TFormDM::AmountInWords(9999999999999.0),
+              QStringLiteral("玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元整"));
+    const struct {
+        double amount;
+        const char* message;
+    } cases[] = {
+        {10000000000000.0, "[金额]的值[10000000000000]超出允许范围！"},
+        {-12345678901234.5, "[金额]的值[-12345678901234.5]超出允许范围！"},
+        {9999999999999.999, "[金额]的值[10000000000000]超出允许范围！"}, // carried into 14
+        {std::numeric_limits<double>::infinity(), "[金额]的值[inf]超出允许范围！"},
+        {std::nan(""), "[金额]的值[nan]超出允许范围！"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const QString words = TFormDM::AmountInWords(c.amount);
+            ADD_FAILURE() << c.amount << " gave " << words.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 } // namespace

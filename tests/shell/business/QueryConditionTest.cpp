@@ -66,6 +66,9 @@ TEST_P(QueryConditionTest, PredicatesByKindQuoteWhatWasTyped) {
               QStringLiteral("JE>12.5"));
     EXPECT_FALSE(QC::numberCondition(number, QStringLiteral(" ="), QStringLiteral("1;drop")));
     EXPECT_FALSE(QC::numberCondition(number, QStringLiteral(" ="), QString()));
+    for (const char* text : {"nan", "inf", "-inf"}) // no number for a statement
+        EXPECT_FALSE(QC::numberCondition(number, QStringLiteral(" ="), QLatin1String(text)))
+            << text;
 
     const QList<QC::Entry> fixed = QC::fixedEntries(QStringLiteral("T-已审核;F-未审核;tail"));
     ASSERT_EQ(fixed.size(), 2);

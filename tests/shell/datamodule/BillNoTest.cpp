@@ -142,8 +142,34 @@ TEST_P(BillNoTest, SteppingThroughBills) {
     // Past the first and last bills of today's prefix.
     exec("delete from XSD_ZB");
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "0001", "prior"), prefix + "9999");
-    EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "9999", "next"), prefix + "0001");
     EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + "00x1", "next"), prefix + "0001");
+}
+
+TEST_P(BillNoTest, SteppingRunsThroughTheLetterSerials) {
+    OperatorName = QStringLiteral("管理员");
+    for (const char* serial : {"9998", "A000", "A005"})
+        exec("insert into XSD_ZB(ID,RQ,SH,ZDR,BMBM) values(?,?,'F','管理员','01')",
+             {prefix + serial, ServerDate});
+    const struct {
+        bool bills;
+        const char* from;
+        const char* direction;
+        const char* to;
+    } cases[] = {
+        {true, "9998", "next", "A000"},  {true, "A000", "next", "A005"},
+        {true, "A005", "next", "A006"},  {true, "A005", "prior", "A000"},
+        {true, "A000", "prior", "9998"}, {false, "9999", "next", "A000"},
+        {false, "A000", "prior", "9999"}, {false, "A005", "next", "A006"},
+        {false, "A005", "prior", "A004"}, {false, "A999", "next", "B000"},
+        {false, "Z999", "next", "0001"}, {false, "0001", "prior", "9999"},
+    };
+    for (const auto& c : cases) {
+        if (!c.bills)
+            exec("delete from XSD_ZB");
+        EXPECT_EQ(TFormDM::SeekBill("XSD", prefix + c.from, c.direction), prefix + c.to)
+            << c.from << ' ' << c.direction << (c.bills ? " between bills" : " past the bills");
+    }
+    EXPECT_EQ(prompt.count(), 0);
 }
 
 TEST_P(BillNoTest, SteppingShowsOnlyWhatTheOperatorMaySee) {

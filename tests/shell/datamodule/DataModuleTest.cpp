@@ -112,7 +112,9 @@ TEST_P(DataModuleTest, VersionCheck)
     struct Case {
         const char* stored;
         bool refused;
-    } cases[] = {{"Ver99.0101", true}, {"Ver10.0101", false}, {"", false}, {"99.0101", false}};
+    } cases[] = {{"Ver99.0101", true},  {"Ver16.0513", true}, {"Ver16.0512", false},
+                 {"Ver10.0101", false}, {"", false},          {"99.0101", false}};
+    EXPECT_EQ(TFormDM::SoftVersion(), QStringLiteral("Ver16.0512")); // the build's default
     for (const Case& c : cases) {
         prompt.clear();
         exec(QStringLiteral("update GG_XTBL set SoftVersion=") + sqlQuote(QString::fromLatin1(c.stored)));

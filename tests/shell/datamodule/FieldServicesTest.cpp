@@ -22,6 +22,11 @@ TEST(NumberTextTest, PlainChecks) {
     EXPECT_TRUE(TFormDM::IsNumber(QStringLiteral("-2.5")));
     EXPECT_FALSE(TFormDM::IsNumber(QString()));
     EXPECT_FALSE(TFormDM::IsNumber(QStringLiteral("1,5")));
+    for (const char* text : {"nan", "inf", "-inf", "1e999"}) {
+        EXPECT_FALSE(TFormDM::IsNumber(QLatin1String(text))) << text;
+        EXPECT_FALSE(TFormDM::IsDecimalText(QLatin1String(text))) << text;
+    }
+    EXPECT_FALSE(TFormDM::IsPlusNumber(QStringLiteral("+inf")));
     EXPECT_EQ(TFormDM::StrToIntOrZero(QStringLiteral("12a")), 0);
     EXPECT_EQ(TFormDM::StrToIntOrZero(QStringLiteral("-12")), -12);
     EXPECT_EQ(TFormDM::StrToIntOrZero(QString()), 0);
@@ -94,6 +99,15 @@ TEST_P(FieldServicesTest, DecimalTextRespectsTheDigitLimits) {
         {"QG", "654321.5", {}},
         {"QG", "-654321.5", intPart}, // the sign counts
         {"JE", "0.125", decPart},
+        // Not-a-number and infinite texts are no numbers; an exponent is counted written out.
+        {"DJ", "nan", notNumber},
+        {"DJ", "inf", notNumber},
+        {"DJ", "-inf", notNumber},
+        {"DJ", "1e400", notNumber},
+        {"DJ", "1e20", intPart},
+        {"DJ", "1e-5", decPart},
+        {"DJ", "1.5e2", {}},
+        {"JE", "9007199254740992", intPart}, // 2^53
     };
     for (const auto& c : cases) {
         prompt.clear();
@@ -140,10 +154,20 @@ TEST_P(FieldServicesTest, DecimalTextRespectsTheDigitLimits) {
                                  QStringLiteral("序号"));
     TFormDM::SetIntegerFieldText(lines, QStringLiteral("XH"), QStringLiteral("12345678901"),
                                  QStringLiteral("序号"));
+    // Integer fields hold 32 bits, whatever the text's length.
+    TFormDM::SetIntegerFieldText(lines, QStringLiteral("XH"), QStringLiteral("4294967296"),
+                                 QStringLiteral("序号"));
+    TFormDM::SetIntegerFieldText(lines, QStringLiteral("XH"), QStringLiteral("2147483648"),
+                                 QStringLiteral("序号"));
     EXPECT_EQ(prompt.texts(),
               (QStringList{QStringLiteral("[序号]的值[1.5]不是合法的整数！"),
-                           QStringLiteral("[序号]的值[12345678901]超出允许范围！")}));
+                           QStringLiteral("[序号]的值[12345678901]超出允许范围！"),
+                           QStringLiteral("[序号]的值[4294967296]超出允许范围！"),
+                           QStringLiteral("[序号]的值[2147483648]超出允许范围！")}));
     EXPECT_EQ(lines.asInteger(QStringLiteral("XH")), 12);
+    TFormDM::SetIntegerFieldText(lines, QStringLiteral("XH"), QStringLiteral("2147483647"),
+                                 QStringLiteral("序号"));
+    EXPECT_EQ(lines.asLongLong(QStringLiteral("XH")), 2147483647);
 }
 
 TEST_P(FieldServicesTest, SignedOpticalValues) {

@@ -212,9 +212,37 @@ TEST_P(PostingsTest, OpeningBalancesOfAYear) {
     ASSERT_TRUE(accounts.locate("ID", "220201"));
     EXPECT_EQ(accounts.asString("MC"), QStringLiteral("    货款"));
 
+    // The shown names and sums are no changes: a save of another edit writes only that edit.
+    EXPECT_FALSE(accounts.hasPendingChanges());
+    EXPECT_EQ(accounts.pendingCount(), 0);
+    ASSERT_TRUE(accounts.locate("ID", "1001"));
+    accounts.setValue("BM", "1001X");
+    accounts.post();
+    EXPECT_EQ(accounts.pendingCount(), 1);
+    accounts.applyUpdates();
+    EXPECT_FALSE(accounts.hasPendingChanges());
+    const auto row = [&](const char* id) {
+        QSqlQuery q = set->db().exec("select BM,MC,NC_JF,LJ_DF,NC,YE from BM_KM where ID=?",
+                                     {QString::fromLatin1(id)});
+        EXPECT_TRUE(q.next()) << id;
+        return QStringList{q.value(0).toString(), q.value(1).toString(),
+                           QString::number(q.value(2).toDouble()),
+                           QString::number(q.value(3).toDouble()),
+                           QString::number(q.value(4).toDouble()),
+                           QString::number(q.value(5).toDouble())};
+    };
+    EXPECT_EQ(row("1001"), (QStringList{"1001X", "库存现金", "0", "0", "0", "0"}));
+    EXPECT_EQ(row("2202"), (QStringList{"2202", "应付账款", "0", "0", "7", "7"}));
+    EXPECT_EQ(row("220201"), (QStringList{"220201", "货款", "0", "0", "0", "0"}));
+    EXPECT_EQ(accounts.asString("MC"), QStringLiteral("  库存现金")); // still shown
+
     TFormDM::LoadOpeningBalances(accounts, "", 0);
     EXPECT_EQ(accounts.asString("MC"), QStringLiteral("库存现金"));
     EXPECT_DOUBLE_EQ(accounts.asFloat("NC"), 0);
+    // Without a mode and a year nothing is shown-only: edits of the names are saved.
+    accounts.setValue("MC", "现金");
+    accounts.applyUpdates();
+    EXPECT_EQ(row("1001")[1], QStringLiteral("现金"));
 }
 
 // Eight tills audit sales against one member at the same time, each on its own connection to

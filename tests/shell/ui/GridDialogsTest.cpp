@@ -9,6 +9,8 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -303,6 +305,53 @@ TEST_P(GridDialogsTest, HotKeysAreSavedOnlyWithTheRight) {
         QStringLiteral("Ctrl+*"));
 }
 
+TEST_P(GridDialogsTest, TitleClicksSortTheFetchedRowsAndToggle) {
+    set->db().exec(
+        QStringLiteral("insert into BM_SP(BM,MC,SX01,JJ,LSJ) values('03','太阳镜','',9,50)"));
+    products.close();
+    products.open();
+    products.addField(QStringLiteral("ZK"), 1);
+    grid->addColumn(QStringLiteral("ZK"));
+    grid->applyColumns();
+    const auto codes = [&] {
+        QStringList out;
+        for (int r = 0; r < products.recordCount(); ++r)
+            out << products.valueAt(r, QStringLiteral("BM")).toString();
+        return out;
+    };
+    using Marker = DBGridColumn::SortMarker;
+    // Rows written after the read stay out: the statement is not run again.
+    set->db().exec(
+        QStringLiteral("insert into BM_SP(BM,MC,SX01,JJ,LSJ) values('04','镜盒','',1,5)"));
+
+    const struct {
+        int column;
+        QStringList order;
+        Marker marker;
+    } clicks[] = {
+        {4, {"01", "03", "02"}, Marker::Up},   // LSJ 30, 50, 88.8
+        {4, {"02", "03", "01"}, Marker::Down}, // a second click turns it round
+        {4, {"01", "03", "02"}, Marker::Up},
+        {3, {"03", "01", "02"}, Marker::Up}, // JJ; the LSJ title loses its arrow
+        {5, {"03", "01", "02"}, Marker::None}, // a calculated field is no data field
+    };
+    for (const auto& c : clicks) {
+        TFormDM::SortQueryByColumn(products, grid.get(), c.column);
+        EXPECT_EQ(codes(), c.order) << "column " << c.column;
+        EXPECT_EQ(grid->column(c.column).sortMarker, c.marker) << "column " << c.column;
+    }
+    EXPECT_EQ(grid->column(4).sortMarker, Marker::None);
+    EXPECT_EQ(grid->column(3).sortMarker, Marker::Up);
+    EXPECT_TRUE(grid->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), 3);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    products.close(); // a closed query: nothing happens
+    TFormDM::SortQueryByColumn(products, grid.get(), 3);
+    EXPECT_EQ(grid->column(3).sortMarker, Marker::Up);
+    EXPECT_EQ(prompt.count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GridDialogsTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
@@ -325,6 +374,46 @@ TEST(InputQueryTest, ModesHideTextOrTheCancelButton) {
     TFormInputQuery noCancel(nullptr, QStringLiteral("输入"), QString(), QString(), 2);
     EXPECT_TRUE(noCancel.BitBtn2->isHidden());
     EXPECT_EQ(noCancel.Edit1->nextInFocusChain(), noCancel.BitBtn1);
+}
+
+TEST(InputQueryTest, TheDataModuleAsksThroughTheWindow) {
+    ScriptedPrompt prompt;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    bool cancelShown = false;
+    const auto answer = [&](const char* typed, int result) {
+        prompt.answerModal([&, typed, result](QDialog* d) {
+            auto* f = qobject_cast<TFormInputQuery*>(d);
+            EXPECT_NE(f, nullptr);
+            if (!f)
+                return 0;
+            EXPECT_EQ(f->Label1->text(), QStringLiteral("请输入整单折扣："));
+            echo = f->Edit1->echoMode();
+            cancelShown = !f->BitBtn2->isHidden();
+            f->Edit1->setText(QString::fromUtf8(typed));
+            return result;
+        });
+    };
+    const QString caption = QStringLiteral("整单折扣");
+    const QString label = QStringLiteral("请输入整单折扣：");
+
+    QString value = QStringLiteral("100");
+    answer("85", QDialog::Accepted);
+    EXPECT_TRUE(TFormDM::InputQuery(caption, label, 0, value));
+    EXPECT_EQ(value, QStringLiteral("85"));
+    EXPECT_EQ(echo, QLineEdit::Normal);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
+    EXPECT_EQ(prompt.last().caption, caption);
+
+    answer("70", QDialog::Rejected); // cancelled: the value stays
+    EXPECT_FALSE(TFormDM::InputQuery(caption, label, 1, value));
+    EXPECT_EQ(value, QStringLiteral("85"));
+    EXPECT_EQ(echo, QLineEdit::Password);
+
+    answer("", QDialog::Accepted);
+    EXPECT_TRUE(TFormDM::InputQuery(caption, label, 2, value));
+    EXPECT_EQ(value, QString());
+    EXPECT_FALSE(cancelShown);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,32 @@ TEST_P(LoginFormTest, AnEmployeeLogsInWithRightsAndIsRemembered) {
     EXPECT_EQ(g->cbLoginName->currentText(), QStringLiteral("001"));
     EXPECT_TRUE(g->chkRemember->isChecked());
     EXPECT_EQ(g->edPassword->text(), QStringLiteral("abc"));
+}
+
+TEST_P(LoginFormTest, TypingARememberedNameFillsItsPassword) {
+    auto f = open();
+    f->chkRemember->setChecked(true);
+    login(*f, QStringLiteral("zhang"), QStringLiteral("abc"));
+    ASSERT_EQ(f->result(), QDialog::Accepted) << prompt.texts().join('|').toStdString();
+
+    ResetLoginState();
+    auto g = open();
+    QLineEdit* name = g->cbLoginName->lineEdit();
+    name->clear();
+    EXPECT_TRUE(g->edPassword->text().isEmpty()); // the name left the remembered login
+    g->chkRemember->setChecked(false);
+    QTest::keyClicks(name, QStringLiteral("zhang"));
+    EXPECT_EQ(g->cbLoginName->currentText(), QStringLiteral("zhang"));
+    EXPECT_EQ(g->edPassword->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(g->chkRemember->isChecked());
+    QTest::keyClicks(name, QStringLiteral("x")); // "zhangx" is nobody's: the password goes
+    EXPECT_TRUE(g->edPassword->text().isEmpty());
+    // Typing the administrator's name offers his remembered default password.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("admin"));
+    EXPECT_EQ(g->edPassword->text(), kDefault);
+    login(*g, QStringLiteral("admin"), g->edPassword->text());
+    EXPECT_EQ(g->result(), QDialog::Accepted) << prompt.texts().join('|').toStdString();
 }
 
 TEST_P(LoginFormTest, AnEmptyListOffersTheAdministratorWithTheDefaultPassword) {
@@ -331,6 +359,66 @@ TEST_F(LoginConnectTest, AMissingFileIsReportedAndTheDialogStays) {
             QStringLiteral("]不存在！\r\r请在当前窗口中点击[帐套]按钮，在弹出的[帐套管理]窗口中选中"
                            "当前帐套，然后点击[浏览]按钮选择。"));
     EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+}
+
+TEST_F(LoginConnectTest, AServerThatNeverAnswersLeavesTheDialogResponsive) {
+    // A loopback port that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held << s;
+    });
+    AccountSetEntry e = AccountSetRegistry::newEntry(1, QDate(2026, 1, 1));
+    e.MC = QStringLiteral("总部帐套");
+    e.DBType = 1;
+    e.ServerName = QStringLiteral("127.0.0.1,%1").arg(silent.serverPort());
+    e.DBName2 = QStringLiteral("shop");
+    e.UserID = QStringLiteral("sa");
+    e.UserPass = SecretStore::encrypt(QStringLiteral("secret"));
+    e.TimeOut = 2;
+    e.Default = 1;
+    addEntry(e);
+
+    TFormLogin f;
+    ASSERT_EQ(f.cbZT->currentText(), QStringLiteral("总部帐套"));
+    f.show();
+    int ticks = 0;
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        shown << f.lbProgress->text();
+        // The close box is refused while the set is being reached.
+        EXPECT_FALSE(f.close());
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    f.cbLoginName->setEditText(QStringLiteral("admin"));
+    f.edPassword->setText(kDefault);
+    f.btLoginClick();
+    watch.stop();
+
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_GE(ticks, 10); // the event loop went on turning
+    EXPECT_TRUE(shown.contains(QStringLiteral("50%"))) << shown.join(' ').toStdString();
+    EXPECT_EQ(f.lbProgress->text(), QStringLiteral("100%"));
+    EXPECT_FALSE(f.ConnectedFlag);
+    EXPECT_EQ(f.ConnectTimeOut, 2);
+    EXPECT_EQ(f.result(), 0);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(FormDM->MainConnection.isOpen());
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("数据库连接失败！原因：")))
+        << prompt.last().text.toStdString();
+    EXPECT_GT(prompt.last().text.size(), QStringLiteral("数据库连接失败！原因：").size());
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    EXPECT_FALSE(held.isEmpty());
+    qDeleteAll(held);
 }
 
 TEST_F(LoginConnectTest, NoDefaultSetLeavesTheListUnchosen) {
