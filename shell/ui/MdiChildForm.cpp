@@ -1,9 +1,11 @@
 #include "shell/ui/MdiChildForm.h"
 
+#include "platform/ui/qt/WindowFit.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/VirtualKeys.h"
 #include "shell/ui/DMFormWindows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -31,8 +33,12 @@ QMdiSubWindow* MdiChildForm::showInMainWindow() {
         subWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(subWindow_, &QMdiSubWindow::windowStateChanged, this,
                 &MdiChildForm::onWindowStateChanged);
+        area->viewport()->installEventFilter(this);
     }
     TFormDM::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
+    // The placement measures are those of the main window's creation; the client area may be
+    // smaller by now (a window manager's frame, a smaller screen).
+    fitToRoom();
     TFormDM::AddFormTab(this);
     if (subWindow_) {
         subWindow_->show();
@@ -59,6 +65,35 @@ void MdiChildForm::FormActivate() {
 void MdiChildForm::onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
     if (!closed_ && newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
         FormActivate();
+}
+
+void MdiChildForm::fitToRoom() {
+    QWidget* window = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    if (!window->isMinimized() && !window->isMaximized())
+        WindowFit::fit(window);
+}
+
+bool MdiChildForm::event(QEvent* event) {
+    // The main menu's Alt+letter and a button's of this window are the same window shortcut, and
+    // the menu would win; while the focus is in here the button does. Claiming the key keeps it
+    // from the shortcut map.
+    if (event->type() == QEvent::ShortcutOverride && !closed_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_Z) {
+            const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+            const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+            for (QAbstractButton* button : buttons) {
+                if (!button->isEnabled() || !button->isVisibleTo(this) ||
+                    QKeySequence::mnemonic(button->text()) != pressed)
+                    continue;
+                event->accept();
+                button->animateClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void MdiChildForm::closeEvent(QCloseEvent* event) {
@@ -105,6 +140,11 @@ void MdiChildForm::FormKeyPress(int& key) {
 }
 
 bool MdiChildForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && subWindow_ && watched == subWindow_->parentWidget()) {
+        if (!closed_)
+            fitToRoom();
+        return QWidget::eventFilter(watched, event);
+    }
     if (!keyPreview_ || closed_ || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     // A key reaches the focused control first and then its parents; look at it only once.
