@@ -33,12 +33,13 @@ QMdiSubWindow* MdiChildForm::showInMainWindow() {
         subWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(subWindow_, &QMdiSubWindow::windowStateChanged, this,
                 &MdiChildForm::onWindowStateChanged);
-        area->viewport()->installEventFilter(this);
     }
     TFormDM::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
     // The placement measures are those of the main window's creation; the client area may be
-    // smaller by now (a window manager's frame, a smaller screen).
-    fitToRoom();
+    // smaller by now (a window manager's frame, a smaller screen), and it may shrink later.
+    QWidget* window = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    WindowFit::fit(window);
+    WindowFit::keepInside(window);
     TFormDM::AddFormTab(this);
     if (subWindow_) {
         subWindow_->show();
@@ -65,12 +66,6 @@ void MdiChildForm::FormActivate() {
 void MdiChildForm::onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
     if (!closed_ && newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
         FormActivate();
-}
-
-void MdiChildForm::fitToRoom() {
-    QWidget* window = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
-    if (!window->isMinimized() && !window->isMaximized())
-        WindowFit::fit(window);
 }
 
 bool MdiChildForm::event(QEvent* event) {
@@ -140,11 +135,6 @@ void MdiChildForm::FormKeyPress(int& key) {
 }
 
 bool MdiChildForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && subWindow_ && watched == subWindow_->parentWidget()) {
-        if (!closed_)
-            fitToRoom();
-        return QWidget::eventFilter(watched, event);
-    }
     if (!keyPreview_ || closed_ || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     // A key reaches the focused control first and then its parents; look at it only once.

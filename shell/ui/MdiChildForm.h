@@ -56,8 +56,6 @@ protected:
 
 private:
     void onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
-    // Keeps the window inside the client area (the screen's work area without a main window).
-    void fitToRoom();
 
     QPointer<QMdiSubWindow> subWindow_;
     std::function<void()> clearReference_;

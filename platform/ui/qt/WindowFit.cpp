@@ -1,8 +1,10 @@
 #include "platform/ui/qt/WindowFit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -33,6 +35,48 @@ int placed(int at, int length, int first, int room) {
         return first;
     return qBound(first, at, first + room - length);
 }
+
+// Watches a window and its parent; lives as long as the window.
+class Keeper : public QObject {
+public:
+    static constexpr const char* kName = "WindowFitKeeper";
+
+    explicit Keeper(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+        watchParent();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == window_ && type == QEvent::ParentChange)
+            watchParent();
+        else if ((watched == window_ && (type == QEvent::Resize || type == QEvent::Show)) ||
+                 (watched == parent_ && type == QEvent::Resize))
+            refit();
+        return false;
+    }
+
+private:
+    void watchParent() {
+        if (parent_)
+            parent_->removeEventFilter(this);
+        parent_ = window_->isWindow() ? nullptr : window_->parentWidget();
+        if (parent_)
+            parent_->installEventFilter(this);
+    }
+    void refit() {
+        if (fitting_ || window_->isMinimized() || window_->isMaximized())
+            return;
+        fitting_ = true;
+        WindowFit::fit(window_);
+        fitting_ = false;
+    }
+
+    QWidget* window_;
+    QPointer<QWidget> parent_;
+    bool fitting_ = false;
+};
 
 } // namespace
 
@@ -73,6 +117,12 @@ void fitInto(QWidget* window, const QRect& room) {
                        size.height());
     if (fitted != now)
         window->setGeometry(fitted);
+}
+
+void keepInside(QWidget* window) {
+    if (window && !window->findChild<QObject*>(QLatin1String(Keeper::kName),
+                                                Qt::FindDirectChildrenOnly))
+        new Keeper(window);
 }
 
 } // namespace WindowFit

@@ -21,4 +21,8 @@ inline void fit(QWidget* window) {
     fitInto(window, roomOf(window));
 }
 
+// Keeps the window fitted from now on: whenever it is shown or resized, and whenever the parent
+// of a child window is resized. A minimised or maximised window is left to the window system.
+void keepInside(QWidget* window);
+
 } // namespace WindowFit

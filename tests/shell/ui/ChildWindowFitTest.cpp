@@ -26,6 +26,7 @@ protected:
         main = new TFormMain;
         main->resize(1600, 1000);
         main->show();
+        main->ShowNavigator();
         QApplication::processEvents();
         main->resize(1600, 960);
         QApplication::processEvents();
@@ -71,12 +72,14 @@ TEST_F(ChildWindowFit, ChildWindowsAndTheirButtonsStayInsideTheClientArea) {
     }
 }
 
-TEST_F(ChildWindowFit, AnOpenWindowFollowsTheClientAreaWhenItShrinks) {
+TEST_F(ChildWindowFit, OpenWindowsFollowTheClientAreaWhenItShrinks) {
+    expectInside(main->navigatorWindow());
     QMdiSubWindow* sub = open("FZ_SystemLog");
     ASSERT_NE(sub, nullptr);
     main->resize(1200, 700);
     QApplication::processEvents();
     expectInside(sub);
+    expectInside(main->navigatorWindow());
 }
 
 } // namespace
