@@ -1,6 +1,10 @@
+#include "platform/ui/qt/QtPrompt.h"
 #include "platform/ui/qt/WindowFit.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -51,6 +55,20 @@ TEST(WindowFit, ATopLevelNotYetShownIsSizedForTheWorkAreaAndLeftToBePlaced) {
     WindowFit::fitInto(&grown, QRect(0, 0, 1600, 1000));
     EXPECT_GE(grown.width(), 400);
     EXPECT_GE(grown.height(), 300);
+}
+
+TEST(WindowFit, TheProgramsModalRunnerFitsTheWindowToTheScreen) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.resize(work.width() + 400, work.height() + 300);
+    QRect shown;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.frameGeometry();
+        dialog.reject();
+    });
+    QtPrompt prompt;
+    EXPECT_EQ(prompt.runModal(&dialog), int(QDialog::Rejected));
+    EXPECT_TRUE(work.contains(shown)) << shown.width() << "x" << shown.height();
 }
 
 } // namespace

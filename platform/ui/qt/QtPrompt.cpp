@@ -96,6 +96,8 @@ int QtPrompt::runModal(QDialog* dialog)
 {
     if (!dialog)
         return 0;
+    // Sized before it shows, and fitted again once its frame is known.
     WindowFit::fit(dialog);
+    WindowFit::keepInside(dialog);
     return dialog->exec();
 }
