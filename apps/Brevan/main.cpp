@@ -5,6 +5,7 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/MainForm.h"
+#include "shell/ui/ProgramStart.h"
 #include "shell/ui/ShellForms.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
 {
     // 1. The application object.
     QApplication app(argc, argv);
+    PrepareApplication();
     QStringList args = app.arguments();
     ProgramFolder::initFromArguments(args);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
@@ -32,7 +34,6 @@ int main(int argc, char* argv[])
     const TFormDM::StartupResult started = TFormDM::ApplyStartupTitle(QStringLiteral("后台"));
     if (started != TFormDM::StartupOk)
         return 0;
-    QApplication::setApplicationDisplayName(ProductTitle);
 
     // 5. The shared data module.
     FormDM = new TFormDM(&app);

@@ -1,6 +1,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/qt/QtPrompt.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/ProgramStart.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,6 +10,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    PrepareApplication();
     QStringList args = app.arguments();
     ProgramFolder::initFromArguments(args);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));

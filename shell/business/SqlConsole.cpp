@@ -22,8 +22,24 @@ QString valueText(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// Cells a text takes in a monospaced font: Chinese (and the other wide East Asian characters)
+// take two, everything else one.
+int cellsOf(const QString& text) {
+    int cells = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+                          (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                          (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        cells += wide ? 2 : 1;
+    }
+    return cells;
+}
+
 QString padded(const QString& text, int width) {
-    return text.leftJustified(width + 1, QLatin1Char(' '));
+    return text + QString(qMax(0, width - cellsOf(text)) + 1, QLatin1Char(' '));
 }
 
 } // namespace
@@ -96,12 +112,13 @@ SqlConsole::Result SqlConsole::run(const QString& input, const QString& loginNam
             result.message = QStringLiteral("无符合条件的数据！");
             return result;
         }
-        // Each column is as wide as its widest caption or value, plus one blank.
+        // Each column is as wide as its widest caption or value, plus one blank, counted in the
+        // cells of a monospaced font so that the columns line up under Chinese text.
         QVector<int> widths(record.count());
         for (int i = 0; i < record.count(); ++i) {
-            widths[i] = record.fieldName(i).size();
+            widths[i] = cellsOf(record.fieldName(i));
             for (const QStringList& row : rows)
-                widths[i] = qMax(widths[i], int(row[i].size()));
+                widths[i] = qMax(widths[i], cellsOf(row[i]));
         }
         QString header;
         for (int i = 0; i < record.count(); ++i)
@@ -109,8 +126,8 @@ SqlConsole::Result SqlConsole::run(const QString& input, const QString& loginNam
         QStringList lines;
         if (!output.isEmpty())
             lines << QString();
-        lines << QString(header.size(), QLatin1Char('-')) << header
-              << QString(header.size(), QLatin1Char('-'));
+        const QString rule(cellsOf(header), QLatin1Char('-'));
+        lines << rule << header << rule;
         QString last;
         for (const QStringList& row : rows) {
             last.clear();
@@ -118,7 +135,7 @@ SqlConsole::Result SqlConsole::run(const QString& input, const QString& loginNam
                 last += padded(row[i], widths[i]);
             lines << last;
         }
-        lines << QString(last.size(), QLatin1Char('-'))
+        lines << QString(cellsOf(last), QLatin1Char('-'))
               << QStringLiteral("本次查询耗时") + QString::number(seconds) +
                      QStringLiteral("秒,共") + QString::number(rows.size()) +
                      QStringLiteral("条记录");

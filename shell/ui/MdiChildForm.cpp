@@ -1,9 +1,11 @@
 #include "shell/ui/MdiChildForm.h"
 
+#include "platform/ui/qt/WindowFit.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/VirtualKeys.h"
 #include "shell/ui/DMFormWindows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -33,6 +35,11 @@ QMdiSubWindow* MdiChildForm::showInMainWindow() {
                 &MdiChildForm::onWindowStateChanged);
     }
     TFormDM::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
+    // The placement measures are those of the main window's creation; the client area may be
+    // smaller by now (a window manager's frame, a smaller screen), and it may shrink later.
+    QWidget* window = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    WindowFit::fit(window);
+    WindowFit::keepInside(window);
     TFormDM::AddFormTab(this);
     if (subWindow_) {
         subWindow_->show();
@@ -59,6 +66,29 @@ void MdiChildForm::FormActivate() {
 void MdiChildForm::onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
     if (!closed_ && newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
         FormActivate();
+}
+
+bool MdiChildForm::event(QEvent* event) {
+    // The main menu's Alt+letter and a button's of this window are the same window shortcut, and
+    // the menu would win; while the focus is in here the button does. Claiming the key keeps it
+    // from the shortcut map.
+    if (event->type() == QEvent::ShortcutOverride && !closed_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_Z) {
+            const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+            const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+            for (QAbstractButton* button : buttons) {
+                if (!button->isEnabled() || !button->isVisibleTo(this) ||
+                    QKeySequence::mnemonic(button->text()) != pressed)
+                    continue;
+                event->accept();
+                button->animateClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void MdiChildForm::closeEvent(QCloseEvent* event) {

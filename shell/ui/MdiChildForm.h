@@ -11,8 +11,9 @@ class QMdiSubWindow;
 // Base of every document, list and report window that lives in the main window's client area.
 // It runs the steps every such window shares, once: on creation it places itself full size and
 // adds its tab, on activation it selects its tab, and on closing it frees itself, clears its
-// one-instance reference and removes its tab. Subclasses set their caption in the constructor
-// and add their own work in the hooks.
+// one-instance reference and removes its tab. It never reaches past the client area, also when
+// that shrinks later, and its own Alt+letter buttons come before the main menu's. Subclasses set
+// their caption in the constructor and add their own work in the hooks.
 class MdiChildForm : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ public:
     static int findHotKey(const QKeyEvent* event, Dataset& hotKeys);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "shell/ui/NavigatorForm.h"
 
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/qt/WindowFit.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QNetworkInformation>
 #include <QPalette>
 #include <QRandomGenerator>
@@ -377,6 +379,13 @@ void TFormNavigator::fillHelpPanel() {
         return;
     frameHtml_.insert(first, filled);
     showFrame(first);
+}
+
+bool TFormNavigator::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            WindowFit::keepInside(sub);
+    return QWidget::event(event);
 }
 
 void RegisterNavigator() {

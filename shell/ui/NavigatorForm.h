@@ -47,6 +47,10 @@ public:
     void setMainWindow(TFormMain* main);
     int panelFillCount() const { return panelFills_; }
 
+protected:
+    // In the client area the page keeps its window inside it.
+    bool event(QEvent* event) override;
+
 private:
     void onLinkClicked(const QString& fromFrame, const QUrl& link);
     void loadFrameset(const QUrl& index);

@@ -196,15 +196,40 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
                 footerBar_->update();
                 updateFrozenView();
             });
+    // The grid's current row is the dataset's current record, whichever of the two moves.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) {
+                Dataset* ds = dataset();
+                if (following_ || !now.isValid() || !ds || !ds->isOpen() ||
+                    now.row() + 1 == ds->recNo())
+                    return;
+                ds->setRecNo(now.row() + 1);
+            });
 }
 
 DBGrid::~DBGrid() = default;
 
 void DBGrid::setDataset(Dataset* dataSet) {
+    disconnect(cursorLink_);
     model_->setDataset(dataSet);
+    if (dataSet)
+        cursorLink_ = connect(dataSet, &Dataset::currentChanged, this, &DBGrid::followCursor);
     if (columns_.isEmpty() && dataSet && dataSet->isOpen())
         addColumnsFromDataset();
     applyColumns();
+}
+
+void DBGrid::followCursor() {
+    Dataset* ds = dataset();
+    if (!ds || !ds->isOpen() || ds->isEmpty())
+        return;
+    const int row = ds->recNo() - 1;
+    const QModelIndex current = currentIndex();
+    if (row < 0 || row >= model_->rowCount() || (current.isValid() && current.row() == row))
+        return;
+    following_ = true;
+    setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
+    following_ = false;
 }
 
 Dataset* DBGrid::dataset() const {

@@ -96,6 +96,8 @@ private:
     class Delegate;
     void layoutSides();
     void updateFrozenView();
+    // Makes the dataset's current record the grid's current row.
+    void followCursor();
 
     QVector<DBGridColumn> columns_;
     Model* model_ = nullptr;
@@ -106,4 +108,6 @@ private:
     int footerRows_ = 0;
     bool sumList_ = false;
     QColor footerColor_;
+    QMetaObject::Connection cursorLink_;
+    bool following_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtPrompt.h"
 
+#include "platform/ui/qt/WindowFit.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -92,5 +94,10 @@ QString QtPrompt::existingFolder(QWidget* owner, const QString& caption, const Q
 
 int QtPrompt::runModal(QDialog* dialog)
 {
-    return dialog ? dialog->exec() : 0;
+    if (!dialog)
+        return 0;
+    // Sized before it shows, and fitted again once its frame is known.
+    WindowFit::fit(dialog);
+    WindowFit::keepInside(dialog);
+    return dialog->exec();
 }

@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         frame.resize(800, 600);
         auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0); // the client area is as wide as the measures say
         pc = new QTabBar(&frame);
         pc->addTab(QStringLiteral("导航窗口"));
         area = new QMdiArea(&frame);

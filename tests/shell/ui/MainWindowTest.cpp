@@ -3,6 +3,7 @@
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/ProgramStart.h"
 #include "tests/shell/ui/UiTestForms.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/AccountSetFixture.h"
@@ -74,6 +75,22 @@ protected:
     ScriptedPrompt prompt;
     TFormMain* main = nullptr;
 };
+
+// Window systems follow a top-level caption with the application's display name, when one is set
+// and the caption does not already end with it; the product title is the caption's own start.
+TEST_F(MainWindowTest, TheCaptionShowsTheProductTitleOnce) {
+    ProductTitle = QStringLiteral("明镜眼镜连锁管理系统");
+    CompanyName = QStringLiteral("光明眼镜");
+    PrepareApplication();
+    makeMain();
+    EXPECT_EQ(main->windowTitle(), ProductTitle + QLatin1Char(' ') + TFormDM::SoftVersion() +
+                                       QStringLiteral(" － 光明眼镜专用"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QString shown = main->windowTitle();
+    if (displayName != QCoreApplication::applicationName() && !shown.endsWith(displayName))
+        shown += QStringLiteral(" \u2014 ") + displayName;
+    EXPECT_EQ(shown.count(ProductTitle), 1) << shown.toStdString();
+}
 
 TEST_F(MainWindowTest, OneMenuRightGivesThatItemOnly) {
     registerWindow(QStringLiteral("XS_XSD"));

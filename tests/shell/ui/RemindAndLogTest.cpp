@@ -3,6 +3,7 @@
 #include "shell/business/SystemLogQuery.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
+#include "shell/ui/MainForm.h"
 #include "shell/ui/MsgForm.h"
 #include "shell/ui/RemindForm.h"
 #include "shell/ui/SystemLogForm.h"
@@ -10,12 +11,16 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -326,6 +331,44 @@ TEST_P(RemindAndLog, ClearingTheLogEmptiesTheWholeTableAfterTheQuestion) {
     EXPECT_EQ(form.query().recordCount(), 0);
     EXPECT_EQ(SystemLogQuery::reportTitle(form.windowTitle(), kToday),
               QStringLiteral("系统日志-20270430"));
+}
+
+TEST_P(RemindAndLog, AltHInTheLogListsItWhileTheMainMenuKeepsItOtherwise) {
+    FormRegistry::instance().clear();
+    RegisterToolForms();
+    ServerDate = kToday;
+    {
+        TFormMain main;
+        main.resize(1200, 800);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_TRUE(main.RunMenuItem(QStringLiteral("FZ_SystemLog")));
+        auto* form = qobject_cast<TFormSystemLog*>(
+            FormRegistry::instance().liveChild(QStringLiteral("FZ_SystemLog")));
+        ASSERT_NE(form, nullptr);
+        form->edFilter->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), form->edFilter);
+
+        // As a keyboard sends it: Alt goes down first and comes up last.
+        const auto altH = [](QWidget* at) {
+            QTest::keyPress(at, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyClick(at, Qt::Key_H, Qt::AltModifier);
+            QTest::keyRelease(at, Qt::Key_Alt);
+        };
+        altH(form->edFilter);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->query().isOpen(); }, 2000));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(main.topMenu(QStringLiteral("Help"))->isVisible());
+
+        // With the focus outside the child window, Alt+H is the menu's again.
+        main.Pc()->setFocus();
+        altH(main.Pc());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return main.topMenu(QStringLiteral("Help"))->isVisible(); }, 2000));
+        main.topMenu(QStringLiteral("Help"))->close();
+    }
+    FormRegistry::instance().clear();
 }
 
 TEST_P(RemindAndLog, APeriodSetsBothDates) {

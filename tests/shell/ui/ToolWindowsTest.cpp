@@ -1,20 +1,25 @@
+#include "platform/ui/qt/DBGrid.h"
 #include "shell/business/ProductCheck.h"
 #include "shell/business/SqlConsole.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/AboutForm.h"
 #include "shell/ui/CheckErrorForm.h"
 #include "shell/ui/FxqForm.h"
+#include "shell/ui/LoginForm.h"
 #include "shell/ui/OperationGuideForm.h"
 #include "shell/ui/RjylForm.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -147,6 +152,35 @@ TEST_P(ToolWindows, ConsoleWindowRunsOnEnterAndSavesTheScriptToTheSameFile) {
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
 }
 
+TEST_P(ToolWindows, ConsoleColumnsLineUpUnderChineseText) {
+    // First columns of Chinese, mixed and Latin text of different lengths.
+    db().exec(QStringLiteral("insert into GG_RJYL(ID,QUESTION) values('0001','镜片')"));
+    db().exec(QStringLiteral("insert into GG_RJYL(ID,QUESTION) values('0002','How 调整镜架？')"));
+    db().exec(QStringLiteral("insert into GG_RJYL(ID,QUESTION) values('0003','ab')"));
+    TFormFxq form;
+    form.Memo1->setPlainText(QStringLiteral("select QUESTION,ID from GG_RJYL order by ID"));
+    form.tbJSClick();
+    const QStringList lines = form.Memo2->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 8) << form.Memo2->toPlainText().toStdString();
+
+    const QFontMetrics fm(form.Memo2->font());
+    ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("中")), 2 * fm.horizontalAdvance(QLatin1Char('a')));
+    const QRegularExpression second(QStringLiteral("(ID|id|000\\d) *$"));
+    const auto secondColumnAt = [&](const QString& line) {
+        const int at = int(line.indexOf(second));
+        return at < 0 ? -1 : fm.horizontalAdvance(line.left(at));
+    };
+    const int header = secondColumnAt(lines[1]);
+    EXPECT_GT(header, 0);
+    for (int i : {4, 5})
+        EXPECT_EQ(secondColumnAt(lines[i]), header) << lines[i].toStdString();
+    EXPECT_EQ(secondColumnAt(lines[3]), header) << lines[3].toStdString();
+    // The rules are as long as the header and the last row.
+    EXPECT_EQ(fm.horizontalAdvance(lines[0]), fm.horizontalAdvance(lines[1]));
+    EXPECT_EQ(lines[2], lines[0]);
+    EXPECT_EQ(fm.horizontalAdvance(lines[6]), fm.horizontalAdvance(lines[5]));
+}
+
 // ---- product check ----------------------------------------------------------------------------
 
 TEST_P(ToolWindows, ProductCheckListsMissingCodesAndSharedBarcodes) {
@@ -234,6 +268,35 @@ TEST_P(ToolWindows, QuestionsAreWrittenAsTheyArePostedAndDeletedWithoutAQuestion
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GG_RJYL")), 2);
 }
 
+TEST_P(ToolWindows, TheAnswerShownIsThatOfTheQuestionChosenInTheGrid) {
+    for (const char* id : {"0001", "0002", "0003"})
+        db().exec(QStringLiteral("insert into GG_RJYL(ID,QUESTION,ANSWER) values(?,?,?)"),
+                  {QLatin1String(id), QStringLiteral("问") + QLatin1String(id),
+                   QStringLiteral("答") + QLatin1String(id)});
+    TFormRjyl form;
+    form.FormCreate();
+    form.resize(700, 500);
+    form.show();
+    QApplication::processEvents();
+    DBGrid* grid = form.DBGrid1;
+    const auto click = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 1)).center());
+    };
+    click(1);
+    EXPECT_EQ(form.query().recNo(), 2);
+    EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("答0002"));
+    click(2);
+    EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("答0003"));
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("答0002"));
+
+    // The grid follows the navigator.
+    form.navFirst();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(form.DBMemo1->toPlainText(), QStringLiteral("答0001"));
+}
+
 // ---- about and the operation guide ------------------------------------------------------------
 
 TEST_P(ToolWindows, AboutShowsTitleVersionAndVendor) {
@@ -257,6 +320,20 @@ TEST_P(ToolWindows, AboutShowsTitleVersionAndVendor) {
     EXPECT_EQ(form.lbDatabase->text(),
               QStringLiteral("      数据库：Access,SQLServer,Sybase,Oracle等"));
     EXPECT_EQ(form.btOK->text(), QStringLiteral("确定[&O]"));
+}
+
+TEST_P(ToolWindows, AboutNamesTheTelephoneOnceForEitherProduct) {
+    const int brand = BrandNumber;
+    for (int b : {1, 2}) {
+        SCOPED_TRACE(b);
+        BrandNumber = b;
+        { TFormLogin login; } // the login takes the vendor's contact lines of the product
+        TFormAbout about;
+        about.FormCreate();
+        EXPECT_EQ(about.lbPhone->text().count(QStringLiteral("电话：")), 1);
+        EXPECT_EQ(about.lbPhone->text(), QStringLiteral("        电话：") + VendorPhone);
+    }
+    BrandNumber = brand;
 }
 
 TEST_P(ToolWindows, GuideShowsAStepPageAndKeepsTheTick) {
