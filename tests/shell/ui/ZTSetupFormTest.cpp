@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,30 @@ TEST_F(ZTSetupFormTest, AnUnnamedRowIsRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(registryRows(),
               QStringList({QStringLiteral("1:") + set->name() + QStringLiteral(":1"),
                            QStringLiteral("2:二店:0"), QStringLiteral("3:三店:0")}));
+}
+
+// A set file that is not a database is named before the compaction or the upgrade touch it.
+TEST_F(ZTSetupFormTest, AFileThatIsNoDatabaseIsNamedBeforeCompactionOrUpgrade) {
+    TFormZT_Setup f;
+    const QString path = AccountSetRegistry::completeAccessPath(f.entry(0).DBName1);
+    const QByteArray garbage("MSISAM Database, not ours");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    const QString refused = QStringLiteral("数据库链接失败！原因：文件") + path +
+                            QStringLiteral("不是数据库文件或已损坏。");
+    prompt.answer(ID::YES); // "您确信要压缩修复数据库吗？"
+    f.btPublicClick();
+    f.btUpdate->click();
+    EXPECT_EQ(prompt.texts(),
+              QStringList({QStringLiteral("您确信要压缩修复数据库吗？"), refused, refused}));
+    EXPECT_EQ(prompt.count(), 3); // the upgrade window never opened
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
 }
 
 // The button opens the upgrade window through the modal runner, over the row's set and with the
