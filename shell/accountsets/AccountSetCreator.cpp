@@ -18,6 +18,13 @@ namespace {
 const QString kCaption = QStringLiteral("提示：");
 const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
+// An embedded database file with the journal files beside it.
+void removeEmbeddedFile(const QString& path)
+{
+    for (const char* suffix : {"-wal", "-shm", ""})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 } // namespace
 
 AccountSetCreator::AccountSetCreator(Connection& registry, Connection& target)
@@ -281,8 +288,7 @@ bool AccountSetCreator::createAccessFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     target_.close();
-    for (const char* suffix : {"", "-wal", "-shm"}) // a leftover of a creation cut short
-        QFile::remove(path + QLatin1String(suffix));
+    removeEmbeddedFile(path); // a leftover of a creation cut short
     // Opening an SQLite file creates it; the connection is closed again like after ADOX.
     ConnectionParams p;
     p.dbType = 0;
@@ -436,8 +442,7 @@ bool AccountSetCreator::createAccountSet(const AccountSetEntry& entry, bool demo
              ConnectAccessDB(entry, true);
         if (!ok) {
             target_.close();
-            for (const char* suffix : {"", "-wal", "-shm"})
-                QFile::remove(building.DBName1 + QLatin1String(suffix));
+            removeEmbeddedFile(building.DBName1);
         }
     } else {
         building.DBName2 = entry.DBName2.trimmed() + QStringLiteral("_building");
