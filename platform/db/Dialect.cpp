@@ -180,6 +180,10 @@ public:
     {
         return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
     }
+    QString renameDatabase(const QString& from, const QString& to) const override
+    {
+        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to);
+    }
     QString databaseExists() const override
     {
         return QStringLiteral("select 1 from pg_database where datname=?");

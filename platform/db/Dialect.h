@@ -73,6 +73,13 @@ public:
     // Database administration. name must be a plain identifier (checked by the caller).
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
+    // Empty for the embedded engine, whose databases are files.
+    virtual QString renameDatabase(const QString& from, const QString& to) const
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return QString();
+    }
     // A query with one bound value (the database name in lower case) that returns a row when
     // that database exists; empty for the embedded engine.
     virtual QString databaseExists() const { return QString(); }

@@ -4,6 +4,7 @@
 #include "platform/db/RowFile.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
+#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/accountsets/AccountSetSchema.h"
 #include "shell/business/MD5Text.h"
 #include "shell/datamodule/DMForm.h"
@@ -16,6 +17,13 @@ namespace {
 
 const QString kCaption = QStringLiteral("提示：");
 const QString kMaintenanceDatabase = QStringLiteral("postgres");
+
+// An embedded database file with the journal files beside it.
+void removeEmbeddedFile(const QString& path)
+{
+    for (const char* suffix : {"-wal", "-shm", ""})
+        QFile::remove(path + QLatin1String(suffix));
+}
 
 } // namespace
 
@@ -130,45 +138,69 @@ bool AccountSetCreator::CreateTable()
 
 bool AccountSetCreator::InputData(bool demo)
 {
+    Seeds seeds;
+    return readSeeds(demo, &seeds) && writeSeeds(seeds);
+}
+
+bool AccountSetCreator::readSeeds(bool demo, Seeds* seeds)
+{
     DataDictionary inUse;
-    DataDictionary all;
     try {
         inUse = DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"),
                                          QStringLiteral("TB_MX"), true);
-        all = DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
+        seeds->all =
+            DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
     } catch (const DbError& e) {
         warn(QStringLiteral("导入失败！原因：") + e.text());
         return false;
     }
-    const QDir seeds(seedFolder_);
+    const QDir folder(seedFolder_);
+    for (const DictionaryTable& t : std::as_const(inUse.tables)) {
+        if (AccountSetSchema::dictionaryCopyTables().contains(t.TableName, Qt::CaseInsensitive))
+            continue;
+        const bool master = AccountSetSchema::isMasterTable(t.TableName);
+        QStringList files;
+        if (demo || !master)
+            files << folder.filePath(t.TableName + QStringLiteral(".dat"));
+        if (demo)
+            files << folder.filePath(t.TableName + QStringLiteral(".demo.dat"));
+        for (const QString& file : std::as_const(files)) {
+            if (!QFileInfo::exists(file))
+                continue;
+            try {
+                seeds->files.append({t.TableName, RowFile::read(file)});
+            } catch (const DbError& e) {
+                // A broken seed file is a broken installation: no set is made from it.
+                warn(QStringLiteral("导入") + t.TableName + QStringLiteral("失败！原因：") +
+                     e.text());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool AccountSetCreator::writeSeeds(const Seeds& seeds)
+{
     target_.begin();
     try {
-        for (const DictionaryTable& t : inUse.tables) {
-            if (AccountSetSchema::dictionaryCopyTables().contains(t.TableName, Qt::CaseInsensitive))
+        QString refused; // a table the user chose to go on without gets none of its rows
+        for (const auto& [table, rows] : seeds.files) {
+            if (table == refused)
                 continue;
-            const bool master = AccountSetSchema::isMasterTable(t.TableName);
-            QStringList files;
-            if (demo || !master)
-                files << seeds.filePath(t.TableName + QStringLiteral(".dat"));
-            if (demo)
-                files << seeds.filePath(t.TableName + QStringLiteral(".demo.dat"));
-            for (const QString& file : files) {
-                if (!QFileInfo::exists(file))
-                    continue;
-                target_.exec(QStringLiteral("SAVEPOINT account_set_seed"));
-                try {
-                    RowFile::read(file).appendTo(target_, t.TableName);
-                    target_.exec(QStringLiteral("RELEASE SAVEPOINT account_set_seed"));
-                } catch (const DbError& e) {
-                    target_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT account_set_seed"));
-                    target_.exec(QStringLiteral("RELEASE SAVEPOINT account_set_seed"));
-                    if (!ask(QStringLiteral("导入") + t.TableName + QStringLiteral("失败！原因：") +
-                             e.text() + QStringLiteral("。继续吗？"))) {
-                        target_.commit();
-                        return false;
-                    }
-                    break;
+            target_.exec(QStringLiteral("SAVEPOINT account_set_seed"));
+            try {
+                rows.appendTo(target_, table);
+                target_.exec(QStringLiteral("RELEASE SAVEPOINT account_set_seed"));
+            } catch (const DbError& e) {
+                target_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT account_set_seed"));
+                target_.exec(QStringLiteral("RELEASE SAVEPOINT account_set_seed"));
+                if (!ask(QStringLiteral("导入") + table + QStringLiteral("失败！原因：") +
+                         e.text() + QStringLiteral("。继续吗？"))) {
+                    target_.commit();
+                    return false;
                 }
+                refused = table;
             }
         }
         // A new set is at this program's schema; the seed leaves the version empty.
@@ -180,7 +212,7 @@ bool AccountSetCreator::InputData(bool demo)
         for (const QString& copy : AccountSetSchema::dictionaryCopyTables())
             if (target_.tableExists(copy))
                 target_.exec(QStringLiteral("delete from ") + copy);
-        all.writeTo(target_, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
+        seeds.all.writeTo(target_, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
         target_.commit();
     } catch (const DbError& e) {
         target_.rollback();
@@ -213,6 +245,11 @@ bool AccountSetCreator::ConnectAccessDB(const AccountSetEntry& entry, bool open)
         warn(QStringLiteral("数据库") + path + QStringLiteral("不存在！"));
         return false;
     }
+    const QString problem = AccountSetCheck::fileProblem(path);
+    if (!problem.isEmpty()) {
+        warn(QStringLiteral("数据库链接失败！原因：文件") + path + problem + QStringLiteral("。"));
+        return false;
+    }
     target_.close();
     if (!open)
         return true;
@@ -222,25 +259,37 @@ bool AccountSetCreator::ConnectAccessDB(const AccountSetEntry& entry, bool open)
 
 bool AccountSetCreator::CreateAccessDB(const AccountSetEntry& entry)
 {
+    QString path;
+    return replaceAccessFile(entry, &path) && createAccessFile(path);
+}
+
+bool AccountSetCreator::replaceAccessFile(const AccountSetEntry& entry, QString* path)
+{
     if (entry.DBName1.trimmed().isEmpty()) {
         warn(QStringLiteral("[数据库文件]没有填写！"));
         return false;
     }
-    const QString path = AccountSetRegistry::completeAccessPath(entry.DBName1);
-    if (QFileInfo::exists(path)) {
-        if (!ask(QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?")))
-            return false;
-        target_.close();
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
-        if (!QFile::remove(path)) {
-            warn(QStringLiteral("创建数据库失败！原因：") + QStringLiteral("无法删除") + path);
-            return false;
-        }
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Opening an SQLite file creates it; the connection is closed again like after ADOX.
+    *path = AccountSetRegistry::completeAccessPath(entry.DBName1);
+    if (!QFileInfo::exists(*path))
+        return true;
+    if (!ask(QStringLiteral("数据库") + *path + QStringLiteral("已存在，您确信要重新创建吗?")))
+        return false;
     target_.close();
+    QFile::remove(*path + QStringLiteral("-wal"));
+    QFile::remove(*path + QStringLiteral("-shm"));
+    if (!QFile::remove(*path)) {
+        warn(QStringLiteral("创建数据库失败！原因：") + QStringLiteral("无法删除") + *path);
+        return false;
+    }
+    return true;
+}
+
+bool AccountSetCreator::createAccessFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    target_.close();
+    removeEmbeddedFile(path); // a leftover of a creation cut short
+    // Opening an SQLite file creates it; the connection is closed again like after ADOX.
     ConnectionParams p;
     p.dbType = 0;
     p.fileName = path;
@@ -257,6 +306,15 @@ bool AccountSetCreator::CreateAccessDB(const AccountSetEntry& entry)
     // The file carries no password of its own: only its owner may read it.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+bool AccountSetCreator::moveAccessFile(const QString& from, const QString& to)
+{
+    target_.close();
+    if (QFile::rename(from, to))
+        return true;
+    warn(QStringLiteral("创建数据库失败！原因：无法把") + from + QStringLiteral("改名为") + to);
+    return false;
 }
 
 ConnectionParams AccountSetCreator::serverParams(const AccountSetEntry& entry, int mode) const
@@ -294,6 +352,12 @@ bool AccountSetCreator::ConnectSQLServerDB(const AccountSetEntry& entry, int mod
 
 bool AccountSetCreator::CreateSQLServerDB(const AccountSetEntry& entry)
 {
+    return createServerDatabase(entry, entry.DBName2.trimmed());
+}
+
+bool AccountSetCreator::createServerDatabase(const AccountSetEntry& entry,
+                                             const QString& buildName)
+{
     if (!ConnectSQLServerDB(entry, 0))
         return false;
     const QString name = entry.DBName2.trimmed();
@@ -317,7 +381,9 @@ bool AccountSetCreator::CreateSQLServerDB(const AccountSetEntry& entry)
             }
             target_.exec(dialect.dropDatabase(name));
         }
-        target_.exec(dialect.createDatabase(name));
+        if (buildName != name)
+            target_.exec(dialect.dropDatabase(buildName));
+        target_.exec(dialect.createDatabase(buildName));
     } catch (const DbError& e) {
         target_.close();
         warn(QStringLiteral("创建数据库失败！原因：") + e.text());
@@ -327,12 +393,66 @@ bool AccountSetCreator::CreateSQLServerDB(const AccountSetEntry& entry)
     return true;
 }
 
+bool AccountSetCreator::renameServerDatabase(const AccountSetEntry& entry, const QString& from)
+{
+    target_.close();
+    try {
+        Connection admin;
+        admin.open(serverParams(entry, 0));
+        admin.exec(admin.dialect().renameDatabase(from, entry.DBName2.trimmed()));
+        return true;
+    } catch (const DbError& e) {
+        warn(QStringLiteral("创建数据库失败！原因：") + e.text());
+        return false;
+    }
+}
+
+void AccountSetCreator::dropServerDatabaseQuietly(const AccountSetEntry& entry,
+                                                  const QString& name)
+{
+    target_.close();
+    try {
+        Connection admin;
+        admin.open(serverParams(entry, 0));
+        admin.exec(admin.dialect().dropDatabase(name));
+    } catch (const DbError&) {
+        // Left for the next creation, which drops it first.
+    }
+}
+
 bool AccountSetCreator::createAccountSet(const AccountSetEntry& entry, bool demo)
 {
     target_.close();
-    bool ok = entry.DBType == 0 ? CreateAccessDB(entry) && ConnectAccessDB(entry, true)
-                                : CreateSQLServerDB(entry) && ConnectSQLServerDB(entry, 1);
-    ok = ok && CreateTable() && InputData(demo);
+    if (entry.MC.trimmed().isEmpty()) {
+        warn(QStringLiteral("[帐套名称]没有填写！"));
+        return false;
+    }
+    Seeds seeds;
+    if (!readSeeds(demo, &seeds))
+        return false;
+    AccountSetEntry building = entry;
+    bool ok = false;
+    if (entry.DBType == 0) {
+        QString path;
+        if (!replaceAccessFile(entry, &path))
+            return false;
+        building.DBName1 = path + QStringLiteral(".building");
+        ok = createAccessFile(building.DBName1) && ConnectAccessDB(building, true) &&
+             CreateTable() && writeSeeds(seeds) && moveAccessFile(building.DBName1, path) &&
+             ConnectAccessDB(entry, true);
+        if (!ok) {
+            target_.close();
+            removeEmbeddedFile(building.DBName1);
+        }
+    } else {
+        building.DBName2 = entry.DBName2.trimmed() + QStringLiteral("_building");
+        if (!createServerDatabase(entry, building.DBName2))
+            return false;
+        ok = ConnectSQLServerDB(building, 1) && CreateTable() && writeSeeds(seeds) &&
+             renameServerDatabase(entry, building.DBName2) && ConnectSQLServerDB(entry, 1);
+        if (!ok)
+            dropServerDatabaseQuietly(entry, building.DBName2);
+    }
     if (ok)
         message((demo ? QStringLiteral("创建演示数据库") : QStringLiteral("创建正式数据库")) +
                     QStringLiteral("成功！"),

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/RowFile.h"
 #include "shell/accountsets/AccountSetRegistry.h"
 #include "shell/accountsets/DataDictionary.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QWidget;
@@ -46,7 +49,9 @@ public:
     bool CreateTable();
     // Seeds every table from "<seed folder>/<T>.dat" (skipping GG_TB_ZB/GG_TB_MX, and the eleven
     // master tables unless demo); demo sets also get "<T>.demo.dat". Then copies TB_ZB/TB_MX into
-    // GG_TB_ZB/GG_TB_MX. A failing table asks "导入<T>失败！原因：<error>。继续吗？".
+    // GG_TB_ZB/GG_TB_MX. Every seed file is read first: one that does not parse stops before
+    // anything is written ("导入<T>失败！原因：<file> 第<n>行..."). A table the database refuses
+    // asks "导入<T>失败！原因：<error>。继续吗？".
     bool InputData(bool demo);
 
     // Embedded file of an entry: validates DBName1 and checks the completed file exists; with
@@ -62,6 +67,11 @@ public:
 
     // The whole chain of the create buttons: database, connection, tables, seeds, then
     // "创建正式数据库成功！" / "创建演示数据库成功！". The target stays open on the new database.
+    // An entry without a name and unreadable seed files stop before anything is made. The set is
+    // built under a temporary name (the file + ".building", the database + "_building") that
+    // only the last step renames, so a chain that stops or is cut short leaves nothing under the
+    // set's name; a stopped chain removes its temporary database, and the next creation removes
+    // a leftover one.
     bool createAccountSet(const AccountSetEntry& entry, bool demo);
     // Compacts the embedded file (through a copy under "backup/") or, on the server, reclaims
     // the database's space; asks first.
@@ -72,12 +82,30 @@ public:
     static bool isAdministratorLogin(const QString& login);
 
 private:
+    // The seed files a set is made with, read before anything is written.
+    struct Seeds {
+        DataDictionary all;
+        QList<QPair<QString, RowFile>> files; // table, rows; in dictionary order
+    };
+
     int message(const QString& text, int flags);
     bool ask(const QString& text);
     void warn(const QString& text);
     bool execGuarded(const QString& sql, QString* error);
     bool openTarget(const ConnectionParams& params, const QString& failureText);
     ConnectionParams serverParams(const AccountSetEntry& entry, int mode) const;
+    bool readSeeds(bool demo, Seeds* seeds);
+    bool writeSeeds(const Seeds& seeds);
+    // CreateAccessDB in two halves: the checks and the question (an existing file is deleted),
+    // then a new empty file at path.
+    bool replaceAccessFile(const AccountSetEntry& entry, QString* path);
+    bool createAccessFile(const QString& path);
+    bool moveAccessFile(const QString& from, const QString& to);
+    // CreateSQLServerDB creating the database under buildName (the entry's own name or its
+    // temporary one, a leftover of which is dropped first).
+    bool createServerDatabase(const AccountSetEntry& entry, const QString& buildName);
+    bool renameServerDatabase(const AccountSetEntry& entry, const QString& from);
+    void dropServerDatabaseQuietly(const AccountSetEntry& entry, const QString& name);
 
     Connection& registry_;
     Connection& target_;

@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
+#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/accountsets/AccountSetSchema.h"
 #include "shell/accountsets/DataDictionary.h"
 
@@ -70,12 +71,15 @@ QString folderOr(const QString& folder)
     return folder.isEmpty() ? DataDictionary::defaultFolder() : folder;
 }
 
-QStringList fillDictionary(Connection& registry, const QString& folder)
+// A dictionary with a bad file is never stored in part: a table left out would be missing from
+// every account set built from it.
+void fillDictionary(Connection& registry, const QString& folder)
 {
     QStringList errors;
     const DataDictionary d = DataDictionary::loadFolder(folderOr(folder), &errors);
+    if (!errors.isEmpty())
+        throw DbError(errors.join(QLatin1Char('\n')));
     d.writeTo(registry, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
-    return errors;
 }
 
 void renumber(Connection& registry)
@@ -95,20 +99,33 @@ QString defaultPath()
     return ProgramFolder::file(QStringLiteral("data/zt.mdb"));
 }
 
-QStringList open(Connection& registry, const QString& path)
+void open(Connection& registry, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const bool created = !QFileInfo::exists(path);
+    // Checked before opening: the engine would take an empty file for a new database.
+    const QString problem = AccountSetCheck::fileProblem(path);
+    if (!problem.isEmpty())
+        throw DbError(QStringLiteral("帐套配置文件") + path + problem + QStringLiteral("。"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     ConnectionParams p;
     p.dbType = 0;
     p.fileName = path;
     registry.open(p);
     if (created) // it holds server logins: only its owner may read it
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ensure(registry);
+    try {
+        ensure(registry);
+    } catch (const DbError&) {
+        // A registry this call made and could not fill goes again, so the next start retries.
+        registry.close();
+        if (created)
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
 }
 
-QStringList ensure(Connection& registry, const QString& dictionaryFolder)
+void ensure(Connection& registry, const QString& dictionaryFolder)
 {
     TransactionScope tx(registry);
     if (!registry.tableExists(QStringLiteral("GG_ZT")))
@@ -120,22 +137,19 @@ QStringList ensure(Connection& registry, const QString& dictionaryFolder)
         registry.exec(AccountSetSchema::GetSQL(DataDictionary::registryTablesTable(), dialect));
     if (!registry.tableExists(QStringLiteral("TB_MX")))
         registry.exec(AccountSetSchema::GetSQL(DataDictionary::registryColumnsTable(), dialect));
-    QStringList errors;
     if (registry.scalar(QStringLiteral("select count(*) from TB_ZB")).toInt() == 0 &&
         registry.scalar(QStringLiteral("select count(*) from TB_MX")).toInt() == 0)
-        errors = fillDictionary(registry, dictionaryFolder);
+        fillDictionary(registry, dictionaryFolder);
     tx.commit();
-    return errors;
 }
 
-QStringList reloadDictionary(Connection& registry, const QString& dictionaryFolder)
+void reloadDictionary(Connection& registry, const QString& dictionaryFolder)
 {
     TransactionScope tx(registry);
     registry.exec(QStringLiteral("delete from TB_MX"));
     registry.exec(QStringLiteral("delete from TB_ZB"));
-    const QStringList errors = fillDictionary(registry, dictionaryFolder);
+    fillDictionary(registry, dictionaryFolder);
     tx.commit();
-    return errors;
 }
 
 QList<AccountSetEntry> list(Connection& registry)

@@ -34,14 +34,15 @@ namespace AccountSetRegistry {
 // ProgramFolder::file("data/zt.mdb").
 QString defaultPath();
 // Opens the registry file (creating the folder and the file when missing) and runs ensure().
-// Returns the dictionary problems ensure() met (empty when none).
-QStringList open(Connection& registry, const QString& path = defaultPath());
+// An existing file that is empty or not a database is refused untouched ("帐套配置文件<path>
+// 是空文件（0字节）。"); a file this call created is removed again when ensure() fails.
+void open(Connection& registry, const QString& path = defaultPath());
 // Creates GG_ZT, GG_DL, TB_ZB and TB_MX when missing and fills an empty TB_ZB/TB_MX from the
-// dictionary folder (DataDictionary::defaultFolder() when empty). Returns the files of the
-// dictionary that were refused (file name and reason per line).
-QStringList ensure(Connection& registry, const QString& dictionaryFolder = QString());
-// Replaces TB_ZB/TB_MX by the dictionary folder's contents (one transaction).
-QStringList reloadDictionary(Connection& registry, const QString& dictionaryFolder = QString());
+// dictionary folder (DataDictionary::defaultFolder() when empty), in one transaction. A bad
+// dictionary file stores nothing: DbError names every refused file and line.
+void ensure(Connection& registry, const QString& dictionaryFolder = QString());
+// Replaces TB_ZB/TB_MX by the dictionary folder's contents (one transaction; kept on an error).
+void reloadDictionary(Connection& registry, const QString& dictionaryFolder = QString());
 
 // "select * from GG_ZT order by XH".
 QList<AccountSetEntry> list(Connection& registry);

@@ -52,18 +52,19 @@ void checkName(const QString& name, const QString& what)
         throw DbError(QStringLiteral("%1[%2]不是合法的名称").arg(what, name));
 }
 
-void checkTable(const DictionaryTable& t)
+// A reason of one line of a dictionary file.
+[[noreturn]] void failAt(int lineNo, const QString& reason)
 {
-    checkName(t.TableName, QStringLiteral("表名"));
-    QSet<QString> seen;
-    for (const DictionaryColumn& c : t.columns) {
-        checkName(c.MC, QStringLiteral("列名"));
-        if (!DataDictionary::isKnownType(c.LX))
-            throw DbError(QStringLiteral("列%1的类型[%2]不可识别").arg(c.MC, c.LX));
-        if (seen.contains(c.MC.toUpper()))
-            throw DbError(QStringLiteral("列%1重复").arg(c.MC));
-        seen.insert(c.MC.toUpper());
-    }
+    throw DbError(QStringLiteral("第%1行的%2").arg(lineNo).arg(reason));
+}
+
+int integerAt(int lineNo, const QString& field, const QString& value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok)
+        failAt(lineNo, field + QStringLiteral("不是整数"));
+    return n;
 }
 
 void sortColumns(DictionaryTable& t)
@@ -120,6 +121,7 @@ DictionaryTable DataDictionary::parseTable(const QString& text)
     bool inColumns = false;
     bool headerSeen = false;
     QStringList header;
+    QSet<QString> seen;
     int lineNo = 0;
     for (QString line : text.split(QLatin1Char('\n'))) {
         ++lineNo;
@@ -139,9 +141,10 @@ DictionaryTable DataDictionary::parseTable(const QString& text)
                 throw DbError(QStringLiteral("第%1行缺少'='").arg(lineNo));
             QString* field = tableField(t, line.left(eq).trimmed());
             if (!field)
-                throw DbError(
-                    QStringLiteral("第%1行的键[%2]不可识别").arg(lineNo).arg(line.left(eq)));
+                failAt(lineNo, QStringLiteral("键[%1]不可识别").arg(line.left(eq)));
             *field = line.mid(eq + 1).trimmed();
+            if (field == &t.TableName && !isPlainIdentifier(t.TableName))
+                failAt(lineNo, QStringLiteral("表名[%1]不是合法的名称").arg(t.TableName));
             continue;
         }
         const QStringList fields = line.split(QLatin1Char('\t'));
@@ -150,45 +153,52 @@ DictionaryTable DataDictionary::parseTable(const QString& text)
                 header << f.trimmed();
             for (const QString& required : kColumnHeader.mid(0, 7))
                 if (!header.contains(required, Qt::CaseInsensitive))
-                    throw DbError(QStringLiteral("列表头缺少%1").arg(required));
+                    throw DbError(QStringLiteral("第%1行的列表头缺少%2").arg(lineNo).arg(required));
             headerSeen = true;
             continue;
         }
         if (fields.size() > header.size())
-            throw DbError(QStringLiteral("第%1行的字段多于表头").arg(lineNo));
+            failAt(lineNo, QStringLiteral("字段多于表头"));
         DictionaryColumn c;
         for (int i = 0; i < header.size(); ++i) {
             const QString value = fields.value(i);
             const QString& h = header.at(i);
             if (h.compare(QLatin1String("XH"), Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                c.XH = value.trimmed().toInt(&ok);
-                if (!ok)
-                    throw DbError(QStringLiteral("第%1行的XH不是整数").arg(lineNo));
+                c.XH = integerAt(lineNo, QStringLiteral("XH"), value);
             } else if (h.compare(QLatin1String("MC"), Qt::CaseInsensitive) == 0) {
                 c.MC = value.trimmed();
             } else if (h.compare(QLatin1String("LX"), Qt::CaseInsensitive) == 0) {
                 c.LX = value.trimmed().toLower();
             } else if (h.compare(QLatin1String("KD"), Qt::CaseInsensitive) == 0) {
-                c.KD = value.trimmed().toInt();
+                c.KD = integerAt(lineNo, QStringLiteral("KD"), value);
             } else if (h.compare(QLatin1String("XSW"), Qt::CaseInsensitive) == 0) {
-                c.XSW = value.trimmed().toInt();
+                c.XSW = integerAt(lineNo, QStringLiteral("XSW"), value);
             } else if (h.compare(QLatin1String("AllowNull"), Qt::CaseInsensitive) == 0) {
-                c.AllowNull =
-                    !(value.trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0);
+                const QString flag = value.trimmed().toUpper();
+                if (flag != QLatin1String("T") && flag != QLatin1String("F"))
+                    failAt(lineNo, QStringLiteral("AllowNull[%1]不是T或F").arg(value));
+                c.AllowNull = flag == QLatin1String("T");
             } else if (h.compare(QLatin1String("MR"), Qt::CaseInsensitive) == 0) {
                 c.MR = value.trimmed();
             } else if (h.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) {
                 c.Caption = value.trimmed();
             }
         }
+        if (!isPlainIdentifier(c.MC))
+            failAt(lineNo, QStringLiteral("列名[%1]不是合法的名称").arg(c.MC));
+        if (!isKnownType(c.LX))
+            failAt(lineNo, QStringLiteral("类型[%1]不可识别").arg(c.LX));
+        if (seen.contains(c.MC.toUpper()))
+            failAt(lineNo, QStringLiteral("列%1重复").arg(c.MC));
+        seen.insert(c.MC.toUpper());
         t.columns << c;
     }
     if (t.ID.isEmpty())
         throw DbError(QStringLiteral("缺少ID"));
+    if (t.TableName.isEmpty())
+        throw DbError(QStringLiteral("缺少TableName"));
     if (!inColumns || !headerSeen)
         throw DbError(QStringLiteral("缺少'---'和列表头"));
-    checkTable(t);
     sortColumns(t);
     return t;
 }
@@ -226,10 +236,14 @@ DataDictionary DataDictionary::loadFolder(const QString& folder, QStringList* er
     QSet<QString> names;
     QSet<QString> ids;
     for (const QString& name : files) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) {
+        const QString path = dir.filePath(name);
+        auto refuse = [&](const QString& reason) {
             if (errors)
-                *errors << QStringLiteral("%1：%2").arg(name, f.errorString());
+                *errors << QStringLiteral("数据字典文件%1：%2").arg(path, reason);
+        };
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            refuse(f.errorString());
             continue;
         }
         try {
@@ -242,8 +256,7 @@ DataDictionary DataDictionary::loadFolder(const QString& folder, QStringList* er
             ids.insert(t.ID);
             d.tables << t;
         } catch (const DbError& e) {
-            if (errors)
-                *errors << QStringLiteral("%1：%2").arg(name, e.text());
+            refuse(e.text());
         }
     }
     sortTables(d.tables);

@@ -50,9 +50,10 @@ public:
     static QString defaultFolder();
     // Reads every *.tsv of a folder. A file that does not parse, or holds a name that is not a
     // plain identifier, an unknown type or a duplicate table/ID, is left out and described in
-    // errors (one line each: file name and reason).
+    // errors, one line each: "数据字典文件<path>：第<n>行的<reason>" (or the reason alone when no
+    // single line is at fault).
     static DataDictionary loadFolder(const QString& folder, QStringList* errors);
-    // Parses one file. Throws DbError with the reason.
+    // Parses one file. Throws DbError with the reason, naming the line ("第12行的XH不是整数").
     static DictionaryTable parseTable(const QString& text);
     // The file text of a table (the inverse of parseTable).
     static QString formatTable(const DictionaryTable& table);

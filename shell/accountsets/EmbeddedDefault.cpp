@@ -5,8 +5,6 @@
 #include "shell/accountsets/AccountSetRegistry.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 QString defaultAccountSetName()
@@ -32,20 +30,13 @@ bool EnsureDefaultAccountSet(QString* error)
 
         // An existing file (a registry that was lost) is registered again, never rebuilt.
         if (!QFileInfo::exists(path)) {
-            // Built under a temporary name, so a start that is cut short leaves no half set.
-            AccountSetEntry building = entry;
-            building.DBName1 = path + QStringLiteral(".building");
-            QFile::remove(building.DBName1);
             Connection target;
             AccountSetCreator creator(registry, target);
             creator.setSilent(true);
             creator.setCmMax(0);
-            const bool ok = creator.CreateAccessDB(building) &&
-                            creator.ConnectAccessDB(building, true) && creator.CreateTable() &&
-                            creator.InputData(true);
+            const bool ok = creator.createAccountSet(entry, true);
             target.close();
-            if (!ok || !QFile::rename(building.DBName1, path)) {
-                QFile::remove(building.DBName1);
+            if (!ok) {
                 if (error)
                     *error = creator.lastError();
                 return false;

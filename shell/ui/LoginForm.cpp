@@ -2,6 +2,7 @@
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
+#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
 #include "shell/ui/AccountSetList.h"
@@ -184,7 +185,7 @@ void TFormLogin::FormCreate() {
             AccountSetRegistry::open(FormDM->ZTConnection);
             registryOpen = true;
         } catch (const DbError& e) {
-            showError(e.text());
+            AccountSetList::showReadError(this, e.text());
         }
     }
     if (registryOpen && LoadAccountSets()) {
@@ -225,6 +226,13 @@ void TFormLogin::ConnectAccountSet() {
     ConnectTimeOut = progress_->timeOut();
     if (!ok)
         return;
+    QString reason;
+    if (!AccountSetCheck::isComplete(FormDM->MainConnection, &reason)) {
+        FormDM->MainConnection.close();
+        Prompt::instance().message(this, QStringLiteral("数据库连接失败！原因：") + reason,
+                                   kCaptionColon, MB::OK | MB::ICONWARNING);
+        return;
+    }
     ConnectedFlag = true;
     refreshHint();
 }

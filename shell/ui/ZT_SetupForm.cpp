@@ -319,8 +319,6 @@ void TFormZT_Setup::buildControls() {
     root->addLayout(buttons);
     for (QPushButton* b : {btCreate, btCreateDemo, btPublic, btUpdate, btExit, btUserManager})
         b->setAutoDefault(false);
-    // The upgrade window is not part of this program yet.
-    btUpdate->setEnabled(false);
 
     connect(btCreate, &QPushButton::clicked, this, [this] { btCreateClick(0); });
     connect(btCreateDemo, &QPushButton::clicked, this, [this] { btCreateClick(1); });
@@ -358,7 +356,7 @@ void TFormZT_Setup::FormCreate() {
                          QStringLiteral("\n本  地IP：") + GetIp(false) +
                          QStringLiteral("\n互联网IP：") + GetIp(true));
     lbFolder->setText(QStringLiteral("系统默认的数据库存放位置是 ") + ProgramFolder::path() +
-                      QStringLiteral("DATA"));
+                      QStringLiteral("data"));
     DBGrid1->setFocus();
     if (!rows_.isEmpty())
         DBGrid1->setCurrentIndex(model_->index(current_, cMC));
@@ -619,7 +617,7 @@ void TFormZT_Setup::spBrowseClick() {
     if (current_ < 0)
         return;
     const QString path = Prompt::instance().openFileName(
-        this, QStringLiteral("选择数据库"), ProgramFolder::path() + QStringLiteral("DATA"),
+        this, QStringLiteral("选择数据库"), ProgramFolder::path() + QStringLiteral("data"),
         QStringLiteral("Access files (*.mdb)"));
     if (path.isEmpty())
         return;

@@ -119,11 +119,8 @@ void ensureRegistryTemplate()
 {
     publish(templateRegistry(), [](const QString& path) {
         Connection registry;
-        const QStringList errors = AccountSetRegistry::open(registry, path);
+        AccountSetRegistry::open(registry, path);
         registry.close();
-        // A bad dictionary file leaves its table out; the dictionary test names it.
-        for (const QString& e : errors)
-            qWarning("dictionary: %s", qPrintable(e));
     });
 }
 

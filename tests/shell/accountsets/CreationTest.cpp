@@ -1,5 +1,6 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/RowFile.h"
+#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/accountsets/AccountSetCreator.h"
 #include "shell/accountsets/AccountSetRegistry.h"
 #include "shell/accountsets/AccountSetSchema.h"
@@ -12,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlIndex>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +82,39 @@ struct EmptyTarget {
 int rowCount(Connection& c, const QString& table)
 {
     return c.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+// A registry row named "新帐套" whose database is called name: a file in the program folder's
+// data/, or a database of the test server.
+AccountSetEntry entryOn(Engine engine, const QString& name)
+{
+    AccountSetEntry e = AccountSetRegistry::newEntry(0, QDate(2026, 1, 2));
+    e.MC = QStringLiteral("新帐套");
+    if (engine == Engine::Sqlite) {
+        e.DBName1 = name;
+        return e;
+    }
+    const ConnectionParams pg = PgServer::params();
+    e.DBType = 1;
+    e.ServerName = QStringLiteral("%1:%2").arg(pg.host).arg(pg.port);
+    e.UserID = pg.user;
+    e.UserPass = pg.password;
+    e.DBName2 = name;
+    return e;
+}
+
+// Whether the database of such a row exists, under its own name or its temporary one.
+bool databaseExists(Engine engine, const QString& name, bool building = false)
+{
+    if (engine == Engine::Sqlite)
+        return QFileInfo::exists(AccountSetRegistry::completeAccessPath(name) +
+                                 (building ? QStringLiteral(".building") : QString()));
+    Connection admin;
+    admin.open(PgServer::params());
+    return admin
+        .scalar(QStringLiteral("select 1 from pg_database where datname=?"),
+                {(name + (building ? QStringLiteral("_building") : QString())).toLower()})
+        .isValid();
 }
 
 QStringList lower(const QStringList& in)
@@ -309,20 +345,11 @@ TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess)
     AccountSetRegistry::open(zt);
     Connection target;
     AccountSetCreator creator(zt, target);
-    AccountSetEntry e = AccountSetRegistry::newEntry(0, QDate(2026, 1, 2));
-    e.MC = QStringLiteral("新帐套");
-    QString pgName;
-    if (GetParam() == Engine::Sqlite) {
-        e.DBName1 = QStringLiteral("abc");
-    } else {
-        const ConnectionParams pg = PgServer::params();
-        pgName = QStringLiteral("chain_%1").arg(QCoreApplication::applicationPid());
-        e.DBType = 1;
-        e.ServerName = QStringLiteral("%1:%2").arg(pg.host).arg(pg.port);
-        e.UserID = pg.user;
-        e.UserPass = pg.password;
-        e.DBName2 = pgName;
-    }
+    const QString pgName = GetParam() == Engine::Sqlite
+                               ? QString()
+                               : QStringLiteral("chain_%1").arg(QCoreApplication::applicationPid());
+    const AccountSetEntry e =
+        entryOn(GetParam(), pgName.isEmpty() ? QStringLiteral("abc") : pgName);
     ScriptedPrompt prompt;
     if (GetParam() == Engine::Postgres)
         prompt.answer(ID::YES); // "您确信要新建数据库吗?"
@@ -359,21 +386,14 @@ TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult)
     AccountSetRegistry::open(zt);
     Connection target;
     AccountSetCreator creator(zt, target);
-    AccountSetEntry e = AccountSetRegistry::newEntry(0, QDate(2026, 1, 2));
-    QString pgName;
+    const QString pgName =
+        GetParam() == Engine::Sqlite ? QString() : PgServer::createDatabase(QStringLiteral("compact"));
+    const AccountSetEntry e =
+        entryOn(GetParam(), pgName.isEmpty() ? QStringLiteral("small") : pgName);
     if (GetParam() == Engine::Sqlite) {
-        e.DBName1 = QStringLiteral("small");
         ScriptedPrompt quiet;
         ASSERT_TRUE(creator.createAccountSet(e, false));
         target.close();
-    } else {
-        pgName = PgServer::createDatabase(QStringLiteral("compact"));
-        const ConnectionParams pg = PgServer::params();
-        e.DBType = 1;
-        e.ServerName = QStringLiteral("%1:%2").arg(pg.host).arg(pg.port);
-        e.UserID = pg.user;
-        e.UserPass = pg.password;
-        e.DBName2 = pgName;
     }
     const bool embedded = GetParam() == Engine::Sqlite;
     {
@@ -401,6 +421,116 @@ TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult)
     } else {
         PgServer::dropDatabase(pgName);
     }
+}
+
+// A creation stopped part-way (here by a failing step; a killed program is the same) leaves no
+// database under the set's name, so the login cannot take a half-built set; the next creation
+// removes what a killed one left under the temporary name.
+TEST_P(CreationTest, AStoppedCreationLeavesNothingUnderTheSetsName)
+{
+    TestFolder folder;
+    SmallDictionary d;
+    d.addTable(QStringLiteral("00010"), QStringLiteral("GG_XTBL"),
+               QStringLiteral("10\tID\tint\t0\t0\tF\t\t\n20\tSoftVersion\tvarchar\t20\t0\tT\t\t\n"));
+    d.addSeed(QStringLiteral("GG_XTBL.dat"), QStringLiteral("ID\n1\n"));
+    d.addTable(QStringLiteral("10010"), QStringLiteral("BM_A"), kCodedColumns);
+    Connection& zt = d.registry();
+    const Engine engine = GetParam();
+    const QString name = QStringLiteral("stopped_%1").arg(QCoreApplication::applicationPid());
+    const AccountSetEntry e = entryOn(engine, name);
+    Connection target;
+    AccountSetCreator creator(zt, target);
+    creator.setSeedFolder(d.seedFolder());
+
+    struct Stop {
+        std::function<void()> inject, undo;
+        QString question;
+    };
+    const Stop stops[] = {
+        {[&] {
+             zt.exec(QStringLiteral("insert into TB_ZB(ID,TableName,DisplayName,IsType,IsUse) "
+                                    "values('90000','ZZ_NOKEY','x','5','T')"));
+             zt.exec(QStringLiteral("insert into TB_MX(TableName,XH,MC,LX,KD,XSW,AllowNull) "
+                                    "values('ZZ_NOKEY',10,'A','int',0,0,'T')"));
+         },
+         [&] {
+             zt.exec(QStringLiteral("delete from TB_MX where TableName='ZZ_NOKEY'"));
+             zt.exec(QStringLiteral("delete from TB_ZB where TableName='ZZ_NOKEY'"));
+         },
+         QStringLiteral("创建系统表ZZ_NOKEY失败！原因：")},
+        {[&] { d.addSeed(QStringLiteral("BM_A.dat"), QStringLiteral("BM\tMC\n01\ta\n01\tb\n")); },
+         [&] { d.addSeed(QStringLiteral("BM_A.dat"), QStringLiteral("BM\tMC\n01\ta\n")); },
+         QStringLiteral("导入BM_A失败！原因：")},
+    };
+    for (const Stop& stop : stops) {
+        stop.inject();
+        ScriptedPrompt prompt;
+        if (engine == Engine::Postgres)
+            prompt.answer(ID::YES); // "您确信要新建数据库吗?"
+        prompt.answer(ID::NO);      // the step's "继续吗？"
+        EXPECT_FALSE(creator.createAccountSet(e, false));
+        EXPECT_TRUE(prompt.last().text.startsWith(stop.question))
+            << prompt.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(target.isOpen());
+        EXPECT_FALSE(databaseExists(engine, name));
+        EXPECT_FALSE(databaseExists(engine, name, true));
+        stop.undo();
+    }
+
+    // What a killed creation left under the temporary name.
+    if (engine == Engine::Sqlite) {
+        QFile leftover(AccountSetRegistry::completeAccessPath(name) + QStringLiteral(".building"));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half");
+    } else {
+        Connection admin;
+        admin.open(PgServer::params());
+        admin.exec(QStringLiteral("create database %1_building").arg(name));
+    }
+    ScriptedPrompt prompt;
+    if (engine == Engine::Postgres)
+        prompt.answer(ID::YES);
+    ASSERT_TRUE(creator.createAccountSet(e, false))
+        << prompt.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(databaseExists(engine, name, true));
+    EXPECT_EQ(rowCount(target, QStringLiteral("BM_A")), 1);
+    QString reason;
+    EXPECT_TRUE(AccountSetCheck::isComplete(target, &reason)) << reason.toStdString();
+    target.close();
+    if (engine == Engine::Postgres)
+        PgServer::dropDatabase(name);
+}
+
+// A seed file that does not parse stops the creation before anything is made, naming the file
+// and the line; the seeding of a set being built stops the same way before a row is written.
+TEST_P(CreationTest, ASeedFileWithABadLineStopsBeforeAnythingIsMade)
+{
+    TestFolder folder;
+    SmallDictionary d;
+    d.addTable(QStringLiteral("10020"), QStringLiteral("BM_YS"), kCodedColumns);
+    d.addSeed(QStringLiteral("BM_YS.dat"), QStringLiteral("BM\tMC\n01\t透明\n02\t茶色\t多余\n"));
+    const QString expected = QStringLiteral("导入BM_YS失败！原因：") +
+                             QDir(d.seedFolder()).filePath(QStringLiteral("BM_YS.dat")) +
+                             QStringLiteral(" 第3行有3个字段，应为2个");
+    const QString name = QStringLiteral("badseed_%1").arg(QCoreApplication::applicationPid());
+    Connection target;
+    AccountSetCreator creator(d.registry(), target);
+    creator.setSeedFolder(d.seedFolder());
+    ScriptedPrompt prompt;
+    EXPECT_FALSE(creator.createAccountSet(entryOn(GetParam(), name), true));
+    ASSERT_EQ(prompt.count(), 1); // not even the server's question
+    EXPECT_EQ(prompt.last().text, expected);
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    EXPECT_FALSE(databaseExists(GetParam(), name));
+    EXPECT_FALSE(databaseExists(GetParam(), name, true));
+
+    EmptyTarget scratch(GetParam(), d);
+    ASSERT_TRUE(scratch.creator.CreateTable());
+    prompt.clear();
+    EXPECT_FALSE(scratch.creator.InputData(false));
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text, expected);
+    EXPECT_EQ(rowCount(scratch.connection, QStringLiteral("BM_YS")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CreationTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -89,6 +89,37 @@ TEST(DataDictionaryParse, RefusesNamesThatAreNotPlainIdentifiers)
                  DbError);
 }
 
+// A bad column line is refused with its line number (the columns start on line 7).
+TEST(DataDictionaryParse, ABadColumnLineIsNamedByItsNumber)
+{
+    const QString good = QStringLiteral("10\tBM\tvarchar\t20\t0\tF\t\t\n");
+    struct Case {
+        QString line;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2O\tMC\tvarchar\t20\t0\tT\t\t"), QStringLiteral("第8行的XH不是整数")},
+        {QStringLiteral("20\tMC\tvarchar\t2O\t0\tT\t\t"), QStringLiteral("第8行的KD不是整数")},
+        {QStringLiteral("20\tMC\tnumeric\t16\t\tT\t\t"), QStringLiteral("第8行的XSW不是整数")},
+        {QStringLiteral("20\tMC\tvarchar\t20\t0\tY\t\t"),
+         QStringLiteral("第8行的AllowNull[Y]不是T或F")},
+        {QStringLiteral("20\tMC\tmoney\t0\t0\tT\t\t"), QStringLiteral("第8行的类型[money]不可识别")},
+        {QStringLiteral("20\tM C\tvarchar\t20\t0\tT\t\t"),
+         QStringLiteral("第8行的列名[M C]不是合法的名称")},
+        {QStringLiteral("20\tbm\tvarchar\t20\t0\tT\t\t"), QStringLiteral("第8行的列bm重复")},
+        {QStringLiteral("20\tMC\tvarchar\t20\t0\tT\t\t名称\textra"),
+         QStringLiteral("第8行的字段多于表头")},
+    };
+    for (const Case& c : cases) {
+        try {
+            DataDictionary::parseTable(tableText(QStringLiteral("T1"), good + c.line));
+            ADD_FAILURE() << c.line.toStdString() << " was accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), c.reason) << c.line.toStdString();
+        }
+    }
+}
+
 TEST(DataDictionaryParse, FolderLoadReportsBadFilesAndKeepsTheRest)
 {
     QTemporaryDir dir;
@@ -106,7 +137,8 @@ TEST(DataDictionaryParse, FolderLoadReportsBadFilesAndKeepsTheRest)
     ASSERT_EQ(d.tables.size(), 1);
     EXPECT_EQ(d.tables[0].TableName, QStringLiteral("GOOD"));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("BAD.tsv"))) << errors[0].toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("数据字典文件") + dir.filePath(QStringLiteral("BAD.tsv")) +
+                             QStringLiteral("：第2行的表名[BA D]不是合法的名称"));
 }
 
 TEST(GetSQL, BuildsTheStatementOfEachDialect)

@@ -5,9 +5,34 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Points the program at another resources folder for one test.
+struct ResourcesAt {
+    explicit ResourcesAt(const QString& folder) { ProgramFolder::setResourcesPath(folder); }
+    ~ResourcesAt() { ProgramFolder::setResourcesPath(saved); }
+    QString saved = ProgramFolder::resourcesPath();
+};
+
+} // namespace
 
 TEST(AccessPath, CompletesBareNamesAndAddsTheExtension)
 {
@@ -43,8 +68,7 @@ TEST(Registry, IsCreatedWithTheDictionaryAndListsSetsInOrder)
 {
     TestFolder folder;
     Connection zt;
-    const QStringList problems = AccountSetRegistry::open(zt);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    AccountSetRegistry::open(zt);
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("data/zt.mdb"))));
     for (const char* t : {"GG_ZT", "GG_DL", "TB_ZB", "TB_MX"})
         EXPECT_TRUE(zt.tableExists(QLatin1String(t))) << t;
@@ -134,4 +158,85 @@ TEST(EmbeddedDefault, AnEmptyRegistryGetsTheDemoSetAsDefault)
     // A registry that lists a set is left alone.
     ASSERT_TRUE(EnsureDefaultAccountSet(&error));
     EXPECT_EQ(AccountSetRegistry::list(zt).size(), 1);
+}
+
+// The registry lists every account set: a file that is empty or not a database is reported with
+// its path and never replaced by a new, empty registry.
+TEST(Registry, AnEmptyOrDamagedFileIsReportedAndLeftAsItIs)
+{
+    TestFolder folder;
+    const QString path = AccountSetRegistry::defaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    struct Case {
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QByteArray(), QStringLiteral("是空文件（0字节）")},
+        {QByteArray("\0\1\0\0Standard Jet DB\0 and whatever follows it", 44),
+         QStringLiteral("不是数据库文件或已损坏")},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.bytes);
+        const QString expected =
+            QStringLiteral("帐套配置文件") + path + c.reason + QStringLiteral("。");
+        Connection zt;
+        try {
+            AccountSetRegistry::open(zt);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), expected);
+        }
+        EXPECT_FALSE(zt.isOpen());
+        QString error;
+        EXPECT_FALSE(EnsureDefaultAccountSet(&error));
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(contents(path), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder::file(QStringLiteral("data/demo.mdb"))));
+    }
+}
+
+// One bad line of a dictionary file keeps the whole dictionary out of the registry (a table left
+// out would be missing from every set built from it) and names the file and the line.
+TEST(Registry, ABadDictionaryLineStoresNothingAndNamesTheFileAndLine)
+{
+    TestFolder folder;
+    QTemporaryDir resources;
+    const QString shipped = DataDictionary::defaultFolder();
+    {
+        ResourcesAt at(resources.path());
+        QDir().mkpath(DataDictionary::defaultFolder());
+        for (const QString& name :
+             QDir(shipped).entryList({QStringLiteral("*.tsv")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name),
+                                    QDir(DataDictionary::defaultFolder()).filePath(name)));
+        const QString file = QDir(DataDictionary::defaultFolder()).filePath(QStringLiteral("BM_SP.tsv"));
+        QStringList lines = QString::fromUtf8(contents(file)).split(QLatin1Char('\n'));
+        int lineNo = 0;
+        for (int i = 0; i < lines.size() && lineNo == 0; ++i)
+            if (lines[i].startsWith(QStringLiteral("40\tMC\t"))) {
+                lines[i].replace(0, 2, QStringLiteral("4O"));
+                lineNo = i + 1;
+            }
+        ASSERT_GT(lineNo, 0);
+        writeFile(file, lines.join(QLatin1Char('\n')).toUtf8());
+
+        QString error;
+        EXPECT_FALSE(EnsureDefaultAccountSet(&error));
+        EXPECT_EQ(error, QStringLiteral("数据字典文件%1：第%2行的XH不是整数").arg(file).arg(lineNo));
+        // Nothing is left that the next start would take for a damaged registry, nor a demo set.
+        EXPECT_FALSE(QFileInfo::exists(AccountSetRegistry::defaultPath()));
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder::file(QStringLiteral("data/demo.mdb"))));
+    }
+
+    // A registry that holds a dictionary keeps it when a reload from the bad folder fails.
+    Connection zt;
+    AccountSetRegistry::open(zt);
+    const QString count = QStringLiteral("select count(*) from TB_MX where TableName='BM_SP'");
+    const int columns = zt.scalar(count).toInt();
+    ASSERT_GT(columns, 0);
+    EXPECT_THROW(AccountSetRegistry::reloadDictionary(
+                     zt, QDir(resources.path()).filePath(QStringLiteral("dictionary"))),
+                 DbError);
+    EXPECT_EQ(zt.scalar(count).toInt(), columns);
 }

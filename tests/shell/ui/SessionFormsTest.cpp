@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -506,7 +507,7 @@ TEST_P(SessionFormsTest, TheAccountSetManagerUpgradesTheRegistryToo) {
         f->tbStartClick();
         return 1;
     });
-    setup.btUpdateClick();
+    setup.btUpdate->click();
     EXPECT_TRUE(editable); // opened from the manager, any user may edit the script
     EXPECT_TRUE(prompt.texts().contains(QStringLiteral("帐套升级成功！")))
         << prompt.texts().join('|').toStdString();
@@ -517,8 +518,91 @@ TEST_P(SessionFormsTest, TheAccountSetManagerUpgradesTheRegistryToo) {
               1);
 }
 
+// The login takes only a whole account set: a database without its option row (a creation cut
+// short, or any other database) and a file that is not a database are refused with the reason,
+// and the file is left as it is.
+TEST_P(SessionFormsTest, TheLoginRefusesADatabaseThatIsNoWholeAccountSet) {
+    const bool embedded = GetParam() == Engine::Sqlite;
+    const QString where = embedded ? set->params().fileName : set->params().database;
+    const QString incomplete = QStringLiteral("数据库连接失败！原因：数据库") + where +
+                               QStringLiteral("不是完整的帐套（没有系统参数），可能是创建时被中断，"
+                                              "请在[帐套管理]中重新创建。");
+    auto refusal = [this]() -> QString {
+        set->db().close();
+        ResetLoginState();
+        prompt.clear();
+        TFormLogin f;
+        f.cbLoginName->setEditText(QStringLiteral("admin"));
+        f.edPassword->setText(kDefault);
+        f.btLoginClick();
+        EXPECT_EQ(f.result(), 0);
+        EXPECT_FALSE(f.ConnectedFlag);
+        EXPECT_FALSE(FormDM->MainConnection.isOpen());
+        if (prompt.count() != 1)
+            return prompt.texts().join(QLatin1Char('|'));
+        EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+        EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+        return prompt.last().text;
+    };
+    set->db().exec(QStringLiteral("delete from GG_XTBL"));
+    EXPECT_EQ(refusal(), incomplete);
+    set->db().open(set->params());
+    set->db().exec(QStringLiteral("drop table GG_XTBL"));
+    EXPECT_EQ(refusal(), incomplete);
+    if (!embedded)
+        return;
+    set->db().close();
+    const QByteArray garbage("PK\3\4 a packed file, no database");
+    {
+        QFile file(where);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    EXPECT_EQ(refusal(), QStringLiteral("数据库连接失败！原因：文件") + where +
+                             QStringLiteral("不是数据库文件或已损坏。"));
+    QFile file(where);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SessionFormsTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
+
+// A registry that is empty or not a database is reported with its path, and the login neither
+// replaces it nor lists anything.
+TEST(LoginRegistry, ADamagedRegistryIsReportedWithItsPathAndLeftAsItIs) {
+    TestAccountSet set(Engine::Sqlite);
+    set.db().close();
+    set.registry().close();
+    ResetLoginState();
+    const QString path = AccountSetRegistry::defaultPath();
+    struct Case {
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QByteArray(), QStringLiteral("是空文件（0字节）")},
+        {QByteArray("SQLite format 2\0 of another program"), QStringLiteral("不是数据库文件或已损坏")},
+    };
+    for (const Case& c : cases) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.bytes);
+        }
+        ScriptedPrompt prompt;
+        TFormLogin f;
+        ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('|').toStdString();
+        EXPECT_EQ(prompt.last().text, QStringLiteral("读取帐套配置信息失败！原因：帐套配置文件") + path +
+                                          c.reason + QStringLiteral("。"));
+        EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+        EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+        EXPECT_EQ(f.cbZT->count(), 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+    }
+}
 
 } // namespace
