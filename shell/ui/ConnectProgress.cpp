@@ -1,6 +1,7 @@
 #include "shell/ui/ConnectProgress.h"
 
 #include "platform/ui/Prompt.h"
+#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
 
@@ -57,6 +58,14 @@ bool ConnectProgress::connectAccountSet(QWidget* owner, const AccountSetEntry& e
         if (!message.isEmpty())
             Prompt::instance().message(owner, message, QStringLiteral("提示："),
                                        MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    // A set whose creation stopped part-way is refused by the login and the switch alike.
+    QString reason;
+    if (!AccountSetCheck::isComplete(FormDM->MainConnection, &reason)) {
+        FormDM->MainConnection.close();
+        Prompt::instance().message(owner, QStringLiteral("数据库连接失败！原因：") + reason,
+                                   QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
         return false;
     }
     TFormDM::SetCommandTimeouts(FormDM);

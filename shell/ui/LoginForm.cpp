@@ -2,7 +2,6 @@
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
-#include "shell/accountsets/AccountSetCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
 #include "shell/ui/AccountSetList.h"
@@ -226,13 +225,6 @@ void TFormLogin::ConnectAccountSet() {
     ConnectTimeOut = progress_->timeOut();
     if (!ok)
         return;
-    QString reason;
-    if (!AccountSetCheck::isComplete(FormDM->MainConnection, &reason)) {
-        FormDM->MainConnection.close();
-        Prompt::instance().message(this, QStringLiteral("数据库连接失败！原因：") + reason,
-                                   kCaptionColon, MB::OK | MB::ICONWARNING);
-        return;
-    }
     ConnectedFlag = true;
     refreshHint();
 }

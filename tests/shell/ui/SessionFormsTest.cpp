@@ -546,6 +546,19 @@ TEST_P(SessionFormsTest, TheLoginRefusesADatabaseThatIsNoWholeAccountSet) {
     };
     set->db().exec(QStringLiteral("delete from GG_XTBL"));
     EXPECT_EQ(refusal(), incomplete);
+    {
+        // The account switch takes the same connect step and refuses alike.
+        prompt.clear();
+        TFormChangeZT f;
+        f.edLoginName->setText(QStringLiteral("admin"));
+        f.edPassword->setText(kDefault);
+        f.btLoginClick();
+        EXPECT_NE(f.outcome(), TFormChangeZT::Switched);
+        EXPECT_FALSE(f.ConnectedFlag);
+        EXPECT_FALSE(FormDM->MainConnection.isOpen());
+        ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('|').toStdString();
+        EXPECT_EQ(prompt.last().text, incomplete);
+    }
     set->db().open(set->params());
     set->db().exec(QStringLiteral("drop table GG_XTBL"));
     EXPECT_EQ(refusal(), incomplete);
