@@ -126,18 +126,26 @@ void ModalListForm::reject() {
 }
 
 void ModalListForm::navFirst() {
+    if (!query_.isOpen())
+        return;
     query_.first();
 }
 
 void ModalListForm::navPrior() {
+    if (!query_.isOpen())
+        return;
     query_.prior();
 }
 
 void ModalListForm::navNext() {
+    if (!query_.isOpen())
+        return;
     query_.next();
 }
 
 void ModalListForm::navLast() {
+    if (!query_.isOpen())
+        return;
     query_.last();
 }
 
