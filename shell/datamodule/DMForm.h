@@ -22,6 +22,85 @@ class QTabBar;
 class QWidget;
 struct FormPlacement;
 
+// ---- login state ----------------------------------------------------------------------------
+// TFormDM holds it in three plain structs; the names below stand for their members, so a field
+// added to a struct is reset with it.
+
+// Known before any login and kept across logins: the product identity and this workstation.
+struct StartupState {
+    int BrandNumber = 0;
+    QString ProductTitle;
+    QString VendorName, VendorAddress, VendorPhone, VendorWebsite;
+    QString ComputerName;
+    QString ComputerIP;
+};
+
+// The open account set and the user logged in to it.
+struct LoginState {
+    QString AccountSetName;
+    QString DBFileName;
+    int DBType = 0;
+    int AccountSetType = 0;
+    QDate ServerDate;
+    QString LoginName;
+    QString LoginPassword;
+    QString UserCode;
+    QString UserID;
+    QString OperatorName;
+    QString UserDept;
+    QString RightsMenu, RightsBill, RightsDept, RightsOther;
+    QString StationCode;
+    bool HideCost = false;
+    int HotKeyAction = 0;
+    // Set by LoadOptions when the login may not go on (a newer program's set, or options that
+    // could not be read).
+    bool LoginRefused = false;
+
+    bool operator==(const LoginState&) const = default;
+};
+
+// The options LoadOptions reads from Default.ini [Public] and the account set's tables.
+struct LoginOptions {
+    QString CompanyName, CompanyShortName, CompanyAddress, CompanyPhone;
+    QString AttrLabel1, AttrLabel2, AttrLabel3, AttrLabel4, AttrLabel5, AttrLabel6;
+    int QtyDecimals = 0, PriceDecimals = 0, PointsDecimals = 0;
+    int AmountDecimals = 0;
+
+    // [Public] options of Default.ini
+    QString InputMethod;
+    QString DefaultSettlementMethod;
+    int PictureStorage = 0;
+    QString DrawerPort, DrawerBaudRate, DrawerCommand;
+    QString CustomerDisplayType, CustomerDisplayPort;
+    QString CardReaderType, CardReaderPort;
+    QString PlaceholderOpen, PlaceholderClose;
+    bool AllowBeep = false;
+
+    // GG_XTBL options
+    QString DefaultRecheckPeriods;
+    QString DefaultSupplier;
+    QString DefaultCustomer;
+    bool AllowNegativeStock = false;
+    bool LimitItemsBySupplier = false;
+    bool LimitStaffToDept = false;
+    bool WarnBelowCost = false;
+    bool AutoSalePrices = false;
+    bool TransferNeedsConfirm = false;
+    QString PurchasePriceRule, SalePriceRule;
+    double DefaultTaxRate = 0;
+    double PointsPerCashYuan = 0;
+    double PointsRate = 0;
+    double StoreDiscountRate = 0;
+    bool ForcePage = false;
+    int PageSize1 = 0, PageSize2 = 0, PageSize3 = 0, PageSize4 = 0, PageSize5 = 0, PageSize6 = 0,
+        PageSize7 = 0, PageSize8 = 0, PageSize9 = 0;
+    bool AccountSetEnabled = false;
+    int StartYear = 0, StartMonth = 0, CurrentMonth = 0;
+    bool VoucherEarnsPoints = false;
+
+    bool operator==(const LoginOptions&) const = default;
+};
+
 // The shared data module: the account-set connection, the registry connection and the shared
 // queries, created once at start-up and held in FormDM until the process ends. Its routines are
 // static: they work on FormDM and the login state below.
@@ -33,6 +112,11 @@ public:
 
     // The data module; throws DbError while it has not been created.
     static TFormDM& Instance();
+
+    // The login state (see the names after the class); ResetLoginState() starts it afresh.
+    static inline StartupState startupState;
+    static inline LoginState loginState;
+    static inline LoginOptions options;
 
     Connection MainConnection;
     Connection ZTConnection;
@@ -55,7 +139,9 @@ public:
     static QString TodayStr();
     static QString DateStr(const QDate& date);
     static QString PadText(const QString& text, int width, const QString& align);
-    static void LoadOptions();
+    // Fills the options; true when the login may go on. A failure is shown, the options keep
+    // their previous values and LoginRefused is set (as for a set of a newer program).
+    static bool LoadOptions();
     static void SetCommandTimeouts(QObject* owner);
     static void GetHostInfo();
     static void WriteLog(const QString& text);
@@ -302,6 +388,94 @@ extern TFormDM* FormDM;
 extern IniFile* IniDefault;
 extern IniFile* IniPrintFormat;
 
+// The login-state names every window reads and writes: members of TFormDM's structs.
+inline int& BrandNumber = TFormDM::startupState.BrandNumber;
+inline QString& ProductTitle = TFormDM::startupState.ProductTitle;
+inline QString& VendorName = TFormDM::startupState.VendorName;
+inline QString& VendorAddress = TFormDM::startupState.VendorAddress;
+inline QString& VendorPhone = TFormDM::startupState.VendorPhone;
+inline QString& VendorWebsite = TFormDM::startupState.VendorWebsite;
+inline QString& ComputerName = TFormDM::startupState.ComputerName;
+inline QString& ComputerIP = TFormDM::startupState.ComputerIP;
+
+inline QString& AccountSetName = TFormDM::loginState.AccountSetName;
+inline QString& DBFileName = TFormDM::loginState.DBFileName;
+inline int& DBType = TFormDM::loginState.DBType;
+inline int& AccountSetType = TFormDM::loginState.AccountSetType;
+inline QDate& ServerDate = TFormDM::loginState.ServerDate;
+inline QString& LoginName = TFormDM::loginState.LoginName;
+inline QString& LoginPassword = TFormDM::loginState.LoginPassword;
+inline QString& UserCode = TFormDM::loginState.UserCode;
+inline QString& UserID = TFormDM::loginState.UserID;
+inline QString& OperatorName = TFormDM::loginState.OperatorName;
+inline QString& UserDept = TFormDM::loginState.UserDept;
+inline QString& RightsMenu = TFormDM::loginState.RightsMenu;
+inline QString& RightsBill = TFormDM::loginState.RightsBill;
+inline QString& RightsDept = TFormDM::loginState.RightsDept;
+inline QString& RightsOther = TFormDM::loginState.RightsOther;
+inline QString& StationCode = TFormDM::loginState.StationCode;
+inline bool& HideCost = TFormDM::loginState.HideCost;
+inline int& HotKeyAction = TFormDM::loginState.HotKeyAction;
+inline bool& LoginRefused = TFormDM::loginState.LoginRefused;
+
+inline QString& CompanyName = TFormDM::options.CompanyName;
+inline QString& CompanyShortName = TFormDM::options.CompanyShortName;
+inline QString& CompanyAddress = TFormDM::options.CompanyAddress;
+inline QString& CompanyPhone = TFormDM::options.CompanyPhone;
+inline QString& AttrLabel1 = TFormDM::options.AttrLabel1;
+inline QString& AttrLabel2 = TFormDM::options.AttrLabel2;
+inline QString& AttrLabel3 = TFormDM::options.AttrLabel3;
+inline QString& AttrLabel4 = TFormDM::options.AttrLabel4;
+inline QString& AttrLabel5 = TFormDM::options.AttrLabel5;
+inline QString& AttrLabel6 = TFormDM::options.AttrLabel6;
+inline int& QtyDecimals = TFormDM::options.QtyDecimals;
+inline int& PriceDecimals = TFormDM::options.PriceDecimals;
+inline int& PointsDecimals = TFormDM::options.PointsDecimals;
+inline int& AmountDecimals = TFormDM::options.AmountDecimals;
+inline QString& InputMethod = TFormDM::options.InputMethod;
+inline QString& DefaultSettlementMethod = TFormDM::options.DefaultSettlementMethod;
+inline int& PictureStorage = TFormDM::options.PictureStorage;
+inline QString& DrawerPort = TFormDM::options.DrawerPort;
+inline QString& DrawerBaudRate = TFormDM::options.DrawerBaudRate;
+inline QString& DrawerCommand = TFormDM::options.DrawerCommand;
+inline QString& CustomerDisplayType = TFormDM::options.CustomerDisplayType;
+inline QString& CustomerDisplayPort = TFormDM::options.CustomerDisplayPort;
+inline QString& CardReaderType = TFormDM::options.CardReaderType;
+inline QString& CardReaderPort = TFormDM::options.CardReaderPort;
+inline QString& PlaceholderOpen = TFormDM::options.PlaceholderOpen;
+inline QString& PlaceholderClose = TFormDM::options.PlaceholderClose;
+inline bool& AllowBeep = TFormDM::options.AllowBeep;
+inline QString& DefaultRecheckPeriods = TFormDM::options.DefaultRecheckPeriods;
+inline QString& DefaultSupplier = TFormDM::options.DefaultSupplier;
+inline QString& DefaultCustomer = TFormDM::options.DefaultCustomer;
+inline bool& AllowNegativeStock = TFormDM::options.AllowNegativeStock;
+inline bool& LimitItemsBySupplier = TFormDM::options.LimitItemsBySupplier;
+inline bool& LimitStaffToDept = TFormDM::options.LimitStaffToDept;
+inline bool& WarnBelowCost = TFormDM::options.WarnBelowCost;
+inline bool& AutoSalePrices = TFormDM::options.AutoSalePrices;
+inline bool& TransferNeedsConfirm = TFormDM::options.TransferNeedsConfirm;
+inline QString& PurchasePriceRule = TFormDM::options.PurchasePriceRule;
+inline QString& SalePriceRule = TFormDM::options.SalePriceRule;
+inline double& DefaultTaxRate = TFormDM::options.DefaultTaxRate;
+inline double& PointsPerCashYuan = TFormDM::options.PointsPerCashYuan;
+inline double& PointsRate = TFormDM::options.PointsRate;
+inline double& StoreDiscountRate = TFormDM::options.StoreDiscountRate;
+inline bool& ForcePage = TFormDM::options.ForcePage;
+inline int& PageSize1 = TFormDM::options.PageSize1;
+inline int& PageSize2 = TFormDM::options.PageSize2;
+inline int& PageSize3 = TFormDM::options.PageSize3;
+inline int& PageSize4 = TFormDM::options.PageSize4;
+inline int& PageSize5 = TFormDM::options.PageSize5;
+inline int& PageSize6 = TFormDM::options.PageSize6;
+inline int& PageSize7 = TFormDM::options.PageSize7;
+inline int& PageSize8 = TFormDM::options.PageSize8;
+inline int& PageSize9 = TFormDM::options.PageSize9;
+inline bool& AccountSetEnabled = TFormDM::options.AccountSetEnabled;
+inline int& StartYear = TFormDM::options.StartYear;
+inline int& StartMonth = TFormDM::options.StartMonth;
+inline int& CurrentMonth = TFormDM::options.CurrentMonth;
+inline bool& VoucherEarnsPoints = TFormDM::options.VoucherEarnsPoints;
+
 // Opens Default.ini and PrintFormat.ini in the program folder (step 3 of start-up).
 void OpenIniFiles();
 void CloseIniFiles();
@@ -310,68 +484,8 @@ void CloseIniFiles();
 bool LoadPortApi();
 void UnloadPortApi();
 
-// ---- login state ----------------------------------------------------------------------------
-extern int BrandNumber;
-extern QString ProductTitle;
-extern QString VendorName, VendorAddress, VendorPhone, VendorWebsite;
-extern QString AccountSetName;
-extern QString DBFileName;
-extern int DBType;
-extern int AccountSetType;
-extern QDate ServerDate;
-extern QString ComputerName;
-extern QString ComputerIP;
-extern QString LoginName;
-extern QString LoginPassword;
-extern QString UserCode;
-extern QString UserID;
-extern QString OperatorName;
-extern QString UserDept;
-extern QString RightsMenu, RightsBill, RightsDept, RightsOther;
-extern QString StationCode;
-extern bool HideCost;
-extern QString CompanyName, CompanyShortName, CompanyAddress, CompanyPhone;
-extern QString AttrLabel1, AttrLabel2, AttrLabel3, AttrLabel4, AttrLabel5, AttrLabel6;
-extern int QtyDecimals, PriceDecimals, PointsDecimals;
-extern int AmountDecimals;
-extern int HotKeyAction;
-
-// [Public] options of Default.ini
-extern QString InputMethod;
-extern QString DefaultSettlementMethod;
-extern int PictureStorage;
-extern QString DrawerPort, DrawerBaudRate, DrawerCommand;
-extern QString CustomerDisplayType, CustomerDisplayPort;
-extern QString CardReaderType, CardReaderPort;
-extern QString PlaceholderOpen, PlaceholderClose;
-extern bool AllowBeep;
-
-// GG_XTBL options
-extern QString DefaultRecheckPeriods;
-extern QString DefaultSupplier;
-extern QString DefaultCustomer;
-extern bool AllowNegativeStock;
-extern bool LimitItemsBySupplier;
-extern bool LimitStaffToDept;
-extern bool WarnBelowCost;
-extern bool AutoSalePrices;
-extern bool TransferNeedsConfirm;
-extern QString PurchasePriceRule, SalePriceRule;
-extern double DefaultTaxRate;
-extern double PointsPerCashYuan;
-extern double PointsRate;
-extern double StoreDiscountRate;
-extern bool ForcePage;
-extern int PageSize1, PageSize2, PageSize3, PageSize4, PageSize5, PageSize6, PageSize7, PageSize8,
-    PageSize9;
-extern bool AccountSetEnabled;
-extern int StartYear, StartMonth, CurrentMonth;
-extern bool VoucherEarnsPoints;
-
-// Set by LoadOptions when the account set was upgraded by a newer program.
-extern bool LoginRefused;
-
 // True for "admin" in any letter case.
 bool IsAdministrator(const QString& loginName);
-// Clears the whole login state back to its start values (tests, and before a new login).
+// Clears the login state and the options back to their start values (tests, and before a new
+// login); the start-up part stays.
 void ResetLoginState();
