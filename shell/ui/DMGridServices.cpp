@@ -19,8 +19,10 @@
 void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
     if (!grid)
         return;
-    NumberFormats formats(FormDM->SQL_DM_1);
-    const int frozen = GridLayoutRows::frozenCount(FormDM->SQL_DM_2, reportName);
+    Dataset classes(&FormDM->MainConnection);
+    NumberFormats formats(classes);
+    Dataset frozenRows(&FormDM->MainConnection);
+    const int frozen = GridLayoutRows::frozenCount(frozenRows, reportName);
     if (frozen > 0 && frozen < grid->columnCount())
         grid->setFrozenColumns(frozen);
 
@@ -149,10 +151,8 @@ void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     if (!grid || !grid->dataset())
         return;
     Dataset& ds = *grid->dataset();
-    Dataset& q = FormDM->SQL_DM_1;
-    q.close();
-    q.setSql(QStringLiteral("select * from GG_ZD order by XH"));
-    q.open();
+    Dataset q(&FormDM->MainConnection);
+    q.open(QStringLiteral("select * from GG_ZD order by XH"));
     DatasetFields& fields = DatasetFields::of(ds);
     grid->beginUpdate();
     for (q.first(); !q.eof(); q.next()) {

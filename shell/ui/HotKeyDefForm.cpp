@@ -37,7 +37,8 @@ TFormHotKeyDef::TFormHotKeyDef(QWidget* owner, const QString& range)
     layout->addWidget(DBGrid1);
 
     HotKeyRows::openKeyNames(QueryKeys);
-    ranges_ = HotKeyRows::ranges(FormDM->SQL_DM_1, range);
+    Dataset rows(&FormDM->MainConnection);
+    ranges_ = HotKeyRows::ranges(rows, range);
 
     DBGrid1->setDataset(&Query1);
     DBGrid1->beginUpdate();

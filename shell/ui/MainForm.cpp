@@ -489,15 +489,12 @@ void TFormMain::XT_JZClick(QObject*) {
     if (!runModalItem("XT_JZ"))
         return;
     if (FormDM) {
-        Dataset& q = FormDM->SQL_1;
         try {
-            q.close();
+            Dataset q(&FormDM->MainConnection);
             q.open(QStringLiteral("select QYBJ from GG_XTBL"));
             AccountSetEnabled =
                 !q.isEmpty() && q.asString(QStringLiteral("QYBJ")) == QLatin1String("T");
-            q.close();
         } catch (const DbError& e) {
-            q.close();
             reportError(this, e);
         }
     }
