@@ -13,14 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class DBGrid;
-class QColor;
-class QComboBox;
-class QDateEdit;
-class QMdiArea;
-class QTabBar;
 class QWidget;
-struct FormPlacement;
 
 // ---- login state ----------------------------------------------------------------------------
 // TFormDM holds it in three plain structs; the names below stand for their members, so a field
@@ -229,36 +222,6 @@ public:
     // audited opening balances. Leaves the list on its first row.
     static void LoadOpeningBalances(Dataset& accounts, const QString& mode, int year);
 
-    // ---- window, tab and keyboard services (defined with the windows, in shell/ui) ----------
-    // Set once by the main window: itself, its tab bar Pc, its client area and the measures
-    // every placement uses from then on.
-    static void PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
-                                  const FormPlacement& measures);
-    // Position "C", "L", "F" or "LT"; CaptionMode "N" removes the caption bar.
-    static void PlaceForm(QWidget* form, const QString& position, const QString& captionMode);
-    static void AddFormTab(QWidget* form);
-    static void ActivateFormTab(QWidget* form);
-    static void RemoveFormTab(QWidget* form);
-    // Key is the typed character (13 for Enter); it becomes 0 when swallowed.
-    static void EnterToTab(QWidget* form, QWidget* activeControl, int& key, int hotKeyAction);
-    // Enables or disables the editing controls of the form whose "Tag" property is >= minTag.
-    static void SetEditorsEnabled(QWidget* form, bool enabled, int minTag);
-    // Presses the virtual keys in order (0 = none), then releases them in the same order, on the
-    // focused control: (VK_SHIFT, VK_TAB, 0, 0) moves the focus back one field.
-    static void SendKeyChord(int key1, int key2, int key3, int key4);
-
-    // ---- Excel export and table print (defined with the windows, in shell/ui) ----------------
-    // Asks for the workbook's name ("另存为", proposed Title), writes the dataset's visible
-    // fields there and opens it with the desktop's application. Cancel does nothing; a failure
-    // (OfficeError) reaches the caller after the dataset's controls are enabled again.
-    static void ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
-                              int fontSize);
-    // The dataset as a plain table in the print preview. PaperSize is a Windows paper code
-    // (9 A4, 8 A3); alignments 0 left, 1 centred, else right.
-    static void PrintDataSetTable(const QString& title, const QString& pageHeader,
-                                  const QString& pageFooter, Dataset& dataSet, int paperSize,
-                                  bool landscape, int titleAlign, int headerAlign);
-
     // ---- hot keys and pending rows (data only) ------------------------------------------------
     // Opens the hot keys of a bill range ("RKD", "XSD_POS") on the caller's query.
     static void OpenHotKeys(const QString& range, Dataset& query);
@@ -268,32 +231,17 @@ public:
     // True when the batch-edited query holds rows not yet written (a row being edited counts).
     static bool HasPendingChanges(Dataset& query);
 
-    // Shows the hot-key dialog for the range, then reopens the caller's hot-key query (when
-    // given) so the new keys take effect at once. Defined with the windows.
-    static void EditHotKeys(const QString& range, Dataset* query);
-
-    // ---- grid, field and numeric-input services (DMFieldServices.cpp; grid ones in shell/ui) --
+    // ---- field and numeric-input services (DMFieldServices.cpp) ---------------------------------
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
     // Attribute captions of SX01..SX06 and the account set's decimal formats of number fields.
     static void ApplyFieldFormats(Dataset& dataSet);
-    // Decimals, the operator's layout and frozen columns, and cost hiding for the grid.
-    static void ApplyGridLayout(DBGrid* grid, const QString& reportName,
-                                const QString& extraHidden);
-    static void EditGridLayout(DBGrid* grid, const QString& reportName,
-                               const QString& extraHidden);
-    static void SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
-                                   const QColor& titleColor);
-    static void SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly);
-    static void ShowPriceColumns(DBGrid* grid, const QString& visibleList);
     static void ShowPriceFields(Dataset& dataSet, const QString& visibleList);
     // The handler becomes the typed-text event of every BCD field whose tag is below 2.
     static void HookBCDSetText(Dataset& query, const SetTextHandler& handler);
-    static void SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields);
     // Field type codes: 1 text, 3 integer, 8 BCD(16,4), 9 date, 11 date-time.
     static void AddField(Dataset& dataSet, const QString& fieldName, const QString& displayLabel,
                          int fieldType, int size, int displayWidth, bool visible);
-    static void AddCustomFields(DBGrid* grid, const QString& readOnlyFlag);
     // Decimal text checks; the checks return true when the text is refused (after the message).
     static void SetDecimalFieldText(Dataset& dataSet, const QString& field, const QString& text,
                                     const QString& caption);
@@ -333,7 +281,7 @@ public:
     // The amount in capital figures ("壹仟贰佰叁拾肆元伍角陆分"), up to 13 integer digits.
     static QString AmountInWords(double amount);
 
-    // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----
+    // ---- look-up lists, periods and code queries (DMLookups.cpp) ------------------------------
     // Look-up lists opened on the caller's dataset: MC indented by 4 blanks per level CC, and
     // with mode "ALL" a first row BM "%" / MC "全部". The rows are a local copy: never apply them.
     static void OpenDeptList(Dataset& dataSet, bool noSections, bool onlyAllowed,
@@ -342,13 +290,10 @@ public:
     static void IndentLookup(Dataset& query, const QString& mode);
     // The fifteen period choices, "时段选择" first.
     static QStringList PeriodChoices();
-    static void FillPeriodCombo(QComboBox* combo);
     // Sets from and to for the period, relative to ServerDate; other texts leave both.
     static void ApplyPeriod(const QString& period, QDate& from, QDate& to);
-    static void ApplyPeriod(const QString& period, QDateEdit* from, QDateEdit* to);
     // Distinct non-empty values of "select distinct " + expression (composed by the program).
     static QStringList DistinctValues(const QString& expression);
-    static void FillDistinctCombo(const QString& expression, QComboBox* combo);
     // " where " + condition without its leading "and"; '' for an empty condition.
     static QString MakeWhere(const QString& condition);
     // MC of the row with that BM; '' when none, for a null code and on any database error.

@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QPalette>
 
-void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
     if (!grid)
         return;
     Dataset classes(&FormDM->MainConnection);
@@ -63,14 +63,14 @@ void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QSt
     layout.close();
 }
 
-void TFormDM::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
     if (!grid)
         return;
     TFormSetDisplayStyle dialog(grid->window(), grid, reportName, extraHidden);
     Prompt::instance().runModal(&dialog);
 }
 
-void TFormDM::EditHotKeys(const QString& range, Dataset* query) {
+void DMWindows::EditHotKeys(const QString& range, Dataset* query) {
     {
         TFormHotKeyDef dialog(FormWindows::mainWindow(), range);
         Prompt::instance().runModal(&dialog);
@@ -82,7 +82,7 @@ void TFormDM::EditHotKeys(const QString& range, Dataset* query) {
     }
 }
 
-void TFormDM::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
+void DMWindows::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
                                  const QColor& titleColor) {
     if (!grid)
         return;
@@ -97,7 +97,7 @@ void TFormDM::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool re
     grid->endUpdate();
 }
 
-void TFormDM::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
+void DMWindows::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
     if (!grid)
         return;
     grid->beginUpdate();
@@ -107,7 +107,7 @@ void TFormDM::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
     grid->endUpdate();
 }
 
-void TFormDM::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
+void DMWindows::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
     if (!grid)
         return;
     grid->beginUpdate();
@@ -119,7 +119,7 @@ void TFormDM::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
     grid->endUpdate();
 }
 
-void TFormDM::SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields) {
+void DMWindows::SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields) {
     if (!grid)
         return;
     Dataset* ds = grid->dataset();
@@ -147,7 +147,7 @@ void TFormDM::SetGridFooter(DBGrid* grid, const QString& countField, const QStri
     grid->setFooterColor(QApplication::palette().color(QPalette::Button));
 }
 
-void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
+void DMWindows::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     if (!grid || !grid->dataset())
         return;
     Dataset& ds = *grid->dataset();

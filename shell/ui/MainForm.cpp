@@ -199,7 +199,7 @@ TFormMain::~TFormMain() {
     if (FormMain == this)
         FormMain = nullptr;
     if (FormWindows::mainWindow() == this)
-        TFormDM::PublishMainWindow(nullptr, nullptr, nullptr, FormPlacement());
+        DMWindows::PublishMainWindow(nullptr, nullptr, nullptr, FormPlacement());
 }
 
 void TFormMain::buildMenus() {
@@ -271,7 +271,7 @@ void TFormMain::buildStatusBar() {
 void TFormMain::recordPlacementMeasures() {
     const FormPlacement measures = FormPlacement::fromClient(width(), height(), topPanel_->height(),
                                                              statusBar()->sizeHint().height());
-    TFormDM::PublishMainWindow(this, pc_, clientArea_, measures);
+    DMWindows::PublishMainWindow(this, pc_, clientArea_, measures);
 }
 
 void TFormMain::FormCreate() {
@@ -616,7 +616,7 @@ void TFormMain::ShowNavigator() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     navigator_ = sub;
-    TFormDM::PlaceForm(page, QStringLiteral("F"), QStringLiteral("N"));
+    DMWindows::PlaceForm(page, QStringLiteral("F"), QStringLiteral("N"));
     sub->show();
     FormWindows::setTabTag(0, FormWindows::handleOf(page));
 }

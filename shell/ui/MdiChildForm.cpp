@@ -32,8 +32,8 @@ QMdiSubWindow* MdiChildForm::showInMainWindow() {
         connect(subWindow_, &QMdiSubWindow::windowStateChanged, this,
                 &MdiChildForm::onWindowStateChanged);
     }
-    TFormDM::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
-    TFormDM::AddFormTab(this);
+    DMWindows::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
+    DMWindows::AddFormTab(this);
     if (subWindow_) {
         subWindow_->show();
         FormWindows::clientArea()->setActiveSubWindow(subWindow_);
@@ -53,7 +53,7 @@ void MdiChildForm::setInstanceReference(std::function<void()> clear) {
 }
 
 void MdiChildForm::FormActivate() {
-    TFormDM::ActivateFormTab(this);
+    DMWindows::ActivateFormTab(this);
 }
 
 void MdiChildForm::onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
@@ -77,7 +77,7 @@ void MdiChildForm::closeEvent(QCloseEvent* event) {
         clearReference_ = nullptr;
         clear();
     }
-    TFormDM::RemoveFormTab(this);
+    DMWindows::RemoveFormTab(this);
     event->accept();
     // Closing the form closes its window in the client area too (a no-op when the window is
     // what is closing).
@@ -101,7 +101,7 @@ int MdiChildForm::FormKeyDown(QKeyEvent* event) {
 }
 
 void MdiChildForm::FormKeyPress(int& key) {
-    TFormDM::EnterToTab(this, QApplication::focusWidget(), key, HotKeyAction);
+    DMWindows::EnterToTab(this, QApplication::focusWidget(), key, HotKeyAction);
 }
 
 bool MdiChildForm::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/GridLayoutRows.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/HotKeyDefForm.h"
 #include "shell/ui/InputQueryForm.h"
 #include "shell/ui/SetDisplayStyleForm.h"
@@ -66,7 +67,7 @@ TEST_P(GridDialogsTest, AppliesTheOperatorsLayoutDecimalsAndCostHiding) {
     set->db().exec(QStringLiteral("insert into GG_TB_LS(CZYBM,BBName,LS) values(?,?,2)"),
                    {UserCode, QStringLiteral("FormTest")});
     HideCost = true;
-    TFormDM::ApplyGridLayout(grid.get(), QStringLiteral("FormTest"), QString());
+    DMWindows::ApplyGridLayout(grid.get(), QStringLiteral("FormTest"), QString());
 
     // Columns without a layout row keep their design-time visibility and width.
     EXPECT_FALSE(grid->column(1).visible);
@@ -88,7 +89,7 @@ TEST_P(GridDialogsTest, AppliesTheOperatorsLayoutDecimalsAndCostHiding) {
     // Without a report name only captions and decimals change.
     DBGrid plain;
     plain.setDataset(&products);
-    TFormDM::ApplyGridLayout(&plain, QString(), QStringLiteral("[LSJ]"));
+    DMWindows::ApplyGridLayout(&plain, QString(), QStringLiteral("[LSJ]"));
     EXPECT_EQ(plain.column(2).title, QStringLiteral("折射率"));
     EXPECT_TRUE(plain.column(2).visible);
     EXPECT_FALSE(plain.column(4).visible); // the window's own cost column
@@ -201,7 +202,7 @@ TEST_P(GridDialogsTest, OperatorWithoutTheRightTriesLayoutsButKeepsNothing) {
 }
 
 TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
-    TFormDM::SetGridFooter(grid.get(), QStringLiteral("BM"), QStringLiteral("JJ,LSJ,MC"));
+    DMWindows::SetGridFooter(grid.get(), QStringLiteral("BM"), QStringLiteral("JJ,LSJ,MC"));
     EXPECT_EQ(grid->footerValue(0), QStringLiteral("合计(记录:2)"));
     EXPECT_EQ(grid->footerValue(1), QString()); // text fields are not summed
     EXPECT_EQ(grid->footerValue(4), QStringLiteral("118.80"));
@@ -210,15 +211,15 @@ TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
 
     grid->column(3).titleColor = Qt::blue;
     grid->column(4).titleColor = Qt::blue;
-    TFormDM::SetColumnsReadOnly(grid.get(), QStringLiteral("[MC][LSJ]"), true, Qt::red);
+    DMWindows::SetColumnsReadOnly(grid.get(), QStringLiteral("[MC][LSJ]"), true, Qt::red);
     EXPECT_TRUE(grid->column(1).readOnly);
     EXPECT_EQ(grid->column(4).titleColor, QColor(Qt::red));
-    TFormDM::SetBlueColumnsReadOnly(grid.get(), true);
+    DMWindows::SetBlueColumnsReadOnly(grid.get(), true);
     EXPECT_TRUE(grid->column(3).readOnly);
     EXPECT_FALSE(grid->column(0).readOnly);
 
     HideCost = true;
-    TFormDM::ShowPriceColumns(grid.get(), QStringLiteral("HYJ"));
+    DMWindows::ShowPriceColumns(grid.get(), QStringLiteral("HYJ"));
     EXPECT_FALSE(grid->column(3).visible);
     EXPECT_FALSE(grid->column(4).visible);
 
@@ -226,7 +227,7 @@ TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
         "insert into GG_ZD(XH,MC,SM,LX,KD,XSW) values(1,'ZD1','备用数','数值型',16,2)"));
     set->db().exec(QStringLiteral(
         "insert into GG_ZD(XH,MC,SM,LX,KD,XSW) values(2,'ZD2','备注2','字符型',20,0)"));
-    TFormDM::AddCustomFields(grid.get(), QStringLiteral("0"));
+    DMWindows::AddCustomFields(grid.get(), QStringLiteral("0"));
     ASSERT_EQ(grid->columnCount(), 7);
     const FieldDef* zd1 = DatasetFields::of(products).field(QStringLiteral("ZD1"));
     ASSERT_NE(zd1, nullptr);
@@ -277,7 +278,7 @@ TEST_P(GridDialogsTest, HotKeyDialogEditsSavesAndReopensTheCallersKeys) {
 
     // The window's query sees the new key once the dialog has run.
     EXPECT_EQ(TFormDM::FindHotKey(76, Qt::ControlModifier | Qt::AltModifier, keys), 490);
-    TFormDM::EditHotKeys(QStringLiteral("XSD_POS"), &keys);
+    DMWindows::EditHotKeys(QStringLiteral("XSD_POS"), &keys);
     EXPECT_EQ(TFormDM::FindHotKey(76, Qt::ControlModifier, keys), 490);
     EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
 }

@@ -1,4 +1,5 @@
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ZL_PYForm.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OfficeFiles.h"
@@ -127,7 +128,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     const QString first = dir.filePath(QStringLiteral("a3.pdf"));
     QPageLayout layout;
     printPreviewTo(first, &layout);
-    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
+    DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
                                QStringLiteral("制表：管理员"), list, 8, true, 0, 2);
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
@@ -139,7 +140,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     // The next list without a header does not inherit the last one.
     const QString second = dir.filePath(QStringLiteral("a4.pdf"));
     printPreviewTo(second);
-    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
+    DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
                                0);
     text = pdfText(second);
     EXPECT_FALSE(text.contains(QStringLiteral("部门")));
