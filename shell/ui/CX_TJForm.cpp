@@ -69,11 +69,11 @@ bool pickRowFromList(QWidget* owner, Dataset& rows) {
     QObject::connect(view, &QTableView::doubleClicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
-        return true;
+        return false;
     const QModelIndex at = view->currentIndex();
     if (at.isValid())
         rows.setRecNo(at.row() + 1);
-    return false;
+    return true;
 }
 
 } // namespace
@@ -408,7 +408,7 @@ void TFormCX_TJ::lookupCode(bool partner, bool fromPicker) {
     }
     bool cancelled = false;
     if (rows.recordCount() > 1)
-        cancelled = PickRow ? PickRow(this, rows) : false;
+        cancelled = PickRow && !PickRow(this, rows);
     if (!partner && cancelled)
         return;
     // A partner box takes the row left current, whatever the picker answered.
