@@ -87,6 +87,18 @@ TEST_F(GuardedApplicationTest, QueuedCallsAndTimersAreGuardedToo) {
     EXPECT_EQ(g_logged.size(), 3);
 }
 
+// The programs' main() reports a failed start-up this way before ending with an error code.
+TEST_F(GuardedApplicationTest, AStartUpFailureIsShownAndLogged) {
+    try {
+        throw DbError(QStringLiteral("帐套注册表已损坏"));
+    } catch (...) {
+        GuardedApplication::reportCurrentError(QStringLiteral("start-up"));
+    }
+    expectShown(0, QStringLiteral("帐套注册表已损坏"));
+    ASSERT_EQ(g_logged.size(), 1);
+    EXPECT_TRUE(g_logged.first().startsWith(QStringLiteral("start-up")));
+}
+
 TEST_F(GuardedApplicationTest, AFailedCellEditIsReportedAndTheGridStaysUsable) {
     ScratchDatabase db(Engine::Sqlite);
     Connection conn;
