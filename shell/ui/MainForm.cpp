@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/GuardedApplication.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/FormPlacement.h"
 #include "shell/ui/DMFormWindows.h"
@@ -104,13 +105,6 @@ QIcon glyphIcon(const QString& glyph, QColor colour) {
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, 36, 36), Qt::AlignCenter, glyph);
     return QIcon(pm);
-}
-
-// What the program's error box shows for a failure inside a handler; the main window stays.
-void reportError(QWidget* owner, const std::exception& e) {
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    Prompt::instance().message(owner, db ? db->text() : QString::fromLocal8Bit(e.what()),
-                               ProductTitle, MB::OK | MB::ICONERROR);
 }
 
 QString captionText() {
@@ -362,8 +356,9 @@ void TFormMain::openItem(const char* code) {
             registry.openChild(name, this);
         else if (registry.mode(name) == FormRegistry::Mode::Modal)
             registry.runModal(name, this);
-    } catch (const std::exception& e) {
-        reportError(this, e);
+    } catch (...) {
+        // The window failed to open; the main window stays.
+        GuardedApplication::reportCurrentError(name);
     }
 }
 
@@ -372,8 +367,8 @@ bool TFormMain::runModalItem(const char* code, const std::function<void(QDialog*
         return false;
     try {
         return FormRegistry::instance().runModal(QString::fromLatin1(code), this, inspect);
-    } catch (const std::exception& e) {
-        reportError(this, e);
+    } catch (...) {
+        GuardedApplication::reportCurrentError(QString::fromLatin1(code));
         return false;
     }
 }
@@ -930,8 +925,8 @@ void TFormMain::XT_JZClick(QObject*) {
             q.open(QStringLiteral("select QYBJ from GG_XTBL"));
             AccountSetEnabled =
                 !q.isEmpty() && q.asString(QStringLiteral("QYBJ")) == QLatin1String("T");
-        } catch (const DbError& e) {
-            reportError(this, e);
+        } catch (const DbError&) {
+            GuardedApplication::reportCurrentError(QStringLiteral("XT_JZ"));
         }
     }
     UpdateCaption();
