@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/qt/GuardedApplication.h"
 #include "platform/ui/qt/QtPrompt.h"
 #include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
@@ -8,25 +9,14 @@
 #include "shell/ui/ProgramStart.h"
 #include "shell/ui/ShellForms.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QLocale>
 
-int main(int argc, char* argv[])
+namespace {
+
+// Steps 3 to 9 of the start-up; returns the exit code.
+int runBackOffice(GuardedApplication& app)
 {
-    // 1. The application object.
-    QApplication app(argc, argv);
-    PrepareApplication();
-    QStringList args = app.arguments();
-    ProgramFolder::initFromArguments(args);
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-
-    // 2. Formats: dates are always written "yyyy-mm-dd", times "hh:nn:ss" (DateFormats).
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-
-    QtPrompt prompt;
-    Prompt::install(&prompt);
-
     // 3. Workstation settings and per-user print formats.
     OpenIniFiles();
 
@@ -52,20 +42,45 @@ int main(int argc, char* argv[])
         loggedIn = Prompt::instance().runModal(&login) == QDialog::Accepted;
     }
 
-    // 8-9. After a successful login: the main window and the message loop.
+    // 8-9. After a successful login: the main window and the message loop, whose errors the
+    // application object reports.
     if (loggedIn) {
         RegisterShellForms();
         RegisterMasterDataForms();
         ShowMainWindow();
-        // An error that escapes the loop is discarded; the program then ends.
-        try {
-            app.exec();
-        } catch (...) {
-        }
+        return app.exec();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // 1. The application object.
+    GuardedApplication app(argc, argv);
+    PrepareApplication();
+    QStringList args = app.arguments();
+    ProgramFolder::initFromArguments(args);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+
+    // 2. Formats: dates are always written "yyyy-mm-dd", times "hh:nn:ss" (DateFormats).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QtPrompt prompt;
+    Prompt::install(&prompt);
+
+    int exitCode = 0;
+    try {
+        exitCode = runBackOffice(app);
+    } catch (...) {
+        // A failed start-up is told, never swallowed.
+        GuardedApplication::reportCurrentError(QStringLiteral("start-up"));
+        exitCode = 1;
     }
     TFormDM::CloseAll();
     CloseIniFiles();
     TFormDM::ReleaseStartupLock();
     Prompt::install(nullptr);
-    return 0;
+    return exitCode;
 }

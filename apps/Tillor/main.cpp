@@ -1,15 +1,15 @@
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/qt/GuardedApplication.h"
 #include "platform/ui/qt/QtPrompt.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/ProgramStart.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QLocale>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     PrepareApplication();
     QStringList args = app.arguments();
     ProgramFolder::initFromArguments(args);
@@ -18,16 +18,22 @@ int main(int argc, char* argv[])
 
     QtPrompt prompt;
     Prompt::install(&prompt);
-    OpenIniFiles();
-    if (TFormDM::ApplyStartupTitle(QStringLiteral("前台")) != TFormDM::StartupOk)
-        return 0;
-    FormDM = new TFormDM(&app);
-    TFormDM::GetHostInfo();
-    TFormDM::ApplySkin();
-
+    int exitCode = 0;
+    try {
+        OpenIniFiles();
+        if (TFormDM::ApplyStartupTitle(QStringLiteral("前台")) == TFormDM::StartupOk) {
+            FormDM = new TFormDM(&app);
+            TFormDM::GetHostInfo();
+            TFormDM::ApplySkin();
+        }
+    } catch (...) {
+        // A failed start-up is told, never swallowed.
+        GuardedApplication::reportCurrentError(QStringLiteral("start-up"));
+        exitCode = 1;
+    }
     TFormDM::CloseAll();
     CloseIniFiles();
     TFormDM::ReleaseStartupLock();
     Prompt::install(nullptr);
-    return 0;
+    return exitCode;
 }

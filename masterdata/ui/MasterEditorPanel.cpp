@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -176,7 +177,7 @@ void MasterEditorPanel::exportRows() {
         return;
     takeGridLook();
     try {
-        TFormDM::ExportToExcel(rows_, window_->windowTitle(), QStringLiteral("黑体"), 18);
+        DMWindows::ExportToExcel(rows_, window_->windowTitle(), QStringLiteral("黑体"), 18);
     } catch (const OfficeError& e) {
         warnOwner(window_, e.text());
     }
@@ -186,7 +187,7 @@ void MasterEditorPanel::printRows() {
     if (!rows_.isOpen())
         return;
     takeGridLook();
-    TFormDM::PrintDataSetTable(window_->windowTitle(), QString(), QString(), rows_, 9, true, 1, 0);
+    DMWindows::PrintDataSetTable(window_->windowTitle(), QString(), QString(), rows_, 9, true, 1, 0);
 }
 
 void MasterEditorPanel::syncGrid() {

@@ -8,6 +8,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/BLL_1Windows.h"
 #include "shell/ui/MainForm.h"
 
@@ -180,7 +181,7 @@ void TFormZL_YG::FormCreate() {
         position.lookup.append(
             {positions_.asString(QStringLiteral("BM")), positions_.asString(QStringLiteral("MC"))});
     grid->applyColumns();
-    TFormDM::ApplyGridLayout(grid, objectName(), QString());
+    DMWindows::ApplyGridLayout(grid, objectName(), QString());
 
     // A user limited to some departments sees them from the highest one down.
     QString top = allowedDepartments();
@@ -313,5 +314,5 @@ void TFormZL_YG::tbFingerprintClick() {
 }
 
 void TFormZL_YG::tbSZBLClick() {
-    TFormDM::EditGridLayout(panel->DBGrid1, objectName(), QString());
+    DMWindows::EditGridLayout(panel->DBGrid1, objectName(), QString());
 }

@@ -122,7 +122,7 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
     const QString w = where.trimmed();
     int count = 0;
     if (pageSize > 0) {
-        Dataset& q = dm().SQL_DM_1;
+        Dataset q(&dm().MainConnection);
         openOn(q, QStringLiteral("select count(*) from ") + table + whereOf(w));
         count = q.value(0).toInt();
         q.close();
@@ -314,7 +314,7 @@ CategoryTreeData PartnerCategoryTree(const QString& rootCaption, int partnerType
                  mode > 0 ? CategoryMarker::EnabledPartnerCategories
                           : CategoryMarker::AllPartnerCategories,
                  false};
-    Dataset& q = dm().SQL_DM_1;
+    Dataset q(&dm().MainConnection);
     openOn(q, QStringLiteral("select count(*) from BM_DWLB where LX=? and FL='*'"), {partnerType});
     const bool none = q.value(0).toInt() == 0;
     q.close();
@@ -349,7 +349,7 @@ QList<CategoryNode> PartnerCategoryChildren(int partnerType, const QString& pare
     QString sql = QStringLiteral("select BM,MC from BM_DWLB where LX=? and FL=?");
     if (onlyEnabled)
         sql += QStringLiteral(" and QY_FLAG='T'");
-    Dataset& q = dm().SQL_DM_1;
+    Dataset q(&dm().MainConnection);
     openOn(q, sql + QStringLiteral(" order by BM"), {partnerType, parentCode});
     return categoryNodes(q);
 }
@@ -362,7 +362,7 @@ QList<CategoryNode> CategoryChildren(const QString& parentCode, bool onlyEnabled
         condition += QStringLiteral(" and FL=") + sqlQuote(parentCode);
     if (onlyEnabled)
         condition += QStringLiteral(" and QY_FLAG='T'");
-    Dataset& q = dm().SQL_DM_1;
+    Dataset q(&dm().MainConnection);
     openOn(q, QStringLiteral("select BM,MC from ") + table + WhereClause(condition) +
                   QStringLiteral(" order by BM"));
     return categoryNodes(q);
@@ -375,7 +375,7 @@ CategoryTreeData CategoryTree(const QString& rootData, const QString& rootCaptio
     tree.root = {rootCaption, rootData, false};
     tree.children = CategoryChildren(parentCode, onlyEnabled, table, where);
     if (showUnclassified) {
-        Dataset& q = dm().SQL_DM_1;
+        Dataset q(&dm().MainConnection);
         openOn(q, QStringLiteral("select distinct LB from BM_SP where not exists(select 1 from "
                                  "BM_SPLB where BM=BM_SP.LB) or LB is null"));
         tree.children << unclassifiedNodes(q);
@@ -416,7 +416,7 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
     }
 
     const Dialect& d = dialect();
-    Dataset& q = dm().SQL_DM_1;
+    Dataset q(&dm().MainConnection);
     // The highest code is the longest, then the greatest: "05100" comes after "0599".
     openOn(q,
            d.limit(QStringLiteral("select BM from ") + table + condition +
@@ -456,45 +456,31 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
 
 bool CodeInUse(const QString& fieldName, const QString& value, const QString& caption) {
     requirePlainIdentifier(fieldName);
-    Dataset& q1 = dm().SQL_DM_1;
-    Dataset& q2 = dm().SQL_DM_2;
+    Dataset q1(&dm().MainConnection);
+    Dataset q2(&dm().MainConnection);
     const Dialect& d = dialect();
-    auto closeBoth = [&] {
-        q1.close();
-        q2.close();
-    };
-    try {
-        openOn(q1,
-               QStringLiteral("select distinct TableName from GG_TB_MX where upper(MC)=upper(?) "
-                              "order by TableName"),
-               {fieldName});
-        QStringList tables;
-        for (q1.first(); !q1.eof(); q1.next())
-            tables << q1.value(0).toString();
-        q1.close();
-        for (const QString& table : tables) {
-            if (!isPlainIdentifier(table))
-                continue;
-            openOn(q2,
-                   d.limit(QStringLiteral("select 1 from %1 where %2=?").arg(table, fieldName), 1),
-                   {value});
-            if (q2.isEmpty())
-                continue;
-            openOn(q1, QStringLiteral("select DisplayName from GG_TB_ZB where TableName=?"),
-                   {table});
-            const QString display = q1.isEmpty() ? table : q1.value(0).toString();
-            closeBoth();
-            Prompt::instance().message(nullptr,
-                                       QStringLiteral("该[") + caption + QStringLiteral("]在[") +
-                                           display + QStringLiteral("]中已使用，不能删除！"),
-                                       kPrompt, MB::OK | MB::ICONWARNING);
-            return true;
-        }
-    } catch (...) {
-        closeBoth();
-        throw;
+    openOn(q1,
+           QStringLiteral("select distinct TableName from GG_TB_MX where upper(MC)=upper(?) "
+                          "order by TableName"),
+           {fieldName});
+    QStringList tables;
+    for (q1.first(); !q1.eof(); q1.next())
+        tables << q1.value(0).toString();
+    for (const QString& table : tables) {
+        if (!isPlainIdentifier(table))
+            continue;
+        openOn(q2, d.limit(QStringLiteral("select 1 from %1 where %2=?").arg(table, fieldName), 1),
+               {value});
+        if (q2.isEmpty())
+            continue;
+        openOn(q1, QStringLiteral("select DisplayName from GG_TB_ZB where TableName=?"), {table});
+        const QString display = q1.isEmpty() ? table : q1.value(0).toString();
+        Prompt::instance().message(nullptr,
+                                   QStringLiteral("该[") + caption + QStringLiteral("]在[") +
+                                       display + QStringLiteral("]中已使用，不能删除！"),
+                                   kPrompt, MB::OK | MB::ICONWARNING);
+        return true;
     }
-    closeBoth();
     return false;
 }
 
@@ -518,7 +504,7 @@ bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode) {
     requirePlainIdentifier(table);
     const QString code = row.asString(QStringLiteral("BM"));
     if (!code.isEmpty()) {
-        Dataset& q = dm().SQL_DM_1;
+        Dataset q(&dm().MainConnection);
         openOn(q,
                dialect().limit(QStringLiteral("select BM,MC from ") + table +
                                    QStringLiteral(" where TM=? and BM<>?"),
@@ -559,7 +545,7 @@ bool CheckBarcode(Dataset& row, const QString& table, const QString& barcode) {
 
 void GetDefaultMemberLevel(QString& levelCode, QString& priceKind, QString& doublePoints,
                            QString& autoUpgrade, QString& discount) {
-    Dataset& q = dm().SQL_DM_1;
+    Dataset q(&dm().MainConnection);
     openOn(q, dialect().limit(QStringLiteral("select * from BM_HYJB order by ZK desc,BM"), 1));
     if (q.isEmpty()) {
         q.close();

@@ -103,31 +103,20 @@ QString DateFuncSQL()
 
 namespace {
 
-Dataset& routineQuery()
+Connection& accountSet()
 {
-    return TFormDM::Instance().SQL_DM_1;
-}
-
-// Closes the data module's routine query, runs sql on it and leaves it open on its rows.
-Dataset& openRoutine(const QString& sql, const QVariantList& binds)
-{
-    Dataset& q = routineQuery();
-    q.open(sql, binds);
-    return q;
+    return TFormDM::Instance().MainConnection;
 }
 
 // First field of the first row as a number; 0 for no row or an empty value.
 double routineFloat(const QString& sql, const QVariantList& binds)
 {
-    Dataset& q = openRoutine(sql, binds);
-    const double v = q.isEmpty() ? 0.0 : q.value(0).toDouble();
-    q.close();
-    return v;
+    return accountSet().scalar(sql, binds).toDouble();
 }
 
 QString limited(const QString& sql, int n)
 {
-    return routineQuery().connection()->dialect().limit(sql, n);
+    return accountSet().dialect().limit(sql, n);
 }
 
 // The price columns that the last-price rules may track.
@@ -148,18 +137,14 @@ double fillLastPrice(const QString& kind, const QString& rule, const Dataset& he
         QStringLiteral("select M.YJ,M.YJ_HS,M.DJ,M.DJ_HS,M.ZK,M.RT from %1_ZB Z,%1_MX M "
                        "where Z.ID=M.ID and Z.DWBM=? and M.SPBM=? order by Z.RQ desc")
             .arg(kind);
-    Dataset& q = openRoutine(limited(sql, 1),
-                             {header.asString(QStringLiteral("DWBM")),
-                              line.asString(QStringLiteral("SPBM"))});
-    if (q.isEmpty()) {
-        q.close();
+    Dataset q(&accountSet());
+    q.open(limited(sql, 1),
+           {header.asString(QStringLiteral("DWBM")), line.asString(QStringLiteral("SPBM"))});
+    if (q.isEmpty())
         return 0;
-    }
     for (const char* f : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT"})
         line.setValue(QLatin1String(f), q.asFloat(QLatin1String(f)));
-    const double v = q.asFloat(lastPriceColumn(rule));
-    q.close();
-    return v;
+    return q.asFloat(lastPriceColumn(rule));
 }
 
 void requireProductPriceColumn(const QString& column)
@@ -181,9 +166,9 @@ void GetStoreCode(QString& deptCode, const Dataset* row)
         deptCode = storeOf(*row);
         return;
     }
-    Dataset& q = openRoutine(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {deptCode});
+    Dataset q(&accountSet());
+    q.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {deptCode});
     deptCode = q.isEmpty() ? QString() : storeOf(q);
-    q.close();
 }
 
 const QList<PriceKind>& PriceKinds()
@@ -251,7 +236,7 @@ double GetAdjustedPrice(const QString& deptCode, const QString& productCode,
     if (priceField.compare(QLatin1String("CBJJ"), Qt::CaseInsensitive) == 0)
         return 0; // the cost is never adjusted
     requireProductPriceColumn(priceField);
-    const Dialect& d = routineQuery().connection()->dialect();
+    const Dialect& d = accountSet().dialect();
     // The department and the departments below it in the tree whose codes carry its code, so
     // "1" never takes in a sibling "10".
     const QString sql =

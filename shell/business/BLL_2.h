@@ -12,7 +12,7 @@ class QWidget;
 // The shared business routines every window calls: message boxes, short input checks, small
 // SQL fragments, the store of a department, price kinds and price look-ups, settlement-method
 // and invoice kinds, the outside fingerprint program, running programs, resources and zip
-// archives. Stateless; the look-ups run on the data module's query SQL_DM_1.
+// archives. Stateless; each look-up runs its own statement on the account-set connection.
 
 // A message box with Windows-style flags (MB::...); returns the button pressed (ID::...).
 int MsgBox(QWidget* handle, const QString& text, const QString& caption, int flags);

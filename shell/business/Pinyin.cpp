@@ -72,14 +72,9 @@ const std::vector<quint16>& gbkTable() {
 QChar userInitial(const QString& character) {
     if (!FormDM || !FormDM->MainConnection.isOpen())
         return QChar();
-    Dataset& q = FormDM->SQL_DM_1;
-    q.close();
-    q.clearParams();
-    q.setSql(QStringLiteral("select SZM from GG_HZ where HZ=?"));
-    q.addParam(character);
-    q.open();
-    const QString szm = q.isEmpty() ? QString() : q.value(0).toString();
-    q.close();
+    const QString szm =
+        FormDM->MainConnection.scalar(QStringLiteral("select SZM from GG_HZ where HZ=?"), {character})
+            .toString();
     return szm.isEmpty() ? QChar() : szm.at(0);
 }
 

@@ -70,7 +70,8 @@ QString takeSign(QString& text) {
 } // namespace
 
 void TFormDM::ApplyFieldFormats(Dataset& dataSet) {
-    NumberFormats formats(FormDM->SQL_DM_1);
+    Dataset classes(&FormDM->MainConnection);
+    NumberFormats formats(classes);
     DatasetFields& fields = DatasetFields::of(dataSet);
     for (const QString& name : fields.names()) {
         FieldDef* d = fields.field(name);

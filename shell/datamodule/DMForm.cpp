@@ -18,62 +18,6 @@ TFormDM* FormDM = nullptr;
 IniFile* IniDefault = nullptr;
 IniFile* IniPrintFormat = nullptr;
 
-int BrandNumber = 0;
-QString ProductTitle;
-QString VendorName, VendorAddress, VendorPhone, VendorWebsite;
-QString AccountSetName;
-QString DBFileName;
-int DBType = 0;
-int AccountSetType = 0;
-QDate ServerDate;
-QString ComputerName;
-QString ComputerIP;
-QString LoginName;
-QString LoginPassword;
-QString UserCode;
-QString UserID;
-QString OperatorName;
-QString UserDept;
-QString RightsMenu, RightsBill, RightsDept, RightsOther;
-QString StationCode;
-bool HideCost = false;
-QString CompanyName, CompanyShortName, CompanyAddress, CompanyPhone;
-QString AttrLabel1, AttrLabel2, AttrLabel3, AttrLabel4, AttrLabel5, AttrLabel6;
-int QtyDecimals = 0, PriceDecimals = 0, PointsDecimals = 0;
-int AmountDecimals = 0;
-int HotKeyAction = 0;
-
-QString InputMethod;
-QString DefaultSettlementMethod;
-int PictureStorage = 0;
-QString DrawerPort, DrawerBaudRate, DrawerCommand;
-QString CustomerDisplayType, CustomerDisplayPort;
-QString CardReaderType, CardReaderPort;
-QString PlaceholderOpen, PlaceholderClose;
-bool AllowBeep = false;
-
-QString DefaultRecheckPeriods;
-QString DefaultSupplier;
-QString DefaultCustomer;
-bool AllowNegativeStock = false;
-bool LimitItemsBySupplier = false;
-bool LimitStaffToDept = false;
-bool WarnBelowCost = false;
-bool AutoSalePrices = false;
-bool TransferNeedsConfirm = false;
-QString PurchasePriceRule, SalePriceRule;
-double DefaultTaxRate = 0;
-double PointsPerCashYuan = 0;
-double PointsRate = 0;
-double StoreDiscountRate = 0;
-bool ForcePage = false;
-int PageSize1 = 0, PageSize2 = 0, PageSize3 = 0, PageSize4 = 0, PageSize5 = 0, PageSize6 = 0,
-    PageSize7 = 0, PageSize8 = 0, PageSize9 = 0;
-bool AccountSetEnabled = false;
-int StartYear = 0, StartMonth = 0, CurrentMonth = 0;
-bool VoucherEarnsPoints = false;
-bool LoginRefused = false;
-
 namespace {
 
 std::unique_ptr<SingleInstance> g_instanceLock;
@@ -96,64 +40,8 @@ bool IsAdministrator(const QString& loginName)
 
 void ResetLoginState()
 {
-    AccountSetName.clear();
-    DBFileName.clear();
-    DBType = 0;
-    AccountSetType = 0;
-    ServerDate = QDate();
-    LoginName.clear();
-    LoginPassword.clear();
-    UserCode.clear();
-    UserID.clear();
-    OperatorName.clear();
-    UserDept.clear();
-    RightsMenu.clear();
-    RightsBill.clear();
-    RightsDept.clear();
-    RightsOther.clear();
-    StationCode.clear();
-    HideCost = false;
-    CompanyName.clear();
-    CompanyShortName.clear();
-    CompanyAddress.clear();
-    CompanyPhone.clear();
-    AttrLabel1.clear();
-    AttrLabel2.clear();
-    AttrLabel3.clear();
-    AttrLabel4.clear();
-    AttrLabel5.clear();
-    AttrLabel6.clear();
-    QtyDecimals = PriceDecimals = PointsDecimals = 0;
-    AmountDecimals = 0;
-    HotKeyAction = 0;
-    InputMethod.clear();
-    DefaultSettlementMethod.clear();
-    PictureStorage = 0;
-    DrawerPort.clear();
-    DrawerBaudRate.clear();
-    DrawerCommand.clear();
-    CustomerDisplayType.clear();
-    CustomerDisplayPort.clear();
-    CardReaderType.clear();
-    CardReaderPort.clear();
-    PlaceholderOpen.clear();
-    PlaceholderClose.clear();
-    AllowBeep = false;
-    DefaultRecheckPeriods.clear();
-    DefaultSupplier.clear();
-    DefaultCustomer.clear();
-    AllowNegativeStock = LimitItemsBySupplier = LimitStaffToDept = false;
-    WarnBelowCost = AutoSalePrices = TransferNeedsConfirm = false;
-    PurchasePriceRule.clear();
-    SalePriceRule.clear();
-    DefaultTaxRate = PointsPerCashYuan = PointsRate = StoreDiscountRate = 0;
-    ForcePage = false;
-    PageSize1 = PageSize2 = PageSize3 = PageSize4 = PageSize5 = PageSize6 = PageSize7 =
-        PageSize8 = PageSize9 = 0;
-    AccountSetEnabled = false;
-    StartYear = StartMonth = CurrentMonth = 0;
-    VoucherEarnsPoints = false;
-    LoginRefused = false;
+    TFormDM::loginState = LoginState();
+    TFormDM::options = LoginOptions();
 }
 
 void OpenIniFiles()
@@ -241,12 +129,9 @@ void TFormDM::ApplySkin()
 
 QDateTime TFormDM::GetServerDate()
 {
-    Dataset& q = Instance().SQL_DM_1;
-    q.close();
-    q.setSql(QStringLiteral("select ") + FormDM->MainConnection.dialect().now());
-    q.open();
-    const QDateTime now = DateFormats::fromDbValue(q.value(0));
-    q.close();
+    Connection& c = Instance().MainConnection;
+    const QDateTime now =
+        DateFormats::fromDbValue(c.scalar(QStringLiteral("select ") + c.dialect().now()));
     ServerDate = now.date();
     return now;
 }
@@ -271,56 +156,138 @@ QString TFormDM::PadText(const QString& text, int width, const QString& align)
     return (blanks + text).right(width);
 }
 
-void TFormDM::LoadOptions()
+namespace {
+
+// Step 1 of LoadOptions: the [Public] keys of Default.ini.
+void readPublicOptions(LoginOptions& o)
 {
-    LoginRefused = false;
     const QString pub = QStringLiteral("Public");
     if (IniDefault) {
         const IniFile& ini = *IniDefault;
-        InputMethod = ini.readString(pub, QStringLiteral("SRF"));
-        DefaultSettlementMethod = ini.readString(pub, QStringLiteral("JSFS"));
-        PictureStorage = ini.readInteger(pub, QStringLiteral("FS"), 0);
-        DrawerPort = ini.readString(pub, QStringLiteral("QXFS"));
-        DrawerBaudRate = ini.readString(pub, QStringLiteral("QXBTL"), QStringLiteral("9600"));
-        DrawerCommand = ini.readString(pub, QStringLiteral("QXSTR"));
-        CustomerDisplayType = ini.readString(pub, QStringLiteral("GXType"));
-        if (CustomerDisplayType == QStringLiteral("无顾显"))
-            CustomerDisplayType.clear();
-        CustomerDisplayPort = ini.readString(pub, QStringLiteral("GXPort"));
-        CardReaderType = ini.readString(pub, QStringLiteral("CardType"));
-        CardReaderPort = ini.readString(pub, QStringLiteral("CardPort"));
-        AmountDecimals = ini.readInteger(pub, QStringLiteral("JD"), 2);
-        PlaceholderOpen = ini.readString(pub, QStringLiteral("SeparatorL"));
-        PlaceholderClose = ini.readString(pub, QStringLiteral("SeparatorR"));
-        AllowBeep = ini.readBool(pub, QStringLiteral("Allow_Beep"), false);
+        o.InputMethod = ini.readString(pub, QStringLiteral("SRF"));
+        o.DefaultSettlementMethod = ini.readString(pub, QStringLiteral("JSFS"));
+        o.PictureStorage = ini.readInteger(pub, QStringLiteral("FS"), 0);
+        o.DrawerPort = ini.readString(pub, QStringLiteral("QXFS"));
+        o.DrawerBaudRate = ini.readString(pub, QStringLiteral("QXBTL"), QStringLiteral("9600"));
+        o.DrawerCommand = ini.readString(pub, QStringLiteral("QXSTR"));
+        o.CustomerDisplayType = ini.readString(pub, QStringLiteral("GXType"));
+        if (o.CustomerDisplayType == QStringLiteral("无顾显"))
+            o.CustomerDisplayType.clear();
+        o.CustomerDisplayPort = ini.readString(pub, QStringLiteral("GXPort"));
+        o.CardReaderType = ini.readString(pub, QStringLiteral("CardType"));
+        o.CardReaderPort = ini.readString(pub, QStringLiteral("CardPort"));
+        o.AmountDecimals = ini.readInteger(pub, QStringLiteral("JD"), 2);
+        o.PlaceholderOpen = ini.readString(pub, QStringLiteral("SeparatorL"));
+        o.PlaceholderClose = ini.readString(pub, QStringLiteral("SeparatorR"));
+        o.AllowBeep = ini.readBool(pub, QStringLiteral("Allow_Beep"), false);
     } else {
-        DrawerBaudRate = QStringLiteral("9600");
-        AmountDecimals = 2;
+        o.DrawerBaudRate = QStringLiteral("9600");
+        o.AmountDecimals = 2;
     }
-    if (PlaceholderOpen.isEmpty())
-        PlaceholderOpen = QStringLiteral("[");
-    if (PlaceholderClose.isEmpty())
-        PlaceholderClose = QStringLiteral("]");
+    if (o.PlaceholderOpen.isEmpty())
+        o.PlaceholderOpen = QStringLiteral("[");
+    if (o.PlaceholderClose.isEmpty())
+        o.PlaceholderClose = QStringLiteral("]");
+}
 
-    if (!FormDM)
-        return;
-    Dataset& q = FormDM->SQL_DM_1;
+// The GG_XTBL columns after the version check, from the current row of q.
+void readSystemOptions(const Dataset& q, LoginOptions& o)
+{
+    o.DefaultRecheckPeriods = q.asString(QStringLiteral("DEFAULT_FCZQ"));
+    o.DefaultSupplier = q.asString(QStringLiteral("DEFAULT_GHS"));
+    o.DefaultCustomer = q.asString(QStringLiteral("DEFAULT_KH"));
+    o.AllowNegativeStock = flag(q, "ALLOW_FKC");
+    o.LimitItemsBySupplier = flag(q, "LIMIT_GHS");
+    o.LimitStaffToDept = flag(q, "LIMIT_YG");
+    o.WarnBelowCost = flag(q, "TS_Auto");
+    o.AutoSalePrices = flag(q, "JG_Auto");
+    o.TransferNeedsConfirm = flag(q, "QR_DBD");
+    o.PurchasePriceRule = q.asString(QStringLiteral("JJ_GZFS"));
+    if (o.PurchasePriceRule.isEmpty())
+        o.PurchasePriceRule = QStringLiteral("DJ");
+    o.SalePriceRule = q.asString(QStringLiteral("SJ_GZFS"));
+    if (o.SalePriceRule.isEmpty())
+        o.SalePriceRule = QStringLiteral("DJ");
+    o.DefaultTaxRate = q.asFloat(QStringLiteral("RT"));
+    o.PointsPerCashYuan = q.asFloat(QStringLiteral("DX"));
+    o.PointsRate = q.asFloat(QStringLiteral("JF"));
+    if (o.PointsRate == 0)
+        o.PointsRate = 1.0;
+    o.StoreDiscountRate = 100;
+    if (flag(q, "QCDZ_QY") && q.asFloat(QStringLiteral("QCDZ_BL")) > 0)
+        o.StoreDiscountRate = q.asFloat(QStringLiteral("QCDZ_BL"));
+    o.ForcePage = flag(q, "ForcePage");
+    int* sizes[9] = {&o.PageSize1, &o.PageSize2, &o.PageSize3, &o.PageSize4, &o.PageSize5,
+                     &o.PageSize6, &o.PageSize7, &o.PageSize8, &o.PageSize9};
+    for (int i = 0; i < 9; ++i)
+        *sizes[i] = q.asInteger(QStringLiteral("PageSize%1").arg(i + 1));
+
+    // Older account sets lack some of these columns: stop at the first missing one, the rest
+    // keep their previous values.
     try {
-        q.close();
-        q.setSql(QStringLiteral("select * from GG_XTBL"));
-        q.open();
+        o.AccountSetEnabled = flag(q, "QYBJ");
+        o.StartYear = q.asInteger(QStringLiteral("QYND"));
+        o.StartMonth = q.asInteger(QStringLiteral("QYYF"));
+        o.CurrentMonth = q.asInteger(QStringLiteral("DQYF"));
+        o.VoucherEarnsPoints = flag(q, "DJQ_JF");
+    } catch (const DbError&) {
+    }
+}
+
+// Steps 6 to 8: attribute captions, the operator's default customer, the decimal places.
+void readAccountSetLists(Connection& c, LoginOptions& o)
+{
+    Dataset q(&c);
+    q.open(QStringLiteral("select * from GG_SX"));
+    QString* labels[6] = {&o.AttrLabel1, &o.AttrLabel2, &o.AttrLabel3,
+                          &o.AttrLabel4, &o.AttrLabel5, &o.AttrLabel6};
+    for (int i = 0; i < 6; ++i)
+        *labels[i] = q.asString(QStringLiteral("SX0%1").arg(i + 1));
+
+    q.open(QStringLiteral("select MRKH from BM_YG where BM=?"), {UserCode});
+    if (!q.isEmpty() && !q.asString(QStringLiteral("MRKH")).isEmpty())
+        o.DefaultCustomer = q.asString(QStringLiteral("MRKH"));
+
+    q.open(QStringLiteral("select * from GG_TB_XS"));
+    const struct {
+        const char* pattern;
+        int* target;
+    } classes[] = {{"%,SL,%", &o.QtyDecimals},
+                   {"%,DJ,%", &o.PriceDecimals},
+                   {"%,BCJF,%", &o.PointsDecimals}};
+    for (const auto& k : classes) {
+        q.setFilter(QStringLiteral("FW like ") + sqlQuote(QString::fromLatin1(k.pattern)));
+        *k.target = q.isEmpty() ? 0 : q.asInteger(QStringLiteral("XSW"));
+    }
+}
+
+} // namespace
+
+bool TFormDM::LoadOptions()
+{
+    // Everything is read into a copy that replaces the options only once it is complete.
+    LoginRefused = false;
+    LoginOptions next = options;
+    readPublicOptions(next);
+    if (!FormDM) {
+        options = next;
+        return true;
+    }
+    try {
+        Dataset q(&FormDM->MainConnection);
+        q.open(QStringLiteral("select * from GG_XTBL"));
         if (q.isEmpty()) {
-            q.close();
-            return;
+            options = next;
+            return true;
         }
-        CompanyName = q.asString(QStringLiteral("DWMC"));
-        CompanyShortName = q.asString(QStringLiteral("DWJC"));
-        CompanyAddress = q.asString(QStringLiteral("DZ"));
-        CompanyPhone = q.asString(QStringLiteral("DH"));
+        next.CompanyName = q.asString(QStringLiteral("DWMC"));
+        next.CompanyShortName = q.asString(QStringLiteral("DWJC"));
+        next.CompanyAddress = q.asString(QStringLiteral("DZ"));
+        next.CompanyPhone = q.asString(QStringLiteral("DH"));
 
         const QString stored = q.asString(QStringLiteral("SoftVersion"));
         if (stored.contains(QLatin1String("Ver")) && SoftVersion() < stored) {
-            q.close();
+            options = next;
             Prompt::instance().message(
                 nullptr,
                 QStringLiteral("当前软件版本过低！\n为了保证数据的一致性，请您升级到最新版本。"),
@@ -329,81 +296,19 @@ void TFormDM::LoadOptions()
             if (QFileInfo::exists(updater))
                 QProcess::startDetached(updater, {});
             LoginRefused = true;
-            return;
+            return false;
         }
-
-        DefaultRecheckPeriods = q.asString(QStringLiteral("DEFAULT_FCZQ"));
-        DefaultSupplier = q.asString(QStringLiteral("DEFAULT_GHS"));
-        DefaultCustomer = q.asString(QStringLiteral("DEFAULT_KH"));
-        AllowNegativeStock = flag(q, "ALLOW_FKC");
-        LimitItemsBySupplier = flag(q, "LIMIT_GHS");
-        LimitStaffToDept = flag(q, "LIMIT_YG");
-        WarnBelowCost = flag(q, "TS_Auto");
-        AutoSalePrices = flag(q, "JG_Auto");
-        TransferNeedsConfirm = flag(q, "QR_DBD");
-        PurchasePriceRule = q.asString(QStringLiteral("JJ_GZFS"));
-        if (PurchasePriceRule.isEmpty())
-            PurchasePriceRule = QStringLiteral("DJ");
-        SalePriceRule = q.asString(QStringLiteral("SJ_GZFS"));
-        if (SalePriceRule.isEmpty())
-            SalePriceRule = QStringLiteral("DJ");
-        DefaultTaxRate = q.asFloat(QStringLiteral("RT"));
-        PointsPerCashYuan = q.asFloat(QStringLiteral("DX"));
-        PointsRate = q.asFloat(QStringLiteral("JF"));
-        if (PointsRate == 0)
-            PointsRate = 1.0;
-        StoreDiscountRate = 100;
-        if (flag(q, "QCDZ_QY") && q.asFloat(QStringLiteral("QCDZ_BL")) > 0)
-            StoreDiscountRate = q.asFloat(QStringLiteral("QCDZ_BL"));
-        ForcePage = flag(q, "ForcePage");
-        int* sizes[9] = {&PageSize1, &PageSize2, &PageSize3, &PageSize4, &PageSize5,
-                         &PageSize6, &PageSize7, &PageSize8, &PageSize9};
-        for (int i = 0; i < 9; ++i)
-            *sizes[i] = q.asInteger(QStringLiteral("PageSize%1").arg(i + 1));
-
-        // Older account sets lack some of these columns: stop at the first missing one.
-        try {
-            AccountSetEnabled = flag(q, "QYBJ");
-            StartYear = q.asInteger(QStringLiteral("QYND"));
-            StartMonth = q.asInteger(QStringLiteral("QYYF"));
-            CurrentMonth = q.asInteger(QStringLiteral("DQYF"));
-            VoucherEarnsPoints = flag(q, "DJQ_JF");
-        } catch (const DbError&) {
-        }
-        q.close();
-
-        q.setSql(QStringLiteral("select * from GG_SX"));
-        q.open();
-        QString* labels[6] = {&AttrLabel1, &AttrLabel2, &AttrLabel3,
-                              &AttrLabel4, &AttrLabel5, &AttrLabel6};
-        for (int i = 0; i < 6; ++i)
-            *labels[i] = q.asString(QStringLiteral("SX0%1").arg(i + 1));
-        q.close();
-
-        q.setSql(QStringLiteral("select MRKH from BM_YG where BM=?"));
-        q.addParam(UserCode);
-        q.open();
-        if (!q.isEmpty() && !q.asString(QStringLiteral("MRKH")).isEmpty())
-            DefaultCustomer = q.asString(QStringLiteral("MRKH"));
-        q.close();
-
-        q.setSql(QStringLiteral("select * from GG_TB_XS"));
-        q.open();
-        const struct {
-            const char* pattern;
-            int* target;
-        } classes[] = {{"%,SL,%", &QtyDecimals}, {"%,DJ,%", &PriceDecimals},
-                       {"%,BCJF,%", &PointsDecimals}};
-        for (const auto& c : classes) {
-            q.setFilter(QStringLiteral("FW like ") + sqlQuote(QString::fromLatin1(c.pattern)));
-            *c.target = q.isEmpty() ? 0 : q.asInteger(QStringLiteral("XSW"));
-        }
-        q.clearFilter();
-        q.close();
-    } catch (const DbError&) {
-        q.close();
+        readSystemOptions(q, next);
+        readAccountSetLists(FormDM->MainConnection, next);
+    } catch (const DbError& e) {
+        Prompt::instance().message(nullptr, QStringLiteral("读取帐套选项失败！原因：") + e.text(),
+                                   QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
+        LoginRefused = true;
+        return false;
     }
+    options = next;
     HideCost = DenyOther(nullptr, QStringLiteral("SEE_CB"), false);
+    return true;
 }
 
 void TFormDM::SetCommandTimeouts(QObject* owner)

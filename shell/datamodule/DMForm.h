@@ -13,14 +13,86 @@
 #include <QStringList>
 #include <QVariant>
 
-class DBGrid;
-class QColor;
-class QComboBox;
-class QDateEdit;
-class QMdiArea;
-class QTabBar;
 class QWidget;
-struct FormPlacement;
+
+// ---- login state ----------------------------------------------------------------------------
+// TFormDM holds it in three plain structs; the names below stand for their members, so a field
+// added to a struct is reset with it.
+
+// Known before any login and kept across logins: the product identity and this workstation.
+struct StartupState {
+    int BrandNumber = 0;
+    QString ProductTitle;
+    QString VendorName, VendorAddress, VendorPhone, VendorWebsite;
+    QString ComputerName;
+    QString ComputerIP;
+};
+
+// The open account set and the user logged in to it.
+struct LoginState {
+    QString AccountSetName;
+    QString DBFileName;
+    int DBType = 0;
+    int AccountSetType = 0;
+    QDate ServerDate;
+    QString LoginName;
+    QString LoginPassword;
+    QString UserCode;
+    QString UserID;
+    QString OperatorName;
+    QString UserDept;
+    QString RightsMenu, RightsBill, RightsDept, RightsOther;
+    QString StationCode;
+    bool HideCost = false;
+    int HotKeyAction = 0;
+    // Set by LoadOptions when the login may not go on (a newer program's set, or options that
+    // could not be read).
+    bool LoginRefused = false;
+
+    bool operator==(const LoginState&) const = default;
+};
+
+// The options LoadOptions reads from Default.ini [Public] and the account set's tables.
+struct LoginOptions {
+    QString CompanyName, CompanyShortName, CompanyAddress, CompanyPhone;
+    QString AttrLabel1, AttrLabel2, AttrLabel3, AttrLabel4, AttrLabel5, AttrLabel6;
+    int QtyDecimals = 0, PriceDecimals = 0, PointsDecimals = 0;
+    int AmountDecimals = 0;
+
+    // [Public] options of Default.ini
+    QString InputMethod;
+    QString DefaultSettlementMethod;
+    int PictureStorage = 0;
+    QString DrawerPort, DrawerBaudRate, DrawerCommand;
+    QString CustomerDisplayType, CustomerDisplayPort;
+    QString CardReaderType, CardReaderPort;
+    QString PlaceholderOpen, PlaceholderClose;
+    bool AllowBeep = false;
+
+    // GG_XTBL options
+    QString DefaultRecheckPeriods;
+    QString DefaultSupplier;
+    QString DefaultCustomer;
+    bool AllowNegativeStock = false;
+    bool LimitItemsBySupplier = false;
+    bool LimitStaffToDept = false;
+    bool WarnBelowCost = false;
+    bool AutoSalePrices = false;
+    bool TransferNeedsConfirm = false;
+    QString PurchasePriceRule, SalePriceRule;
+    double DefaultTaxRate = 0;
+    double PointsPerCashYuan = 0;
+    double PointsRate = 0;
+    double StoreDiscountRate = 0;
+    bool ForcePage = false;
+    int PageSize1 = 0, PageSize2 = 0, PageSize3 = 0, PageSize4 = 0, PageSize5 = 0, PageSize6 = 0,
+        PageSize7 = 0, PageSize8 = 0, PageSize9 = 0;
+    bool AccountSetEnabled = false;
+    int StartYear = 0, StartMonth = 0, CurrentMonth = 0;
+    bool VoucherEarnsPoints = false;
+
+    bool operator==(const LoginOptions&) const = default;
+};
 
 // The shared data module: the account-set connection, the registry connection and the shared
 // queries, created once at start-up and held in FormDM until the process ends. Its routines are
@@ -33,6 +105,11 @@ public:
 
     // The data module; throws DbError while it has not been created.
     static TFormDM& Instance();
+
+    // The login state (see the names after the class); ResetLoginState() starts it afresh.
+    static inline StartupState startupState;
+    static inline LoginState loginState;
+    static inline LoginOptions options;
 
     Connection MainConnection;
     Connection ZTConnection;
@@ -55,7 +132,9 @@ public:
     static QString TodayStr();
     static QString DateStr(const QDate& date);
     static QString PadText(const QString& text, int width, const QString& align);
-    static void LoadOptions();
+    // Fills the options; true when the login may go on. A failure is shown, the options keep
+    // their previous values and LoginRefused is set (as for a set of a newer program).
+    static bool LoadOptions();
     static void SetCommandTimeouts(QObject* owner);
     static void GetHostInfo();
     static void WriteLog(const QString& text);
@@ -143,36 +222,6 @@ public:
     // audited opening balances. Leaves the list on its first row.
     static void LoadOpeningBalances(Dataset& accounts, const QString& mode, int year);
 
-    // ---- window, tab and keyboard services (defined with the windows, in shell/ui) ----------
-    // Set once by the main window: itself, its tab bar Pc, its client area and the measures
-    // every placement uses from then on.
-    static void PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
-                                  const FormPlacement& measures);
-    // Position "C", "L", "F" or "LT"; CaptionMode "N" removes the caption bar.
-    static void PlaceForm(QWidget* form, const QString& position, const QString& captionMode);
-    static void AddFormTab(QWidget* form);
-    static void ActivateFormTab(QWidget* form);
-    static void RemoveFormTab(QWidget* form);
-    // Key is the typed character (13 for Enter); it becomes 0 when swallowed.
-    static void EnterToTab(QWidget* form, QWidget* activeControl, int& key, int hotKeyAction);
-    // Enables or disables the editing controls of the form whose "Tag" property is >= minTag.
-    static void SetEditorsEnabled(QWidget* form, bool enabled, int minTag);
-    // Presses the virtual keys in order (0 = none), then releases them in the same order, on the
-    // focused control: (VK_SHIFT, VK_TAB, 0, 0) moves the focus back one field.
-    static void SendKeyChord(int key1, int key2, int key3, int key4);
-
-    // ---- Excel export and table print (defined with the windows, in shell/ui) ----------------
-    // Asks for the workbook's name ("另存为", proposed Title), writes the dataset's visible
-    // fields there and opens it with the desktop's application. Cancel does nothing; a failure
-    // (OfficeError) reaches the caller after the dataset's controls are enabled again.
-    static void ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
-                              int fontSize);
-    // The dataset as a plain table in the print preview. PaperSize is a Windows paper code
-    // (9 A4, 8 A3); alignments 0 left, 1 centred, else right.
-    static void PrintDataSetTable(const QString& title, const QString& pageHeader,
-                                  const QString& pageFooter, Dataset& dataSet, int paperSize,
-                                  bool landscape, int titleAlign, int headerAlign);
-
     // ---- hot keys and pending rows (data only) ------------------------------------------------
     // Opens the hot keys of a bill range ("RKD", "XSD_POS") on the caller's query.
     static void OpenHotKeys(const QString& range, Dataset& query);
@@ -182,43 +231,17 @@ public:
     // True when the batch-edited query holds rows not yet written (a row being edited counts).
     static bool HasPendingChanges(Dataset& query);
 
-    // Shows the hot-key dialog for the range, then reopens the caller's hot-key query (when
-    // given) so the new keys take effect at once. Defined with the windows.
-    static void EditHotKeys(const QString& range, Dataset* query);
-
-    // ---- title-click sorting and one-line input (defined with the windows, in shell/ui) -----
-    // Sorts the fetched rows of the open query by the field of the grid's column (the statement
-    // is not run again): descending when the column's marker shows ascending, else ascending;
-    // the marker follows and the other columns lose theirs. A closed query, or a column whose
-    // field the query did not read (calculated, look-up), changes nothing.
-    static void SortQueryByColumn(Dataset& query, DBGrid* grid, int column);
-    // The one-line input window prefilled with value; mode 0 plain, 1 shown as "*", 2 without
-    // a cancel button. True on OK, with the typed text in value.
-    static bool InputQuery(const QString& caption, const QString& prompt, int mode,
-                           QString& value);
-
-    // ---- grid, field and numeric-input services (DMFieldServices.cpp; grid ones in shell/ui) --
+    // ---- field and numeric-input services (DMFieldServices.cpp) ---------------------------------
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
     // Attribute captions of SX01..SX06 and the account set's decimal formats of number fields.
     static void ApplyFieldFormats(Dataset& dataSet);
-    // Decimals, the operator's layout and frozen columns, and cost hiding for the grid.
-    static void ApplyGridLayout(DBGrid* grid, const QString& reportName,
-                                const QString& extraHidden);
-    static void EditGridLayout(DBGrid* grid, const QString& reportName,
-                               const QString& extraHidden);
-    static void SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
-                                   const QColor& titleColor);
-    static void SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly);
-    static void ShowPriceColumns(DBGrid* grid, const QString& visibleList);
     static void ShowPriceFields(Dataset& dataSet, const QString& visibleList);
     // The handler becomes the typed-text event of every BCD field whose tag is below 2.
     static void HookBCDSetText(Dataset& query, const SetTextHandler& handler);
-    static void SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields);
     // Field type codes: 1 text, 3 integer, 8 BCD(16,4), 9 date, 11 date-time.
     static void AddField(Dataset& dataSet, const QString& fieldName, const QString& displayLabel,
                          int fieldType, int size, int displayWidth, bool visible);
-    static void AddCustomFields(DBGrid* grid, const QString& readOnlyFlag);
     // Decimal text checks; the checks return true when the text is refused (after the message).
     static void SetDecimalFieldText(Dataset& dataSet, const QString& field, const QString& text,
                                     const QString& caption);
@@ -259,7 +282,7 @@ public:
     // longer or non-finite amount throws std::runtime_error with the range message.
     static QString AmountInWords(double amount);
 
-    // ---- look-up lists, periods and code queries (DMLookups.cpp; widget forms in shell/ui) ----
+    // ---- look-up lists, periods and code queries (DMLookups.cpp) ------------------------------
     // Look-up lists opened on the caller's dataset: MC indented by 4 blanks per level CC, and
     // with mode "ALL" a first row BM "%" / MC "全部". The rows are a local copy: never apply them.
     static void OpenDeptList(Dataset& dataSet, bool noSections, bool onlyAllowed,
@@ -268,13 +291,10 @@ public:
     static void IndentLookup(Dataset& query, const QString& mode);
     // The fifteen period choices, "时段选择" first.
     static QStringList PeriodChoices();
-    static void FillPeriodCombo(QComboBox* combo);
     // Sets from and to for the period, relative to ServerDate; other texts leave both.
     static void ApplyPeriod(const QString& period, QDate& from, QDate& to);
-    static void ApplyPeriod(const QString& period, QDateEdit* from, QDateEdit* to);
     // Distinct non-empty values of "select distinct " + expression (composed by the program).
     static QStringList DistinctValues(const QString& expression);
-    static void FillDistinctCombo(const QString& expression, QComboBox* combo);
     // " where " + condition without its leading "and"; '' for an empty condition.
     static QString MakeWhere(const QString& condition);
     // MC of the row with that BM; '' when none, for a null code and on any database error.
@@ -314,6 +334,94 @@ extern TFormDM* FormDM;
 extern IniFile* IniDefault;
 extern IniFile* IniPrintFormat;
 
+// The login-state names every window reads and writes: members of TFormDM's structs.
+inline int& BrandNumber = TFormDM::startupState.BrandNumber;
+inline QString& ProductTitle = TFormDM::startupState.ProductTitle;
+inline QString& VendorName = TFormDM::startupState.VendorName;
+inline QString& VendorAddress = TFormDM::startupState.VendorAddress;
+inline QString& VendorPhone = TFormDM::startupState.VendorPhone;
+inline QString& VendorWebsite = TFormDM::startupState.VendorWebsite;
+inline QString& ComputerName = TFormDM::startupState.ComputerName;
+inline QString& ComputerIP = TFormDM::startupState.ComputerIP;
+
+inline QString& AccountSetName = TFormDM::loginState.AccountSetName;
+inline QString& DBFileName = TFormDM::loginState.DBFileName;
+inline int& DBType = TFormDM::loginState.DBType;
+inline int& AccountSetType = TFormDM::loginState.AccountSetType;
+inline QDate& ServerDate = TFormDM::loginState.ServerDate;
+inline QString& LoginName = TFormDM::loginState.LoginName;
+inline QString& LoginPassword = TFormDM::loginState.LoginPassword;
+inline QString& UserCode = TFormDM::loginState.UserCode;
+inline QString& UserID = TFormDM::loginState.UserID;
+inline QString& OperatorName = TFormDM::loginState.OperatorName;
+inline QString& UserDept = TFormDM::loginState.UserDept;
+inline QString& RightsMenu = TFormDM::loginState.RightsMenu;
+inline QString& RightsBill = TFormDM::loginState.RightsBill;
+inline QString& RightsDept = TFormDM::loginState.RightsDept;
+inline QString& RightsOther = TFormDM::loginState.RightsOther;
+inline QString& StationCode = TFormDM::loginState.StationCode;
+inline bool& HideCost = TFormDM::loginState.HideCost;
+inline int& HotKeyAction = TFormDM::loginState.HotKeyAction;
+inline bool& LoginRefused = TFormDM::loginState.LoginRefused;
+
+inline QString& CompanyName = TFormDM::options.CompanyName;
+inline QString& CompanyShortName = TFormDM::options.CompanyShortName;
+inline QString& CompanyAddress = TFormDM::options.CompanyAddress;
+inline QString& CompanyPhone = TFormDM::options.CompanyPhone;
+inline QString& AttrLabel1 = TFormDM::options.AttrLabel1;
+inline QString& AttrLabel2 = TFormDM::options.AttrLabel2;
+inline QString& AttrLabel3 = TFormDM::options.AttrLabel3;
+inline QString& AttrLabel4 = TFormDM::options.AttrLabel4;
+inline QString& AttrLabel5 = TFormDM::options.AttrLabel5;
+inline QString& AttrLabel6 = TFormDM::options.AttrLabel6;
+inline int& QtyDecimals = TFormDM::options.QtyDecimals;
+inline int& PriceDecimals = TFormDM::options.PriceDecimals;
+inline int& PointsDecimals = TFormDM::options.PointsDecimals;
+inline int& AmountDecimals = TFormDM::options.AmountDecimals;
+inline QString& InputMethod = TFormDM::options.InputMethod;
+inline QString& DefaultSettlementMethod = TFormDM::options.DefaultSettlementMethod;
+inline int& PictureStorage = TFormDM::options.PictureStorage;
+inline QString& DrawerPort = TFormDM::options.DrawerPort;
+inline QString& DrawerBaudRate = TFormDM::options.DrawerBaudRate;
+inline QString& DrawerCommand = TFormDM::options.DrawerCommand;
+inline QString& CustomerDisplayType = TFormDM::options.CustomerDisplayType;
+inline QString& CustomerDisplayPort = TFormDM::options.CustomerDisplayPort;
+inline QString& CardReaderType = TFormDM::options.CardReaderType;
+inline QString& CardReaderPort = TFormDM::options.CardReaderPort;
+inline QString& PlaceholderOpen = TFormDM::options.PlaceholderOpen;
+inline QString& PlaceholderClose = TFormDM::options.PlaceholderClose;
+inline bool& AllowBeep = TFormDM::options.AllowBeep;
+inline QString& DefaultRecheckPeriods = TFormDM::options.DefaultRecheckPeriods;
+inline QString& DefaultSupplier = TFormDM::options.DefaultSupplier;
+inline QString& DefaultCustomer = TFormDM::options.DefaultCustomer;
+inline bool& AllowNegativeStock = TFormDM::options.AllowNegativeStock;
+inline bool& LimitItemsBySupplier = TFormDM::options.LimitItemsBySupplier;
+inline bool& LimitStaffToDept = TFormDM::options.LimitStaffToDept;
+inline bool& WarnBelowCost = TFormDM::options.WarnBelowCost;
+inline bool& AutoSalePrices = TFormDM::options.AutoSalePrices;
+inline bool& TransferNeedsConfirm = TFormDM::options.TransferNeedsConfirm;
+inline QString& PurchasePriceRule = TFormDM::options.PurchasePriceRule;
+inline QString& SalePriceRule = TFormDM::options.SalePriceRule;
+inline double& DefaultTaxRate = TFormDM::options.DefaultTaxRate;
+inline double& PointsPerCashYuan = TFormDM::options.PointsPerCashYuan;
+inline double& PointsRate = TFormDM::options.PointsRate;
+inline double& StoreDiscountRate = TFormDM::options.StoreDiscountRate;
+inline bool& ForcePage = TFormDM::options.ForcePage;
+inline int& PageSize1 = TFormDM::options.PageSize1;
+inline int& PageSize2 = TFormDM::options.PageSize2;
+inline int& PageSize3 = TFormDM::options.PageSize3;
+inline int& PageSize4 = TFormDM::options.PageSize4;
+inline int& PageSize5 = TFormDM::options.PageSize5;
+inline int& PageSize6 = TFormDM::options.PageSize6;
+inline int& PageSize7 = TFormDM::options.PageSize7;
+inline int& PageSize8 = TFormDM::options.PageSize8;
+inline int& PageSize9 = TFormDM::options.PageSize9;
+inline bool& AccountSetEnabled = TFormDM::options.AccountSetEnabled;
+inline int& StartYear = TFormDM::options.StartYear;
+inline int& StartMonth = TFormDM::options.StartMonth;
+inline int& CurrentMonth = TFormDM::options.CurrentMonth;
+inline bool& VoucherEarnsPoints = TFormDM::options.VoucherEarnsPoints;
+
 // Opens Default.ini and PrintFormat.ini in the program folder (step 3 of start-up).
 void OpenIniFiles();
 void CloseIniFiles();
@@ -322,68 +430,8 @@ void CloseIniFiles();
 bool LoadPortApi();
 void UnloadPortApi();
 
-// ---- login state ----------------------------------------------------------------------------
-extern int BrandNumber;
-extern QString ProductTitle;
-extern QString VendorName, VendorAddress, VendorPhone, VendorWebsite;
-extern QString AccountSetName;
-extern QString DBFileName;
-extern int DBType;
-extern int AccountSetType;
-extern QDate ServerDate;
-extern QString ComputerName;
-extern QString ComputerIP;
-extern QString LoginName;
-extern QString LoginPassword;
-extern QString UserCode;
-extern QString UserID;
-extern QString OperatorName;
-extern QString UserDept;
-extern QString RightsMenu, RightsBill, RightsDept, RightsOther;
-extern QString StationCode;
-extern bool HideCost;
-extern QString CompanyName, CompanyShortName, CompanyAddress, CompanyPhone;
-extern QString AttrLabel1, AttrLabel2, AttrLabel3, AttrLabel4, AttrLabel5, AttrLabel6;
-extern int QtyDecimals, PriceDecimals, PointsDecimals;
-extern int AmountDecimals;
-extern int HotKeyAction;
-
-// [Public] options of Default.ini
-extern QString InputMethod;
-extern QString DefaultSettlementMethod;
-extern int PictureStorage;
-extern QString DrawerPort, DrawerBaudRate, DrawerCommand;
-extern QString CustomerDisplayType, CustomerDisplayPort;
-extern QString CardReaderType, CardReaderPort;
-extern QString PlaceholderOpen, PlaceholderClose;
-extern bool AllowBeep;
-
-// GG_XTBL options
-extern QString DefaultRecheckPeriods;
-extern QString DefaultSupplier;
-extern QString DefaultCustomer;
-extern bool AllowNegativeStock;
-extern bool LimitItemsBySupplier;
-extern bool LimitStaffToDept;
-extern bool WarnBelowCost;
-extern bool AutoSalePrices;
-extern bool TransferNeedsConfirm;
-extern QString PurchasePriceRule, SalePriceRule;
-extern double DefaultTaxRate;
-extern double PointsPerCashYuan;
-extern double PointsRate;
-extern double StoreDiscountRate;
-extern bool ForcePage;
-extern int PageSize1, PageSize2, PageSize3, PageSize4, PageSize5, PageSize6, PageSize7, PageSize8,
-    PageSize9;
-extern bool AccountSetEnabled;
-extern int StartYear, StartMonth, CurrentMonth;
-extern bool VoucherEarnsPoints;
-
-// Set by LoadOptions when the account set was upgraded by a newer program.
-extern bool LoginRefused;
-
 // True for "admin" in any letter case.
 bool IsAdministrator(const QString& loginName);
-// Clears the whole login state back to its start values (tests, and before a new login).
+// Clears the login state and the options back to their start values (tests, and before a new
+// login); the start-up part stays.
 void ResetLoginState();

@@ -218,10 +218,8 @@ void TFormDM::SplitPackQty(Dataset& row, double& packs, double& rest) {
     const double sl = row.asFloat(QStringLiteral("SL"));
     double perPack = 0;
     if (FormDM) {
-        Dataset& q = FormDM->SQL_DM_1;
-        q.close();
+        Dataset q(&FormDM->MainConnection);
         q.setSql(QStringLiteral("select MJSL from BM_SP where BM=?"));
-        q.clearParams();
         q.addParam(row.asString(QStringLiteral("SPBM")));
         q.open();
         if (!q.isEmpty())

@@ -13,8 +13,8 @@ namespace {
 
 const QString kAll = QStringLiteral("全部");
 
-Dataset& sharedQuery() {
-    return TFormDM::Instance().SQL_DM_1;
+Connection& accountSet() {
+    return TFormDM::Instance().MainConnection;
 }
 
 // Every row's MC becomes 4 × CC blanks + the name. The rows are the caller's look-up copy; the
@@ -156,8 +156,7 @@ void TFormDM::ApplyPeriod(const QString& period, QDate& from, QDate& to) {
 }
 
 QStringList TFormDM::DistinctValues(const QString& expression) {
-    Dataset& q = sharedQuery();
-    q.close();
+    Dataset q(&accountSet());
     q.setSql(QStringLiteral("select distinct ") + expression);
     q.open();
     QStringList values;
@@ -183,9 +182,7 @@ QString TFormDM::LookupName(const QString& table, const QVariant& code) {
     if (code.isNull() || !code.isValid() || !isPlainIdentifier(table))
         return QString();
     try {
-        Dataset& q = sharedQuery();
-        q.close();
-        q.clearParams();
+        Dataset q(&accountSet());
         q.setSql(QStringLiteral("select MC from ") + table + QStringLiteral(" where BM=?"));
         q.addParam(code.toString());
         q.open();
@@ -202,8 +199,7 @@ QString TFormDM::SelectValue(const QString& table, const QString& field, const Q
     requirePlainIdentifier(table);
     requirePlainIdentifier(field);
     requirePlainIdentifier(keyField);
-    Dataset& q = sharedQuery();
-    q.close();
+    Dataset q(&accountSet());
     q.setSql(QStringLiteral("select ") + field + QStringLiteral(" from ") + table +
              QStringLiteral(" where ") + keyField + QStringLiteral("=?"));
     q.addParam(keyValue.toString());
@@ -216,8 +212,7 @@ QString TFormDM::SelectValue(const QString& table, const QString& field, const Q
 bool TFormDM::RowExists(const QString& table, const QString& field, const QVariant& value) {
     requirePlainIdentifier(table);
     requirePlainIdentifier(field);
-    Dataset& q = sharedQuery();
-    q.close();
+    Dataset q(&accountSet());
     q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + field +
              QStringLiteral("=?"));
     q.addParam(value);
@@ -229,8 +224,7 @@ bool TFormDM::RowExists(const QString& table, const QString& field, const QVaria
 
 bool TFormDM::CodeExists(QWidget* handle, const QString& table, const QString& code) {
     requirePlainIdentifier(table);
-    Dataset& q = sharedQuery();
-    q.close();
+    Dataset q(&accountSet());
     q.setSql(FormDM->MainConnection.dialect().limit(
         QStringLiteral("select 1 from ") + table + QStringLiteral(" where BM=?"), 1));
     q.addParam(code);

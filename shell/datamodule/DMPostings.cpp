@@ -99,9 +99,8 @@ void TFormDM::PostMemberBill(Dataset& partner, const Dataset& bill, int mode) {
 
     if (!partner.isNull(QStringLiteral("LJJF")) &&
         partner.asString(QStringLiteral("SJ_FLAG")) == QLatin1String("T")) {
-        Dataset& q = FormDM->SQL_DM_1;
+        Dataset q(partner.connection());
         const double points = get(partner, "LJJF");
-        q.close();
         q.setSql(partner.connection()->dialect().limit(
             QStringLiteral("select * from BM_HYJB where SX+XX>0 and SX<=? and (XX>? or XX=0) "
                            "order by SX desc, BM"),

@@ -91,10 +91,9 @@ QString valueText(const QVariant& v) {
     return v.toString();
 }
 
-// The first column of the first row of a look-up on the shared query, '' when there is none.
+// The first column of the first row of a look-up, '' when there is none.
 QString lookup(const QString& sql, const QVariantList& binds = {}) {
-    Dataset& q = TFormDM::Instance().SQL_DM_1;
-    q.close();
+    Dataset q(&TFormDM::Instance().MainConnection);
     q.open(sql, binds);
     if (q.isEmpty() || q.fieldCount() == 0)
         return {};

@@ -118,17 +118,12 @@ bool TFormDM::DenyOther(QWidget* owner, const QString& code, bool showMessage) {
     if (owner && showMessage) {
         QString name;
         if (FormDM) {
-            Dataset& q = FormDM->SQL_DM_1;
             try {
-                q.close();
-                q.setSql(QStringLiteral("select MC from GG_QX where ZJF=?"));
-                q.addParam(code);
-                q.open();
+                Dataset q(&FormDM->MainConnection);
+                q.open(QStringLiteral("select MC from GG_QX where ZJF=?"), {code});
                 if (!q.isEmpty())
                     name = q.asString(QStringLiteral("MC"));
-                q.close();
             } catch (const DbError&) {
-                q.close();
             }
         }
         refuse(owner, QStringLiteral("[") + name + QLatin1Char(']'), QStringLiteral("其它"));

@@ -9,7 +9,7 @@ struct FieldDef;
 // the class's FW list holds ",NAME,". A field in no class keeps two decimals.
 class NumberFormats {
 public:
-    // Reads GG_TB_XS on the given query (the data module's SQL_DM_1 as a rule).
+    // Reads GG_TB_XS on the given query, which the caller owns for the object's lifetime.
     explicit NumberFormats(Dataset& query);
     ~NumberFormats();
 

@@ -6,6 +6,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,11 +69,11 @@ bool pickRowFromList(QWidget* owner, Dataset& rows) {
     QObject::connect(view, &QTableView::doubleClicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
-        return true;
+        return false;
     const QModelIndex at = view->currentIndex();
     if (at.isValid())
         rows.setRecNo(at.row() + 1);
-    return false;
+    return true;
 }
 
 } // namespace
@@ -182,7 +183,7 @@ void TFormCX_TJ::buildControls() {
         l->addWidget(new QLabel(QStringLiteral("终止日期："), w), 2, 0);
         l->addWidget(dtTo, 2, 1);
         connect(cbPeriod, &QComboBox::currentTextChanged, this,
-                [this](const QString& text) { TFormDM::ApplyPeriod(text, dtFrom, dtTo); });
+                [this](const QString& text) { DMWindows::ApplyPeriod(text, dtFrom, dtTo); });
     }
     middle->addWidget(pages);
 
@@ -227,7 +228,7 @@ void TFormCX_TJ::buildControls() {
 }
 
 void TFormCX_TJ::FormCreate() {
-    TFormDM::FillPeriodCombo(cbPeriod);
+    DMWindows::FillPeriodCombo(cbPeriod);
     dtFrom->setDate(ServerDate.isValid() ? ServerDate : QDate::currentDate());
     dtTo->setDate(dtFrom->date());
 
@@ -407,7 +408,7 @@ void TFormCX_TJ::lookupCode(bool partner, bool fromPicker) {
     }
     bool cancelled = false;
     if (rows.recordCount() > 1)
-        cancelled = PickRow ? PickRow(this, rows) : false;
+        cancelled = PickRow && !PickRow(this, rows);
     if (!partner && cancelled)
         return;
     // A partner box takes the row left current, whatever the picker answered.
@@ -468,7 +469,7 @@ bool TFormCX_TJ::eventFilter(QObject* watched, QEvent* event) {
 void TFormCX_TJ::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         int key = 13;
-        TFormDM::EnterToTab(this, focusWidget(), key, 0);
+        DMWindows::EnterToTab(this, focusWidget(), key, 0);
         if (key == 0)
             return;
     }

@@ -33,8 +33,8 @@ public:
 
     QString ConditionText;
 
-    // Picks one of several matching rows; returns true when the user cancelled. The row left
-    // current is the choice. Replaceable (tests); the default shows a list of the rows.
+    // Picks one of several matching rows; returns true when the user chose one (false when
+    // cancelled). The row left current is the choice. Replaceable (tests); the default shows a list of the rows.
     static std::function<bool(QWidget* owner, Dataset& rows)> PickRow;
     // The partner ("GHS") and single-product pickers: a chosen code, or '' when cancelled.
     // Their buttons stay disabled while none is set.

@@ -5,6 +5,7 @@
 #include "platform/office/TCovExcel.h"
 #include "platform/office/TablePrint.h"
 #include "platform/ui/Prompt.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -91,7 +92,7 @@ TablePrint& publicTablePrint() {
 
 } // namespace
 
-void TFormDM::ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
+void DMWindows::ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
                             int fontSize) {
     QString fileName = Prompt::instance().saveFileName(nullptr, QStringLiteral("另存为"), title,
                                                        QStringLiteral("Excel files (*.xlsx)"));
@@ -118,7 +119,7 @@ void TFormDM::ExportToExcel(Dataset& dataSet, const QString& title, const QStrin
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
-void TFormDM::PrintDataSetTable(const QString& title, const QString& pageHeader,
+void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeader,
                                 const QString& pageFooter, Dataset& dataSet, int paperSize,
                                 bool landscape, int titleAlign, int headerAlign) {
     TablePrint& table = publicTablePrint();

@@ -139,7 +139,7 @@ void bringForward(QMdiSubWindow* window) {
 
 } // namespace FormWindows
 
-void TFormDM::PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
+void DMWindows::PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
                                 const FormPlacement& measures) {
     g_mainWindow = mainWindow;
     g_tabBar = pc;
@@ -147,7 +147,7 @@ void TFormDM::PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clie
     g_measures = measures;
 }
 
-void TFormDM::PlaceForm(QWidget* form, const QString& position, const QString& captionMode) {
+void DMWindows::PlaceForm(QWidget* form, const QString& position, const QString& captionMode) {
     QWidget* window = FormWindows::windowOf(form);
     if (!window)
         return;
@@ -161,7 +161,7 @@ void TFormDM::PlaceForm(QWidget* form, const QString& position, const QString& c
         window->setGeometry(*r);
 }
 
-void TFormDM::AddFormTab(QWidget* form) {
+void DMWindows::AddFormTab(QWidget* form) {
     if (!g_tabBar || !form)
         return;
     const QSignalBlocker quiet(g_tabBar);
@@ -172,7 +172,7 @@ void TFormDM::AddFormTab(QWidget* form) {
     g_tabBar->setTabData(index, data);
 }
 
-void TFormDM::ActivateFormTab(QWidget* form) {
+void DMWindows::ActivateFormTab(QWidget* form) {
     if (!g_tabBar || !form)
         return;
     // Found by caption, the later tab first: a window renamed after its tab was made is missed.
@@ -190,7 +190,7 @@ void TFormDM::ActivateFormTab(QWidget* form) {
     }
 }
 
-void TFormDM::RemoveFormTab(QWidget* form) {
+void DMWindows::RemoveFormTab(QWidget* form) {
     if (!g_tabBar || !form)
         return;
     const quintptr handle = FormWindows::handleOf(form);
@@ -213,7 +213,7 @@ void TFormDM::RemoveFormTab(QWidget* form) {
     FormWindows::bringForward(FormWindows::subWindowOf(FormWindows::tabTag(now)));
 }
 
-void TFormDM::EnterToTab(QWidget* form, QWidget* activeControl, int& key, int hotKeyAction) {
+void DMWindows::EnterToTab(QWidget* form, QWidget* activeControl, int& key, int hotKeyAction) {
     if (hotKeyAction > 0) {
         // The character of a hot key never reaches the focused control.
         key = 0;
@@ -226,7 +226,7 @@ void TFormDM::EnterToTab(QWidget* form, QWidget* activeControl, int& key, int ho
     key = 0;
 }
 
-void TFormDM::SetEditorsEnabled(QWidget* form, bool enabled, int minTag) {
+void DMWindows::SetEditorsEnabled(QWidget* form, bool enabled, int minTag) {
     if (!form)
         return;
     const QList<QWidget*> children = form->findChildren<QWidget*>();
@@ -235,7 +235,7 @@ void TFormDM::SetEditorsEnabled(QWidget* form, bool enabled, int minTag) {
             w->setEnabled(enabled);
 }
 
-void TFormDM::SendKeyChord(int key1, int key2, int key3, int key4) {
+void DMWindows::SendKeyChord(int key1, int key2, int key3, int key4) {
     const int keys[4] = {key1, key2, key3, key4};
     Qt::KeyboardModifiers held;
     const auto modifierOf = [](int vk) {

@@ -18,11 +18,13 @@
 #include <QLineEdit>
 #include <QPalette>
 
-void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
     if (!grid)
         return;
-    NumberFormats formats(FormDM->SQL_DM_1);
-    const int frozen = GridLayoutRows::frozenCount(FormDM->SQL_DM_2, reportName);
+    Dataset classes(&FormDM->MainConnection);
+    NumberFormats formats(classes);
+    Dataset frozenRows(&FormDM->MainConnection);
+    const int frozen = GridLayoutRows::frozenCount(frozenRows, reportName);
     if (frozen > 0 && frozen < grid->columnCount())
         grid->setFrozenColumns(frozen);
 
@@ -63,14 +65,14 @@ void TFormDM::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QSt
     layout.close();
 }
 
-void TFormDM::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
     if (!grid)
         return;
     TFormSetDisplayStyle dialog(grid->window(), grid, reportName, extraHidden);
     Prompt::instance().runModal(&dialog);
 }
 
-void TFormDM::EditHotKeys(const QString& range, Dataset* query) {
+void DMWindows::EditHotKeys(const QString& range, Dataset* query) {
     {
         TFormHotKeyDef dialog(FormWindows::mainWindow(), range);
         Prompt::instance().runModal(&dialog);
@@ -82,7 +84,7 @@ void TFormDM::EditHotKeys(const QString& range, Dataset* query) {
     }
 }
 
-void TFormDM::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
+void DMWindows::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
                                  const QColor& titleColor) {
     if (!grid)
         return;
@@ -97,7 +99,7 @@ void TFormDM::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool re
     grid->endUpdate();
 }
 
-void TFormDM::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
+void DMWindows::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
     if (!grid)
         return;
     grid->beginUpdate();
@@ -107,7 +109,7 @@ void TFormDM::SetBlueColumnsReadOnly(DBGrid* grid, bool readOnly) {
     grid->endUpdate();
 }
 
-void TFormDM::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
+void DMWindows::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
     if (!grid)
         return;
     grid->beginUpdate();
@@ -119,7 +121,7 @@ void TFormDM::ShowPriceColumns(DBGrid* grid, const QString& visibleList) {
     grid->endUpdate();
 }
 
-void TFormDM::SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields) {
+void DMWindows::SetGridFooter(DBGrid* grid, const QString& countField, const QString& sumFields) {
     if (!grid)
         return;
     Dataset* ds = grid->dataset();
@@ -147,14 +149,12 @@ void TFormDM::SetGridFooter(DBGrid* grid, const QString& countField, const QStri
     grid->setFooterColor(QApplication::palette().color(QPalette::Button));
 }
 
-void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
+void DMWindows::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     if (!grid || !grid->dataset())
         return;
     Dataset& ds = *grid->dataset();
-    Dataset& q = FormDM->SQL_DM_1;
-    q.close();
-    q.setSql(QStringLiteral("select * from GG_ZD order by XH"));
-    q.open();
+    Dataset q(&FormDM->MainConnection);
+    q.open(QStringLiteral("select * from GG_ZD order by XH"));
     DatasetFields& fields = DatasetFields::of(ds);
     grid->beginUpdate();
     for (q.first(); !q.eof(); q.next()) {
@@ -189,7 +189,7 @@ void TFormDM::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     q.close();
 }
 
-void TFormDM::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
+void DMWindows::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
     if (!grid || column < 0 || column >= grid->columnCount() || !query.isOpen())
         return;
     DBGridColumn& clicked = grid->column(column);
@@ -204,7 +204,7 @@ void TFormDM::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
     grid->applyColumns();
 }
 
-bool TFormDM::InputQuery(const QString& caption, const QString& prompt, int mode,
+bool DMWindows::InputQuery(const QString& caption, const QString& prompt, int mode,
                          QString& value) {
     bool ok = false;
     {

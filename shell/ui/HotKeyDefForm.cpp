@@ -3,6 +3,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ TFormHotKeyDef::TFormHotKeyDef(QWidget* owner, const QString& range)
     layout->addWidget(DBGrid1);
 
     HotKeyRows::openKeyNames(QueryKeys);
-    ranges_ = HotKeyRows::ranges(FormDM->SQL_DM_1, range);
+    Dataset rows(&FormDM->MainConnection);
+    ranges_ = HotKeyRows::ranges(rows, range);
 
     DBGrid1->setDataset(&Query1);
     DBGrid1->beginUpdate();
@@ -107,11 +109,11 @@ void TFormHotKeyDef::tbSaveClick() {
 }
 
 void TFormHotKeyDef::tbExportClick() {
-    TFormDM::ExportToExcel(Query1, windowTitle(), QStringLiteral("黑体"), 18);
+    DMWindows::ExportToExcel(Query1, windowTitle(), QStringLiteral("黑体"), 18);
 }
 
 void TFormHotKeyDef::tbPrintClick() {
-    TFormDM::PrintDataSetTable(windowTitle(), QString(), QString(), Query1, 9, false, 1, 0);
+    DMWindows::PrintDataSetTable(windowTitle(), QString(), QString(), Query1, 9, false, 1, 0);
 }
 
 void TFormHotKeyDef::tbExitClick() {

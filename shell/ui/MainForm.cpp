@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/GuardedApplication.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/FormPlacement.h"
 #include "shell/ui/DMFormWindows.h"
@@ -46,18 +47,10 @@ const int kTopPanelHeight = 50;
 const int kStatusPanelWidth = 150;
 const QColor kClientColour(0, 128, 128); // teal
 
-using Handler = void (TFormMain::*)(QObject*);
-
-const QHash<QString, Handler>& handlers() {
-    static const QHash<QString, Handler> table = [] {
-        QHash<QString, Handler> t;
-#define TFORMMAIN_ADD_HANDLER(code) t.insert(QStringLiteral(#code), &TFormMain::code##Click);
-        TFORMMAIN_PLAIN_ITEMS(TFORMMAIN_ADD_HANDLER)
-        TFORMMAIN_SPECIAL_ITEMS(TFORMMAIN_ADD_HANDLER)
-#undef TFORMMAIN_ADD_HANDLER
-        return t;
-    }();
-    return table;
+// The handler of a menu item, or nullptr.
+MainMenuItem::Handler handlerOf(const QString& code) {
+    const MainMenuItem* item = findMainMenuItem(code.toLatin1().constData());
+    return item ? item->handler : nullptr;
 }
 
 struct ToolButtonDef {
@@ -112,13 +105,6 @@ QIcon glyphIcon(const QString& glyph, QColor colour) {
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, 36, 36), Qt::AlignCenter, glyph);
     return QIcon(pm);
-}
-
-// What the program's error box shows for a failure inside a handler; the main window stays.
-void reportError(QWidget* owner, const std::exception& e) {
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    Prompt::instance().message(owner, db ? db->text() : QString::fromLocal8Bit(e.what()),
-                               ProductTitle, MB::OK | MB::ICONERROR);
 }
 
 QString captionText() {
@@ -199,7 +185,7 @@ TFormMain::~TFormMain() {
     if (FormMain == this)
         FormMain = nullptr;
     if (FormWindows::mainWindow() == this)
-        TFormDM::PublishMainWindow(nullptr, nullptr, nullptr, FormPlacement());
+        DMWindows::PublishMainWindow(nullptr, nullptr, nullptr, FormPlacement());
 }
 
 void TFormMain::buildMenus() {
@@ -229,10 +215,8 @@ void TFormMain::buildMenus() {
         QAction* action = parentMenu->addAction(caption);
         action->setObjectName(code);
         items_.insert(code, action);
-        connect(action, &QAction::triggered, this, [this, code, action] {
-            if (const Handler h = handlers().value(code))
-                (this->*h)(action);
-        });
+        if (const MainMenuItem::Handler h = def.handler)
+            connect(action, &QAction::triggered, this, [this, h, action] { (this->*h)(action); });
     }
     for (const ShortCutDef& s : kShortCuts)
         if (QAction* a = items_.value(QString::fromLatin1(s.item)))
@@ -251,7 +235,7 @@ void TFormMain::buildToolBar() {
         connect(action, &QAction::triggered, this, [this, code, action] {
             if (code == QLatin1String("TB_Exit"))
                 TB_ExitClick(action);
-            else if (const Handler h = handlers().value(code))
+            else if (const MainMenuItem::Handler h = handlerOf(code))
                 (this->*h)(action);
         });
     }
@@ -271,7 +255,7 @@ void TFormMain::buildStatusBar() {
 void TFormMain::recordPlacementMeasures() {
     const FormPlacement measures = FormPlacement::fromClient(width(), height(), topPanel_->height(),
                                                              statusBar()->sizeHint().height());
-    TFormDM::PublishMainWindow(this, pc_, clientArea_, measures);
+    DMWindows::PublishMainWindow(this, pc_, clientArea_, measures);
 }
 
 void TFormMain::FormCreate() {
@@ -372,8 +356,9 @@ void TFormMain::openItem(const char* code) {
             registry.openChild(name, this);
         else if (registry.mode(name) == FormRegistry::Mode::Modal)
             registry.runModal(name, this);
-    } catch (const std::exception& e) {
-        reportError(this, e);
+    } catch (...) {
+        // The window failed to open; the main window stays.
+        GuardedApplication::reportCurrentError(name);
     }
 }
 
@@ -382,8 +367,8 @@ bool TFormMain::runModalItem(const char* code, const std::function<void(QDialog*
         return false;
     try {
         return FormRegistry::instance().runModal(QString::fromLatin1(code), this, inspect);
-    } catch (const std::exception& e) {
-        reportError(this, e);
+    } catch (...) {
+        GuardedApplication::reportCurrentError(QString::fromLatin1(code));
         return false;
     }
 }
@@ -410,7 +395,7 @@ bool TFormMain::RunMenuItem(const QString& code) {
         TB_ExitClick(nullptr);
         return true;
     }
-    const Handler h = handlers().value(code);
+    const MainMenuItem::Handler h = handlerOf(code);
     if (!h)
         return false;
     (this->*h)(nullptr);
@@ -419,13 +404,459 @@ bool TFormMain::RunMenuItem(const QString& code) {
 
 // ---- handlers ------------------------------------------------------------------------------
 
-#define TFORMMAIN_DEFINE_PLAIN_HANDLER(code)                                                       \
-    void TFormMain::code##Click(QObject* sender) {                                                 \
-        Q_UNUSED(sender);                                                                          \
-        openItem(#code);                                                                           \
-    }
-TFORMMAIN_PLAIN_ITEMS(TFORMMAIN_DEFINE_PLAIN_HANDLER)
-#undef TFORMMAIN_DEFINE_PLAIN_HANDLER
+// Items whose handler only opens the item's window (or runs it modally).
+
+void TFormMain::ZT_ClearClick(QObject*) {
+    openItem("ZT_Clear");
+}
+
+void TFormMain::ZT_SPKCClick(QObject*) {
+    openItem("ZT_SPKC");
+}
+
+void TFormMain::ZT_WLYEClick(QObject*) {
+    openItem("ZT_WLYE");
+}
+
+void TFormMain::ZT_KMYEClick(QObject*) {
+    openItem("ZT_KMYE");
+}
+
+void TFormMain::XT_BackupClick(QObject*) {
+    openItem("XT_Backup");
+}
+
+void TFormMain::XT_JKClick(QObject*) {
+    openItem("XT_JK");
+}
+
+void TFormMain::XT_InOutClick(QObject*) {
+    openItem("XT_InOut");
+}
+
+void TFormMain::XT_ChangePassClick(QObject*) {
+    openItem("XT_ChangePass");
+}
+
+void TFormMain::XT_QXClick(QObject*) {
+    openItem("XT_QX");
+}
+
+void TFormMain::XT_DJGSClick(QObject*) {
+    openItem("XT_DJGS");
+}
+
+void TFormMain::XT_BBGSClick(QObject*) {
+    openItem("XT_BBGS");
+}
+
+void TFormMain::XT_LockScreenClick(QObject*) {
+    openItem("XT_LockScreen");
+}
+
+void TFormMain::ZL_BMClick(QObject*) {
+    openItem("ZL_BM");
+}
+
+void TFormMain::ZL_ZWClick(QObject*) {
+    openItem("ZL_ZW");
+}
+
+void TFormMain::ZL_YGClick(QObject*) {
+    openItem("ZL_YG");
+}
+
+void TFormMain::ZL_DWLBClick(QObject*) {
+    openItem("ZL_DWLB");
+}
+
+void TFormMain::ZL_HYJBClick(QObject*) {
+    openItem("ZL_HYJB");
+}
+
+void TFormMain::ZL_CZLXClick(QObject*) {
+    openItem("ZL_CZLX");
+}
+
+void TFormMain::ZL_WLDWClick(QObject*) {
+    openItem("ZL_WLDW");
+}
+
+void TFormMain::ZL_YJLXClick(QObject*) {
+    openItem("ZL_YJLX");
+}
+
+void TFormMain::ZL_SPLBClick(QObject*) {
+    openItem("ZL_SPLB");
+}
+
+void TFormMain::ZL_SPZLClick(QObject*) {
+    openItem("ZL_SPZL");
+}
+
+void TFormMain::ZL_KMClick(QObject*) {
+    openItem("ZL_KM");
+}
+
+void TFormMain::ZL_JSFSClick(QObject*) {
+    openItem("ZL_JSFS");
+}
+
+void TFormMain::ZL_PYClick(QObject*) {
+    openItem("ZL_PY");
+}
+
+void TFormMain::CG_DHDClick(QObject*) {
+    openItem("CG_DHD");
+}
+
+void TFormMain::CG_RKDClick(QObject*) {
+    openItem("CG_RKD");
+}
+
+void TFormMain::CG_THDClick(QObject*) {
+    openItem("CG_THD");
+}
+
+void TFormMain::XS_YGDClick(QObject*) {
+    openItem("XS_YGD");
+}
+
+void TFormMain::XS_DHDClick(QObject*) {
+    openItem("XS_DHD");
+}
+
+void TFormMain::XS_XSDClick(QObject*) {
+    openItem("XS_XSD");
+}
+
+void TFormMain::XS_THDClick(QObject*) {
+    openItem("XS_THD");
+}
+
+void TFormMain::KC_DBDClick(QObject*) {
+    openItem("KC_DBD");
+}
+
+void TFormMain::KC_DRQRClick(QObject*) {
+    openItem("KC_DRQR");
+}
+
+void TFormMain::KC_BSDClick(QObject*) {
+    openItem("KC_BSD");
+}
+
+void TFormMain::KC_BYDClick(QObject*) {
+    openItem("KC_BYD");
+}
+
+void TFormMain::KC_PDDClick(QObject*) {
+    openItem("KC_PDD");
+}
+
+void TFormMain::KC_CLDClick(QObject*) {
+    openItem("KC_CLD");
+}
+
+void TFormMain::KC_ZZDClick(QObject*) {
+    openItem("KC_ZZD");
+}
+
+void TFormMain::KC_TJDClick(QObject*) {
+    openItem("KC_TJD");
+}
+
+void TFormMain::KC_TZDClick(QObject*) {
+    openItem("KC_TZD");
+}
+
+void TFormMain::JS_SKDClick(QObject*) {
+    openItem("JS_SKD");
+}
+
+void TFormMain::JS_FKDClick(QObject*) {
+    openItem("JS_FKD");
+}
+
+void TFormMain::JS_HXDClick(QObject*) {
+    openItem("JS_HXD");
+}
+
+void TFormMain::JS_SRDClick(QObject*) {
+    openItem("JS_SRD");
+}
+
+void TFormMain::JS_ZCDClick(QObject*) {
+    openItem("JS_ZCD");
+}
+
+void TFormMain::JS_ZZDClick(QObject*) {
+    openItem("JS_ZZD");
+}
+
+void TFormMain::JS_FSDClick(QObject*) {
+    openItem("JS_FSD");
+}
+
+void TFormMain::JS_TXDClick(QObject*) {
+    openItem("JS_TXD");
+}
+
+void TFormMain::CG_DD_HZBClick(QObject*) {
+    openItem("CG_DD_HZB");
+}
+
+void TFormMain::CG_DD_MXBClick(QObject*) {
+    openItem("CG_DD_MXB");
+}
+
+void TFormMain::CG_KD_HZBClick(QObject*) {
+    openItem("CG_KD_HZB");
+}
+
+void TFormMain::CG_KD_MXBClick(QObject*) {
+    openItem("CG_KD_MXB");
+}
+
+void TFormMain::CG_JJFXClick(QObject*) {
+    openItem("CG_JJFX");
+}
+
+void TFormMain::CX_LSZ_CGClick(QObject*) {
+    openItem("CX_LSZ_CG");
+}
+
+void TFormMain::XS_DD_HZBClick(QObject*) {
+    openItem("XS_DD_HZB");
+}
+
+void TFormMain::XS_DD_MXBClick(QObject*) {
+    openItem("XS_DD_MXB");
+}
+
+void TFormMain::XS_KD_HZBClick(QObject*) {
+    openItem("XS_KD_HZB");
+}
+
+void TFormMain::XS_KD_MXBClick(QObject*) {
+    openItem("XS_KD_MXB");
+}
+
+void TFormMain::XS_KD_RBBClick(QObject*) {
+    openItem("XS_KD_RBB");
+}
+
+void TFormMain::XS_SK_MXBClick(QObject*) {
+    openItem("XS_SK_MXB");
+}
+
+void TFormMain::XS_LXBClick(QObject*) {
+    openItem("XS_LXB");
+}
+
+void TFormMain::XS_ZXClick(QObject*) {
+    openItem("XS_ZX");
+}
+
+void TFormMain::XS_TCClick(QObject*) {
+    openItem("XS_TC");
+}
+
+void TFormMain::XS_GHSXSFXClick(QObject*) {
+    openItem("XS_GHSXSFX");
+}
+
+void TFormMain::CX_LSZ_XSClick(QObject*) {
+    openItem("CX_LSZ_XS");
+}
+
+void TFormMain::KC_KCMXClick(QObject*) {
+    openItem("KC_KCMX");
+}
+
+void TFormMain::KC_KCFXClick(QObject*) {
+    openItem("KC_KCFX");
+}
+
+void TFormMain::KC_KCBJClick(QObject*) {
+    openItem("KC_KCBJ");
+}
+
+void TFormMain::KC_DBMXBClick(QObject*) {
+    openItem("KC_DBMXB");
+}
+
+void TFormMain::KC_ZJBDBClick(QObject*) {
+    openItem("KC_ZJBDB");
+}
+
+void TFormMain::KC_TZClick(QObject*) {
+    openItem("KC_TZ");
+}
+
+void TFormMain::JS_SFKHZBClick(QObject*) {
+    openItem("JS_SFKHZB");
+}
+
+void TFormMain::JS_SFKMXBClick(QObject*) {
+    openItem("JS_SFKMXB");
+}
+
+void TFormMain::JS_SFKFXBClick(QObject*) {
+    openItem("JS_SFKFXB");
+}
+
+void TFormMain::JS_YSYFKMXBClick(QObject*) {
+    openItem("JS_YSYFKMXB");
+}
+
+void TFormMain::JS_YSYFKFXBClick(QObject*) {
+    openItem("JS_YSYFKFXB");
+}
+
+void TFormMain::CX_FindDJClick(QObject*) {
+    openItem("CX_FindDJ");
+}
+
+void TFormMain::CX_WJQDJQCClick(QObject*) {
+    openItem("CX_WJQDJQC");
+}
+
+void TFormMain::FA_AddClick(QObject*) {
+    openItem("FA_Add");
+}
+
+void TFormMain::FA_CutClick(QObject*) {
+    openItem("FA_Cut");
+}
+
+void TFormMain::FA_EditClick(QObject*) {
+    openItem("FA_Edit");
+}
+
+void TFormMain::FA_InputWorkClick(QObject*) {
+    openItem("FA_InputWork");
+}
+
+void TFormMain::FA_DepreciationClick(QObject*) {
+    openItem("FA_Depreciation");
+}
+
+void TFormMain::FA_ListClick(QObject*) {
+    openItem("FA_List");
+}
+
+void TFormMain::FA_ChangesClick(QObject*) {
+    openItem("FA_Changes");
+}
+
+void TFormMain::ZW_JZPZClick(QObject*) {
+    openItem("ZW_JZPZ");
+}
+
+void TFormMain::ZW_MakeJzpzClick(QObject*) {
+    openItem("ZW_MakeJzpz");
+}
+
+void TFormMain::ZW_PZCXClick(QObject*) {
+    openItem("ZW_PZCX");
+}
+
+void TFormMain::ZW_ZZClick(QObject*) {
+    openItem("ZW_ZZ");
+}
+
+void TFormMain::ZW_MXZClick(QObject*) {
+    openItem("ZW_MXZ");
+}
+
+void TFormMain::ZW_KMYEBClick(QObject*) {
+    openItem("ZW_KMYEB");
+}
+
+void TFormMain::ZW_KMSSPHBClick(QObject*) {
+    openItem("ZW_KMSSPHB");
+}
+
+void TFormMain::ZW_LRBClick(QObject*) {
+    openItem("ZW_LRB");
+}
+
+void TFormMain::ZW_ZCFZBClick(QObject*) {
+    openItem("ZW_ZCFZB");
+}
+
+void TFormMain::FZ_YGZJClick(QObject*) {
+    openItem("FZ_YGZJ");
+}
+
+void TFormMain::FZ_HFTXClick(QObject*) {
+    openItem("FZ_HFTX");
+}
+
+void TFormMain::FZ_FCTXClick(QObject*) {
+    openItem("FZ_FCTX");
+}
+
+void TFormMain::FZ_HYClick(QObject*) {
+    openItem("FZ_HY");
+}
+
+void TFormMain::FZ_PriceManagerClick(QObject*) {
+    openItem("FZ_PriceManager");
+}
+
+void TFormMain::FZ_ZpcxManagerClick(QObject*) {
+    openItem("FZ_ZpcxManager");
+}
+
+void TFormMain::FZ_DJQClick(QObject*) {
+    openItem("FZ_DJQ");
+}
+
+void TFormMain::FZ_PrintTMClick(QObject*) {
+    openItem("FZ_PrintTM");
+}
+
+void TFormMain::FZ_PrintJQClick(QObject*) {
+    openItem("FZ_PrintJQ");
+}
+
+void TFormMain::FZ_KQClick(QObject*) {
+    openItem("FZ_KQ");
+}
+
+void TFormMain::FZ_GZClick(QObject*) {
+    openItem("FZ_GZ");
+}
+
+void TFormMain::FZ_SendSMSClick(QObject*) {
+    openItem("FZ_SendSMS");
+}
+
+void TFormMain::FZ_MSGClick(QObject*) {
+    openItem("FZ_MSG");
+}
+
+void TFormMain::FZ_SystemLogClick(QObject*) {
+    openItem("FZ_SystemLog");
+}
+
+void TFormMain::FZ_FXQClick(QObject*) {
+    openItem("FZ_FXQ");
+}
+
+void TFormMain::Help_OperationGuideClick(QObject*) {
+    openItem("Help_OperationGuide");
+}
+
+void TFormMain::Help_RjylClick(QObject*) {
+    openItem("Help_Rjyl");
+}
+
+void TFormMain::Help_AboutClick(QObject*) {
+    openItem("Help_About");
+}
 
 void TFormMain::XT_OptionClick(QObject*) {
     if (!runModalItem("XT_Option"))
@@ -489,16 +920,13 @@ void TFormMain::XT_JZClick(QObject*) {
     if (!runModalItem("XT_JZ"))
         return;
     if (FormDM) {
-        Dataset& q = FormDM->SQL_1;
         try {
-            q.close();
+            Dataset q(&FormDM->MainConnection);
             q.open(QStringLiteral("select QYBJ from GG_XTBL"));
             AccountSetEnabled =
                 !q.isEmpty() && q.asString(QStringLiteral("QYBJ")) == QLatin1String("T");
-            q.close();
-        } catch (const DbError& e) {
-            q.close();
-            reportError(this, e);
+        } catch (const DbError&) {
+            GuardedApplication::reportCurrentError(QStringLiteral("XT_JZ"));
         }
     }
     UpdateCaption();
@@ -619,7 +1047,7 @@ void TFormMain::ShowNavigator() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     navigator_ = sub;
-    TFormDM::PlaceForm(page, QStringLiteral("F"), QStringLiteral("N"));
+    DMWindows::PlaceForm(page, QStringLiteral("F"), QStringLiteral("N"));
     sub->show();
     FormWindows::setTabTag(0, FormWindows::handleOf(page));
 }

@@ -16,33 +16,6 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 
-// Menu items whose handler only opens the item's window (or runs it modally).
-// clang-format off
-#define TFORMMAIN_PLAIN_ITEMS(X) \
-    X(ZT_Clear) X(ZT_SPKC) X(ZT_WLYE) X(ZT_KMYE) X(XT_Backup) X(XT_JK) X(XT_InOut) \
-    X(XT_ChangePass) X(XT_QX) X(XT_DJGS) X(XT_BBGS) X(XT_LockScreen) X(ZL_BM) X(ZL_ZW) X(ZL_YG) \
-    X(ZL_DWLB) X(ZL_HYJB) X(ZL_CZLX) X(ZL_WLDW) X(ZL_YJLX) X(ZL_SPLB) X(ZL_SPZL) X(ZL_KM) \
-    X(ZL_JSFS) X(ZL_PY) X(CG_DHD) X(CG_RKD) X(CG_THD) X(XS_YGD) X(XS_DHD) X(XS_XSD) X(XS_THD) \
-    X(KC_DBD) X(KC_DRQR) X(KC_BSD) X(KC_BYD) X(KC_PDD) X(KC_CLD) X(KC_ZZD) X(KC_TJD) X(KC_TZD) \
-    X(JS_SKD) X(JS_FKD) X(JS_HXD) X(JS_SRD) X(JS_ZCD) X(JS_ZZD) X(JS_FSD) X(JS_TXD) X(CG_DD_HZB) \
-    X(CG_DD_MXB) X(CG_KD_HZB) X(CG_KD_MXB) X(CG_JJFX) X(CX_LSZ_CG) X(XS_DD_HZB) X(XS_DD_MXB) \
-    X(XS_KD_HZB) X(XS_KD_MXB) X(XS_KD_RBB) X(XS_SK_MXB) X(XS_LXB) X(XS_ZX) X(XS_TC) \
-    X(XS_GHSXSFX) X(CX_LSZ_XS) X(KC_KCMX) X(KC_KCFX) X(KC_KCBJ) X(KC_DBMXB) X(KC_ZJBDB) X(KC_TZ) \
-    X(JS_SFKHZB) X(JS_SFKMXB) X(JS_SFKFXB) X(JS_YSYFKMXB) X(JS_YSYFKFXB) X(CX_FindDJ) \
-    X(CX_WJQDJQC) X(FA_Add) X(FA_Cut) X(FA_Edit) X(FA_InputWork) X(FA_Depreciation) X(FA_List) \
-    X(FA_Changes) X(ZW_JZPZ) X(ZW_MakeJzpz) X(ZW_PZCX) X(ZW_ZZ) X(ZW_MXZ) X(ZW_KMYEB) \
-    X(ZW_KMSSPHB) X(ZW_LRB) X(ZW_ZCFZB) X(FZ_YGZJ) X(FZ_HFTX) X(FZ_FCTX) X(FZ_HY) \
-    X(FZ_PriceManager) X(FZ_ZpcxManager) X(FZ_DJQ) X(FZ_PrintTM) X(FZ_PrintJQ) X(FZ_KQ) X(FZ_GZ) \
-    X(FZ_SendSMS) X(FZ_MSG) X(FZ_SystemLog) X(FZ_FXQ) X(Help_OperationGuide) X(Help_Rjyl) \
-    X(Help_About)
-
-// Menu items whose handler does more than open a window.
-#define TFORMMAIN_SPECIAL_ITEMS(X) \
-    X(XT_Option) X(XT_ZTQY) X(XT_ChangeZT) X(XT_Restore) X(XT_JZ) X(XT_ReLogin) \
-    X(XT_PrinterSetup) X(XT_UpdateSoft) X(XT_UpdateDB) X(XT_Protect) X(FZ_JB) X(FZ_Remind) \
-    X(FZ_JSQ) X(ZW_JZ) X(Help_Help)
-// clang-format on
-
 // The back-office main window: the menus, the tool buttons, the tab bar of the open child
 // windows over the client area, and the status bar. Every piece of work starts from one of its
 // menu handlers (XS_XSDClick for the item XS_XSD), reached from the menu, a tool button, a
@@ -67,10 +40,135 @@ public:
     void ApplyMenuRights();
     void ShowNavigator();
 
-#define TFORMMAIN_DECLARE_HANDLER(code) void code##Click(QObject* sender = nullptr);
-    TFORMMAIN_PLAIN_ITEMS(TFORMMAIN_DECLARE_HANDLER)
-    TFORMMAIN_SPECIAL_ITEMS(TFORMMAIN_DECLARE_HANDLER)
-#undef TFORMMAIN_DECLARE_HANDLER
+    // The menu handlers, in menu order (MainMenu.cpp's table names each item's handler).
+    void XT_OptionClick(QObject* sender = nullptr);
+    void ZT_ClearClick(QObject* sender = nullptr);
+    void ZT_SPKCClick(QObject* sender = nullptr);
+    void ZT_WLYEClick(QObject* sender = nullptr);
+    void ZT_KMYEClick(QObject* sender = nullptr);
+    void XT_ZTQYClick(QObject* sender = nullptr);
+    void XT_ChangeZTClick(QObject* sender = nullptr);
+    void XT_BackupClick(QObject* sender = nullptr);
+    void XT_RestoreClick(QObject* sender = nullptr);
+    void XT_JKClick(QObject* sender = nullptr);
+    void XT_InOutClick(QObject* sender = nullptr);
+    void XT_JZClick(QObject* sender = nullptr);
+    void XT_ChangePassClick(QObject* sender = nullptr);
+    void XT_ReLoginClick(QObject* sender = nullptr);
+    void XT_QXClick(QObject* sender = nullptr);
+    void XT_DJGSClick(QObject* sender = nullptr);
+    void XT_BBGSClick(QObject* sender = nullptr);
+    void XT_PrinterSetupClick(QObject* sender = nullptr);
+    void XT_UpdateSoftClick(QObject* sender = nullptr);
+    void XT_UpdateDBClick(QObject* sender = nullptr);
+    void XT_LockScreenClick(QObject* sender = nullptr);
+    void XT_ProtectClick(QObject* sender = nullptr);
+    void ZL_BMClick(QObject* sender = nullptr);
+    void ZL_ZWClick(QObject* sender = nullptr);
+    void ZL_YGClick(QObject* sender = nullptr);
+    void ZL_DWLBClick(QObject* sender = nullptr);
+    void ZL_HYJBClick(QObject* sender = nullptr);
+    void ZL_CZLXClick(QObject* sender = nullptr);
+    void ZL_WLDWClick(QObject* sender = nullptr);
+    void ZL_YJLXClick(QObject* sender = nullptr);
+    void ZL_SPLBClick(QObject* sender = nullptr);
+    void ZL_SPZLClick(QObject* sender = nullptr);
+    void ZL_KMClick(QObject* sender = nullptr);
+    void ZL_JSFSClick(QObject* sender = nullptr);
+    void ZL_PYClick(QObject* sender = nullptr);
+    void CG_DHDClick(QObject* sender = nullptr);
+    void CG_RKDClick(QObject* sender = nullptr);
+    void CG_THDClick(QObject* sender = nullptr);
+    void XS_YGDClick(QObject* sender = nullptr);
+    void XS_DHDClick(QObject* sender = nullptr);
+    void XS_XSDClick(QObject* sender = nullptr);
+    void XS_THDClick(QObject* sender = nullptr);
+    void KC_DBDClick(QObject* sender = nullptr);
+    void KC_DRQRClick(QObject* sender = nullptr);
+    void KC_BSDClick(QObject* sender = nullptr);
+    void KC_BYDClick(QObject* sender = nullptr);
+    void KC_PDDClick(QObject* sender = nullptr);
+    void KC_CLDClick(QObject* sender = nullptr);
+    void KC_ZZDClick(QObject* sender = nullptr);
+    void KC_TJDClick(QObject* sender = nullptr);
+    void KC_TZDClick(QObject* sender = nullptr);
+    void JS_SKDClick(QObject* sender = nullptr);
+    void JS_FKDClick(QObject* sender = nullptr);
+    void JS_HXDClick(QObject* sender = nullptr);
+    void JS_SRDClick(QObject* sender = nullptr);
+    void JS_ZCDClick(QObject* sender = nullptr);
+    void JS_ZZDClick(QObject* sender = nullptr);
+    void JS_FSDClick(QObject* sender = nullptr);
+    void JS_TXDClick(QObject* sender = nullptr);
+    void CG_DD_HZBClick(QObject* sender = nullptr);
+    void CG_DD_MXBClick(QObject* sender = nullptr);
+    void CG_KD_HZBClick(QObject* sender = nullptr);
+    void CG_KD_MXBClick(QObject* sender = nullptr);
+    void CG_JJFXClick(QObject* sender = nullptr);
+    void CX_LSZ_CGClick(QObject* sender = nullptr);
+    void XS_DD_HZBClick(QObject* sender = nullptr);
+    void XS_DD_MXBClick(QObject* sender = nullptr);
+    void XS_KD_HZBClick(QObject* sender = nullptr);
+    void XS_KD_MXBClick(QObject* sender = nullptr);
+    void XS_KD_RBBClick(QObject* sender = nullptr);
+    void XS_SK_MXBClick(QObject* sender = nullptr);
+    void XS_LXBClick(QObject* sender = nullptr);
+    void XS_ZXClick(QObject* sender = nullptr);
+    void XS_TCClick(QObject* sender = nullptr);
+    void XS_GHSXSFXClick(QObject* sender = nullptr);
+    void CX_LSZ_XSClick(QObject* sender = nullptr);
+    void KC_KCMXClick(QObject* sender = nullptr);
+    void KC_KCFXClick(QObject* sender = nullptr);
+    void KC_KCBJClick(QObject* sender = nullptr);
+    void KC_DBMXBClick(QObject* sender = nullptr);
+    void KC_ZJBDBClick(QObject* sender = nullptr);
+    void KC_TZClick(QObject* sender = nullptr);
+    void JS_SFKHZBClick(QObject* sender = nullptr);
+    void JS_SFKMXBClick(QObject* sender = nullptr);
+    void JS_SFKFXBClick(QObject* sender = nullptr);
+    void JS_YSYFKMXBClick(QObject* sender = nullptr);
+    void JS_YSYFKFXBClick(QObject* sender = nullptr);
+    void CX_FindDJClick(QObject* sender = nullptr);
+    void CX_WJQDJQCClick(QObject* sender = nullptr);
+    void FA_AddClick(QObject* sender = nullptr);
+    void FA_CutClick(QObject* sender = nullptr);
+    void FA_EditClick(QObject* sender = nullptr);
+    void FA_InputWorkClick(QObject* sender = nullptr);
+    void FA_DepreciationClick(QObject* sender = nullptr);
+    void FA_ListClick(QObject* sender = nullptr);
+    void FA_ChangesClick(QObject* sender = nullptr);
+    void ZW_JZPZClick(QObject* sender = nullptr);
+    void ZW_MakeJzpzClick(QObject* sender = nullptr);
+    void ZW_JZClick(QObject* sender = nullptr);
+    void ZW_PZCXClick(QObject* sender = nullptr);
+    void ZW_ZZClick(QObject* sender = nullptr);
+    void ZW_MXZClick(QObject* sender = nullptr);
+    void ZW_KMYEBClick(QObject* sender = nullptr);
+    void ZW_KMSSPHBClick(QObject* sender = nullptr);
+    void ZW_LRBClick(QObject* sender = nullptr);
+    void ZW_ZCFZBClick(QObject* sender = nullptr);
+    void FZ_YGZJClick(QObject* sender = nullptr);
+    void FZ_HFTXClick(QObject* sender = nullptr);
+    void FZ_FCTXClick(QObject* sender = nullptr);
+    void FZ_HYClick(QObject* sender = nullptr);
+    void FZ_JBClick(QObject* sender = nullptr);
+    void FZ_PriceManagerClick(QObject* sender = nullptr);
+    void FZ_ZpcxManagerClick(QObject* sender = nullptr);
+    void FZ_DJQClick(QObject* sender = nullptr);
+    void FZ_PrintTMClick(QObject* sender = nullptr);
+    void FZ_PrintJQClick(QObject* sender = nullptr);
+    void FZ_KQClick(QObject* sender = nullptr);
+    void FZ_GZClick(QObject* sender = nullptr);
+    void FZ_SendSMSClick(QObject* sender = nullptr);
+    void FZ_MSGClick(QObject* sender = nullptr);
+    void FZ_RemindClick(QObject* sender = nullptr);
+    void FZ_SystemLogClick(QObject* sender = nullptr);
+    void FZ_JSQClick(QObject* sender = nullptr);
+    void FZ_FXQClick(QObject* sender = nullptr);
+    void Help_HelpClick(QObject* sender = nullptr);
+    void Help_OperationGuideClick(QObject* sender = nullptr);
+    void Help_RjylClick(QObject* sender = nullptr);
+    void Help_AboutClick(QObject* sender = nullptr);
     void TB_ExitClick(QObject* sender = nullptr);
 
     // Runs the handler of a menu item by its code (navigator links); false for an unknown code.

@@ -2,9 +2,15 @@
 
 #include <QVector>
 
-// The back-office main menu as data: every item in menu order with its caption and how its
-// handler works. The main window builds its menus from it.
+class QObject;
+class TFormMain;
+
+// The back-office main menu as data: every item in menu order with its caption, how its handler
+// works and the handler itself. The main window builds its menus from it; tool buttons, short-cut
+// keys and navigator links find their handlers here.
 struct MainMenuItem {
+    using Handler = void (TFormMain::*)(QObject* sender);
+
     enum How : char {
         TopMenu = 'T',
         SubMenu = 'S',
@@ -18,6 +24,7 @@ struct MainMenuItem {
     const char* parent;  // code of the top menu or sub-menu holding the item
     How how;
     bool rightsInHandler; // false: the handler runs even when the item is disabled
+    Handler handler;      // nullptr for top menus, sub-menus and separators
 };
 
 const QVector<MainMenuItem>& mainMenuItems();

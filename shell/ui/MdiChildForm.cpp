@@ -34,13 +34,13 @@ QMdiSubWindow* MdiChildForm::showInMainWindow() {
         connect(subWindow_, &QMdiSubWindow::windowStateChanged, this,
                 &MdiChildForm::onWindowStateChanged);
     }
-    TFormDM::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
+    DMWindows::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
     // The placement measures are those of the main window's creation; the client area may be
     // smaller by now (a window manager's frame, a smaller screen), and it may shrink later.
     QWidget* window = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
     WindowFit::fit(window);
     WindowFit::keepInside(window);
-    TFormDM::AddFormTab(this);
+    DMWindows::AddFormTab(this);
     if (subWindow_) {
         subWindow_->show();
         FormWindows::clientArea()->setActiveSubWindow(subWindow_);
@@ -60,7 +60,7 @@ void MdiChildForm::setInstanceReference(std::function<void()> clear) {
 }
 
 void MdiChildForm::FormActivate() {
-    TFormDM::ActivateFormTab(this);
+    DMWindows::ActivateFormTab(this);
 }
 
 void MdiChildForm::onWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {
@@ -107,7 +107,7 @@ void MdiChildForm::closeEvent(QCloseEvent* event) {
         clearReference_ = nullptr;
         clear();
     }
-    TFormDM::RemoveFormTab(this);
+    DMWindows::RemoveFormTab(this);
     event->accept();
     // Closing the form closes its window in the client area too (a no-op when the window is
     // what is closing).
@@ -131,7 +131,7 @@ int MdiChildForm::FormKeyDown(QKeyEvent* event) {
 }
 
 void MdiChildForm::FormKeyPress(int& key) {
-    TFormDM::EnterToTab(this, QApplication::focusWidget(), key, HotKeyAction);
+    DMWindows::EnterToTab(this, QApplication::focusWidget(), key, HotKeyAction);
 }
 
 bool MdiChildForm::eventFilter(QObject* watched, QEvent* event) {

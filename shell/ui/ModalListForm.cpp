@@ -4,6 +4,7 @@
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ToolButtons.h"
 
 #include <QAction>
@@ -105,7 +106,7 @@ void ModalListForm::FormClose() {
 
 void ModalListForm::tbExportClick() {
     try {
-        TFormDM::ExportToExcel(query_, windowTitle(), QStringLiteral("黑体"), 18);
+        DMWindows::ExportToExcel(query_, windowTitle(), QStringLiteral("黑体"), 18);
     } catch (const OfficeError& e) {
         Prompt::instance().message(this, e.text(), QStringLiteral("提示："),
                                    MB::OK | MB::ICONWARNING);
@@ -113,7 +114,7 @@ void ModalListForm::tbExportClick() {
 }
 
 void ModalListForm::tbPrintClick() {
-    TFormDM::PrintDataSetTable(windowTitle(), QString(), QString(), query_, 9, false, 1, 0);
+    DMWindows::PrintDataSetTable(windowTitle(), QString(), QString(), query_, 9, false, 1, 0);
 }
 
 void ModalListForm::tbExitClick() {
@@ -126,18 +127,26 @@ void ModalListForm::reject() {
 }
 
 void ModalListForm::navFirst() {
+    if (!query_.isOpen())
+        return;
     query_.first();
 }
 
 void ModalListForm::navPrior() {
+    if (!query_.isOpen())
+        return;
     query_.prior();
 }
 
 void ModalListForm::navNext() {
+    if (!query_.isOpen())
+        return;
     query_.next();
 }
 
 void ModalListForm::navLast() {
+    if (!query_.isOpen())
+        return;
     query_.last();
 }
 

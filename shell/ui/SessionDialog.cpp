@@ -1,6 +1,7 @@
 #include "shell/ui/SessionDialog.h"
 
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,7 +76,7 @@ bool SessionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->view()->isVisible())
         return QDialog::eventFilter(watched, event);
     int code = 13;
-    TFormDM::EnterToTab(this, focus, code, 0);
+    DMWindows::EnterToTab(this, focus, code, 0);
     if (code == 0)
         return true;
     return QDialog::eventFilter(watched, event);

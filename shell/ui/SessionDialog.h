@@ -10,7 +10,7 @@ class QPushButton;
 #include <QPair>
 
 // The base of the login and of the session dialogs (re-login, account switch, password change):
-// Enter moves to the next control (TFormDM::EnterToTab) except on a push button or an open
+// Enter moves to the next control (DMWindows::EnterToTab) except on a push button or an open
 // drop-down list.
 class SessionDialog : public QDialog {
     Q_OBJECT

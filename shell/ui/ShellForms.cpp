@@ -12,7 +12,7 @@ void RegisterShellForms() {
     // Each window of this folder adds its line here (or its group's register routine) as it lands.
     FormRegistry& registry = FormRegistry::instance();
     registry.registerModal(QStringLiteral("ZL_PY"),
-                           [](QWidget* owner) { return new TFormZL_PY(owner); });
+                           [](QWidget* owner) { return TFormZL_PY::create(owner); });
     RegisterSessionForms();
     RegisterRightsForms();
     RegisterToolForms();

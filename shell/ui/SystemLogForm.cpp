@@ -4,6 +4,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/SystemLogQuery.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ToolButtons.h"
 
 #include <QComboBox>
@@ -93,7 +94,7 @@ TFormSystemLog::~TFormSystemLog() = default;
 
 void TFormSystemLog::FormCreate() {
     const QSignalBlocker block(cbPeriod);
-    TFormDM::FillPeriodCombo(cbPeriod);
+    DMWindows::FillPeriodCombo(cbPeriod);
     dtFrom->setDate(reportDate());
     dtTo->setDate(reportDate());
 }
@@ -103,7 +104,7 @@ void TFormSystemLog::FormClose() {
 }
 
 void TFormSystemLog::cbPeriodChange() {
-    TFormDM::ApplyPeriod(cbPeriod->currentText(), dtFrom, dtTo);
+    DMWindows::ApplyPeriod(cbPeriod->currentText(), dtFrom, dtTo);
 }
 
 void TFormSystemLog::cbFilterFieldChange() {
@@ -137,7 +138,7 @@ void TFormSystemLog::tbPrintClick() {
     if (!query_.isOpen())
         return;
     const QDate day = reportDate();
-    TFormDM::PrintDataSetTable(SystemLogQuery::reportTitle(windowTitle(), day),
+    DMWindows::PrintDataSetTable(SystemLogQuery::reportTitle(windowTitle(), day),
                                QStringLiteral("日期范围:") + from_ + QStringLiteral("至") + to_,
                                QStringLiteral("制表日期：") +
                                    day.toString(QStringLiteral("yyyy-MM-dd")),
@@ -148,7 +149,7 @@ void TFormSystemLog::tbDCClick() {
     if (!query_.isOpen())
         return;
     try {
-        TFormDM::ExportToExcel(query_, SystemLogQuery::reportTitle(windowTitle(), reportDate()),
+        DMWindows::ExportToExcel(query_, SystemLogQuery::reportTitle(windowTitle(), reportDate()),
                                QStringLiteral("黑体"), 18);
     } catch (const std::exception& e) {
         Prompt::instance().warn(QString::fromUtf8(e.what()));

@@ -4,6 +4,7 @@
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/ServerLogins.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -119,7 +120,7 @@ bool TFormUserManager::eventFilter(QObject* watched, QEvent* event) {
             QWidget* focus = QApplication::focusWidget();
             if (focus && watched == focus) {
                 int code = 13;
-                TFormDM::EnterToTab(this, focus, code, 0);
+                DMWindows::EnterToTab(this, focus, code, 0);
                 if (code == 0)
                     return true;
             }

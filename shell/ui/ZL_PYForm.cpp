@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QTableView>
+#include <memory>
 
 TFormZL_PY::TFormZL_PY(QWidget* parent) : ModalListForm(parent) {
     setObjectName(QStringLiteral("FormZL_PY"));
@@ -24,9 +25,14 @@ TFormZL_PY::TFormZL_PY(QWidget* parent) : ModalListForm(parent) {
 
 TFormZL_PY::~TFormZL_PY() = default;
 
-int TFormZL_PY::open(QWidget* owner) {
-    auto* form = new TFormZL_PY(owner);
+TFormZL_PY* TFormZL_PY::create(QWidget* owner) {
+    auto form = std::make_unique<TFormZL_PY>(owner);
     form->FormCreate();
+    return form.release();
+}
+
+int TFormZL_PY::open(QWidget* owner) {
+    TFormZL_PY* form = create(owner);
     const int result = Prompt::instance().runModal(form);
     form->FormClose();
     delete form;
@@ -66,6 +72,8 @@ void TFormZL_PY::tbSaveClick() {
 }
 
 void TFormZL_PY::navInsert() {
+    if (!query_.isOpen())
+        return;
     query_.insert();
     syncGrid();
     DBGrid1->setFocus();

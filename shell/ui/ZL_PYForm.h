@@ -10,6 +10,8 @@ public:
     explicit TFormZL_PY(QWidget* parent = nullptr);
     ~TFormZL_PY() override;
 
+    // A new window with GG_HZ loaded (FormCreate done); throws DbError when it cannot be read.
+    static TFormZL_PY* create(QWidget* owner);
     // Creates the window, runs it modally and frees it.
     static int open(QWidget* owner);
 

@@ -6,6 +6,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -813,7 +814,7 @@ void TFormZT_Option::FormKeyDown(int key) {
 }
 
 void TFormZT_Option::FormKeyPress(int& key) {
-    TFormDM::EnterToTab(this, focusWidget(), key, 0);
+    DMWindows::EnterToTab(this, focusWidget(), key, 0);
 }
 
 void TFormZT_Option::done(int result) {

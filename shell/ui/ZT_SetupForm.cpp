@@ -8,6 +8,7 @@
 #include "shell/security/AccountSetConnect.h"
 #include "shell/security/NetroveHelper.h"
 #include "shell/security/SecretStore.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/UpgradeForm.h"
 #include "shell/ui/UserManagerForm.h"
 
@@ -721,7 +722,7 @@ bool TFormZT_Setup::eventFilter(QObject* watched, QEvent* event) {
             QWidget* focus = QApplication::focusWidget();
             if (focus && watched == focus && isAncestorOf(focus)) {
                 int code = 13;
-                TFormDM::EnterToTab(this, focus, code, 0);
+                DMWindows::EnterToTab(this, focus, code, 0);
                 if (code == 0)
                     return true;
             }

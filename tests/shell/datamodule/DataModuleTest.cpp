@@ -131,18 +131,119 @@ TEST_P(DataModuleTest, VersionCheck)
     }
 }
 
+// Every name the windows use is a member of the data module's structs, and one reset clears
+// them all, whatever fields the structs gain.
+TEST(LoginStateTest, ResetClearsTheLoginAndTheOptionsAndKeepsTheStartUpPart)
+{
+    QString* texts[] = {
+        &AccountSetName, &DBFileName, &LoginName, &LoginPassword, &UserCode, &UserID,
+        &OperatorName, &UserDept, &RightsMenu, &RightsBill, &RightsDept, &RightsOther,
+        &StationCode, &CompanyName, &CompanyShortName, &CompanyAddress, &CompanyPhone,
+        &AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4, &AttrLabel5, &AttrLabel6,
+        &InputMethod, &DefaultSettlementMethod, &DrawerPort, &DrawerBaudRate, &DrawerCommand,
+        &CustomerDisplayType, &CustomerDisplayPort, &CardReaderType, &CardReaderPort,
+        &PlaceholderOpen, &PlaceholderClose, &DefaultRecheckPeriods, &DefaultSupplier,
+        &DefaultCustomer, &PurchasePriceRule, &SalePriceRule, &ProductTitle, &ComputerName};
+    int* numbers[] = {&DBType, &AccountSetType, &HotKeyAction, &QtyDecimals, &PriceDecimals,
+                      &PointsDecimals, &AmountDecimals, &PictureStorage, &PageSize1, &PageSize2,
+                      &PageSize3, &PageSize4, &PageSize5, &PageSize6, &PageSize7, &PageSize8,
+                      &PageSize9, &StartYear, &StartMonth, &CurrentMonth, &BrandNumber};
+    bool* flags[] = {&HideCost, &LoginRefused, &AllowBeep, &AllowNegativeStock,
+                     &LimitItemsBySupplier, &LimitStaffToDept, &WarnBelowCost, &AutoSalePrices,
+                     &TransferNeedsConfirm, &ForcePage, &AccountSetEnabled, &VoucherEarnsPoints};
+    double* rates[] = {&DefaultTaxRate, &PointsPerCashYuan, &PointsRate, &StoreDiscountRate};
+    for (QString* t : texts)
+        *t = QStringLiteral("x");
+    for (int* n : numbers)
+        *n = 7;
+    for (bool* f : flags)
+        *f = true;
+    for (double* r : rates)
+        *r = 1.5;
+    ServerDate = QDate(2026, 3, 1);
+    EXPECT_EQ(TFormDM::loginState.LoginName, QStringLiteral("x"));
+    EXPECT_EQ(TFormDM::options.PageSize9, 7);
+
+    ResetLoginState();
+    EXPECT_TRUE(TFormDM::loginState == LoginState());
+    EXPECT_TRUE(TFormDM::options == LoginOptions());
+    // The product identity and the workstation stay from the start-up.
+    EXPECT_EQ(ProductTitle, QStringLiteral("x"));
+    EXPECT_EQ(ComputerName, QStringLiteral("x"));
+    EXPECT_EQ(BrandNumber, 7);
+    TFormDM::startupState = StartupState();
+}
+
 TEST_P(DataModuleTest, OlderAccountSetWithoutLateColumnsStillLoads)
 {
+    // Older sets end GG_XTBL before QYYF, DQYF and DJQ_JF: those keep their previous values.
     Connection& c = FormDM->MainConnection;
+    c.exec(QStringLiteral("create table OLD_XTBL as select ID, DWMC, DWJC, DZ, DH, SoftVersion, "
+                          "DEFAULT_FCZQ, DEFAULT_GHS, DEFAULT_KH, ALLOW_FKC, LIMIT_GHS, LIMIT_YG, "
+                          "TS_Auto, JG_Auto, QR_DBD, JJ_GZFS, SJ_GZFS, RT, DX, JF, QCDZ_QY, QCDZ_BL, "
+                          "ForcePage, PageSize1, PageSize2, PageSize3, PageSize4, PageSize5, "
+                          "PageSize6, PageSize7, PageSize8, PageSize9, QYBJ, QYND from GG_XTBL"));
     c.exec(QStringLiteral("drop table GG_XTBL"));
-    c.exec(QStringLiteral("create table GG_XTBL(ID integer, DWMC varchar(100), DWJC varchar(50), DZ varchar(100), "
-                          "DH varchar(50), SoftVersion varchar(20), JF numeric(16,4), QYBJ varchar(1), QYND integer)"));
-    c.exec(QStringLiteral("insert into GG_XTBL(ID,DWMC,JF,QYBJ,QYND) values(1,'老帐套',3,'T',2019)"));
-    StartYear = 0;
-    TFormDM::LoadOptions();
+    c.exec(QStringLiteral("create table GG_XTBL as select * from OLD_XTBL"));
+    c.exec(QStringLiteral("update GG_XTBL set DWMC='老帐套', JF=3, QYBJ='T', QYND=2019"));
+    StartMonth = 7;
+    VoucherEarnsPoints = false;
+    EXPECT_TRUE(TFormDM::LoadOptions());
+    EXPECT_FALSE(LoginRefused);
     EXPECT_EQ(CompanyName, QStringLiteral("老帐套"));
-    // The missing columns end their step silently; what came before stays.
-    EXPECT_DOUBLE_EQ(PointsRate, 0.0);
+    EXPECT_DOUBLE_EQ(PointsRate, 3.0);
+    EXPECT_TRUE(AccountSetEnabled);
+    EXPECT_EQ(StartYear, 2019);
+    EXPECT_EQ(StartMonth, 7);
+    EXPECT_FALSE(VoucherEarnsPoints);
+    EXPECT_EQ(AttrLabel1, QStringLiteral("球镜")); // the later steps still ran
+    EXPECT_EQ(QtyDecimals, 2);
+    EXPECT_EQ(prompt.count(), 0);
+}
+
+// A table or column that cannot be read: the failure is shown, the login is refused and the
+// options are exactly those of the last complete load, never half of a new one.
+TEST_P(DataModuleTest, AFailedLoadReportsAndKeepsThePreviousOptions)
+{
+    const struct {
+        const char* what;
+        const char* breakIt;
+    } cases[] = {
+        {"option table renamed", "alter table GG_XTBL rename to GG_XTBL_OLD"},
+        {"attribute table dropped", "drop table GG_SX"},
+        {"decimals table renamed", "alter table GG_TB_XS rename to GG_TB_XS_OLD"},
+        {"staff table without MRKH", "alter table BM_YG rename column MRKH to MRKH_OLD"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        db = std::make_unique<ScratchDatabase>(GetParam());
+        FormDM->MainConnection.close();
+        FormDM->MainConnection.open(db->params());
+        createOptionTables(FormDM->MainConnection);
+        ResetLoginState();
+        LoginName = QStringLiteral("admin");
+        UserCode = QStringLiteral("001");
+        folder.setIni(QStringLiteral("Public"), QStringLiteral("JD"), QStringLiteral("1"));
+        ASSERT_TRUE(TFormDM::LoadOptions());
+        const LoginOptions loaded = TFormDM::options;
+
+        // New values everywhere, then the broken table.
+        folder.setIni(QStringLiteral("Public"), QStringLiteral("JD"), QStringLiteral("0"));
+        exec(QStringLiteral("update GG_XTBL set DWMC='新名称', JF=9"));
+        exec(QString::fromLatin1(k.breakIt));
+        prompt.clear();
+        EXPECT_FALSE(TFormDM::LoadOptions());
+        EXPECT_TRUE(LoginRefused);
+        EXPECT_TRUE(TFormDM::options == loaded);
+        EXPECT_EQ(AmountDecimals, 1);
+        EXPECT_EQ(CompanyName, QStringLiteral("明亮眼镜"));
+        ASSERT_EQ(prompt.count(), 1);
+        EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("读取帐套选项失败！原因：")))
+            << prompt.last().text.toStdString();
+        EXPECT_GT(prompt.last().text.size(), QStringLiteral("读取帐套选项失败！原因：").size());
+        EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+        EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    }
 }
 
 TEST_P(DataModuleTest, WriteLogUsesTheDatabaseClockAndQuotes)

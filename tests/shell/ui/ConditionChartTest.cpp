@@ -104,7 +104,7 @@ TEST_P(ConditionChart, PublicKeyNeverKeepsAndLooksUpPartners) {
     // Two rows by short code: the picker's current row is taken even when cancelled.
     TFormCX_TJ::PickRow = [](QWidget*, Dataset& rows) {
         rows.last();
-        return true;
+        return false; // cancelled
     };
     form->edPartner->setText(QStringLiteral("M"));
     form->edPartnerExit();

@@ -35,9 +35,9 @@ protected:
         layout->addWidget(pc);
         layout->addWidget(area);
         frame.show();
-        TFormDM::PublishMainWindow(&frame, pc, area, FormPlacement::fromClient(800, 600, 60, 26));
+        DMWindows::PublishMainWindow(&frame, pc, area, FormPlacement::fromClient(800, 600, 60, 26));
     }
-    void TearDown() override { TFormDM::PublishMainWindow(nullptr, nullptr, nullptr, {}); }
+    void TearDown() override { DMWindows::PublishMainWindow(nullptr, nullptr, nullptr, {}); }
 
     TestChildForm* open(const QString& caption) {
         auto* f = new TestChildForm(caption);
@@ -70,10 +70,10 @@ TEST_F(FormServicesTest, PlaceFormMovesTheChildsWindow) {
     TestChildForm* child = open(QStringLiteral("采购入库单"));
     EXPECT_EQ(child->subWindow()->geometry(), QRect(0, 0, 800, 510));
     child->subWindow()->resize(300, 200);
-    TFormDM::PlaceForm(child, QStringLiteral("C"), QStringLiteral("H"));
+    DMWindows::PlaceForm(child, QStringLiteral("C"), QStringLiteral("H"));
     EXPECT_EQ(child->subWindow()->geometry(), QRect(250, 140, 300, 200));
     EXPECT_FALSE(child->subWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
-    TFormDM::PlaceForm(child, QStringLiteral("?"), QStringLiteral("N"));
+    DMWindows::PlaceForm(child, QStringLiteral("?"), QStringLiteral("N"));
     EXPECT_EQ(child->subWindow()->geometry(), QRect(250, 140, 300, 200));
     EXPECT_TRUE(child->subWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(child->subWindow()->isVisible());
@@ -88,20 +88,20 @@ TEST_F(FormServicesTest, TabsFollowTheChildren) {
 
     // Same caption: either window selects the later tab.
     pc->setCurrentIndex(0);
-    TFormDM::ActivateFormTab(a);
+    DMWindows::ActivateFormTab(a);
     EXPECT_EQ(pc->currentIndex(), 2);
 
     // Renamed after its tab was made: not found, nothing changes.
     pc->setCurrentIndex(0);
     a->setWindowTitle(QStringLiteral("盘点单 2"));
-    TFormDM::ActivateFormTab(a);
+    DMWindows::ActivateFormTab(a);
     EXPECT_EQ(pc->currentIndex(), 0);
 
     // Removing a window that has no tab leaves the selection and brings its window forward.
     TestChildForm stray(QStringLiteral("无"));
     pc->setCurrentIndex(1);
     area->setActiveSubWindow(b->subWindow());
-    TFormDM::RemoveFormTab(&stray);
+    DMWindows::RemoveFormTab(&stray);
     EXPECT_EQ(pc->count(), 3);
     EXPECT_EQ(pc->currentIndex(), 1);
     EXPECT_EQ(area->activeSubWindow(), a->subWindow());
@@ -189,21 +189,21 @@ TEST_F(FormServicesTest, EnterMovesToTheNextFieldUnlessTheControlKeepsIt) {
     EXPECT_EQ(form->actions, 1);
 
     // Shift+Tab sent as a chord moves the focus back one field.
-    TFormDM::SendKeyChord(0x10, 0x09, 0, 0);
+    DMWindows::SendKeyChord(0x10, 0x09, 0, 0);
     EXPECT_EQ(QApplication::focusWidget(), form->keeper);
 
     // The routine itself.
     int key = 13;
-    TFormDM::EnterToTab(form, form->grid, key, 0);
+    DMWindows::EnterToTab(form, form->grid, key, 0);
     EXPECT_EQ(key, 13); // grids keep Enter
     key = 'x';
-    TFormDM::EnterToTab(form, form->first, key, 7);
+    DMWindows::EnterToTab(form, form->first, key, 7);
     EXPECT_EQ(key, 0);
     key = 'x';
-    TFormDM::EnterToTab(form, form->first, key, 0);
+    DMWindows::EnterToTab(form, form->first, key, 0);
     EXPECT_EQ(key, 'x');
     key = 13;
-    TFormDM::EnterToTab(form, nullptr, key, 0);
+    DMWindows::EnterToTab(form, nullptr, key, 0);
     EXPECT_EQ(key, 13);
 }
 
@@ -221,14 +221,14 @@ TEST(FormServicesEditorsTest, SetEditorsEnabledByTag) {
     low->setProperty("Tag", 4);
     auto* label = new QLabel(&form);
     label->setProperty("Tag", 5);
-    TFormDM::SetEditorsEnabled(&form, false, 5);
+    DMWindows::SetEditorsEnabled(&form, false, 5);
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(low->isEnabled());
     EXPECT_TRUE(label->isEnabled());
-    TFormDM::SetEditorsEnabled(&form, true, 5);
+    DMWindows::SetEditorsEnabled(&form, true, 5);
     EXPECT_TRUE(edit->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/GridLayoutRows.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/HotKeyDefForm.h"
 #include "shell/ui/InputQueryForm.h"
 #include "shell/ui/SetDisplayStyleForm.h"
@@ -68,7 +69,7 @@ TEST_P(GridDialogsTest, AppliesTheOperatorsLayoutDecimalsAndCostHiding) {
     set->db().exec(QStringLiteral("insert into GG_TB_LS(CZYBM,BBName,LS) values(?,?,2)"),
                    {UserCode, QStringLiteral("FormTest")});
     HideCost = true;
-    TFormDM::ApplyGridLayout(grid.get(), QStringLiteral("FormTest"), QString());
+    DMWindows::ApplyGridLayout(grid.get(), QStringLiteral("FormTest"), QString());
 
     // Columns without a layout row keep their design-time visibility and width.
     EXPECT_FALSE(grid->column(1).visible);
@@ -90,7 +91,7 @@ TEST_P(GridDialogsTest, AppliesTheOperatorsLayoutDecimalsAndCostHiding) {
     // Without a report name only captions and decimals change.
     DBGrid plain;
     plain.setDataset(&products);
-    TFormDM::ApplyGridLayout(&plain, QString(), QStringLiteral("[LSJ]"));
+    DMWindows::ApplyGridLayout(&plain, QString(), QStringLiteral("[LSJ]"));
     EXPECT_EQ(plain.column(2).title, QStringLiteral("折射率"));
     EXPECT_TRUE(plain.column(2).visible);
     EXPECT_FALSE(plain.column(4).visible); // the window's own cost column
@@ -203,7 +204,7 @@ TEST_P(GridDialogsTest, OperatorWithoutTheRightTriesLayoutsButKeepsNothing) {
 }
 
 TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
-    TFormDM::SetGridFooter(grid.get(), QStringLiteral("BM"), QStringLiteral("JJ,LSJ,MC"));
+    DMWindows::SetGridFooter(grid.get(), QStringLiteral("BM"), QStringLiteral("JJ,LSJ,MC"));
     EXPECT_EQ(grid->footerValue(0), QStringLiteral("合计(记录:2)"));
     EXPECT_EQ(grid->footerValue(1), QString()); // text fields are not summed
     EXPECT_EQ(grid->footerValue(4), QStringLiteral("118.80"));
@@ -212,15 +213,15 @@ TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
 
     grid->column(3).titleColor = Qt::blue;
     grid->column(4).titleColor = Qt::blue;
-    TFormDM::SetColumnsReadOnly(grid.get(), QStringLiteral("[MC][LSJ]"), true, Qt::red);
+    DMWindows::SetColumnsReadOnly(grid.get(), QStringLiteral("[MC][LSJ]"), true, Qt::red);
     EXPECT_TRUE(grid->column(1).readOnly);
     EXPECT_EQ(grid->column(4).titleColor, QColor(Qt::red));
-    TFormDM::SetBlueColumnsReadOnly(grid.get(), true);
+    DMWindows::SetBlueColumnsReadOnly(grid.get(), true);
     EXPECT_TRUE(grid->column(3).readOnly);
     EXPECT_FALSE(grid->column(0).readOnly);
 
     HideCost = true;
-    TFormDM::ShowPriceColumns(grid.get(), QStringLiteral("HYJ"));
+    DMWindows::ShowPriceColumns(grid.get(), QStringLiteral("HYJ"));
     EXPECT_FALSE(grid->column(3).visible);
     EXPECT_FALSE(grid->column(4).visible);
 
@@ -228,7 +229,7 @@ TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
         "insert into GG_ZD(XH,MC,SM,LX,KD,XSW) values(1,'ZD1','备用数','数值型',16,2)"));
     set->db().exec(QStringLiteral(
         "insert into GG_ZD(XH,MC,SM,LX,KD,XSW) values(2,'ZD2','备注2','字符型',20,0)"));
-    TFormDM::AddCustomFields(grid.get(), QStringLiteral("0"));
+    DMWindows::AddCustomFields(grid.get(), QStringLiteral("0"));
     ASSERT_EQ(grid->columnCount(), 7);
     const FieldDef* zd1 = DatasetFields::of(products).field(QStringLiteral("ZD1"));
     ASSERT_NE(zd1, nullptr);
@@ -279,7 +280,7 @@ TEST_P(GridDialogsTest, HotKeyDialogEditsSavesAndReopensTheCallersKeys) {
 
     // The window's query sees the new key once the dialog has run.
     EXPECT_EQ(TFormDM::FindHotKey(76, Qt::ControlModifier | Qt::AltModifier, keys), 490);
-    TFormDM::EditHotKeys(QStringLiteral("XSD_POS"), &keys);
+    DMWindows::EditHotKeys(QStringLiteral("XSD_POS"), &keys);
     EXPECT_EQ(TFormDM::FindHotKey(76, Qt::ControlModifier, keys), 490);
     EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
 }
@@ -336,7 +337,7 @@ TEST_P(GridDialogsTest, TitleClicksSortTheFetchedRowsAndToggle) {
         {5, {"03", "01", "02"}, Marker::None}, // a calculated field is no data field
     };
     for (const auto& c : clicks) {
-        TFormDM::SortQueryByColumn(products, grid.get(), c.column);
+        DMWindows::SortQueryByColumn(products, grid.get(), c.column);
         EXPECT_EQ(codes(), c.order) << "column " << c.column;
         EXPECT_EQ(grid->column(c.column).sortMarker, c.marker) << "column " << c.column;
     }
@@ -347,7 +348,7 @@ TEST_P(GridDialogsTest, TitleClicksSortTheFetchedRowsAndToggle) {
     EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
     products.close(); // a closed query: nothing happens
-    TFormDM::SortQueryByColumn(products, grid.get(), 3);
+    DMWindows::SortQueryByColumn(products, grid.get(), 3);
     EXPECT_EQ(grid->column(3).sortMarker, Marker::Up);
     EXPECT_EQ(prompt.count(), 0);
 }
@@ -398,7 +399,7 @@ TEST(InputQueryTest, TheDataModuleAsksThroughTheWindow) {
 
     QString value = QStringLiteral("100");
     answer("85", QDialog::Accepted);
-    EXPECT_TRUE(TFormDM::InputQuery(caption, label, 0, value));
+    EXPECT_TRUE(DMWindows::InputQuery(caption, label, 0, value));
     EXPECT_EQ(value, QStringLiteral("85"));
     EXPECT_EQ(echo, QLineEdit::Normal);
     EXPECT_TRUE(cancelShown);
@@ -406,12 +407,12 @@ TEST(InputQueryTest, TheDataModuleAsksThroughTheWindow) {
     EXPECT_EQ(prompt.last().caption, caption);
 
     answer("70", QDialog::Rejected); // cancelled: the value stays
-    EXPECT_FALSE(TFormDM::InputQuery(caption, label, 1, value));
+    EXPECT_FALSE(DMWindows::InputQuery(caption, label, 1, value));
     EXPECT_EQ(value, QStringLiteral("85"));
     EXPECT_EQ(echo, QLineEdit::Password);
 
     answer("", QDialog::Accepted);
-    EXPECT_TRUE(TFormDM::InputQuery(caption, label, 2, value));
+    EXPECT_TRUE(DMWindows::InputQuery(caption, label, 2, value));
     EXPECT_EQ(value, QString());
     EXPECT_FALSE(cancelShown);
 }

@@ -1,4 +1,5 @@
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ZL_PYForm.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OfficeFiles.h"
@@ -127,7 +128,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     const QString first = dir.filePath(QStringLiteral("a3.pdf"));
     QPageLayout layout;
     printPreviewTo(first, &layout);
-    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
+    DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
                                QStringLiteral("制表：管理员"), list, 8, true, 0, 2);
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
@@ -139,7 +140,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     // The next list without a header does not inherit the last one.
     const QString second = dir.filePath(QStringLiteral("a4.pdf"));
     printPreviewTo(second);
-    TFormDM::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
+    DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
                                0);
     text = pdfText(second);
     EXPECT_FALSE(text.contains(QStringLiteral("部门")));
@@ -157,7 +158,7 @@ TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
     log.open(QStringLiteral("select * from GG_LOG"));
     const QString path = dir.filePath(QStringLiteral("log.xlsx"));
     prompt.answerFile(path);
-    TFormDM::ExportToExcel(log, QStringLiteral("系统日志"), QStringLiteral("黑体"), 18);
+    DMWindows::ExportToExcel(log, QStringLiteral("系统日志"), QStringLiteral("黑体"), 18);
 
     const QStringList titles{QStringLiteral("ID"),         QStringLiteral("BM"),
                              QStringLiteral("MC"),         QStringLiteral("LOGIN_TIME"),
@@ -183,7 +184,7 @@ TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
 
     const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
     printPreviewTo(pdf);
-    TFormDM::PrintDataSetTable(QStringLiteral("系统日志"), QString(), QString(), log, 9, false, 1,
+    DMWindows::PrintDataSetTable(QStringLiteral("系统日志"), QString(), QString(), log, 9, false, 1,
                                0);
     const QString text = pdfText(pdf);
     for (const QString& title : titles)

@@ -314,6 +314,22 @@ TEST_P(LoginFormTest, AnAccountSetOfANewerProgramRefusesTheLogin) {
     EXPECT_FALSE(FormDM->MainConnection.isOpen());
 }
 
+TEST_P(LoginFormTest, OptionsThatCannotBeReadRefuseTheLogin) {
+    {
+        Connection c;
+        c.open(set->params());
+        c.exec(QStringLiteral("alter table GG_SX rename to GG_SX_OLD"));
+    }
+    auto f = open();
+    login(*f, QStringLiteral("admin"), kDefault);
+    EXPECT_EQ(f->result(), QDialog::Rejected);
+    ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('|').toStdString();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("读取帐套选项失败！原因：")));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_FALSE(FormDM->MainConnection.isOpen());
+    EXPECT_TRUE(CompanyName.isEmpty()); // nothing of the failed load was kept
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LoginFormTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });

@@ -1,3 +1,4 @@
+#include "platform/db/DbError.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
@@ -90,6 +91,30 @@ TEST_F(MainWindowTest, TheCaptionShowsTheProductTitleOnce) {
     if (displayName != QCoreApplication::applicationName() && !shown.endsWith(displayName))
         shown += QStringLiteral(" \u2014 ") + displayName;
     EXPECT_EQ(shown.count(ProductTitle), 1) << shown.toStdString();
+}
+
+// A window that cannot be made is reported like every other error, and the main window stays.
+TEST_F(MainWindowTest, AWindowThatFailsToOpenIsReported) {
+    FormRegistry::instance().registerModal(QStringLiteral("ZL_PY"), [](QWidget*) -> QDialog* {
+        throw DbError(QStringLiteral("no such table: GG_HZ"));
+    });
+    FormRegistry::instance().registerChild(QStringLiteral("XS_XSD"),
+                                           [](QWidget*) -> MdiChildForm* {
+                                               throw DbError(QStringLiteral("数据集没有打开"));
+                                           });
+    LoginName = QStringLiteral("admin");
+    makeMain();
+    main->menuItem(QStringLiteral("ZL_PY"))->trigger();
+    main->toolButton(QStringLiteral("XS_XSD"))->trigger();
+    ASSERT_EQ(prompt.count(), 2);
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{QStringLiteral("no such table: GG_HZ"), QStringLiteral("数据集没有打开")}));
+    for (const auto& shown : prompt.shown()) {
+        EXPECT_EQ(shown.caption, QStringLiteral("提示："));
+        EXPECT_EQ(shown.icon, PromptIcon::Warning);
+    }
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(childCount(), 0);
 }
 
 TEST_F(MainWindowTest, OneMenuRightGivesThatItemOnly) {

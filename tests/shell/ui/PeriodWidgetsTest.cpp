@@ -1,4 +1,5 @@
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QComboBox>
@@ -10,7 +11,7 @@ namespace {
 TEST(PeriodWidgets, ComboAndDatePickers) {
     QComboBox combo;
     combo.addItem(QStringLiteral("旧"));
-    TFormDM::FillPeriodCombo(&combo);
+    DMWindows::FillPeriodCombo(&combo);
     ASSERT_EQ(combo.count(), 15);
     EXPECT_EQ(combo.currentText(), QStringLiteral("时段选择"));
     EXPECT_EQ(combo.itemText(14), QStringLiteral("去年"));
@@ -18,10 +19,10 @@ TEST(PeriodWidgets, ComboAndDatePickers) {
 
     ServerDate = QDate(2027, 1, 15);
     QDateEdit from(QDate(2000, 1, 1)), to(QDate(2000, 1, 1));
-    TFormDM::ApplyPeriod(QStringLiteral("上月"), &from, &to);
+    DMWindows::ApplyPeriod(QStringLiteral("上月"), &from, &to);
     EXPECT_EQ(from.date(), QDate(2026, 12, 1));
     EXPECT_EQ(to.date(), QDate(2026, 12, 31));
-    TFormDM::ApplyPeriod(QStringLiteral("时段选择"), &from, &to);
+    DMWindows::ApplyPeriod(QStringLiteral("时段选择"), &from, &to);
     EXPECT_EQ(from.date(), QDate(2026, 12, 1));
     ServerDate = QDate();
 }
@@ -34,7 +35,7 @@ TEST(PeriodWidgets, DistinctComboSkipsEmptyValues) {
     set.db().exec(QStringLiteral("insert into T_DX values(NULL, '01')"));
     QComboBox combo;
     combo.addItem(QStringLiteral("旧"));
-    TFormDM::FillDistinctCombo(QStringLiteral("DXNR from T_DX where BMBM like '01%' order by DXNR"),
+    DMWindows::FillDistinctCombo(QStringLiteral("DXNR from T_DX where BMBM like '01%' order by DXNR"),
                                &combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("短信一"));

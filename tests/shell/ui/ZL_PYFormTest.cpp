@@ -1,10 +1,14 @@
 #include "shell/ui/ZL_PYForm.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/ShellForms.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QToolBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,6 +136,43 @@ TEST_P(ZL_PYForm, OpenRunsItModallyAndFreesIt) {
     EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
     EXPECT_EQ(prompt.last().caption, QStringLiteral("拼音首字"));
     EXPECT_TRUE(seen.isNull());
+}
+
+// The menu item's window is made by the registry: "+" then closing must neither throw nor ask.
+TEST_P(ZL_PYForm, TheMenuItemsWindowIsLoadedAndPlusAddsARow) {
+    RegisterShellForms();
+    int rowsSeen = -1;
+    prompt.answerModal([&](QDialog* d) {
+        auto* form = qobject_cast<TFormZL_PY*>(d);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        d->show();
+        QAction* plus = form->DBNavigator1->actions().at(4);
+        EXPECT_EQ(plus->text(), QStringLiteral("+"));
+        QTest::mouseClick(form->DBNavigator1->widgetForAction(plus), Qt::LeftButton);
+        rowsSeen = form->query().recordCount();
+        form->query().cancel();
+        d->close();
+        return d->result();
+    });
+    EXPECT_TRUE(FormRegistry::instance().runModal(QStringLiteral("ZL_PY"), nullptr));
+    EXPECT_EQ(rowsSeen, 3);
+    EXPECT_EQ(prompt.count(), 1); // the modal window only, no error
+    FormRegistry::instance().clear();
+}
+
+// A window whose list is not open keeps its navigator inert instead of failing.
+TEST_P(ZL_PYForm, NavigatorWithoutAnOpenListDoesNothing) {
+    TFormZL_PY form;
+    form.show();
+    for (QAction* a : form.DBNavigator1->actions())
+        QTest::mouseClick(form.DBNavigator1->widgetForAction(a), Qt::LeftButton);
+    EXPECT_FALSE(form.query().isOpen());
+    EXPECT_EQ(prompt.count(), 0);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(prompt.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ZL_PYForm, ::testing::Values(Engine::Sqlite, Engine::Postgres),
