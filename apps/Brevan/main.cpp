@@ -1,16 +1,12 @@
 #include "masterdata/ui/MasterDataForms.h"
-#include "platform/core/ProgramFolder.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
-#include "platform/ui/qt/QtPrompt.h"
 #include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/ProgramStart.h"
 #include "shell/ui/ShellForms.h"
-
-#include <QFont>
-#include <QLocale>
 
 namespace {
 
@@ -57,30 +53,5 @@ int runBackOffice(GuardedApplication& app)
 
 int main(int argc, char* argv[])
 {
-    // 1. The application object.
-    GuardedApplication app(argc, argv);
-    PrepareApplication();
-    QStringList args = app.arguments();
-    ProgramFolder::initFromArguments(args);
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-
-    // 2. Formats: dates are always written "yyyy-mm-dd", times "hh:nn:ss" (DateFormats).
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-
-    QtPrompt prompt;
-    Prompt::install(&prompt);
-
-    int exitCode = 0;
-    try {
-        exitCode = runBackOffice(app);
-    } catch (...) {
-        // A failed start-up is told, never swallowed.
-        GuardedApplication::reportCurrentError(QStringLiteral("start-up"));
-        exitCode = 1;
-    }
-    TFormDM::CloseAll();
-    CloseIniFiles();
-    TFormDM::ReleaseStartupLock();
-    Prompt::install(nullptr);
-    return exitCode;
+    return RunProgram(argc, argv, runBackOffice);
 }

@@ -1,8 +1,13 @@
 #include "shell/ui/ProgramStart.h"
 
 #include "platform/core/ProgramFolder.h"
+#include "platform/ui/qt/GuardedApplication.h"
+#include "platform/ui/qt/QtPrompt.h"
+#include "shell/datamodule/DMForm.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QLocale>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -39,4 +44,33 @@ void PrepareApplication() {
     installQtTranslations();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
+}
+
+int RunProgram(int argc, char* argv[], const std::function<int(GuardedApplication&)>& body) {
+    // 1. The application object.
+    GuardedApplication app(argc, argv);
+    PrepareApplication();
+    QStringList args = app.arguments();
+    ProgramFolder::initFromArguments(args);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+
+    // 2. Formats: dates are always written "yyyy-mm-dd", times "hh:nn:ss" (DateFormats).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    QtPrompt prompt;
+    Prompt::install(&prompt);
+
+    int exitCode = 0;
+    try {
+        exitCode = body(app);
+    } catch (...) {
+        // A failed start-up is told, never swallowed.
+        GuardedApplication::reportCurrentError(QStringLiteral("start-up"));
+        exitCode = 1;
+    }
+    TFormDM::CloseAll();
+    CloseIniFiles();
+    TFormDM::ReleaseStartupLock();
+    Prompt::install(nullptr);
+    return exitCode;
 }

@@ -2,6 +2,10 @@
 
 #include <QIcon>
 
+#include <functional>
+
+class GuardedApplication;
+
 // What both programs set on the application object before their first window: Qt's own
 // Simplified Chinese texts for its standard dialogs (files, printing, printer set-up, buttons)
 // and the program's icon, which every window then carries. Runs once; later calls do nothing.
@@ -9,3 +13,9 @@ void PrepareApplication();
 
 // The program's icon (images/program.png of the resources); null when the file is missing.
 QIcon ProgramIcon();
+
+// The frame both programs run in: the guarded application object, Qt's Chinese texts and the
+// icon, the program folder from the arguments, the font, the date formats and the real prompts;
+// then body, whose escaping error is shown and logged and ends the program with code 1; then the
+// data module, the settings files and the single-instance lock are released.
+int RunProgram(int argc, char* argv[], const std::function<int(GuardedApplication&)>& body);
