@@ -109,7 +109,23 @@ void Dataset::open()
         rows_.push_back(std::move(r));
     }
     state_ = Browse;
+    // A filter belongs to the dataset, not to one statement: its fields are found again in
+    // the columns of this one.
+    try {
+        filterExpr_ = parseFilter(filterText_);
+    } catch (const DbError&) {
+        filterExpr_.reset();
+        close();
+        throw;
+    }
     rebuildView();
+}
+
+std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return DatasetFilter::parse(text, [this](const QString& f) { return fieldIndex(f); });
 }
 
 void Dataset::close()
@@ -127,9 +143,7 @@ void Dataset::close()
 
 void Dataset::requery()
 {
-    const QString filter = filterText_;
     open();
-    Q_UNUSED(filter);
 }
 
 QString Dataset::updateTable() const
@@ -799,14 +813,17 @@ void Dataset::acceptChanges()
 
 void Dataset::setFilter(const QString& filter)
 {
-    checkActive();
+    if (!isOpen()) {
+        // Kept for the next open, where its fields are looked up; the text is checked now.
+        if (!filter.trimmed().isEmpty())
+            DatasetFilter::parse(filter, [](const QString&) { return 0; });
+        filterExpr_.reset();
+        filterText_ = filter;
+        return;
+    }
     if (state_ == Edit || state_ == Insert)
         post();
-    if (filter.trimmed().isEmpty()) {
-        filterExpr_.reset();
-    } else {
-        filterExpr_ = DatasetFilter::parse(filter, [this](const QString& f) { return fieldIndex(f); });
-    }
+    filterExpr_ = parseFilter(filter);
     filterText_ = filter;
     rebuildView();
     first();
@@ -901,4 +918,32 @@ bool Dataset::gotoBookmark(int bookmark)
             return true;
         }
     return false;
+}
+
+FilterScope::FilterScope(Dataset& dataSet, const QString& filter)
+    : dataSet_(&dataSet), previous_(dataSet.filter())
+{
+    dataSet.setFilter(filter);
+}
+
+FilterScope::~FilterScope()
+{
+    restore();
+}
+
+void FilterScope::restore() noexcept
+{
+    if (!dataSet_)
+        return;
+    Dataset* ds = dataSet_;
+    dataSet_ = nullptr;
+    try {
+        ds->setFilter(previous_);
+    } catch (const DbError&) {
+        // The earlier filter no longer fits the dataset's fields: better none than a stale one.
+        try {
+            ds->setFilter(QString());
+        } catch (const DbError&) {
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -120,8 +121,12 @@ public:
 
     // --- finding and ordering -----------------------------------------------------------
     // Filter text: comparisons (= <> < > <= >= like, "is null") of a field with a quoted text
-    // or a number, joined by and/or, with parentheses, as in "FW like '%,SL,%'". Empty clears.
-    // Throws DbError on a malformed filter.
+    // or a number, joined by and/or/not, with parentheses, as in "FW like '%,SL,%'". Empty
+    // clears. Throws DbError on a malformed filter. The filter stays with the dataset when it is
+    // closed and reopened, on the same statement or another: each open finds its fields again,
+    // and an open whose columns lack one fails with the filter's error. Set while closed, the
+    // text is checked at once and its fields at the next open. To set a filter for one look-up
+    // on a dataset that others use, take a FilterScope.
     void setFilter(const QString& filter);
     const QString& filter() const { return filterText_; }
     void setFilterFunction(std::function<bool(const Dataset&, int rawRow)> fn);
@@ -164,6 +169,7 @@ private:
         int id = 0;
     };
 
+    std::shared_ptr<DatasetFilter> parseFilter(const QString& text) const;
     void rebuildView();
     void checkActive() const;
     void checkCurrent() const;
@@ -211,4 +217,22 @@ private:
         QVector<Row> deleted;
     };
     std::unique_ptr<Snapshot> rollbackSnapshot_;
+};
+
+// Sets a filter on a dataset for as long as the scope lives and puts back the filter the dataset
+// had, also when the look-up in between throws; so a shared dataset never keeps a look-up's
+// filter. The dataset may be closed and reopened meanwhile; it may also go first.
+class FilterScope {
+public:
+    // Throws DbError as Dataset::setFilter does; then nothing changed.
+    FilterScope(Dataset& dataSet, const QString& filter);
+    ~FilterScope();
+    FilterScope(const FilterScope&) = delete;
+    FilterScope& operator=(const FilterScope&) = delete;
+    // Puts the earlier filter back now (once); never throws.
+    void restore() noexcept;
+
+private:
+    QPointer<Dataset> dataSet_;
+    QString previous_;
 };

@@ -395,10 +395,10 @@ void TFormDM::LoadOptions()
         } classes[] = {{"%,SL,%", &QtyDecimals}, {"%,DJ,%", &PriceDecimals},
                        {"%,BCJF,%", &PointsDecimals}};
         for (const auto& c : classes) {
-            q.setFilter(QStringLiteral("FW like ") + sqlQuote(QString::fromLatin1(c.pattern)));
+            const FilterScope scope(q, QStringLiteral("FW like ") +
+                                           sqlQuote(QString::fromLatin1(c.pattern)));
             *c.target = q.isEmpty() ? 0 : q.asInteger(QStringLiteral("XSW"));
         }
-        q.clearFilter();
         q.close();
     } catch (const DbError&) {
         q.close();
