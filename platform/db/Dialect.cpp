@@ -210,6 +210,10 @@ public:
     {
         return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
     }
+    QStringList sessionSettings() const override
+    {
+        return {QStringLiteral("SET standard_conforming_strings TO on")};
+    }
     QString literalsAreStandard() const override
     {
         return QStringLiteral("show standard_conforming_strings");

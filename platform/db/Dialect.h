@@ -97,6 +97,10 @@ public:
         Q_UNUSED(passwordLiteral);
         return {};
     }
+    // Settings every connection makes when it opens; the connection fails when one is refused.
+    // On the server string literals take backslashes as they stand whatever the database's
+    // default, which the quoting routine relies on.
+    virtual QStringList sessionSettings() const { return {}; }
     // A query (no bound values) answering "on" when string literals take backslashes as they
     // are, which the quoting routine relies on; empty where that always holds.
     virtual QString literalsAreStandard() const { return QString(); }
