@@ -11,8 +11,10 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class DatasetFilter;
+class NativeStatement;
 
 // The rows of a query read into memory. Fields are found by name, ignoring letter case.
 // Edits, appends and deletes stay pending until applyUpdates() writes them to the base table
@@ -177,7 +179,13 @@ private:
     const Row& currentRow() const;
     void setCursor(int pos);
     void resolveKeys();
-    void writeRow(const Row& row, bool deleted);
+    void writePending();
+    void deleteRow(const Row& row);
+    QByteArray updateShape(const Row& row) const;
+    void updateRows(const QByteArray& shape, const QVector<const Row*>& rows);
+    QByteArray insertShape(const Row& row) const;
+    void insertRows(const QByteArray& shape, const QVector<const Row*>& rows);
+    QString boundValue(int column) const;
     QSqlQuery& preparedFor(const QString& sql);
     int runPrepared(const QString& sql, const QVariantList& binds);
     bool rowVisible(int raw) const;
@@ -189,6 +197,8 @@ private:
     QString updateTable_;
     QStringList keyFields_;
     QStringList baseColumns_;
+    QVector<int> baseIndex_;              // their columns in the rows
+    QHash<QString, QString> columnTypes_; // lower-case name -> SQL type, where the engine needs it
     QStringList resolvedKeys_;
 
     QStringList fieldNames_;
@@ -212,6 +222,7 @@ private:
     std::function<bool(const Dataset&, int)> filterFn_;
     QString sortText_;
     QHash<QString, QSqlQuery> prepared_;
+    std::unordered_map<QString, std::unique_ptr<NativeStatement>> nativePrepared_;
     struct Snapshot {
         QVector<Row> rows;
         QVector<Row> deleted;

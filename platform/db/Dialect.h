@@ -97,6 +97,10 @@ public:
         Q_UNUSED(passwordLiteral);
         return {};
     }
+    // A query with one bound value (a table name in lower case) listing its columns' names and
+    // SQL types, for statements whose values carry no type of their own (a VALUES list); empty
+    // where values need no type.
+    virtual QString columnTypes() const { return QString(); }
     // Settings every connection makes when it opens; the connection fails when one is refused.
     // On the server string literals take backslashes as they stand whatever the database's
     // default, which the quoting routine relies on.
