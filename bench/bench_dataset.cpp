@@ -1,7 +1,8 @@
 // Reading rows into a Dataset and writing its pending changes, against plain QSqlQuery doing the
 // same work on the same data in the same run, on the embedded engine and (when
 // OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. The figures to watch are the ratios printed
-// at the end: each Dataset benchmark over its plain counterpart on the same engine.
+// at the end: each Dataset benchmark over its plain counterpart on the same engine (the medians
+// when run with --benchmark_repetitions=N, advisable on a busy machine).
 #include "platform/db/Dataset.h"
 #include "platform/db/TransactionScope.h"
 
@@ -232,13 +233,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With repetitions the median stands for the benchmark.
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times_[name] = r.GetAdjustedRealTime();
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto& [name, t] : medians_)
+            times_[name] = t;
         static const std::pair<const char*, const char*> pairs[] = {
             {"BM_ReadDataset", "BM_ReadPlainQuery"},
             {"BM_WriteDatasetChanges", "BM_WritePlainUpdates"},
@@ -258,6 +268,7 @@ public:
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
 } // namespace

@@ -102,14 +102,15 @@ void Dataset::open()
         fieldIndex_.insert(rec.fieldName(i).toLower(), i);
         calculated_ << false;
     }
+    if (q.size() > 0)
+        rows_.reserve(q.size());
     while (q.next()) {
-        Row r;
-        r.values.resize(n);
+        Row& r = rows_.emplace_back();
+        r.values.reserve(n);
         for (int i = 0; i < n; ++i)
-            r.values[i] = q.value(i);
+            r.values.append(q.value(i));
         r.original = r.values;
         r.id = nextId_++;
-        rows_.push_back(std::move(r));
     }
     state_ = Browse;
     // A filter belongs to the dataset, not to one statement: its fields are found again in
@@ -222,6 +223,7 @@ void Dataset::rebuildView()
 {
     const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
     view_.clear();
+    view_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
         if (rowVisible(i))
             view_ << i;

@@ -164,6 +164,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    template <typename>
+    friend class QTypeInfo;
     struct Row {
         QVector<QVariant> values;
         QVector<QVariant> original;
@@ -229,6 +231,9 @@ private:
     };
     std::unique_ptr<Snapshot> rollbackSnapshot_;
 };
+
+// Rows move as a block when the row list grows.
+Q_DECLARE_TYPEINFO(Dataset::Row, Q_RELOCATABLE_TYPE);
 
 // Sets a filter on a dataset for as long as the scope lives and puts back the filter the dataset
 // had, also when the look-up in between throws; so a shared dataset never keeps a look-up's
