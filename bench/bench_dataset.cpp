@@ -1,53 +1,116 @@
-// Reading rows into a Dataset and writing pending changes, against plain QSqlQuery on the same
-// data in the same run. The figure to watch is the ratio of each pair.
+// Reading rows into a Dataset and writing its pending changes, against plain QSqlQuery doing the
+// same work on the same data in the same run, on the embedded engine and (when
+// OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. The figures to watch are the ratios printed
+// at the end: each Dataset benchmark over its plain counterpart on the same engine (the medians
+// when run with --benchmark_repetitions=N, advisable on a busy machine).
 #include "platform/db/Dataset.h"
 #include "platform/db/TransactionScope.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kChanges = 10000;
+constexpr int kChanges = 22000;
 
-struct Fixture {
+QString code(int i)
+{
+    return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+ConnectionParams serverParams(const QString& database)
+{
+    ConnectionParams p;
+    p.dbType = 1;
+    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
+    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
+    p.database = database;
+    return p;
+}
+
+struct Engine {
     QTemporaryDir dir;
-    Connection conn;
-    Fixture()
+    std::unique_ptr<Connection> conn;
+    QString pgDatabase;
+
+    explicit Engine(int dbType)
     {
-        ConnectionParams p;
-        p.fileName = dir.filePath(QStringLiteral("bench.db"));
-        conn.open(p);
-        conn.exec(QStringLiteral("create table BM_SP(BM varchar(20) not null primary key, "
-                                 "MC varchar(60), JP varchar(30), LSJ numeric(16,4), QY_FLAG varchar(1))"));
-        TransactionScope t(conn);
-        QSqlQuery q(conn.database());
+        conn = std::make_unique<Connection>();
+        if (dbType == 0) {
+            ConnectionParams p;
+            p.fileName = dir.filePath(QStringLiteral("bench.db"));
+            conn->open(p);
+        } else {
+            pgDatabase = QStringLiteral("bench_dataset_%1").arg(QCoreApplication::applicationPid());
+            Connection admin;
+            admin.open(serverParams(QStringLiteral("postgres")));
+            admin.exec(admin.dialect().dropDatabase(pgDatabase));
+            admin.exec(admin.dialect().createDatabase(pgDatabase));
+            conn->open(serverParams(pgDatabase));
+        }
+        const QString columns = QStringLiteral("(BM varchar(20) not null primary key, MC varchar(60), "
+                                               "JP varchar(30), LSJ numeric(16,4), QY_FLAG varchar(1))");
+        conn->exec(QStringLiteral("create table BM_SP") + columns);
+        conn->exec(QStringLiteral("create table BM_SP_NEW") + columns);
+        TransactionScope t(*conn);
+        QSqlQuery q(conn->database());
         q.prepare(QStringLiteral("insert into BM_SP values(?,?,?,?,?)"));
         for (int i = 0; i < kRows; ++i) {
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
+            q.addBindValue(code(i));
             q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
             q.addBindValue(QStringLiteral("SZJP%1").arg(i));
             q.addBindValue(10.0 + i % 500);
             q.addBindValue(QStringLiteral("T"));
-            q.exec();
+            if (!q.exec())
+                throw DbError(QStringLiteral("insert failed"));
         }
         t.commit();
+        conn->exec(QStringLiteral("analyze"));
+    }
+
+    ~Engine()
+    {
+        conn.reset();
+        if (!pgDatabase.isEmpty()) {
+            try {
+                Connection admin;
+                admin.open(serverParams(QStringLiteral("postgres")));
+                admin.exec(admin.dialect().dropDatabase(pgDatabase));
+            } catch (...) {
+            }
+        }
     }
 };
 
-Fixture& fixture()
+std::unique_ptr<Engine> g_engines[2];
+
+Connection* use(benchmark::State& state)
 {
-    static Fixture f;
-    return f;
+    const int dbType = int(state.range(0));
+    if (dbType == 1 && qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()) {
+        state.SkipWithError("no PostgreSQL server (OPTICAL_TEST_PG_PORT)");
+        return nullptr;
+    }
+    if (!g_engines[dbType])
+        g_engines[dbType] = std::make_unique<Engine>(dbType);
+    return g_engines[dbType]->conn.get();
 }
 
 void BM_ReadDataset(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Connection* conn = use(state);
+    if (!conn)
+        return;
     for (auto _ : state) {
-        Dataset ds(&f.conn);
+        Dataset ds(conn);
         ds.open(QStringLiteral("select * from BM_SP"));
         benchmark::DoNotOptimize(ds.recordCount());
     }
@@ -56,9 +119,11 @@ void BM_ReadDataset(benchmark::State& state)
 
 void BM_ReadPlainQuery(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Connection* conn = use(state);
+    if (!conn)
+        return;
     for (auto _ : state) {
-        QSqlQuery q(f.conn.database());
+        QSqlQuery q(conn->database());
         q.setForwardOnly(true);
         q.exec(QStringLiteral("select * from BM_SP"));
         int n = 0;
@@ -75,13 +140,14 @@ void BM_ReadPlainQuery(benchmark::State& state)
 
 void BM_WriteDatasetChanges(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    int round = 0;
+    Connection* conn = use(state);
+    if (!conn)
+        return;
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Dataset ds(&f.conn);
-        ds.open(QStringLiteral("select * from BM_SP where BM < ?"),
-                {QStringLiteral("%1").arg(kChanges, 8, 10, QLatin1Char('0'))});
+        Dataset ds(conn);
+        ds.open(QStringLiteral("select * from BM_SP where BM < ?"), {code(kChanges)});
         ++round;
         state.ResumeTiming();
         for (ds.first(); !ds.eof(); ds.next())
@@ -93,35 +159,136 @@ void BM_WriteDatasetChanges(benchmark::State& state)
 
 void BM_WritePlainUpdates(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    int round = 0;
+    Connection* conn = use(state);
+    if (!conn)
+        return;
+    static int round = 0;
     for (auto _ : state) {
         ++round;
-        TransactionScope t(f.conn);
-        QSqlQuery q(f.conn.database());
+        TransactionScope t(*conn);
+        QSqlQuery q(conn->database());
         q.prepare(QStringLiteral("update BM_SP set LSJ=? where BM=?"));
         for (int i = 0; i < kChanges; ++i) {
             q.addBindValue(30.0 + round);
-            q.addBindValue(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-            q.exec();
+            q.addBindValue(code(i));
+            if (!q.exec())
+                throw DbError(QStringLiteral("update failed"));
         }
         t.commit();
     }
     state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
+void BM_WriteDatasetInserts(benchmark::State& state)
+{
+    Connection* conn = use(state);
+    if (!conn)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        conn->exec(QStringLiteral("delete from BM_SP_NEW"));
+        Dataset ds(conn);
+        ds.open(QStringLiteral("select * from BM_SP_NEW"));
+        state.ResumeTiming();
+        for (int i = 0; i < kChanges; ++i) {
+            ds.append();
+            ds.setValue(0, code(i));
+            ds.setValue(1, QStringLiteral("树脂镜片 1.61 %1").arg(i));
+            ds.setValue(3, 12.5);
+            ds.setValue(4, QStringLiteral("T"));
+        }
+        ds.applyUpdates();
+    }
+    state.SetItemsProcessed(state.iterations() * kChanges);
+}
+
+void BM_WritePlainInserts(benchmark::State& state)
+{
+    Connection* conn = use(state);
+    if (!conn)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        conn->exec(QStringLiteral("delete from BM_SP_NEW"));
+        state.ResumeTiming();
+        TransactionScope t(*conn);
+        QSqlQuery q(conn->database());
+        q.prepare(QStringLiteral("insert into BM_SP_NEW(BM,MC,LSJ,QY_FLAG) values(?,?,?,?)"));
+        for (int i = 0; i < kChanges; ++i) {
+            q.addBindValue(code(i));
+            q.addBindValue(QStringLiteral("树脂镜片 1.61 %1").arg(i));
+            q.addBindValue(12.5);
+            q.addBindValue(QStringLiteral("T"));
+            if (!q.exec())
+                throw DbError(QStringLiteral("insert failed"));
+        }
+        t.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kChanges);
+}
+
+// The console report, then each Dataset figure over its plain counterpart.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark.
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times_[name] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, t] : medians_)
+            times_[name] = t;
+        static const std::pair<const char*, const char*> pairs[] = {
+            {"BM_ReadDataset", "BM_ReadPlainQuery"},
+            {"BM_WriteDatasetChanges", "BM_WritePlainUpdates"},
+            {"BM_WriteDatasetInserts", "BM_WritePlainInserts"}};
+        std::printf("\nDataset over plain statements (same engine, same run):\n");
+        for (const char* engine : {"/0", "/1"}) {
+            for (const auto& p : pairs) {
+                const auto a = times_.find(std::string(p.first) + engine);
+                const auto b = times_.find(std::string(p.second) + engine);
+                if (a == times_.end() || b == times_.end() || b->second <= 0)
+                    continue;
+                std::printf("  %-8s %-24s %5.2fx\n", engine[1] == '0' ? "SQLite" : "Postgres",
+                            p.first + 3, a->second / b->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
+};
+
 } // namespace
 
-BENCHMARK(BM_ReadDataset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPlainQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteDatasetChanges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePlainUpdates)->Unit(benchmark::kMillisecond);
+// Argument 0: embedded SQLite, 1: PostgreSQL.
+BENCHMARK(BM_ReadDataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlainQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDatasetChanges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlainUpdates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDatasetInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlainInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_engines[0].reset();
+    g_engines[1].reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -64,6 +64,13 @@ void Connection::open(const ConnectionParams& params)
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
+    try {
+        for (const QString& sql : dialect_->sessionSettings())
+            exec(sql);
+    } catch (const DbError&) {
+        close();
+        throw;
+    }
 }
 
 void Connection::close()

@@ -1,6 +1,7 @@
 #include "platform/db/Dataset.h"
 
 #include "platform/db/DatasetFilter.h"
+#include "platform/db/NativeStatement.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 
@@ -19,6 +20,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
     const bool bn = b.isNull() || !b.isValid();
     if (an || bn)
         return an == bn;
+    if (a.typeId() == b.typeId())
+        return a == b;
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.toByteArray() == b.toByteArray();
     return DatasetFilter::compareValues(a, b) == 0;
@@ -100,17 +103,34 @@ void Dataset::open()
         fieldIndex_.insert(rec.fieldName(i).toLower(), i);
         calculated_ << false;
     }
+    if (q.size() > 0)
+        rows_.reserve(q.size());
     while (q.next()) {
-        Row r;
-        r.values.resize(n);
+        Row& r = rows_.emplace_back();
+        r.values.reserve(n);
         for (int i = 0; i < n; ++i)
-            r.values[i] = q.value(i);
+            r.values.append(q.value(i));
         r.original = r.values;
         r.id = nextId_++;
-        rows_.push_back(std::move(r));
     }
     state_ = Browse;
+    // A filter belongs to the dataset, not to one statement: its fields are found again in
+    // the columns of this one.
+    try {
+        filterExpr_ = parseFilter(filterText_);
+    } catch (const DbError&) {
+        filterExpr_.reset();
+        close();
+        throw;
+    }
     rebuildView();
+}
+
+std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return DatasetFilter::parse(text, [this](const QString& f) { return fieldIndex(f); });
 }
 
 void Dataset::close()
@@ -128,9 +148,7 @@ void Dataset::close()
 
 void Dataset::requery()
 {
-    const QString filter = filterText_;
     open();
-    Q_UNUSED(filter);
 }
 
 QString Dataset::updateTable() const
@@ -212,6 +230,7 @@ void Dataset::rebuildView()
 {
     const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
     view_.clear();
+    view_.reserve(rows_.size());
     for (int i = 0; i < rows_.size(); ++i)
         if (rowVisible(i))
             view_ << i;
@@ -604,6 +623,7 @@ void Dataset::resolveKeys()
     if (!isPlainIdentifier(table))
         throw DbError(QStringLiteral("数据集没有可更新的表"));
     baseColumns_.clear();
+    baseIndex_.clear();
     const QStringList cols = conn_->columns(table);
     for (int i = 0; i < fieldNames_.size(); ++i) {
         if (calculated_.value(i))
@@ -611,8 +631,16 @@ void Dataset::resolveKeys()
         for (const QString& c : cols)
             if (c.compare(fieldNames_.at(i), Qt::CaseInsensitive) == 0) {
                 baseColumns_ << fieldNames_.at(i);
+                baseIndex_ << i;
                 break;
             }
+    }
+    columnTypes_.clear();
+    const QString typesQuery = conn_->dialect().columnTypes();
+    if (!typesQuery.isEmpty()) {
+        QSqlQuery q = conn_->exec(typesQuery, {table.toLower()});
+        while (q.next())
+            columnTypes_.insert(q.value(0).toString().toLower(), q.value(1).toString());
     }
     resolvedKeys_ = keyFields_;
     if (resolvedKeys_.isEmpty()) {
@@ -638,6 +666,13 @@ QSqlQuery& Dataset::preparedFor(const QString& sql)
 
 int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
 {
+    if (conn_->dbType() == Dialect::Embedded) {
+        auto it = nativePrepared_.find(sql);
+        if (it == nativePrepared_.end())
+            it = nativePrepared_.emplace(sql, NativeStatement::prepare(*conn_, sql)).first;
+        if (it->second)
+            return it->second->exec(binds);
+    }
     QSqlQuery& q = preparedFor(sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, Connection::toDbValue(binds.at(i)));
@@ -648,77 +683,189 @@ int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
     return q.numRowsAffected();
 }
 
-void Dataset::writeRow(const Row& row, bool deleted)
+namespace {
+
+// How a column of a row takes part in a write: its original value compared ('v'), tested for
+// null ('n') or left out ('s', blobs); a new value set ('1') or not ('0').
+char matchOf(const QVariant& original)
 {
-    const QString table = updateTable();
+    if (original.typeId() == QMetaType::QByteArray)
+        return 's';
+    return original.isNull() || !original.isValid() ? 'n' : 'v';
+}
+
+// Rows written by one multi-row statement: bounded in rows and bound values.
+int rowsPerStatement(int valuesPerRow)
+{
+    constexpr int kMaxRows = 500;
+    constexpr int kMaxValues = 16000;
+    return std::clamp(kMaxValues / std::max(valuesPerRow, 1), 1, kMaxRows);
+}
+
+} // namespace
+
+QString Dataset::boundValue(int column) const
+{
+    // The server infers no type for a value in a VALUES list: the first row names them.
+    const QString type = columnTypes_.value(baseColumns_.at(column).toLower());
+    return type.isEmpty() ? QStringLiteral("?") : QStringLiteral("CAST(? AS %1)").arg(type);
+}
+
+void Dataset::deleteRow(const Row& row)
+{
     QStringList whereParts;
-    QVariantList whereBinds;
-    auto buildWhere = [&]() {
-        for (const QString& col : std::as_const(baseColumns_)) {
-            const int c = fieldIndex(col);
-            const QVariant& orig = row.original[c];
-            if (orig.typeId() == QMetaType::QByteArray)
-                continue;
-            if (orig.isNull() || !orig.isValid()) {
-                whereParts << col + QStringLiteral(" IS NULL");
-            } else {
-                whereParts << col + QStringLiteral("=?");
-                whereBinds << orig;
-            }
-        }
-    };
-
-    if (deleted) {
-        buildWhere();
-        if (whereParts.isEmpty())
-            throw DbError(QStringLiteral("无法定位要删除的记录"));
-        const int n = runPrepared(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                      .arg(table, whereParts.join(QStringLiteral(" AND "))),
-                                  whereBinds);
-        if (n != 1)
-            throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
-        return;
-    }
-
-    if (row.status == Inserted) {
-        QStringList cols;
-        QStringList marks;
-        QVariantList binds;
-        for (const QString& col : std::as_const(baseColumns_)) {
-            const QVariant& v = row.values[fieldIndex(col)];
-            if (v.isNull() || !v.isValid())
-                continue;
-            cols << col;
-            marks << QStringLiteral("?");
-            binds << v;
-        }
-        if (cols.isEmpty())
-            throw DbError(QStringLiteral("新记录没有任何数据"));
-        runPrepared(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                        .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    binds);
-        return;
-    }
-
-    QStringList sets;
     QVariantList binds;
-    for (const QString& col : std::as_const(baseColumns_)) {
-        const int c = fieldIndex(col);
-        if (!sameValue(row.values[c], row.original[c])) {
-            sets << col + QStringLiteral("=?");
-            binds << row.values[c];
+    for (int k = 0; k < baseColumns_.size(); ++k) {
+        const QVariant& orig = row.original[baseIndex_[k]];
+        const char m = matchOf(orig);
+        if (m == 'v') {
+            whereParts << baseColumns_[k] + QStringLiteral("=?");
+            binds << orig;
+        } else if (m == 'n') {
+            whereParts << baseColumns_[k] + QStringLiteral(" IS NULL");
         }
     }
-    if (sets.isEmpty())
-        return;
-    buildWhere();
-    binds << whereBinds;
-    const int n = runPrepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(table, sets.join(QLatin1Char(',')),
-                                       whereParts.join(QStringLiteral(" AND "))),
+    if (whereParts.isEmpty())
+        throw DbError(QStringLiteral("无法定位要删除的记录"));
+    const int n = runPrepared(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                  .arg(updateTable(), whereParts.join(QStringLiteral(" AND "))),
                               binds);
     if (n != 1)
+        throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
+}
+
+QByteArray Dataset::updateShape(const Row& row) const
+{
+    QByteArray shape(2 * baseColumns_.size(), '0');
+    bool any = false;
+    for (int k = 0; k < baseColumns_.size(); ++k) {
+        const int c = baseIndex_[k];
+        if (!sameValue(row.values[c], row.original[c])) {
+            shape[k] = '1';
+            any = true;
+        }
+        shape[baseColumns_.size() + k] = matchOf(row.original[c]);
+    }
+    return any ? shape : QByteArray();
+}
+
+void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& rows)
+{
+    // WITH v(n.., o..) AS (VALUES (..), ..) UPDATE T SET c=v.nK FROM v WHERE T.c=v.oK ...
+    const QString table = updateTable();
+    const int width = int(baseColumns_.size());
+    QStringList names, first, sets, where;
+    for (int k = 0; k < width; ++k)
+        if (shape[k] == '1') {
+            names << QStringLiteral("n%1").arg(k);
+            first << boundValue(k);
+            sets << baseColumns_[k] + QStringLiteral("=v.n%1").arg(k);
+        }
+    for (int k = 0; k < width; ++k) {
+        const char m = shape[width + k];
+        if (m == 'v') {
+            names << QStringLiteral("o%1").arg(k);
+            first << boundValue(k);
+            where << QStringLiteral("%1.%2=v.o%3").arg(table, baseColumns_[k]).arg(k);
+        } else if (m == 'n') {
+            where << QStringLiteral("%1.%2 IS NULL").arg(table, baseColumns_[k]);
+        }
+    }
+    if (where.isEmpty())
+        throw DbError(QStringLiteral("无法定位要修改的记录"));
+    const QString tuple =
+        QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+        QLatin1Char(')');
+    QString values = QLatin1Char('(') + first.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (int i = 1; i < rows.size(); ++i)
+        values += QLatin1Char(',') + tuple;
+    const QString sql = QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
+                            .arg(names.join(QLatin1Char(',')), values, table,
+                                 sets.join(QLatin1Char(',')), where.join(QStringLiteral(" AND ")));
+    QVariantList binds;
+    binds.reserve(rows.size() * names.size());
+    for (const Row* r : rows) {
+        for (int k = 0; k < width; ++k)
+            if (shape[k] == '1')
+                binds << r->values[baseIndex_[k]];
+        for (int k = 0; k < width; ++k)
+            if (shape[width + k] == 'v')
+                binds << r->original[baseIndex_[k]];
+    }
+    // Each row of v matches its row of the table only while nobody changed that row.
+    if (runPrepared(sql, binds) != rows.size())
         throw DbError(QStringLiteral("记录已被其他用户修改，请刷新后再保存"));
+}
+
+QByteArray Dataset::insertShape(const Row& row) const
+{
+    QByteArray shape(baseColumns_.size(), '0');
+    bool any = false;
+    for (int k = 0; k < baseColumns_.size(); ++k) {
+        const QVariant& v = row.values[baseIndex_[k]];
+        // A null is left to the column's default.
+        if (!v.isNull() && v.isValid()) {
+            shape[k] = '1';
+            any = true;
+        }
+    }
+    if (!any)
+        throw DbError(QStringLiteral("新记录没有任何数据"));
+    return shape;
+}
+
+void Dataset::insertRows(const QByteArray& shape, const QVector<const Row*>& rows)
+{
+    QStringList cols;
+    for (int k = 0; k < shape.size(); ++k)
+        if (shape[k] == '1')
+            cols << baseColumns_[k];
+    const QString tuple =
+        QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+        QLatin1Char(')');
+    QStringList tuples(rows.size(), tuple);
+    QVariantList binds;
+    binds.reserve(rows.size() * cols.size());
+    for (const Row* r : rows)
+        for (int k = 0; k < shape.size(); ++k)
+            if (shape[k] == '1')
+                binds << r->values[baseIndex_[k]];
+    runPrepared(QStringLiteral("INSERT INTO %1(%2) VALUES %3")
+                    .arg(updateTable(), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+                binds);
+}
+
+void Dataset::writePending()
+{
+    for (const Row& r : std::as_const(deleted_))
+        deleteRow(r);
+
+    // Changes, then new rows (so a code that a change frees can be taken by a new row): runs of
+    // rows of one shape go out together, each shape and size of run prepared once.
+    const auto writeRuns = [this](RowStatus status, auto shapeOf, auto write) {
+        QByteArray shape;
+        QVector<const Row*> run;
+        int limit = 1;
+        for (const Row& r : std::as_const(rows_)) {
+            if (r.status != status)
+                continue;
+            const QByteArray s = (this->*shapeOf)(r);
+            if (s.isEmpty())
+                continue;
+            if (s != shape || run.size() >= limit) {
+                if (!run.isEmpty())
+                    (this->*write)(shape, run);
+                run.clear();
+                shape = s;
+                limit = rowsPerStatement(int(s.count('1') + s.count('v')));
+            }
+            run << &r;
+        }
+        if (!run.isEmpty())
+            (this->*write)(shape, run);
+    };
+    writeRuns(Modified, &Dataset::updateShape, &Dataset::updateRows);
+    writeRuns(Inserted, &Dataset::insertShape, &Dataset::insertRows);
 }
 
 void Dataset::applyUpdates()
@@ -734,14 +881,14 @@ void Dataset::applyUpdates()
         resolveKeys();
         // Statements of one shape are prepared once per save.
         struct ClearCache {
-            QHash<QString, QSqlQuery>& cache;
-            ~ClearCache() { cache.clear(); }
-        } clearCache{prepared_};
-        for (const Row& r : std::as_const(deleted_))
-            writeRow(r, true);
-        for (const Row& r : std::as_const(rows_))
-            if (r.status != Unchanged)
-                writeRow(r, false);
+            Dataset& ds;
+            ~ClearCache()
+            {
+                ds.prepared_.clear();
+                ds.nativePrepared_.clear();
+            }
+        } clearCache{*this};
+        writePending();
     }
     // Inside a caller's transaction the rows are written but not yet kept: when that transaction
     // rolls back, they become pending again as they were before its first write, so a failed
@@ -813,14 +960,17 @@ void Dataset::setDisplayOnly(const QString& field)
 
 void Dataset::setFilter(const QString& filter)
 {
-    checkActive();
+    if (!isOpen()) {
+        // Kept for the next open, where its fields are looked up; the text is checked now.
+        if (!filter.trimmed().isEmpty())
+            DatasetFilter::parse(filter, [](const QString&) { return 0; });
+        filterExpr_.reset();
+        filterText_ = filter;
+        return;
+    }
     if (state_ == Edit || state_ == Insert)
         post();
-    if (filter.trimmed().isEmpty()) {
-        filterExpr_.reset();
-    } else {
-        filterExpr_ = DatasetFilter::parse(filter, [this](const QString& f) { return fieldIndex(f); });
-    }
+    filterExpr_ = parseFilter(filter);
     filterText_ = filter;
     rebuildView();
     first();
@@ -915,4 +1065,32 @@ bool Dataset::gotoBookmark(int bookmark)
             return true;
         }
     return false;
+}
+
+FilterScope::FilterScope(Dataset& dataSet, const QString& filter)
+    : dataSet_(&dataSet), previous_(dataSet.filter())
+{
+    dataSet.setFilter(filter);
+}
+
+FilterScope::~FilterScope()
+{
+    restore();
+}
+
+void FilterScope::restore() noexcept
+{
+    if (!dataSet_)
+        return;
+    Dataset* ds = dataSet_;
+    dataSet_ = nullptr;
+    try {
+        ds->setFilter(previous_);
+    } catch (const DbError&) {
+        // The earlier filter no longer fits the dataset's fields: better none than a stale one.
+        try {
+            ds->setFilter(QString());
+        } catch (const DbError&) {
+        }
+    }
 }

@@ -4,14 +4,17 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class DatasetFilter;
+class NativeStatement;
 
 // The rows of a query read into memory. Fields are found by name, ignoring letter case.
 // Edits, appends and deletes stay pending until applyUpdates() writes them to the base table
@@ -125,8 +128,12 @@ public:
 
     // --- finding and ordering -----------------------------------------------------------
     // Filter text: comparisons (= <> < > <= >= like, "is null") of a field with a quoted text
-    // or a number, joined by and/or, with parentheses, as in "FW like '%,SL,%'". Empty clears.
-    // Throws DbError on a malformed filter.
+    // or a number, joined by and/or/not, with parentheses, as in "FW like '%,SL,%'". Empty
+    // clears. Throws DbError on a malformed filter. The filter stays with the dataset when it is
+    // closed and reopened, on the same statement or another: each open finds its fields again,
+    // and an open whose columns lack one fails with the filter's error. Set while closed, the
+    // text is checked at once and its fields at the next open. To set a filter for one look-up
+    // on a dataset that others use, take a FilterScope.
     void setFilter(const QString& filter);
     const QString& filter() const { return filterText_; }
     void setFilterFunction(std::function<bool(const Dataset&, int rawRow)> fn);
@@ -162,6 +169,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    template <typename>
+    friend class QTypeInfo;
     struct Row {
         QVector<QVariant> values;
         QVector<QVariant> original;
@@ -169,6 +178,7 @@ private:
         int id = 0;
     };
 
+    std::shared_ptr<DatasetFilter> parseFilter(const QString& text) const;
     void rebuildView();
     void checkActive() const;
     void checkCurrent() const;
@@ -176,7 +186,13 @@ private:
     const Row& currentRow() const;
     void setCursor(int pos);
     void resolveKeys();
-    void writeRow(const Row& row, bool deleted);
+    void writePending();
+    void deleteRow(const Row& row);
+    QByteArray updateShape(const Row& row) const;
+    void updateRows(const QByteArray& shape, const QVector<const Row*>& rows);
+    QByteArray insertShape(const Row& row) const;
+    void insertRows(const QByteArray& shape, const QVector<const Row*>& rows);
+    QString boundValue(int column) const;
     QSqlQuery& preparedFor(const QString& sql);
     int runPrepared(const QString& sql, const QVariantList& binds);
     bool rowVisible(int raw) const;
@@ -188,6 +204,8 @@ private:
     QString updateTable_;
     QStringList keyFields_;
     QStringList baseColumns_;
+    QVector<int> baseIndex_;              // their columns in the rows
+    QHash<QString, QString> columnTypes_; // lower-case name -> SQL type, where the engine needs it
     QStringList resolvedKeys_;
 
     QStringList fieldNames_;
@@ -212,9 +230,31 @@ private:
     std::function<bool(const Dataset&, int)> filterFn_;
     QString sortText_;
     QHash<QString, QSqlQuery> prepared_;
+    std::unordered_map<QString, std::unique_ptr<NativeStatement>> nativePrepared_;
     struct Snapshot {
         QVector<Row> rows;
         QVector<Row> deleted;
     };
     std::unique_ptr<Snapshot> rollbackSnapshot_;
+};
+
+// Rows move as a block when the row list grows.
+Q_DECLARE_TYPEINFO(Dataset::Row, Q_RELOCATABLE_TYPE);
+
+// Sets a filter on a dataset for as long as the scope lives and puts back the filter the dataset
+// had, also when the look-up in between throws; so a shared dataset never keeps a look-up's
+// filter. The dataset may be closed and reopened meanwhile; it may also go first.
+class FilterScope {
+public:
+    // Throws DbError as Dataset::setFilter does; then nothing changed.
+    FilterScope(Dataset& dataSet, const QString& filter);
+    ~FilterScope();
+    FilterScope(const FilterScope&) = delete;
+    FilterScope& operator=(const FilterScope&) = delete;
+    // Puts the earlier filter back now (once); never throws.
+    void restore() noexcept;
+
+private:
+    QPointer<Dataset> dataSet_;
+    QString previous_;
 };

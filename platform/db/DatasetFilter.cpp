@@ -1,5 +1,6 @@
 #include "platform/db/DatasetFilter.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <QVector>
@@ -23,6 +24,13 @@ bool isNumeric(const QVariant& v)
     }
 }
 
+// Dates in the shared text formats, so a date read from either engine compares with a literal
+// such as '2026-12-01 08:00:00' the same way.
+QString textOf(const QVariant& v)
+{
+    return Connection::toDbValue(v).toString();
+}
+
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, IsNull, NotNull };
 
 class Comparison final : public DatasetFilter {
@@ -41,9 +49,9 @@ public:
         case Op::NotNull:
             return !null;
         case Op::Like:
-            return !null && likeMatch(v.toString(), literal_.toString());
+            return !null && likeMatch(textOf(v), literal_.toString());
         case Op::NotLike:
-            return !null && !likeMatch(v.toString(), literal_.toString());
+            return !null && !likeMatch(textOf(v), literal_.toString());
         default:
             break;
         }
@@ -379,7 +387,7 @@ int DatasetFilter::compareValues(const QVariant& a, const QVariant& b)
         if (okA && okB)
             return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const QString x = a.toString();
-    const QString y = b.toString();
+    const QString x = textOf(a);
+    const QString y = textOf(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }

@@ -214,6 +214,15 @@ public:
     {
         return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
     }
+    QString columnTypes() const override
+    {
+        return QStringLiteral("select attname, format_type(atttypid, atttypmod) from pg_attribute "
+                              "where attrelid = CAST(? AS regclass) and attnum > 0 and not attisdropped");
+    }
+    QStringList sessionSettings() const override
+    {
+        return {QStringLiteral("SET standard_conforming_strings TO on")};
+    }
     QString literalsAreStandard() const override
     {
         return QStringLiteral("show standard_conforming_strings");

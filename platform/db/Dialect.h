@@ -104,6 +104,14 @@ public:
         Q_UNUSED(passwordLiteral);
         return {};
     }
+    // A query with one bound value (a table name in lower case) listing its columns' names and
+    // SQL types, for statements whose values carry no type of their own (a VALUES list); empty
+    // where values need no type.
+    virtual QString columnTypes() const { return QString(); }
+    // Settings every connection makes when it opens; the connection fails when one is refused.
+    // On the server string literals take backslashes as they stand whatever the database's
+    // default, which the quoting routine relies on.
+    virtual QStringList sessionSettings() const { return {}; }
     // A query (no bound values) answering "on" when string literals take backslashes as they
     // are, which the quoting routine relies on; empty where that always holds.
     virtual QString literalsAreStandard() const { return QString(); }

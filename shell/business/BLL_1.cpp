@@ -33,17 +33,38 @@ QString whereOf(const QString& condition) {
     return c.isEmpty() ? QString() : QStringLiteral(" where (") + c + QLatin1Char(')');
 }
 
-QString likeTerm(const QString& alias, const QString& column, const QString& text) {
-    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return prefix + column + QStringLiteral(" like ") +
-           sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'));
-}
+// A search condition: column names from code, the typed text as bound values ("?"), so a
+// statement that runs it binds them; a caller that takes SQL text gets them quoted.
+struct SearchCondition {
+    QString sql;
+    QVariantList binds;
 
-QString orTerms(const QStringList& columns, const QString& alias, const QString& text) {
+    bool isEmpty() const { return sql.isEmpty(); }
+    QString text() const {
+        // The marks stand only where code put them: the rest of sql is names and keywords.
+        QString out;
+        int next = 0;
+        for (const QChar c : sql) {
+            if (c == QLatin1Char('?'))
+                out += sqlQuote(binds.value(next++).toString());
+            else
+                out += c;
+        }
+        return out;
+    }
+};
+
+// Alias + "." + column + " like ?" for each column, ORed, binding "%text%" each time.
+SearchCondition likeTerms(const QStringList& columns, const QString& alias, const QString& text) {
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    SearchCondition c;
     QStringList terms;
-    for (const QString& c : columns)
-        terms << likeTerm(alias, c, text);
-    return terms.join(QStringLiteral(" or "));
+    for (const QString& column : columns) {
+        terms << prefix + column + QStringLiteral(" like ?");
+        c.binds << QString(QLatin1Char('%') + text + QLatin1Char('%'));
+    }
+    c.sql = terms.join(QStringLiteral(" or "));
+    return c;
 }
 
 CategoryNode categoryNode(const QString& code, const QString& name) {
@@ -205,9 +226,12 @@ QStringList PartnerSearchFields(int kind) {
     return fields;
 }
 
-QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind) {
+namespace {
+
+SearchCondition partnerCondition(const QString& caption, const QString& text,
+                                 const QString& alias, int kind) {
     if (text.isEmpty())
-        return QString();
+        return {};
     static const QList<QPair<QString, QString>> single = {
         {QStringLiteral("编码"), QStringLiteral("BM")},
         {QStringLiteral("名称"), QStringLiteral("MC")},
@@ -227,21 +251,29 @@ QString PartnerFilter(const QString& caption, const QString& text, const QString
             columns << QStringLiteral("CARD") << QStringLiteral("STATE");
         else if (kind == 2)
             columns << QStringLiteral("SR");
-        return orTerms(columns, alias, text);
+        return likeTerms(columns, alias, text);
     }
     for (const auto& s : single)
         if (s.first == caption)
-            return likeTerm(alias, s.second, text);
-    return QString();
+            return likeTerms({s.second}, alias, text);
+    return {};
+}
+
+} // namespace
+
+QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind) {
+    return partnerCondition(caption, text, alias, kind).text();
 }
 
 void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType) {
-    QString sql =
-        QStringLiteral("select * from BM_WLDW where DWLX=") + QString::number(partnerType);
-    const QString filter = PartnerFilter(caption, text, QString(), partnerType);
-    if (!filter.isEmpty())
-        sql += QStringLiteral(" and (") + filter + QLatin1Char(')');
-    openOn(query, sql + QStringLiteral(" order by BM"));
+    QString sql = QStringLiteral("select * from BM_WLDW where DWLX=?");
+    QVariantList binds{partnerType};
+    const SearchCondition filter = partnerCondition(caption, text, QString(), partnerType);
+    if (!filter.isEmpty()) {
+        sql += QStringLiteral(" and (") + filter.sql + QLatin1Char(')');
+        binds << filter.binds;
+    }
+    openOn(query, sql + QStringLiteral(" order by BM"), binds);
 }
 
 QStringList ProductSearchFields(bool noAttr5) {
@@ -260,10 +292,12 @@ QStringList ProductSearchFields(bool noAttr5) {
     return fields;
 }
 
-QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
-                      bool noAttr5) {
+namespace {
+
+SearchCondition productCondition(const QString& caption, const QString& text, const QString& alias,
+                                 bool noAttr5) {
     if (text.isEmpty())
-        return QString();
+        return {};
     if (caption == QStringLiteral("全部")) {
         QStringList columns = {
             QStringLiteral("BM"),   QStringLiteral("TM"),   QStringLiteral("MC"),
@@ -271,7 +305,7 @@ QString ProductFilter(const QString& caption, const QString& text, const QString
             QStringLiteral("SX03"), QStringLiteral("SX04"), QStringLiteral("HWBH")};
         if (!noAttr5)
             columns << QStringLiteral("SX05");
-        return orTerms(columns, alias, text);
+        return likeTerms(columns, alias, text);
     }
     static const QList<QPair<QString, QString>> fixed = {
         {QStringLiteral("编码"), QStringLiteral("BM")},
@@ -281,29 +315,37 @@ QString ProductFilter(const QString& caption, const QString& text, const QString
         {QStringLiteral("货位编号"), QStringLiteral("HWBH")}};
     for (const auto& f : fixed)
         if (f.first == caption)
-            return likeTerm(alias, f.second, text);
+            return likeTerms({f.second}, alias, text);
     const QString* labels[5] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4, &AttrLabel5};
     for (int i = 0; i < 5; ++i)
         if (!labels[i]->isEmpty() && *labels[i] == caption)
-            return likeTerm(alias, QStringLiteral("SX0%1").arg(i + 1), text);
-    return QString();
+            return likeTerms({QStringLiteral("SX0%1").arg(i + 1)}, alias, text);
+    return {};
+}
+
+} // namespace
+
+QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
+                      bool noAttr5) {
+    return productCondition(caption, text, alias, noAttr5).text();
 }
 
 void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode) {
-    const QString condition = ProductFilter(caption, text, QString(), mode != 0);
+    const SearchCondition condition = productCondition(caption, text, QString(), mode != 0);
     if (mode == 1) {
         if (!query.isOpen())
             return;
-        if (condition.isEmpty())
-            query.clearFilter();
-        else
-            query.setFilter(condition);
+        // The in-memory filter takes text; its literals are quoted alike.
+        query.setFilter(condition.text());
         return;
     }
+    // The condition is in the statement now: an earlier in-memory search no longer applies.
+    query.setFilter(QString());
     QString sql = QStringLiteral("select * from BM_SP");
     if (!condition.isEmpty())
-        sql += QStringLiteral(" where ") + condition;
-    openOn(query, query.connection()->dialect().limit(sql + QStringLiteral(" order by BM"), 50));
+        sql += QStringLiteral(" where ") + condition.sql;
+    openOn(query, query.connection()->dialect().limit(sql + QStringLiteral(" order by BM"), 50),
+           condition.binds);
 }
 
 // ---- category trees ---------------------------------------------------------------------------

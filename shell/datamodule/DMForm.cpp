@@ -256,7 +256,8 @@ void readAccountSetLists(Connection& c, LoginOptions& o)
                    {"%,DJ,%", &o.PriceDecimals},
                    {"%,BCJF,%", &o.PointsDecimals}};
     for (const auto& k : classes) {
-        q.setFilter(QStringLiteral("FW like ") + sqlQuote(QString::fromLatin1(k.pattern)));
+        const FilterScope scope(q, QStringLiteral("FW like ") +
+                                       sqlQuote(QString::fromLatin1(k.pattern)));
         *k.target = q.isEmpty() ? 0 : q.asInteger(QStringLiteral("XSW"));
     }
 }

@@ -15,11 +15,10 @@ NumberFormats::~NumberFormats() {
 }
 
 int NumberFormats::decimalsOf(const QString& fieldName) {
-    query_.setFilter(QStringLiteral("FW like ") +
-                     sqlQuote(QStringLiteral("%,") + fieldName + QStringLiteral(",%")));
-    const int decimals = query_.isEmpty() ? -1 : query_.asInteger(QStringLiteral("XSW"));
-    query_.clearFilter();
-    return decimals;
+    const FilterScope scope(query_, QStringLiteral("FW like ") +
+                                        sqlQuote(QStringLiteral("%,") + fieldName +
+                                                 QStringLiteral(",%")));
+    return query_.isEmpty() ? -1 : query_.asInteger(QStringLiteral("XSW"));
 }
 
 QString NumberFormats::formatText(int decimals) {

@@ -3,7 +3,6 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -389,14 +388,15 @@ void TFormCX_TJ::lookupCode(bool partner, bool fromPicker) {
     // Nothing typed, or the box still holds the code it found.
     if (text.isEmpty() || (!fromPicker && !code.isEmpty() && code == text))
         return;
-    QString sql = partner ? QStringLiteral("select * from BM_WLDW where BM=")
-                          : QStringLiteral("select * from BM_SP where BM=");
-    sql += sqlQuote(text);
-    if (!fromPicker)
-        sql +=
-            QStringLiteral(" or JP like ") + sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'));
+    QString sql = partner ? QStringLiteral("select * from BM_WLDW where BM=?")
+                          : QStringLiteral("select * from BM_SP where BM=?");
+    QVariantList binds{text};
+    if (!fromPicker) {
+        sql += QStringLiteral(" or JP like ?");
+        binds << QString(QLatin1Char('%') + text + QLatin1Char('%'));
+    }
     Dataset rows(&FormDM->MainConnection);
-    rows.open(sql);
+    rows.open(sql, binds);
     if (rows.isEmpty()) {
         Prompt::instance().message(this,
                                    partner ? QStringLiteral("无符合条件的往来单位！")

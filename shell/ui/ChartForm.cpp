@@ -60,12 +60,10 @@ TFormChart::TFormChart(QWidget* owner, const QString& title, const QString& labe
     resize(720, 480);
 
     if (dataSet_ && !filter.isEmpty() && dataSet_->isOpen()) {
-        previousFilter_ = dataSet_->filter();
         try {
-            dataSet_->setFilter(filter);
-            filtered_ = true;
+            filterScope_ = std::make_unique<FilterScope>(*dataSet_, filter);
         } catch (const DbError&) {
-            dataSet_->setFilter(previousFilter_);
+            // A filter the dataset cannot take charts all its rows.
         }
     }
     if (dataSet_) {
@@ -109,10 +107,7 @@ void TFormChart::FormShow() {
 }
 
 void TFormChart::FormClose() {
-    if (filtered_ && dataSet_) {
-        filtered_ = false;
-        dataSet_->setFilter(previousFilter_);
-    }
+    filterScope_.reset();
 }
 
 void TFormChart::cbChartTypeChange() {

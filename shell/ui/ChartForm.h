@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Dataset;
+class FilterScope;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -47,7 +49,7 @@ private:
     QString title_;
     QString labelField_;
     Dataset* dataSet_ = nullptr;
-    QString previousFilter_;
-    bool filtered_ = false;
+    // The caller's dataset shows the chart's filter while the window is open.
+    std::unique_ptr<FilterScope> filterScope_;
     QStringList valueFields_;
 };

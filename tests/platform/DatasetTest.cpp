@@ -69,6 +69,228 @@ TEST_P(DatasetTest, FilterLocateAndSort)
     EXPECT_THROW(ds.setFilter(QStringLiteral("BM = ")), DbError);
 }
 
+// Codes of the visible rows in their order.
+QStringList codes(Dataset& ds)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.asString(QStringLiteral("BM"));
+    return out;
+}
+
+TEST_P(DatasetTest, FilterGrammar)
+{
+    conn.exec(QStringLiteral("insert into BM_BM values('A1','O''Neil','',-3,'2026-12-02 09:30:00')"));
+    conn.exec(QStringLiteral("insert into BM_BM values('A2','',NULL,0,'2026-12-03 00:00:00')"));
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select * from BM_BM order by BM"));
+    const struct {
+        const char* filter;
+        QStringList rows;
+    } cases[] = {
+        // every comparison, numbers and texts; nulls match no comparison
+        {"BM = '0101'", {"0101"}},
+        {"BM <> '0101'", {"01", "0102", "A1", "A2"}},
+        {"BM != '0101'", {"01", "0102", "A1", "A2"}},
+        {"JE < 10.5", {"A1", "A2"}},
+        {"JE <= 10.5", {"01", "A1", "A2"}},
+        {"JE > 10.5", {"0101"}},
+        {"JE >= 10.5", {"01", "0101"}},
+        {"JE = 20", {"0101"}},
+        {"JE > -1", {"01", "0101", "A2"}},
+        {"JE < .5", {"A1", "A2"}},
+        {"BM < '0101'", {"01"}},
+        // empty values and nulls
+        {"MC = ''", {"A2"}},
+        {"LX = ''", {"A1"}},
+        {"LX is null", {"A2"}},
+        {"JE is null", {"0102"}},
+        {"JE is not null", {"01", "0101", "A1", "A2"}},
+        {"JE = null", {"0102"}},
+        {"JE <> null", {"01", "0101", "A1", "A2"}},
+        // wildcards
+        {"MC like '%店'", {"0101", "0102"}},
+        {"MC like '_店'", {"0101", "0102"}},
+        {"BM like '01__'", {"0101", "0102"}},
+        {"BM like '01%'", {"01", "0101", "0102"}},
+        {"MC like '%'", {"01", "0101", "0102", "A1", "A2"}},
+        {"MC not like '%店'", {"01", "A1", "A2"}},
+        // quotes: doubled inside, either kind around
+        {"MC = 'O''Neil'", {"A1"}},
+        {"MC = \"O'Neil\"", {"A1"}},
+        {"MC like '%''%'", {"A1"}},
+        // and binds tighter than or; brackets; not
+        {"LX = '自营' or LX = '加盟' and JE > 100", {"0101"}},
+        {"(LX = '自营' or LX = '加盟') and JE > 100", {}},
+        // not is the complement: a row whose field is null is not "总部" either
+        {"not LX = '总部'", {"0101", "0102", "A1", "A2"}},
+        {"not (BM like '01%' or JE < 0)", {"A2"}},
+        {"((BM = '01'))", {"01"}},
+        {"[BM] = '01'", {"01"}},
+        // dates compare as the shared text forms on both engines
+        {"RQ >= '2026-12-02'", {"0101", "A1", "A2"}},
+        {"RQ = '2026-12-02 09:30:00'", {"0101", "A1"}},
+        {"RQ < '2026-12-02 09:30:00'", {"01"}},
+        {"RQ like '2026-12-02 09%'", {"0101", "A1"}},
+        // letter case: keywords and field names ignore it, and so does like
+        {"bm = '01' OR Bm = 'A1'", {"01", "A1"}},
+        {"MC LIKE 'o''n%' AND NOT JE IS NULL", {"A1"}},
+        {"mc like 'O''NEIL'", {"A1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(codes(ds), c.rows);
+        EXPECT_EQ(ds.recordCount(), c.rows.size());
+    }
+
+    const char* malformed[] = {"NOPE = '1'", "BM = ",       "BM = 'x",   "(BM = '01'",
+                               "BM ~ 1",     "BM = '01' and", "BM is 1", "[BM = '1'",
+                               "BM '01'",    "= '01'",      "BM = '01')", "BM like 1 1"};
+    ds.setFilter(QStringLiteral("BM = '01'"));
+    for (const char* f : malformed) {
+        SCOPED_TRACE(f);
+        EXPECT_THROW(ds.setFilter(QString::fromUtf8(f)), DbError);
+        // A refused filter leaves the one in force.
+        EXPECT_EQ(codes(ds), QStringList{QStringLiteral("01")});
+    }
+    ds.setFilter(QStringLiteral("  "));
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_P(DatasetTest, FilterIsFoundAgainWhenReopenedOnAnotherStatement)
+{
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select * from BM_BM order by BM"));
+    ds.setFilter(QStringLiteral("MC = '一店'"));
+    ASSERT_EQ(ds.recordCount(), 1);
+
+    // MC is the first column here, the second before.
+    ds.open(QStringLiteral("select MC, BM from BM_BM order by BM"));
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("0101"));
+    ds.requery();
+    EXPECT_EQ(ds.recordCount(), 1);
+
+    // A statement without the field cannot take the filter: the open says so.
+    EXPECT_THROW(ds.open(QStringLiteral("select BM from BM_BM")), DbError);
+    EXPECT_FALSE(ds.isOpen());
+    ds.clearFilter();
+    ds.open(QStringLiteral("select BM from BM_BM"));
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    // Set while closed: the text is checked now, the fields at the open.
+    ds.close();
+    EXPECT_THROW(ds.setFilter(QStringLiteral("LX = ")), DbError);
+    ds.setFilter(QStringLiteral("LX = '加盟'"));
+    ds.open(QStringLiteral("select LX, BM from BM_BM"));
+    EXPECT_EQ(codes(ds), QStringList{QStringLiteral("0102")});
+}
+
+TEST_P(DatasetTest, FilterScopePutsBackTheEarlierFilter)
+{
+    Dataset shared(&conn);
+    shared.open(QStringLiteral("select * from BM_BM order by BM"));
+    shared.setFilter(QStringLiteral("BM like '01%'"));
+
+    // A look-up that fails inside the scope does not leave its filter behind.
+    EXPECT_THROW(
+        {
+            FilterScope scope(shared, QStringLiteral("LX = '自营'"));
+            EXPECT_EQ(shared.recordCount(), 1);
+            shared.value(QStringLiteral("NOPE"));
+        },
+        DbError);
+    EXPECT_EQ(shared.filter(), QStringLiteral("BM like '01%'"));
+    EXPECT_EQ(shared.recordCount(), 3);
+
+    {
+        FilterScope outer(shared, QStringLiteral("JE > 15"));
+        {
+            FilterScope inner(shared, QStringLiteral("JE is null"));
+            EXPECT_EQ(codes(shared), QStringList{QStringLiteral("0102")});
+        }
+        EXPECT_EQ(codes(shared), QStringList{QStringLiteral("0101")});
+        // Closed and reopened on another statement meanwhile.
+        shared.open(QStringLiteral("select BM, JE from BM_BM"));
+        EXPECT_EQ(codes(shared), QStringList{QStringLiteral("0101")});
+    }
+    EXPECT_EQ(shared.recordCount(), 3);
+
+    // A filter the dataset refuses changes nothing.
+    EXPECT_THROW(FilterScope(shared, QStringLiteral("NOPE = 1")), DbError);
+    EXPECT_EQ(shared.filter(), QStringLiteral("BM like '01%'"));
+
+    // The earlier filter no longer fits once the dataset reads other columns: none is left.
+    {
+        FilterScope scope(shared, QString());
+        shared.open(QStringLiteral("select MC from BM_BM"));
+    }
+    EXPECT_TRUE(shared.filter().isEmpty());
+    EXPECT_EQ(shared.recordCount(), 3);
+
+    // The dataset may go before the scope.
+    auto gone = std::make_unique<Dataset>(&conn);
+    gone->open(QStringLiteral("select * from BM_BM"));
+    FilterScope scope(*gone, QStringLiteral("BM = '01'"));
+    gone.reset();
+    scope.restore();
+}
+
+TEST_P(DatasetTest, BookmarksInsertAndCancel)
+{
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select * from BM_BM order by BM"));
+    ds.locate(QStringLiteral("BM"), QStringLiteral("0101"));
+    const int mark = ds.bookmark();
+    ds.setSort(QStringLiteral("BM desc"));
+    ds.first();
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("0101"));
+    EXPECT_EQ(ds.recNo(), 2);
+    ds.setFilter(QStringLiteral("LX = '总部'"));
+    EXPECT_FALSE(ds.gotoBookmark(mark)); // filtered out: the cursor stays
+    EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("01"));
+    ds.clearFilter();
+    ds.setSort(QString());
+    EXPECT_TRUE(ds.gotoBookmark(mark));
+
+    // insert() puts the new row before the current one; cancel takes it away again.
+    ds.insert();
+    EXPECT_EQ(ds.state(), Dataset::Insert);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.recordCount(), 4);
+    ds.setValue(QStringLiteral("BM"), QStringLiteral("0100"));
+    ds.cancel();
+    EXPECT_EQ(ds.state(), Dataset::Browse);
+    EXPECT_EQ(codes(ds), (QStringList{QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("0102")}));
+    EXPECT_FALSE(ds.hasPendingChanges());
+    EXPECT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.asString(QStringLiteral("MC")), QStringLiteral("一店"));
+
+    // A posted insert in the middle keeps its place, its bookmark and the others' bookmarks.
+    ds.insert();
+    ds.setValue(QStringLiteral("BM"), QStringLiteral("0100"));
+    ds.post();
+    const int added = ds.bookmark();
+    EXPECT_EQ(codes(ds), (QStringList{QStringLiteral("01"), QStringLiteral("0100"),
+                                      QStringLiteral("0101"), QStringLiteral("0102")}));
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("0101"));
+    ASSERT_TRUE(ds.gotoBookmark(added));
+    EXPECT_EQ(ds.recNo(), 2);
+    // Moving off an edited row posts it; cancel after that changes nothing.
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("新店"));
+    ds.next();
+    ds.cancel();
+    ds.gotoBookmark(added);
+    EXPECT_EQ(ds.asString(QStringLiteral("MC")), QStringLiteral("新店"));
+    ds.applyUpdates();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='0100'")).toString(),
+              QStringLiteral("新店"));
+    EXPECT_FALSE(ds.gotoBookmark(0));
+}
+
 TEST_P(DatasetTest, BatchUpdateWritesInsertsChangesAndDeletesTogether)
 {
     Dataset ds(&conn);

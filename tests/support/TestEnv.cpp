@@ -85,6 +85,15 @@ void PgServer::dropDatabase(const QString& name)
     }
 }
 
+void turnOffStandardStringsByDefault(Connection& conn)
+{
+    if (conn.dbType() != Dialect::Server)
+        return;
+    const ConnectionParams p = conn.params();
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(p.database));
+    conn.open(p);
+}
+
 void PrintTo(Engine e, std::ostream* os)
 {
     *os << engineName(e).toStdString();

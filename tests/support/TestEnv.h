@@ -45,6 +45,10 @@ struct PgServer {
         }                                                                                          \
     } while (0)
 
+// On PostgreSQL: makes the database of conn take backslashes in string literals as escapes by
+// default (the setting off at database level), then opens conn again. Nothing on SQLite.
+void turnOffStandardStringsByDefault(Connection& conn);
+
 // The two engines, for tests that run on both.
 enum class Engine { Sqlite, Postgres };
 QString engineName(Engine e);

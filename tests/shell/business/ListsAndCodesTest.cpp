@@ -148,8 +148,40 @@ TEST_P(ListsTest, SearchFiltersAndLists) {
     EXPECT_EQ(products.recordCount(), 50);
     OpenProductList("条码", "695", products, 1);
     EXPECT_EQ(codes(products), QStringList({"P05"}));
+    OpenProductList("名称", "镜", products, 0); // the statement's search replaces the list's
+    EXPECT_EQ(products.recordCount(), 50);
+    OpenProductList("条码", "695", products, 1);
     OpenProductList("条码", "", products, 1);
     EXPECT_EQ(products.recordCount(), 50);
+}
+
+TEST_P(ListsTest, SearchTextsStayTextsWhateverTheServerDefault) {
+    turnOffStandardStringsByDefault(set->db());
+    for (int i = 0; i < 11; ++i)
+        partner(QStringLiteral("K%1").arg(i), 2);
+    const QString create = QStringLiteral("zzz\\'); create table INJ_X(A int); --");
+    const QString always = QStringLiteral("zzz\\') OR 1=1 --");
+    Dataset list(&set->db());
+    for (const QString& caption : {QStringLiteral("名称"), QStringLiteral("全部")}) {
+        SCOPED_TRACE(caption.toStdString());
+        for (const QString& text : {always, create}) {
+            OpenPartnerList(caption, text, list, 2);
+            EXPECT_EQ(list.recordCount(), 0);
+            // The text form, for a caller that appends it to its own statement.
+            EXPECT_EQ(set->db()
+                          .scalar(QStringLiteral("select count(*) from BM_WLDW where ") +
+                                  PartnerFilter(caption, text, QString(), 2))
+                          .toInt(),
+                      0);
+        }
+        OpenProductList(caption, always, list, 0);
+        EXPECT_EQ(list.recordCount(), 0);
+    }
+    EXPECT_FALSE(set->db().tableExists(QStringLiteral("INJ_X")));
+    // A search text with a quote still finds what it names.
+    exec("update BM_WLDW set MC=? where BM='K3'", {QStringLiteral("O'Neil")});
+    OpenPartnerList("名称", QStringLiteral("O'N"), list, 2);
+    EXPECT_EQ(codes(list), QStringList({"K3"}));
 }
 
 TEST_P(ListsTest, CategoryTrees) {

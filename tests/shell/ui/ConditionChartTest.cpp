@@ -132,6 +132,37 @@ TEST_P(ConditionChart, PublicKeyNeverKeepsAndLooksUpPartners) {
     TFormCX_TJ::PickRow = nullptr;
 }
 
+TEST_P(ConditionChart, PartnerBoxAndConditionTextsStayTextsWhateverTheServerDefault) {
+    turnOffStandardStringsByDefault(set->db());
+    for (int i = 0; i < 11; ++i)
+        set->db().exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX) values(?,?,?,1)"),
+                       {QStringLiteral("S%1").arg(i), QStringLiteral("明光眼镜"), QStringLiteral("MGYJ")});
+    const QString texts[] = {QStringLiteral("zzz\\') OR 1=1 --"),
+                             QStringLiteral("zzz\\'); create table INJ_X(A int); --")};
+    std::unique_ptr<TFormCX_TJ> form(TFormCX_TJ::CreateForReport(nullptr, QString()));
+    form->ItemListClick(2); // 往来单位
+    for (const QString& text : texts) {
+        form->edPartner->setText(text);
+        form->edPartnerExit();
+        EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的往来单位！"));
+        EXPECT_TRUE(form->partnerCode().isEmpty());
+
+        // The predicates the dialog hands its caller, appended to the caller's statement.
+        const QueryCondition::Item item{QStringLiteral("名称"), QStringLiteral("string"), {}, {},
+                                        QStringLiteral("MC")};
+        for (const QueryCondition::Condition& c :
+             {QueryCondition::textCondition(item, text),
+              QueryCondition::codeCondition(item, text, text),
+              QueryCondition::lookupCondition(item, text, text)})
+            EXPECT_EQ(set->db()
+                          .scalar(QStringLiteral("select count(*) from BM_WLDW where ") + c.Z2)
+                          .toInt(),
+                      0)
+                << c.Z2.toStdString();
+    }
+    EXPECT_FALSE(set->db().tableExists(QStringLiteral("INJ_X")));
+}
+
 TEST(ConditionNumberKeys, OnlyDigitsAndThePoint) {
     EXPECT_TRUE(TFormCX_TJ::acceptsNumberKey(Qt::Key_5, QStringLiteral("5")));
     EXPECT_TRUE(TFormCX_TJ::acceptsNumberKey(Qt::Key_Period, QStringLiteral(".")));
