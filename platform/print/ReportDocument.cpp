@@ -51,9 +51,17 @@ QString formatted(const QVariant& value, const QString& format) {
         const double d = value.toString().trimmed().toDouble(&ok);
         if (!ok || value.isNull())
             return plainText(value);
+        // After the point "0" is a place always shown, "#" one shown when not zero.
         const int dot = int(format.indexOf(QLatin1Char('.')));
-        const int decimals = dot < 0 ? 0 : int(format.size()) - dot - 1;
-        QString text = QString::number(d, 'f', decimals);
+        const QString places = dot < 0 ? QString() : format.mid(dot + 1);
+        const int fixed = int(places.count(QLatin1Char('0')));
+        QString text = QString::number(d, 'f', fixed + int(places.count(QLatin1Char('#'))));
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) - 1 > fixed)
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
         if (format.contains(QLatin1Char(','))) {
             const bool negative = text.startsWith(QLatin1Char('-'));
             if (negative)
