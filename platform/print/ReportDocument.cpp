@@ -363,7 +363,8 @@ void ReportDocument::paintPage(QPainter& painter, int index, const QRectF& targe
         switch (o.kind) {
         case ReportObject::Text:
             painter.setFont(printFont(o));
-            painter.drawText(rect, int(alignmentOf(o.align)) | Qt::TextWordWrap,
+            // Half a millimetre inside, so a framed text never touches its frame.
+            painter.drawText(rect.adjusted(5, 0, -5, 0), int(alignmentOf(o.align)) | Qt::TextWordWrap,
                              finalText(item, index));
             if (o.border)
                 painter.drawRect(rect);

@@ -62,6 +62,7 @@ void PrintFormatListForm::FormCreate() {
     }
     DBGridEh1->setDataset(&query_);
     DBGridEh1->beginUpdate();
+    DBGridEh1->clearColumns();
     const struct {
         const char* field;
         const char* title;

@@ -288,6 +288,7 @@ ReportDesigner::ReportDesigner(QWidget* owner, const QString& fileName,
     split->addWidget(scroll);
 
     auto* side = new QWidget(split);
+    side->setMinimumWidth(320);
     auto* sideLayout = new QVBoxLayout(side);
     lbSelection = new QLabel(side);
     lbSelection->setObjectName(QStringLiteral("lbSelection"));

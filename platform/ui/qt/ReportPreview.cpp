@@ -111,6 +111,11 @@ void ReportPreview::lastPageClick() { showPage(document_.pageCount() - 1); }
 
 void ReportPreview::setZoom(double zoom) {
     zoom_ = std::clamp(zoom, 0.25, 4.0);
+    const int item = cbZoom->findData(zoom_);
+    if (item >= 0) {
+        const QSignalBlocker block(cbZoom);
+        cbZoom->setCurrentIndex(item);
+    }
     const QSize size = view_->pageSize();
     view_->setFixedSize(std::max(size.width() + 2 * PageView::kGap, 200),
                         size.height() + 2 * PageView::kGap);
