@@ -2,7 +2,9 @@
 
 #include "platform/db/SqlQuote.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSqlField>
@@ -13,6 +15,18 @@ namespace {
 bool isCharacterType(QMetaType::Type t)
 {
     return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::UnknownType;
+}
+
+// "\Fname": the bytes of the file name beside the row file (layouts kept as files of their own).
+QVariant fileField(const QString& sourceName, const QString& name, int lineNo)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String("..")))
+        throw DbError(QStringLiteral("%1 第%2行的文件名[%3]不可用").arg(sourceName).arg(lineNo).arg(name));
+    QFile file(QFileInfo(sourceName).dir().filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("%1 第%2行：无法读取文件%3").arg(sourceName).arg(lineNo).arg(file.fileName()));
+    return file.readAll();
 }
 
 } // namespace
@@ -114,7 +128,9 @@ RowFile RowFile::parse(const QByteArray& utf8, const QString& sourceName)
         QVariantList row;
         row.reserve(fields.size());
         for (const QString& field : fields)
-            row << unescapeField(field);
+            row << (field.startsWith(QLatin1String("\\F")) && !sourceName.isEmpty()
+                        ? fileField(sourceName, field.mid(2), lineNo)
+                        : unescapeField(field));
         f.rows << row;
     }
     return f;

@@ -10,7 +10,8 @@
 
 // Rows of one table as a UTF-8 tab-separated text file: the first line holds the column names,
 // then one line per row. A field that is "\N" alone is NULL; "\t", "\n", "\r" and "\\" are
-// escapes. Seed data and table export/import share this format.
+// escapes. A field "\Fname" read from a file holds the bytes of the file name beside it.
+// Seed data and table export/import share this format.
 class RowFile {
 public:
     QStringList columns;

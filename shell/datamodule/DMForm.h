@@ -14,6 +14,7 @@
 #include <QVariant>
 
 class QWidget;
+class ReportLayout;
 
 // ---- login state ----------------------------------------------------------------------------
 // TFormDM holds it in three plain structs; the names below stand for their members, so a field
@@ -328,6 +329,32 @@ public:
     // Takes the workstation's device paths of port names from Default.ini [Ports]
     // ("COM3=/dev/ttyUSB0"); names without an entry keep their usual Linux devices.
     static void ApplyPortSettings();
+
+    // ---- print formats and bill report variables (DMPrintFormat.cpp, DMReportValue.cpp) -----
+    // The GG_PZ (or GG_BB) row of a print kind as a resolution read it; for the bill kinds
+    // resolved by the custom rule AllRows/AllCopies carry the operator's own values.
+    struct PrintFormatRow {
+        bool found = false;
+        QString FullName, Attribute, FileName;
+        bool Preview = true;
+        int AllRows = 0, AllCopies = 0;
+        QVariant AddDate;
+    };
+    // FileName := the layout file to print the bill kind with (full path, '' for none), Preview
+    // := whether to preview first; row (when given) receives the kind's row.
+    static void ResolveBillFormat(QString& FileName, bool& Preview, const QString& ShortName,
+                                  PrintFormatRow* row = nullptr);
+    // The same for a report kind; the resolved file is loaded into Report (a damaged file is
+    // reported and gives FileName '').
+    static void ResolveReportFormat(QString& FileName, bool& Preview, const QString& ShortName,
+                                    ReportLayout& Report, PrintFormatRow* row = nullptr);
+    // Creation (0), last-write (1) or last-access (2) time in local time, in two-second steps;
+    // a null date-time when the file does not exist.
+    static QDateTime GetFileTime(const QString& FileName, int Which);
+    // Value := the answer for the layout variable VarName of a bill ("empty" when not answered
+    // here). Header and Detail may be null. Look-ups throw DbError.
+    static void GetReportValue(const Dataset* Header, Dataset* Detail, const QString& VarName,
+                               const QString& TitleSuffix, double Amount, QString& Value);
 };
 
 extern TFormDM* FormDM;

@@ -72,6 +72,10 @@ void PrintDataSetTable(const QString& title, const QString& pageHeader, const QS
                        Dataset& dataSet, int paperSize, bool landscape, int titleAlign,
                        int headerAlign);
 
+// ---- print formats (DMFormPrintFormat.cpp) ------------------------------------------------
+// Kind "DJ" or "BB": the per-kind format dialog.
+void EditPrintFormat(const QString& Kind, const QString& ShortName);
+
 // ---- period and value choosers (DMFormPeriods.cpp) ----------------------------------------
 void FillPeriodCombo(QComboBox* combo);
 // TFormDM::ApplyPeriod on the two date edits.

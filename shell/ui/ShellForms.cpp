@@ -3,6 +3,7 @@
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/NavigatorForm.h"
 #include "shell/ui/OptionForms.h"
+#include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/RightsForms.h"
 #include "shell/ui/SessionForms.h"
 #include "shell/ui/ToolForms.h"
@@ -18,4 +19,5 @@ void RegisterShellForms() {
     RegisterToolForms();
     RegisterNavigator();
     RegisterOptionForms();
+    RegisterPrintFormatForms();
 }
