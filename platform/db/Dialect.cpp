@@ -74,6 +74,10 @@ public:
     QString dateTimeType() const override { return QStringLiteral("varchar(19)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("blob"); }
+    QString blobLiteral(const QByteArray& bytes) const override
+    {
+        return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+    }
     QString currentDateTimeDefault() const override
     {
         return QStringLiteral("(datetime('now','localtime'))");
@@ -171,6 +175,11 @@ public:
     QString dateTimeType() const override { return QStringLiteral("timestamp(0)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("bytea"); }
+    QString blobLiteral(const QByteArray& bytes) const override
+    {
+        return QStringLiteral("decode('") + QString::fromLatin1(bytes.toHex()) +
+               QStringLiteral("','hex')");
+    }
     QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString createDatabase(const QString& name) const override
     {

@@ -66,6 +66,8 @@ public:
     virtual QString dateTimeType() const = 0;
     virtual QString textType() const = 0;
     virtual QString blobType() const = 0;
+    // A literal of the bytes for a blob column (seed rows of the upgrade script).
+    virtual QString blobLiteral(const QByteArray& bytes) const = 0;
     virtual QString intType() const { return QStringLiteral("integer"); }
     // Column default that stamps the server's current date-time (never the pinned test clock).
     virtual QString currentDateTimeDefault() const = 0;

@@ -34,8 +34,10 @@ QString quoted(const QString& s) {
 QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const Dialect& dialect) {
     if (value.isNull())
         return QStringLiteral("null");
-    const QString text = value.toString();
     const QString lx = column ? column->LX.toLower() : QStringLiteral("varchar");
+    if (lx == QLatin1String("image"))
+        return dialect.blobLiteral(value.toByteArray());
+    const QString text = value.toString();
     if (lx == QLatin1String("int") || lx == QLatin1String("numeric") ||
         lx == QLatin1String("identity")) {
         if (text.trimmed().isEmpty())
@@ -870,7 +872,7 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
         QList<int> indexes;
         for (int i = 0; i < rows.columns.size(); ++i) {
             const DictionaryColumn* c = t->column(rows.columns.at(i));
-            if (!c || c->LX.compare(QLatin1String("image"), Qt::CaseInsensitive) == 0)
+            if (!c)
                 continue;
             columns << c->MC;
             indexes << i;

@@ -158,6 +158,7 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing) {
     db().exec(QStringLiteral("drop table SP_KCYJ"));
     db().exec(QStringLiteral("alter table BM_SP drop column ZDJ"));
     db().exec(QStringLiteral("delete from BM_YJLX"));
+    db().exec(QStringLiteral("delete from GG_PZ where ShortName='XSD'"));
     db().exec(QStringLiteral("delete from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'"));
     db().exec(QStringLiteral("delete from GG_TB_ZB where TableName='HY_CARD'"));
     db().exec(QStringLiteral("update GG_XTBL set SoftVersion='Ver16.0512'"));
@@ -170,6 +171,12 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndASecondRunChangesNothing) {
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BM_YJLX")).toInt(), 7);
     EXPECT_EQ(db().scalar(QStringLiteral("select MC from BM_YJLX where BM='07'")).toString(),
               QStringLiteral("角膜塑形"));
+    // A print kind the older set lacks comes with its default layout's bytes.
+    QFile layout(ProgramFolder::resourcesPath() + QStringLiteral("ShareDATA/XSD1.frf"));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db().scalar(QStringLiteral("select FileData from GG_PZ where ShortName='XSD'"))
+                  .toByteArray(),
+              layout.readAll());
     EXPECT_EQ(db().scalar(QStringLiteral(
                               "select count(*) from GG_TB_MX where TableName='BM_SP' and MC='ZDJ'"))
                   .toInt(),
