@@ -151,6 +151,14 @@ void MasterEditorPanel::navDelete() {
     syncGrid();
 }
 
+void MasterEditorPanel::declareDecimals(const QStringList& fields, int decimals) {
+    for (const QString& name : fields) {
+        FieldDef& d = DatasetFields::of(rows_).define(name, FieldKind::BCD);
+        d.size = decimals;
+        d.precision = 16;
+    }
+}
+
 void MasterEditorPanel::hookDecimalText() {
     TFormDM::HookBCDSetText(rows_, [](Dataset& ds, const QString& field, const QString& text) {
         TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));

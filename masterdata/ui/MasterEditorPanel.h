@@ -52,6 +52,9 @@ public:
     // The title of export and print when it is more than the caption ("往来单位-供货商").
     std::function<QString()> listTitle;
 
+    // Declares decimal columns (numeric(16,4) in the dictionary) so every engine shows, sums and
+    // checks them as amounts, whole numbers included.
+    void declareDecimals(const QStringList& fields, int decimals);
     // Typed numbers of the open rows' decimal fields are checked before they are taken (call
     // after the rows are open: the fields are known from then on).
     void hookDecimalText();

@@ -31,8 +31,6 @@ void RowFieldBinder::write(const QString& field, const QString& text) {
         rows_.post();
     showing_ = false;
     refresh();
-    if (written)
-        written(field);
 }
 
 void RowFieldBinder::bind(QLineEdit* edit, const QString& field) {

@@ -29,9 +29,6 @@ public:
     // Shows the current row again (after a new listing); controls are disabled without a row.
     void refresh();
 
-    // Runs after a bound control wrote its field.
-    std::function<void(const QString& field)> written;
-
 private:
     struct Binding {
         QWidget* widget;

@@ -21,6 +21,7 @@ TFormZL_CZLX::TFormZL_CZLX(QWidget* owner) : MasterEditorHost(owner, MasterEdito
         true;
     grid->endUpdate();
 
+    panel->declareDecimals({QStringLiteral("CZJE"), QStringLiteral("ZSJE")}, 2);
     MasterEditor& e = editor();
     e.table = QStringLiteral("BM_CZLX");
     e.closeQuestion = QStringLiteral("数据没有保存，您确信要退出吗");

@@ -36,6 +36,7 @@ TFormZL_HYJB::TFormZL_HYJB(QWidget* owner) : MasterEditorHost(owner, MasterEdito
     }
     grid->endUpdate();
 
+    panel->declareDecimals({QStringLiteral("SX"), QStringLiteral("XX"), QStringLiteral("ZK")}, 2);
     MasterEditor& e = editor();
     e.table = QStringLiteral("BM_HYJB");
     e.seed = QStringLiteral("1");

@@ -164,6 +164,9 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner)
         return windowTitle() + QLatin1Char('-') + PartnerRules::kindCaption(kind_);
     };
 
+    panel->declareDecimals(PartnerRules::balanceFields() +
+                               QStringList{QStringLiteral("XYJE"), QStringLiteral("SYZK")},
+                           2);
     Dataset& rows = query();
     rows.beforeDelete = [this](Dataset& r) {
         if (r.rowStatus(r.recNo() - 1) == Dataset::Inserted)
@@ -293,11 +296,8 @@ void TFormZL_WLDW::buildDetailPages() {
     PageControl1->addTab(help, QStringLiteral("操作方法"));
     PageControl1->setMaximumHeight(170);
 
-    binder_->written = [this](const QString& field) {
-        if (field == QLatin1String("SR"))
-            showBirthday();
-    };
     connect(&query(), &Dataset::currentChanged, this, [this] { showBirthday(); });
+    connect(&query(), &Dataset::rowChanged, this, [this] { showBirthday(); });
     auto* right = qobject_cast<QVBoxLayout*>(panel->DBGrid1->parentWidget()->layout());
     right->addWidget(PageControl1);
 }
@@ -369,8 +369,6 @@ void TFormZL_WLDW::FormCreate() {
     isAdmin_ = IsAdministrator(LoginName);
     TFormDM::SetColumnsReadOnly(grid, PartnerRules::balanceFields().join(QLatin1Char(',')),
                                 !isAdmin_, isAdmin_ ? QColor(Qt::black) : QColor(Qt::gray));
-    for (const QString& f : PartnerRules::balanceFields())
-        DatasetFields::of(query()).define(f).readOnly = !isAdmin_;
 
     TFormDM::OpenDeptList(departments_, false, true, QString());
     DBLookupComboboxEh_LLBM->clear();
