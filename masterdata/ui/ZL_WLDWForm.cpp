@@ -353,6 +353,7 @@ void TFormZL_WLDW::FormCreate() {
     TFormDM::ApplyGridLayout(grid, objectName(), QString());
     editor().shortCodeWidth = PartnerRules::columnWidth(db, kTable, QStringLiteral("JP"));
 
+    tbImport->setEnabled(bool(ListImport()));
     pageSize_ = PageSizeOf(kSection, PageSize3);
     Edit_PageSize->setText(QString::number(pageSize_));
     CheckBox2->setChecked(IniDefault && IniDefault->readBool(kSection, QStringLiteral("ShowSum"), false));
