@@ -46,9 +46,14 @@ void MasterEditor::setRowFilter(std::function<bool(const Dataset&, int)> filter)
 
 void MasterEditor::onFieldChange(Dataset& ds, const QString& field) {
     if (field.compare(kName, Qt::CaseInsensitive) == 0 && !shortCodeField.isEmpty())
-        ds.setValue(shortCodeField, PinyinInitials(ds.asString(kName)));
+        ds.setValue(shortCodeField, shortCode(ds.asString(kName)));
     if (fieldChanged)
         fieldChanged(ds, field);
+}
+
+QString MasterEditor::shortCode(const QString& name) const {
+    const QString code = PinyinInitials(name);
+    return shortCodeWidth > 0 ? code.left(shortCodeWidth) : code;
 }
 
 bool MasterEditor::insertRow(QWidget* owner) {

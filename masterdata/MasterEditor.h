@@ -35,6 +35,7 @@ public:
     QString filterKind;                  // GetNewCode filter kind: "" flat, "fl", "bmbm", "lb"
     QString keyField;                    // takes the selected key on insert (FL, BMBM, LB)
     QString shortCodeField;              // set from the name on every change (JP); "" none
+    int shortCodeWidth = 0;              // the short code is cut to it; 0 no limit
     QString guardRight;                  // other right a save needs ("SPTZ"); "" none
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
     CodeUsage usage;                     // where a code is used (refuses its delete)
@@ -82,6 +83,8 @@ public:
 
     // The finding of the save walk for the current row, "" when it passes.
     QString checkCurrentRow();
+    // The short code of a name, cut to shortCodeWidth.
+    QString shortCode(const QString& name) const;
 
 private:
     void onFieldChange(Dataset& ds, const QString& field);

@@ -1,6 +1,10 @@
 #include "masterdata/ui/MasterDataForms.h"
 
 #include "masterdata/ui/ZL_BMForm.h"
+#include "masterdata/ui/ZL_CZLXForm.h"
+#include "masterdata/ui/ZL_DWLBForm.h"
+#include "masterdata/ui/ZL_HYJBForm.h"
+#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -13,4 +17,12 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_YG(owner); });
     registry.registerModal(QStringLiteral("ZL_ZW"),
                            [](QWidget* owner) { return new TFormZL_ZW(owner); });
+    registry.registerChild(QStringLiteral("ZL_WLDW"),
+                           [](QWidget* owner) { return new TFormZL_WLDW(owner); });
+    registry.registerChild(QStringLiteral("ZL_DWLB"),
+                           [](QWidget* owner) { return new TFormZL_DWLB(owner); });
+    registry.registerModal(QStringLiteral("ZL_HYJB"),
+                           [](QWidget* owner) { return new TFormZL_HYJB(owner); });
+    registry.registerModal(QStringLiteral("ZL_CZLX"),
+                           [](QWidget* owner) { return new TFormZL_CZLX(owner); });
 }

@@ -21,18 +21,13 @@
 
 #include <iterator>
 
-namespace {
-
-// Handlers run from the event loop: a database error is shown, never passed on to Qt.
-template <class Fn> void guarded(QWidget* owner, Fn&& fn) {
+void MasterEditorPanel::guarded(QWidget* owner, const std::function<void()>& handler) {
     try {
-        fn();
+        handler();
     } catch (const DbError& e) {
         warnOwner(owner, e.text());
     }
 }
-
-} // namespace
 
 MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     : QWidget(window), window_(window), rows_(FormDM ? &FormDM->MainConnection : nullptr),
@@ -157,6 +152,20 @@ void MasterEditorPanel::navDelete() {
     syncGrid();
 }
 
+void MasterEditorPanel::declareDecimals(const QStringList& fields, int decimals) {
+    for (const QString& name : fields) {
+        FieldDef& d = DatasetFields::of(rows_).define(name, FieldKind::BCD);
+        d.size = decimals;
+        d.precision = 16;
+    }
+}
+
+void MasterEditorPanel::hookDecimalText() {
+    TFormDM::HookBCDSetText(rows_, [](Dataset& ds, const QString& field, const QString& text) {
+        TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
+    });
+}
+
 void MasterEditorPanel::takeGridLook() {
     DatasetFields& fields = DatasetFields::of(rows_);
     for (const QString& name : rows_.fieldNames())
@@ -172,12 +181,16 @@ void MasterEditorPanel::takeGridLook() {
     }
 }
 
+QString MasterEditorPanel::title() const {
+    return listTitle ? listTitle() : window_->windowTitle();
+}
+
 void MasterEditorPanel::exportRows() {
     if (!rows_.isOpen())
         return;
     takeGridLook();
     try {
-        DMWindows::ExportToExcel(rows_, window_->windowTitle(), QStringLiteral("黑体"), 18);
+        DMWindows::ExportToExcel(rows_, title(), QStringLiteral("黑体"), 18);
     } catch (const OfficeError& e) {
         warnOwner(window_, e.text());
     }
@@ -187,7 +200,7 @@ void MasterEditorPanel::printRows() {
     if (!rows_.isOpen())
         return;
     takeGridLook();
-    DMWindows::PrintDataSetTable(window_->windowTitle(), QString(), QString(), rows_, 9, true, 1, 0);
+    DMWindows::PrintDataSetTable(title(), QString(), QString(), rows_, 9, true, 1, 0);
 }
 
 void MasterEditorPanel::syncGrid() {

@@ -30,6 +30,9 @@ public:
     Dataset& rows() { return rows_; }
     MasterEditor& editor() { return editor_; }
 
+    // Runs a handler from the event loop: a database error is shown, never passed on to Qt.
+    static void guarded(QWidget* owner, const std::function<void()>& handler);
+
     // A tool button in the order of the calls.
     QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);
     // "过滤(F1)：" and its search text on the tool row; F1 anywhere in the window goes to it.
@@ -46,6 +49,15 @@ public:
     // Export and print of the listed rows under the window's caption (only while listed).
     void exportRows();
     void printRows();
+    // The title of export and print when it is more than the caption ("往来单位-供货商").
+    std::function<QString()> listTitle;
+
+    // Declares decimal columns (numeric(16,4) in the dictionary) so every engine shows, sums and
+    // checks them as amounts, whole numbers included.
+    void declareDecimals(const QStringList& fields, int decimals);
+    // Typed numbers of the open rows' decimal fields are checked before they are taken (call
+    // after the rows are open: the fields are known from then on).
+    void hookDecimalText();
 
     // The field labels and visibility of the rows as the grid shows them (export and print
     // take what the grid shows).
@@ -71,6 +83,8 @@ Q_SIGNALS:
     void treeClicked();
 
 private:
+    QString title() const;
+
     QWidget* window_;
     QHBoxLayout* tools_ = nullptr;
     Dataset rows_;

@@ -1,5 +1,7 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "masterdata/ui/ZL_BMForm.h"
+#include "masterdata/ui/ZL_DWLBForm.h"
+#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -70,6 +72,38 @@ TEST_F(MasterDataMenuTest, TheItemsOpenTheirWindowsFromTheMenuAndTheNavigator) {
     });
     main->ZL_ZWClick();
     EXPECT_EQ(modal, QStringLiteral("职务资料"));
+}
+
+TEST_F(MasterDataMenuTest, PartnerItemsOpenTheirWindowsAndTheTreeOpensTheCategories) {
+    makeMain();
+    for (const char* item : {"ZL_WLDW", "ZL_DWLB", "ZL_HYJB", "ZL_CZLX"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
+    main->ZL_WLDWClick();
+    auto* partners = qobject_cast<TFormZL_WLDW*>(
+        FormRegistry::instance().liveChild(QStringLiteral("ZL_WLDW")));
+    ASSERT_NE(partners, nullptr);
+    EXPECT_TRUE(partners->query().isOpen());
+
+    // "新增类别" asks first; No keeps the category window shut.
+    prompt.answer(ID::NO);
+    ASSERT_TRUE(partners->selectCategory(QStringLiteral("AddNewCode")));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("您确信要新增类别吗?"));
+    EXPECT_EQ(FormRegistry::instance().liveChild(QStringLiteral("ZL_DWLB")), nullptr);
+    prompt.answer(ID::YES);
+    partners->tv_lbClick();
+    EXPECT_NE(qobject_cast<TFormZL_DWLB*>(
+                  FormRegistry::instance().liveChild(QStringLiteral("ZL_DWLB"))),
+              nullptr);
+
+    QStringList modals;
+    for (int i = 0; i < 2; ++i)
+        prompt.answerModal([&](QDialog* d) {
+            modals << d->windowTitle();
+            return 0;
+        });
+    main->ZL_HYJBClick();
+    main->ZL_CZLXClick();
+    EXPECT_EQ(modals, QStringList({QStringLiteral("会员级别"), QStringLiteral("充值类型")}));
 }
 
 TEST_F(MasterDataMenuTest, AnItemWithoutTheMenuRightStaysShut) {

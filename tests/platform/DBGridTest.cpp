@@ -3,7 +3,9 @@
 #include "platform/db/DatasetFields.h"
 #include "tests/support/TestEnv.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,25 @@ TEST_F(DBGridTest, TypedTextGoesThroughTheFieldHandler) {
     // A field without a handler takes the value as typed.
     ASSERT_TRUE(m->setData(m->index(0, 0), QStringLiteral("z"), Qt::EditRole));
     EXPECT_EQ(ds.valueAt(0, QStringLiteral("BM")).toString(), QStringLiteral("z"));
+}
+
+TEST_F(DBGridTest, TheFooterLeavesTheHeadersTheirPlace) {
+    grid.setDataset(&ds);
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::processEvents();
+    const QRect before = grid.viewport()->geometry();
+    grid.setFooterRowCount(1);
+    grid.setSumListActive(true);
+    QApplication::processEvents();
+    const QRect after = grid.viewport()->geometry();
+    EXPECT_EQ(after.top(), before.top());
+    EXPECT_EQ(after.left(), before.left());
+    EXPECT_GE(after.top(), grid.horizontalHeader()->height());
+    EXPECT_LT(after.bottom(), before.bottom());
+    grid.setFooterRowCount(0);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.viewport()->geometry(), before);
 }
 
 TEST_F(DBGridTest, FooterSumsFollowTheDataAndFrozenColumnsStayLeft) {

@@ -421,8 +421,10 @@ void DBGrid::layoutSides() {
         return; // still in the constructor
     const bool footer = footerRows_ > 0 && sumList_;
     const int h = footer ? verticalHeader()->defaultSectionSize() * footerRows_ : 0;
-    if (viewportMargins().bottom() != h)
-        setViewportMargins(0, 0, 0, h);
+    // The headers keep their margins (left and top); the footer takes the bottom one.
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != h)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), h);
     const QRect vp = viewport()->geometry();
     footerBar_->setVisible(footer);
     if (footer)

@@ -1,0 +1,6 @@
+#include "masterdata/ui/ListImport.h"
+
+ListImportRoutine& ListImport() {
+    static ListImportRoutine routine;
+    return routine;
+}
