@@ -36,7 +36,10 @@ TEST(SecretStore, SealsWithAnOwnerOnlyKeyBesideTheRegistry) {
     TestFolder folder;
     const QString sealed = SecretStore::encrypt(QStringLiteral("pw-密码"));
     EXPECT_TRUE(SecretStore::isEncrypted(sealed));
-    EXPECT_FALSE(sealed.contains(QStringLiteral("pw")));
+    // Neither the text nor its bytes show through (a random "pw" in the base64 text is no leak).
+    EXPECT_FALSE(sealed.contains(QStringLiteral("pw-密码")));
+    EXPECT_FALSE(QByteArray::fromBase64(sealed.mid(5).toLatin1()) // after "$sb1$"
+                     .contains(QStringLiteral("pw-密码").toUtf8()));
     EXPECT_NE(sealed, SecretStore::encrypt(QStringLiteral("pw-密码"))); // fresh nonce
     EXPECT_EQ(SecretStore::decrypt(sealed), QStringLiteral("pw-密码"));
     EXPECT_EQ(SecretStore::encrypt(QString()), QString());
