@@ -211,13 +211,19 @@ QString planExtraction(Connection& db, Source source, const Parent& parent,
     const QHash<QString, Column> columns = chartColumns(db);
     QSet<QString> seen = listedCodesUpper;
     QList<NewAccount> planned;
-    QSqlQuery q = db.exec(sql);
-    while (q.next()) {
-        const QString code = parent.code + q.value(0).toString();
-        const QString name = q.value(1).toString();
+    // Read first: no other statement may run while a forward-only result is being fetched.
+    QList<NewAccount> sources;
+    for (QSqlQuery q = db.exec(sql); q.next();)
+        sources.append({q.value(0).toString(), q.value(1).toString()});
+    for (const NewAccount& s : std::as_const(sources)) {
+        const QString code = parent.code + s.code;
+        const QString& name = s.name;
         if (seen.contains(code.toUpper()))
             continue;
         seen.insert(code.toUpper());
+        // Codes are unique across the chart, not only under one account.
+        if (db.scalar(QStringLiteral("select 1 from BM_KM where BM=?"), {code}).isValid())
+            return QStringLiteral("科目编码[") + code + QStringLiteral("]已存在！");
         const struct {
             const char* column;
             QString value;

@@ -75,7 +75,8 @@ struct NewAccount {
 };
 // The enabled source rows as new sub-accounts of parent, leaving out codes listed already
 // (compared without letter case). Empty refusal on success; otherwise the message naming the
-// first row whose code, path, name or full name would not fit its column, and no rows.
+// first row whose code another account has already, or whose code, path, name or full name
+// would not fit its column, and no rows.
 QString planExtraction(Connection& db, Source source, const Parent& parent,
                        const QSet<QString>& listedCodesUpper, QList<NewAccount>* rows);
 
