@@ -69,7 +69,7 @@ AccountChart::AccountChart(QWidget* window, MasterEditorPanel* panel, bool store
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("BM"), QStringLiteral("编码"), 100);
     grid->addColumn(QStringLiteral("MC"), QStringLiteral("名称"), 160);
-    const int fx = grid->addColumn(QStringLiteral("FX"), QStringLiteral("余额方向"), 60);
+    const int fx = grid->addColumn(QStringLiteral("FX"), QStringLiteral("余额方向"), 70);
     grid->column(fx).lookup = {{QStringLiteral("借"), QStringLiteral("借")},
                                {QStringLiteral("贷"), QStringLiteral("贷")}};
     const int type = grid->addColumn(QStringLiteral("LX"), QStringLiteral("科目类型"), 110);
@@ -81,7 +81,7 @@ AccountChart::AccountChart(QWidget* window, MasterEditorPanel* panel, bool store
                   {"FZ_YG", "辅助核算|员工"},
                   {"QY_FLAG", "启用"}};
     for (const auto& c : checks)
-        grid->column(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 60))
+        grid->column(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 76))
             .checkBox = true;
     grid->endUpdate();
     grid->setItemDelegateForColumn(

@@ -35,8 +35,8 @@ TFormZL_JSFS::TFormZL_JSFS(QWidget* owner)
                    {"MC", "名称", 140, true},
                    {"KMBM", "默认结算帐户(会计科目)|科目编码", 90, true},
                    {"KMQC", "默认结算帐户(会计科目)|科目全称", 200, false},
-                   {"LX", "结算方式类型|编码", 70, true},
-                   {"LXMC", "结算方式类型|名称", 90, false},
+                   {"LX", "结算方式类型|编码", 100, true},
+                   {"LXMC", "结算方式类型|名称", 100, false},
                    {"QY_FLAG", "启用", 45, true}};
     for (const auto& c : columns) {
         DBGridColumn& column =
