@@ -43,11 +43,16 @@ QHash<QString, Column> chartColumns(Connection& db) {
 
 const QList<AccountClass>& classes() {
     static const QList<AccountClass> list = {
-        {QStringLiteral("1"), QStringLiteral("&1.资产类"), QStringLiteral("资产类"), QStringLiteral("借")},
-        {QStringLiteral("2"), QStringLiteral("&2.负债类"), QStringLiteral("负债类"), QStringLiteral("贷")},
-        {QStringLiteral("3"), QStringLiteral("&3.权益类"), QStringLiteral("权益类"), QStringLiteral("贷")},
-        {QStringLiteral("4"), QStringLiteral("&4.成本类"), QStringLiteral("成本类"), QStringLiteral("借")},
-        {QStringLiteral("5"), QStringLiteral("&5.损益类"), QStringLiteral("损益类"), QStringLiteral("贷")},
+        {QStringLiteral("1"), QStringLiteral("&1.资产类"), QStringLiteral("资产类"),
+         QStringLiteral("借")},
+        {QStringLiteral("2"), QStringLiteral("&2.负债类"), QStringLiteral("负债类"),
+         QStringLiteral("贷")},
+        {QStringLiteral("3"), QStringLiteral("&3.权益类"), QStringLiteral("权益类"),
+         QStringLiteral("贷")},
+        {QStringLiteral("4"), QStringLiteral("&4.成本类"), QStringLiteral("成本类"),
+         QStringLiteral("借")},
+        {QStringLiteral("5"), QStringLiteral("&5.损益类"), QStringLiteral("损益类"),
+         QStringLiteral("贷")},
     };
     return list;
 }
@@ -201,8 +206,8 @@ QString planExtraction(Connection& db, Source source, const Parent& parent,
         break;
     case Source::Stores:
         // Stock is kept by the stores among the departments, never by a section.
-        sql = QStringLiteral("select BM,MC from BM_BM where LX<>") +
-              sqlQuote(QStringLiteral("科室"));
+        sql =
+            QStringLiteral("select BM,MC from BM_BM where LX<>") + sqlQuote(QStringLiteral("科室"));
         break;
     }
     sql += QStringLiteral(" and QY_FLAG=") + sqlQuote(QStringLiteral("T")) +

@@ -31,7 +31,7 @@ struct Parent {
     QString code;     // BM; the class number for a root
     QString fullName; // QC; "" for a root
     QString fx;
-    int depth = 0;    // 0 root, 1 first level, 2 second, 3 third
+    int depth = 0; // 0 root, 1 first level, 2 second, 3 third
     bool isRoot() const { return depth == 0; }
 };
 // Reads the parent of key (a class number or an account's ID) at depth; false when missing.
@@ -46,7 +46,9 @@ QString codeFinding(const Parent& parent, const QString& code);
 // The path, full name and level a saved row gets under parent.
 QString pathUnder(const Parent& parent, const QString& code);
 QString fullNameUnder(const Parent& parent, const QString& name);
-inline int levelUnder(const Parent& parent) { return parent.depth; }
+inline int levelUnder(const Parent& parent) {
+    return parent.depth;
+}
 
 // The auxiliary flags; at most one is "T".
 inline const QStringList AuxFlags = {QStringLiteral("FZ_DW"), QStringLiteral("FZ_BM"),

@@ -20,11 +20,11 @@ QString tableHolding(Connection& db, const QString& column, const QString& value
     for (const QString& table : std::as_const(names)) {
         if (!isPlainIdentifier(table) || (accept && !accept(table)) || !db.tableExists(table))
             continue;
-        const QVariant hit = db.scalar(
-            db.dialect().limit(QStringLiteral("select 1 from ") + table +
-                                   QStringLiteral(" where ") + column + QStringLiteral("=?"),
-                               1),
-            {value});
+        const QVariant hit = db.scalar(db.dialect().limit(QStringLiteral("select 1 from ") + table +
+                                                              QStringLiteral(" where ") + column +
+                                                              QStringLiteral("=?"),
+                                                          1),
+                                       {value});
         if (hit.isValid())
             return table;
     }
@@ -33,8 +33,8 @@ QString tableHolding(Connection& db, const QString& column, const QString& value
 
 QString displayName(Connection& db, const QString& table) {
     const auto lookUp = [&db](const QString& name) {
-        return db.scalar(QStringLiteral("select DisplayName from GG_TB_ZB where TableName=?"),
-                         {name})
+        return db
+            .scalar(QStringLiteral("select DisplayName from GG_TB_ZB where TableName=?"), {name})
             .toString();
     };
     QString name;

@@ -25,10 +25,10 @@ constexpr int kNameRole = Qt::UserRole + 10;   // MC of an account node
 constexpr int kLoadedRole = Qt::UserRole + 11; // its sub-accounts are in the tree
 
 const QStringList kAccountTypes = {
-    QStringLiteral("流动资产"), QStringLiteral("长期资产"),     QStringLiteral("流动负债"),
-    QStringLiteral("长期负债"), QStringLiteral("所有者权益"),   QStringLiteral("成本"),
+    QStringLiteral("流动资产"), QStringLiteral("长期资产"),       QStringLiteral("流动负债"),
+    QStringLiteral("长期负债"), QStringLiteral("所有者权益"),     QStringLiteral("成本"),
     QStringLiteral("营业收入"), QStringLiteral("营业成本及税金"), QStringLiteral("期间费用"),
-    QStringLiteral("其它收益"), QStringLiteral("其它损失"),     QStringLiteral("所得税"),
+    QStringLiteral("其它收益"), QStringLiteral("其它损失"),       QStringLiteral("所得税"),
     QStringLiteral("其它类型")};
 
 Connection& db() {
@@ -53,8 +53,7 @@ AccountChart::AccountChart(QWidget* window, MasterEditorPanel* panel, bool store
     for (const AccountClass& c : classes())
         TabControl1->addTab(c.tab);
     static_cast<QVBoxLayout*>(panel->layout())->insertWidget(1, TabControl1);
-    connect(TabControl1, &QTabBar::currentChanged, this,
-            guarded(&AccountChart::TabControl1Change));
+    connect(TabControl1, &QTabBar::currentChanged, this, guarded(&AccountChart::TabControl1Change));
 
     QTreeWidget* tree = panel->tv;
     tree->setObjectName(QStringLiteral("tv_km"));
@@ -125,7 +124,8 @@ AccountChart::AccountChart(QWidget* window, MasterEditorPanel* panel, bool store
             r.setValue(QStringLiteral("ID"), id);
         if (r.asString(QStringLiteral("QC")) != qc)
             r.setValue(QStringLiteral("QC"), qc);
-        if (r.isNull(QStringLiteral("CC")) || r.asInteger(QStringLiteral("CC")) != levelUnder(parent_))
+        if (r.isNull(QStringLiteral("CC")) ||
+            r.asInteger(QStringLiteral("CC")) != levelUnder(parent_))
             r.setValue(QStringLiteral("CC"), levelUnder(parent_));
     };
     e.deleteRefusal = [this](const QString& code) {
@@ -136,8 +136,8 @@ AccountChart::AccountChart(QWidget* window, MasterEditorPanel* panel, bool store
             const auto was = listed_.constFind(bookmark);
             if (was == listed_.constEnd() || !rows().gotoBookmark(bookmark))
                 continue;
-            carryToSubAccounts(conn, was->first, rows().asString(QStringLiteral("ID")),
-                               was->second, rows().asString(QStringLiteral("QC")));
+            carryToSubAccounts(conn, was->first, rows().asString(QStringLiteral("ID")), was->second,
+                               rows().asString(QStringLiteral("QC")));
         }
     };
     e.afterSave = [this] {
@@ -212,8 +212,8 @@ void AccountChart::TabControl1Change() {
 }
 
 void AccountChart::addNodes(QTreeWidgetItem* under, const QString& parentId) {
-    QSqlQuery q = db().exec(QStringLiteral("select BM,MC,ID from BM_KM where FL=? order by BM"),
-                            {parentId});
+    QSqlQuery q =
+        db().exec(QStringLiteral("select BM,MC,ID from BM_KM where FL=? order by BM"), {parentId});
     while (q.next()) {
         auto* node = new QTreeWidgetItem(
             under, {q.value(0).toString() + QLatin1Char('.') + q.value(1).toString()});
@@ -281,7 +281,8 @@ void AccountChart::rememberListed() {
     listed_.clear();
     const int current = r.bookmark();
     for (r.first(); !r.eof(); r.next())
-        listed_.insert(r.bookmark(), {r.asString(QStringLiteral("ID")), r.asString(QStringLiteral("QC"))});
+        listed_.insert(r.bookmark(),
+                       {r.asString(QStringLiteral("ID")), r.asString(QStringLiteral("QC"))});
     if (!r.gotoBookmark(current))
         r.first();
 }
@@ -317,7 +318,8 @@ void AccountChart::ExtractSubAccounts(Source source) {
     Dataset& r = rows();
     if (!editable_ || !r.isOpen())
         return;
-    if (!askYesNo(window_, QStringLiteral("您确信要提取") + sourceWord(source) + QStringLiteral("吗?")))
+    if (!askYesNo(window_,
+                  QStringLiteral("您确信要提取") + sourceWord(source) + QStringLiteral("吗?")))
         return;
     if (parent_.depth >= MaxLevels) {
         warnOwner(window_, TooDeep);
@@ -351,8 +353,8 @@ void AccountChart::ExtractSubAccounts(Source source) {
 
 bool AccountChart::AccountInUse() {
     Dataset& r = rows();
-    const QString refusal = inUseRefusal(db(), r.asString(QStringLiteral("ID")),
-                                         r.asString(QStringLiteral("BM")));
+    const QString refusal =
+        inUseRefusal(db(), r.asString(QStringLiteral("ID")), r.asString(QStringLiteral("BM")));
     if (refusal.isEmpty())
         return false;
     warnOwner(window_, refusal);

@@ -21,7 +21,8 @@ struct AuxItem {
     const char* caption;
     const char* table;
 };
-const AuxItem kItems[] = {{"BM", "部门", "BM_BM"}, {"YG", "员工", "BM_YG"}, {"DW", "往来单位", "BM_WLDW"}};
+const AuxItem kItems[] = {
+    {"BM", "部门", "BM_BM"}, {"YG", "员工", "BM_YG"}, {"DW", "往来单位", "BM_WLDW"}};
 
 } // namespace
 

@@ -10,8 +10,7 @@
 #include <QSqlQuery>
 #include <QTreeWidget>
 
-TFormChoiceKM::TFormChoiceKM(QWidget* owner, const QString& classNumber,
-                             const QString& initialName)
+TFormChoiceKM::TFormChoiceKM(QWidget* owner, const QString& classNumber, const QString& initialName)
     : MasterEditorHost(owner, MasterEditorPanel::Tree) {
     setObjectName(QStringLiteral("FormChoiceKM"));
     setWindowTitle(QStringLiteral("<<会计科目>>选择"));
@@ -55,9 +54,9 @@ void TFormChoiceKM::chooseFromTree() {
         QStringLiteral("select QC,FZ_DW,FZ_BM,FZ_YG from BM_KM where ID=?"), {key});
     if (!q.next())
         return;
-    choose(key, q.value(0).toString(),
-           AccountRules::auxKind(q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString()));
+    choose(
+        key, q.value(0).toString(),
+        AccountRules::auxKind(q.value(1).toString(), q.value(2).toString(), q.value(3).toString()));
 }
 
 void TFormChoiceKM::chooseFromGrid() {
@@ -74,8 +73,7 @@ void TFormChoiceKM::chooseFromGrid() {
                                  rows.asString(QStringLiteral("FZ_YG"))));
 }
 
-void TFormChoiceKM::choose(const QString& path, const QString& fullName,
-                           const QString& auxKind) {
+void TFormChoiceKM::choose(const QString& path, const QString& fullName, const QString& auxKind) {
     ChosenPath = path;
     ChosenFullName = fullName;
     ChosenAuxKind = auxKind;

@@ -39,8 +39,8 @@ TFormZL_JSFS::TFormZL_JSFS(QWidget* owner)
                    {"LXMC", "结算方式类型|名称", 100, false},
                    {"QY_FLAG", "启用", 45, true}};
     for (const auto& c : columns) {
-        DBGridColumn& column =
-            grid->column(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width));
+        DBGridColumn& column = grid->column(
+            grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width));
         column.readOnly = !c.editable;
         if (c.editable)
             column.titleColor = Qt::blue;
@@ -97,8 +97,9 @@ void TFormZL_JSFS::FormCreate() {
     DBGridColumn& code = grid->column(grid->indexOfField(QStringLiteral("KMBM")));
     code.lookup.clear();
     for (accounts_.first(); !accounts_.eof(); accounts_.next()) {
-        const QString indented = QString(accounts_.asInteger(QStringLiteral("CC")) * 2, QLatin1Char(' ')) +
-                                 accounts_.asString(QStringLiteral("MC"));
+        const QString indented =
+            QString(accounts_.asInteger(QStringLiteral("CC")) * 2, QLatin1Char(' ')) +
+            accounts_.asString(QStringLiteral("MC"));
         accounts_.setValue(QStringLiteral("MC"), indented);
         code.lookup.append({accounts_.asString(QStringLiteral("BM")), indented});
     }

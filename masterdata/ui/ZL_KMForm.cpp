@@ -1,7 +1,9 @@
 #include "masterdata/ui/ZL_KMForm.h"
 
 #include "masterdata/AccountRules.h"
+#include "masterdata/MasterEditor.h"
 #include "masterdata/ui/AccountChart.h"
+#include "platform/db/DbError.h"
 #include "shell/datamodule/DMForm.h"
 
 TFormZL_KM::TFormZL_KM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tree) {
@@ -18,7 +20,12 @@ TFormZL_KM::TFormZL_KM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
 TFormZL_KM::~TFormZL_KM() = default;
 
 void TFormZL_KM::FormCreate() {
-    TFormDM::ApplyFieldFormats(query());
-    AccountRules::ensureClassRows(TFormDM::Instance().MainConnection);
-    chart->TabControl1Change();
+    try {
+        TFormDM::ApplyFieldFormats(query());
+        AccountRules::ensureClassRows(TFormDM::Instance().MainConnection);
+        chart->TabControl1Change();
+    } catch (const DbError& e) {
+        // The window opens all the same; the message tells why it lists nothing.
+        warnOwner(this, e.text());
+    }
 }

@@ -94,10 +94,11 @@ TFormZL_YG::TFormZL_YG(QWidget* owner)
     // Education: a list to pick from that also takes typed text.
     grid->setItemDelegateForColumn(
         grid->indexOfField(QStringLiteral("XL")),
-        new ChoiceListDelegate(ChoiceListDelegate::plain({QStringLiteral("小学"), QStringLiteral("初中"),
-                                                          QStringLiteral("高中"), QStringLiteral("中专"),
-                                                          QStringLiteral("大专"), QStringLiteral("本科")}),
-                               true, grid));
+        new ChoiceListDelegate(
+            ChoiceListDelegate::plain({QStringLiteral("小学"), QStringLiteral("初中"),
+                                       QStringLiteral("高中"), QStringLiteral("中专"),
+                                       QStringLiteral("大专"), QStringLiteral("本科")}),
+            true, grid));
 
     MasterEditor& e = editor();
     e.table = QStringLiteral("BM_YG");

@@ -28,10 +28,10 @@ public:
 
 namespace ChooserWindows {
 
-using AccountFactory = std::function<AccountChoiceWindow*(
-    QWidget* owner, const QString& classTab, const QString& preselectName)>;
+using AccountFactory = std::function<AccountChoiceWindow*(QWidget* owner, const QString& classTab,
+                                                          const QString& preselectName)>;
 using AuxFactory = std::function<CodeChoiceWindow*(QWidget* owner, const QString& kind,
-                                                    const QString& initialCode)>;
+                                                   const QString& initialCode)>;
 using PartnerFactory = std::function<CodeChoiceWindow*(QWidget* owner, const QString& kind)>;
 using EmployeeFactory = std::function<CodeChoiceWindow*(
     QWidget* owner, const QString& caption, const QString& deptCode, const QString& filter)>;

@@ -84,12 +84,12 @@ bool TFormDM::ChooseAccountPath(const QString& classTab, QStringList& idPath, QS
     const auto& make = factories().account;
     if (!make)
         return false;
-    return runChooser<AccountChoiceWindow>(
-        make(FormWindows::mainWindow(), classTab, QString()), [&](AccountChoiceWindow& w) {
-            idPath = w.ChosenPath.split(QLatin1Char(','));
-            fullName = w.ChosenFullName;
-            auxKind = w.ChosenAuxKind;
-        });
+    return runChooser<AccountChoiceWindow>(make(FormWindows::mainWindow(), classTab, QString()),
+                                           [&](AccountChoiceWindow& w) {
+                                               idPath = w.ChosenPath.split(QLatin1Char(','));
+                                               fullName = w.ChosenFullName;
+                                               auxKind = w.ChosenAuxKind;
+                                           });
 }
 
 bool TFormDM::ChooseAuxAccounting(QString& code, QString& name, const QString& kind,

@@ -156,7 +156,8 @@ TEST_P(AccountChoiceTest, TheSystemOptionsTakeARolesAccountFromThePickList) {
 
 TEST_P(AccountChoiceTest, TheAuxiliaryItemIsLookedUpOrPickedByItsKind) {
     department(QStringLiteral("01"), QStringLiteral("*"), QStringLiteral("自营"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101','张伟','ZW','01','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101','张伟','ZW','01','T')"));
     {
         TFormChoiceFzhs f(nullptr, QStringLiteral("YG"), QStringLiteral("0101"));
         EXPECT_EQ(f.windowTitle(), QStringLiteral("辅助核算"));
@@ -176,14 +177,14 @@ TEST_P(AccountChoiceTest, TheAuxiliaryItemIsLookedUpOrPickedByItsKind) {
         // The staff pick-list is asked for the operator's own department.
         UserDept = QStringLiteral("01");
         QStringList asked;
-        ChooserWindows::setEmployeeWindow([&asked](QWidget*, const QString& caption,
-                                                   const QString& dept, const QString& filter) {
-            asked << caption << dept << filter;
-            auto* w = new CodeChoiceWindow;
-            w->ChosenCode = QStringLiteral("0101");
-            w->ChosenName = QStringLiteral("张伟");
-            return w;
-        });
+        ChooserWindows::setEmployeeWindow(
+            [&asked](QWidget*, const QString& caption, const QString& dept, const QString& filter) {
+                asked << caption << dept << filter;
+                auto* w = new CodeChoiceWindow;
+                w->ChosenCode = QStringLiteral("0101");
+                w->ChosenName = QStringLiteral("张伟");
+                return w;
+            });
         prompt.answerModal([](QDialog*) { return int(QDialog::Accepted); });
         f.btSelectClick();
         EXPECT_EQ(asked, (QStringList{"员工", "01", ""}));

@@ -27,7 +27,8 @@ TEST_P(AccountOpeningTest, AnEmptyChartGetsItsFiveClassRowsOnceInOneGo) {
         f.FormCreate();
         EXPECT_EQ(count(QStringLiteral("select count(*) from BM_KM")), 5) << run;
     }
-    EXPECT_EQ(value(QStringLiteral("select MC from BM_KM where ID='3'")), QStringLiteral("<<权益类>>"));
+    EXPECT_EQ(value(QStringLiteral("select MC from BM_KM where ID='3'")),
+              QStringLiteral("<<权益类>>"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_KM where FL='*' and QY_FLAG='T' "
                                    "and CC is null and BM=ID")),
               5);
@@ -102,10 +103,8 @@ TEST_P(AccountFormTest, TheSaveWalkRefusesCodesAndDirectionsByTheRules) {
         const char* fx;
         const char* finding;
     } cases[] = {
-        {"23", "贷", "当前行[编码]不能为[23]！"},
-        {"2", "贷", "当前行[编码]不能为[2]！"},
-        {"3001", "贷", "当前行[编码]的前1位必须是[2]！"},
-        {"", "贷", "当前行[编码]还没有填呢！"},
+        {"23", "贷", "当前行[编码]不能为[23]！"},         {"2", "贷", "当前行[编码]不能为[2]！"},
+        {"3001", "贷", "当前行[编码]的前1位必须是[2]！"}, {"", "贷", "当前行[编码]还没有填呢！"},
         {"2001", "", "当前行[余额方向]还没有填呢！"},
     };
     for (const auto& c : cases) {
@@ -120,8 +119,10 @@ TEST_P(AccountFormTest, TheSaveWalkRefusesCodesAndDirectionsByTheRules) {
     f.query().setValue(QStringLiteral("FX"), QStringLiteral("贷"));
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select ID from BM_KM where BM='2001'")), QStringLiteral("2001"));
-    EXPECT_EQ(value(QStringLiteral("select QC from BM_KM where BM='2001'")), QStringLiteral("短期借款"));
+    EXPECT_EQ(value(QStringLiteral("select ID from BM_KM where BM='2001'")),
+              QStringLiteral("2001"));
+    EXPECT_EQ(value(QStringLiteral("select QC from BM_KM where BM='2001'")),
+              QStringLiteral("短期借款"));
 }
 
 TEST(AccountRules, CodeFindingsAndAuxiliaryKinds) {
@@ -311,7 +312,8 @@ TEST_P(AccountFormTest, AnExtractedAccountThatWouldNotFitIsRefusedAndNothingIsAd
     select(f.panel, f.chart, QStringLiteral("1131,113101"));
     prompt.answer(ID::YES);
     f.chart->TQ_KHClick();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("[编码]的值[113101K00000000000002]超出允许范围！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("[编码]的值[113101K00000000000002]超出允许范围！"));
     EXPECT_TRUE(f.query().isEmpty());
 
     // A path too long for its column even where the code fits.
@@ -328,7 +330,8 @@ TEST_P(AccountFormTest, DepartmentsStaffAndStoresAreExtractedFromTheirTables) {
     department(QStringLiteral("01"), QStringLiteral("*"), QStringLiteral("总部"));
     department(QStringLiteral("0101"), QStringLiteral("01"), QStringLiteral("自营"));
     department(QStringLiteral("010101"), QStringLiteral("0101"), QStringLiteral("科室"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101001','张伟','ZW','0101','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101001','张伟','ZW','0101','T')"));
     TFormZL_KM f;
     f.FormCreate();
     EXPECT_EQ(f.chart->TQ_CK->text(), QStringLiteral("提取部门(&B)"));
@@ -353,8 +356,8 @@ TEST_P(AccountFormTest, DepartmentsStaffAndStoresAreExtractedFromTheirTables) {
 
     // The pick-list's warehouse command takes the stores, never a section.
     QList<NewAccount> planned;
-    const Parent payables{QStringLiteral("2121"), QStringLiteral("2121"), QStringLiteral("应付账款"),
-                          QStringLiteral("贷"), 1};
+    const Parent payables{QStringLiteral("2121"), QStringLiteral("2121"),
+                          QStringLiteral("应付账款"), QStringLiteral("贷"), 1};
     EXPECT_EQ(planExtraction(db(), Source::Stores, payables, {}, &planned), QString());
     QStringList codes;
     for (const NewAccount& a : planned)

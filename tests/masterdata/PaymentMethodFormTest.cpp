@@ -72,8 +72,7 @@ TEST_P(PaymentMethodFormTest, TheKindListOffersExactlyTheSettlementKinds) {
     f.FormCreate();
     f.panel->navInsert();
     DBGrid* grid = f.panel->DBGrid1;
-    const QModelIndex cell =
-        grid->model()->index(0, grid->indexOfField(QStringLiteral("LX")));
+    const QModelIndex cell = grid->model()->index(0, grid->indexOfField(QStringLiteral("LX")));
     QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(cell);
     std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), {}, cell));
     auto* combo = qobject_cast<QComboBox*>(editor.get());
@@ -82,8 +81,8 @@ TEST_P(PaymentMethodFormTest, TheKindListOffersExactlyTheSettlementKinds) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    EXPECT_EQ(items, (QStringList{"0 现金", "1 存款", "2 储值卡", "4 代金券", "5 支付宝支付", "6 微信支付",
-                                  "8 积分兑现金", "9 多帐户"}));
+    EXPECT_EQ(items, (QStringList{"0 现金", "1 存款", "2 储值卡", "4 代金券", "5 支付宝支付",
+                                  "6 微信支付", "8 积分兑现金", "9 多帐户"}));
     // Choosing an item stores its code.
     combo->setCurrentIndex(7);
     delegate->setModelData(combo, grid->model(), cell);
@@ -103,8 +102,8 @@ TEST_P(PaymentMethodFormTest, TheDefaultAccountComesFromThePickListOrItsCode) {
 
     chooseNode(QStringLiteral("1001,100101,10010101"));
     f.DBGridEh1DblClick();
-    EXPECT_EQ(accountOf(f), (QStringList{"1001", "100101", "10010101", "10010101",
-                                         "现金 - 零用金 - 前台"}));
+    EXPECT_EQ(accountOf(f),
+              (QStringList{"1001", "100101", "10010101", "10010101", "现金 - 零用金 - 前台"}));
     chooseNode(QStringLiteral("1131"));
     f.ChooseDefaultAccount();
     EXPECT_EQ(accountOf(f), (QStringList{"1131", "", "", "1131", "应收账款"}));
@@ -147,7 +146,8 @@ TEST_P(PaymentMethodFormTest, AMethodThatSettlementLinesUseIsNotDeleted) {
     TFormZL_JSFS f;
     f.FormCreate();
     f.panel->navDelete();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("该[结算方式]在[销售出库单结算]中已使用，不能删除！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("该[结算方式]在[销售出库单结算]中已使用，不能删除！"));
     EXPECT_FALSE(f.query().hasPendingChanges());
     f.panel->navNext();
     f.panel->navDelete();
