@@ -1,12 +1,17 @@
 #include "masterdata/ui/MasterDataForms.h"
 
+#include "masterdata/ui/ChoiceFzhsForm.h"
+#include "masterdata/ui/ChoiceKMForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_CZLXForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
 #include "masterdata/ui/ZL_HYJBForm.h"
 #include "masterdata/ui/ZL_WLDWForm.h"
+#include "masterdata/ui/ZL_JSFSForm.h"
+#include "masterdata/ui/ZL_KMForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
+#include "shell/ui/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterMasterDataForms() {
@@ -25,4 +30,16 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_HYJB(owner); });
     registry.registerModal(QStringLiteral("ZL_CZLX"),
                            [](QWidget* owner) { return new TFormZL_CZLX(owner); });
+    registry.registerChild(QStringLiteral("ZL_KM"),
+                           [](QWidget* owner) { return new TFormZL_KM(owner); });
+    registry.registerChild(QStringLiteral("ZL_JSFS"),
+                           [](QWidget* owner) { return new TFormZL_JSFS(owner); });
+    ChooserWindows::setAccountWindow(
+        [](QWidget* owner, const QString& classTab, const QString& preselectName) {
+            return new TFormChoiceKM(owner, classTab, preselectName);
+        });
+    ChooserWindows::setAuxWindow(
+        [](QWidget* owner, const QString& kind, const QString& initialCode) {
+            return new TFormChoiceFzhs(owner, kind, initialCode);
+        });
 }

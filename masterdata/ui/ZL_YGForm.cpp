@@ -1,6 +1,7 @@
 #include "masterdata/ui/ZL_YGForm.h"
 
 #include "masterdata/StaffRules.h"
+#include "masterdata/ui/ChoiceListDelegate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -12,9 +13,7 @@
 #include "shell/ui/BLL_1Windows.h"
 #include "shell/ui/MainForm.h"
 
-#include <QComboBox>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace {
@@ -29,27 +28,6 @@ struct FormatPair {
 };
 const FormatPair kFormatPairs[] = {{"PrintFormatDJ", "PrintFormatDJ_1", "PrintFormatDJ_2"},
                                    {"PrintFormatBB", "PrintFormatBB_1", "PrintFormatBB_2"}};
-
-// Education: a list to pick from that also takes typed text.
-class EducationDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->addItems({QStringLiteral("小学"), QStringLiteral("初中"), QStringLiteral("高中"),
-                         QStringLiteral("中专"), QStringLiteral("大专"), QStringLiteral("本科")});
-        return combo;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
-    }
-};
 
 // The departments the operator may see, as a condition fragment starting with "and".
 QString allowedDepartments() {
@@ -114,8 +92,14 @@ TFormZL_YG::TFormZL_YG(QWidget* owner)
     sex.lookup = {{QStringLiteral("男"), QStringLiteral("男")},
                   {QStringLiteral("女"), QStringLiteral("女")}};
     grid->endUpdate();
-    grid->setItemDelegateForColumn(grid->indexOfField(QStringLiteral("XL")),
-                                   new EducationDelegate(grid));
+    // Education: a list to pick from that also takes typed text.
+    grid->setItemDelegateForColumn(
+        grid->indexOfField(QStringLiteral("XL")),
+        new ChoiceListDelegate(
+            ChoiceListDelegate::plain({QStringLiteral("小学"), QStringLiteral("初中"),
+                                       QStringLiteral("高中"), QStringLiteral("中专"),
+                                       QStringLiteral("大专"), QStringLiteral("本科")}),
+            true, grid));
 
     MasterEditor& e = editor();
     e.table = QStringLiteral("BM_YG");

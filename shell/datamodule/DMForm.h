@@ -232,6 +232,24 @@ public:
     // True when the batch-edited query holds rows not yet written (a row being edited counts).
     static bool HasPendingChanges(Dataset& query);
 
+    // ---- pick-lists of master data (defined in shell/ui; the windows register there) ---------
+    // Each shows its window modally and is true on OK with the choice copied out; false at
+    // once while no window is registered.
+    // The account of class classTab ("1".."5") with the first-level account named
+    // preselectName selected: its own code (the last element of its path) and full name.
+    static bool ChooseAccount(const QString& classTab, const QString& preselectName,
+                              QString& accountCode, QString& fullName);
+    // The chosen account's path split at its commas, its full name and auxiliary kind.
+    static bool ChooseAccountPath(const QString& classTab, QStringList& idPath,
+                                  QString& fullName, QString& auxKind);
+    // The auxiliary item of kind "BM", "YG" or "DW", the code box prefilled with initialCode.
+    static bool ChooseAuxAccounting(QString& code, QString& name, const QString& kind,
+                                    const QString& initialCode);
+    static bool ChoosePartner(QString& code, QString& name, const QString& kind);
+    static bool ChooseEmployee(QString& code, QString& name, const QString& caption,
+                               const QString& deptCode, const QString& filter);
+    static bool ChooseDepartment(QString& code, QString& name);
+
     // ---- field and numeric-input services (DMFieldServices.cpp) ---------------------------------
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;

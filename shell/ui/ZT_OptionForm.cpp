@@ -118,6 +118,18 @@ TFormZT_Option::TFormZT_Option(QWidget* parent)
         return defaultPickRow(rows);
     };
     openCashDrawer = [] { TFormDM::OpenCashDrawer(); };
+    choosePartner = [](QWidget*, const QString& kind, QString* code, QString* name) {
+        return TFormDM::ChoosePartner(*code, *name, kind);
+    };
+    chooseAccountPath = [](QWidget*, const QString& start, QString* path) {
+        QStringList ids;
+        QString fullName;
+        QString auxKind;
+        if (!TFormDM::ChooseAccountPath(start, ids, fullName, auxKind))
+            return false;
+        *path = ids.join(QLatin1Char(','));
+        return true;
+    };
     buildControls();
     FormCreate();
 }

@@ -52,7 +52,8 @@ public:
     void SQL_ZDLXChange();
     void tbSaveClick();
 
-    // The choosers and devices this window calls; unset, the buttons that need them do nothing.
+    // The choosers and devices this window calls (by default the data module's); unset, the
+    // buttons that need them do nothing.
     // Partner pick-list ("GHS" or "KH"): true with the chosen code and name.
     std::function<bool(QWidget* owner, const QString& kind, QString* code, QString* name)>
         choosePartner;

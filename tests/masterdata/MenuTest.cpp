@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MasterDataMenuTest, TheItemsOpenTheirWindowsFromTheMenuAndTheNavigator) {
     makeMain();
-    for (const char* item : {"ZL_BM", "ZL_YG", "ZL_ZW"})
+    for (const char* item : {"ZL_BM", "ZL_YG", "ZL_ZW", "ZL_KM", "ZL_JSFS"})
         EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
 
     main->RunMenuItem(NavigatorLinks::menuItemOf(9101));
