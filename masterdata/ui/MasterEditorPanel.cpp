@@ -7,6 +7,9 @@
 #include "shell/datamodule/DMForm.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +72,7 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
         DBGrid1->setProperty("InputMethod", InputMethod);
     rightLayout->addWidget(DBGrid1, 1);
     connect(&rows_, &Dataset::currentChanged, this, [this] { syncGrid(); });
+    qApp->installEventFilter(this);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, window_, &QWidget::close);
@@ -94,6 +98,20 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     }
 }
 
+bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!target || target != QApplication::focusWidget() || !window_->isAncestorOf(target) ||
+        (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
+        keyEvent->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    int key = 13;
+    TFormDM::EnterToTab(window_, target, key, 0);
+    return key == 0;
+}
+
 MasterEditorPanel::~MasterEditorPanel() {
     // The dataset's hooks point into the editor; nothing may call them once it goes.
     rows_.onFieldChange = nullptr;
@@ -104,14 +122,20 @@ QPushButton* MasterEditorPanel::addToolButton(const char* name, const char* capt
     auto* button = new QPushButton(QString::fromUtf8(caption), this);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
+    button->setProperty("Tag", 8); // Enter on a button is the button's own
     connect(button, &QPushButton::clicked, this,
             [this, handler = std::move(handler)] { guarded(window_, handler); });
     tools_->insertWidget(tools_->count() - 1, button);
     return button;
 }
 
-QLineEdit* MasterEditorPanel::addSearchBox() {
+QLineEdit* MasterEditorPanel::addSearchBox(QComboBox** fields) {
     tools_->insertWidget(tools_->count() - 1, new QLabel(QStringLiteral("过滤(F1)："), this));
+    if (fields) {
+        *fields = new QComboBox(this);
+        (*fields)->setObjectName(QStringLiteral("cbFields"));
+        tools_->insertWidget(tools_->count() - 1, *fields);
+    }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("Edit_Filter"));
     edit->setProperty("Tag", 8);
@@ -182,11 +206,12 @@ void MasterEditorPanel::exportRows() {
     }
 }
 
-void MasterEditorPanel::printRows() {
+void MasterEditorPanel::printRows(int paperSize) {
     if (!rows_.isOpen())
         return;
     takeGridLook();
-    TFormDM::PrintDataSetTable(window_->windowTitle(), QString(), QString(), rows_, 9, true, 1, 0);
+    TFormDM::PrintDataSetTable(window_->windowTitle(), QString(), QString(), rows_, paperSize, true, 1,
+                               0);
 }
 
 void MasterEditorPanel::syncGrid() {

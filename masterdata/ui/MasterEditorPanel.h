@@ -9,6 +9,7 @@
 
 class DBGrid;
 class QBoxLayout;
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +34,8 @@ public:
     // A tool button in the order of the calls.
     QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);
     // "过滤(F1)：" and its search text on the tool row; F1 anywhere in the window goes to it.
-    QLineEdit* addSearchBox();
+    // With fields, a drop-down of search fields stands between them.
+    QLineEdit* addSearchBox(QComboBox** fields = nullptr);
 
     // Navigator: first, prior, next, last, insert ("+") and delete ("-", no question).
     void navFirst();
@@ -45,7 +47,8 @@ public:
 
     // Export and print of the listed rows under the window's caption (only while listed).
     void exportRows();
-    void printRows();
+    // A plain landscape table; paperSize is the Windows paper code (9 A4, 8 A3).
+    void printRows(int paperSize = 9);
 
     // The field labels and visibility of the rows as the grid shows them (export and print
     // take what the grid shows).
@@ -69,6 +72,11 @@ public:
 Q_SIGNALS:
     void treeChanged();
     void treeClicked();
+
+protected:
+    // Enter in a field of the window moves to the next field (TFormDM::EnterToTab), except
+    // inside the grid and in controls tagged 8 (the search text, the tool buttons).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;

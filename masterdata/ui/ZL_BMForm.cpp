@@ -58,7 +58,7 @@ TFormZL_BM::TFormZL_BM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
         return DepartmentRules::kindFinding(parentKind_, rows.asString(QStringLiteral("LX")));
     });
     e.addRowCheck([this](const Dataset& rows) {
-        return DepartmentRules::codeFinding(parentKey(), rows.asString(QStringLiteral("BM")));
+        return hierarchyCodeFinding(parentKey(), rows.asString(QStringLiteral("BM")));
     });
     e.deleteRefusal = [](const QString& code) {
         Connection& db = TFormDM::Instance().MainConnection;
