@@ -33,6 +33,16 @@ protected:
              {code, QStringLiteral("部门") + code, parent, kind, code.size() / 2});
     }
 
+    // A product category and a product as the windows write them.
+    void category(const QString& code, const QString& parent) {
+        exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,CC,QY_FLAG) values(?,?,?,?,'T')"),
+             {code, QStringLiteral("类别") + code, parent, parent == QLatin1String("*") ? 0 : 1});
+    }
+    void product(const QString& code, const QString& name, const QString& lb) {
+        exec(QStringLiteral("insert into BM_SP(BM,MC,LB,QY_FLAG) values(?,?,?,'T')"),
+             {code, name, lb});
+    }
+
     ScriptedPrompt prompt;
     std::unique_ptr<TestAccountSet> set;
 };
