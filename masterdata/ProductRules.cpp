@@ -3,6 +3,7 @@
 #include "masterdata/MasterEditor.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/LensPower.h"
@@ -56,7 +57,20 @@ void configure(MasterEditor& e) {
             refreshShortCode(rows);
         else if (f == QLatin1String("JJ"))
             rows.setValue(QStringLiteral("GZJ"), rows.value(QStringLiteral("JJ")));
-        else if (f == QLatin1String("QGD") || f == QLatin1String("SGD") || f == QLatin1String("ZSL"))
+        else if (f == QLatin1String("QGD") || f == QLatin1String("SGD")) {
+            // Powers set by code or an import take the stored form too.
+            const QString v = rows.asString(field);
+            const std::optional<QString> stored = LensPower::normalise(v);
+            if (!stored)
+                throw DbError(QStringLiteral("[%1]的值[%2]不是合法的数字！")
+                                  .arg(f == QLatin1String("QGD") ? QStringLiteral("屈光度")
+                                                                 : QStringLiteral("散光度"),
+                                       v));
+            if (*stored != v)
+                rows.setValue(field, stored->isEmpty() ? QVariant() : QVariant(*stored));
+            else
+                refreshSummary(rows);
+        } else if (f == QLatin1String("ZSL"))
             refreshSummary(rows);
     };
 }
