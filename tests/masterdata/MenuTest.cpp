@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "masterdata/ui/ZL_BMForm.h"
+#include "masterdata/ui/ZL_SPForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,33 @@ TEST_F(MasterDataMenuTest, TheItemsOpenTheirWindowsFromTheMenuAndTheNavigator) {
     });
     main->ZL_ZWClick();
     EXPECT_EQ(modal, QStringLiteral("职务资料"));
+}
+
+TEST_F(MasterDataMenuTest, TheProductItemsOpenTheirWindows) {
+    makeMain();
+    for (const char* item : {"ZL_SPZL", "ZL_SPLB", "ZL_YJLX"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
+    main->RunMenuItem(QStringLiteral("ZL_SPZL"));
+    auto* products =
+        qobject_cast<TFormZL_SP*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_SPZL")));
+    ASSERT_NE(products, nullptr);
+    EXPECT_TRUE(products->query().isOpen());
+    // The tree's "新增类别" node opens the category window after asking.
+    for (QTreeWidgetItemIterator it(products->panel->tv); *it; ++it)
+        if (MasterEditorPanel::keyOf(*it) == QLatin1String("AddNewCode"))
+            products->panel->tv->setCurrentItem(*it);
+    prompt.answer(ID::YES);
+    products->tv_lbClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("您确信要新增类别吗?"));
+    EXPECT_NE(FormRegistry::instance().liveChild(QStringLiteral("ZL_SPLB")), nullptr);
+
+    QString modal;
+    prompt.answerModal([&](QDialog* d) {
+        modal = d->windowTitle();
+        return 0;
+    });
+    main->RunMenuItem(QStringLiteral("ZL_YJLX"));
+    EXPECT_EQ(modal, QStringLiteral("眼镜类型"));
 }
 
 TEST_F(MasterDataMenuTest, AnItemWithoutTheMenuRightStaysShut) {
