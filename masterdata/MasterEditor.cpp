@@ -100,7 +100,24 @@ void MasterEditor::onFieldChange(Dataset& ds, const QString& field) {
         fieldChanged(ds, field);
 }
 
-bool MasterEditor::insertRow(QWidget* owner) {
+namespace {
+
+// The code after last within the key: its digits after the key plus one at the same width; ""
+// when last does not end in digits after the key or the width would grow.
+QString codeAfter(const QString& last, const QString& key) {
+    const QString prefix = key == QLatin1String("*") || !last.startsWith(key) ? QString() : key;
+    const QString digits = last.mid(prefix.size());
+    bool ok = false;
+    const qulonglong n = digits.toULongLong(&ok);
+    if (!ok || digits.isEmpty() || digits.size() > 18)
+        return QString();
+    const QString next = QString::number(n + 1).rightJustified(digits.size(), QLatin1Char('0'));
+    return next.size() == digits.size() ? prefix + next : QString();
+}
+
+} // namespace
+
+bool MasterEditor::insertRow(QWidget* owner, bool followLast) {
     if (!rows_.isOpen())
         return false;
     if (insertRefusal) {
@@ -119,7 +136,10 @@ bool MasterEditor::insertRow(QWidget* owner) {
         if (coded)
             code = rows_.asString(kCode);
     }
-    if (coded)
+    const QString quick = followLast && coded ? codeAfter(code, selectedKey) : QString();
+    if (!quick.isEmpty())
+        code = quick;
+    else if (coded)
         GetNewCode(code, selectedKey, seed, table, filterKind);
     rows_.append();
     if (!code.isEmpty())

@@ -76,7 +76,10 @@ public:
     // ---- the steps --------------------------------------------------------------------------
     // A new row at the end: the next code after the last listed row, the key, enabled and the
     // editor's defaults. False (after a message when refused) when no row was added.
-    bool insertRow(QWidget* owner);
+    // With followLast the code is the last listed row's code plus one within the key, without
+    // asking the database again (a grid of new rows in one go; the save's key check still
+    // guards against a code another workstation took meanwhile).
+    bool insertRow(QWidget* owner, bool followLast = false);
     // The code the user typed into the current row; false when refused or empty (code kept).
     bool codeTyped(QWidget* owner, const QString& text);
     // Deletes the current row (pending) unless a refusal or the in-use check stops it.

@@ -90,7 +90,8 @@ int buildPowerGrid(MasterEditor& editor, const PowerRange& range) {
     try {
         for (int i = 0; i < grid.size(); ++i) {
             if (i > 0) {
-                if (!editor.insertRow(nullptr))
+                // The first new code asks the database, the others follow it.
+                if (!editor.insertRow(nullptr, i > 1))
                     break;
                 for (const auto& [field, value] : std::as_const(kept))
                     rows.setValue(field, value);
