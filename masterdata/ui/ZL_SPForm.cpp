@@ -201,6 +201,7 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
         "4.所有修改在点击[保存]后才写入数据库。"));
     pcDetail->addTab(help, QStringLiteral("操作方法"));
     pcDetail->setCurrentIndex(2);
+    pcDetail->setMaximumHeight(170);
     pcDetail->setVisible(false);
     outer->addWidget(pcDetail);
 

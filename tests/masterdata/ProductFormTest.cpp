@@ -5,6 +5,7 @@
 #include "masterdata/ui/ZL_SPForm.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "shell/accountsets/DatabaseUpgrade.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/LensPower.h"
 #include "tests/masterdata/MasterDataFixture.h"
@@ -379,6 +380,23 @@ TEST_P(ProductFormTest, EnterMovesToTheNextFieldOutsideTheGrid) {
     QTest::keyClick(f.panel->DBGrid1, Qt::Key_Return);
     EXPECT_TRUE(f.panel->DBGrid1->hasFocus() ||
                 f.panel->DBGrid1->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST_P(ProductFormTest, TheUpgradeGivesOldZeroPowersTheStoredForm) {
+    exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,SX03,JP,LB) values('P1','镜片','-0.00',"
+                        "'-0.00','-0.00/-0.00/1.560','JP-0.00/-0.00/1.560','0102')"));
+    exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,SX03,LB) values('P2','镜片','-10.00',"
+                        "'-0.50','-10.00/-0.50/1.560','0102')"));
+    DatabaseUpgrade upgrade(db(), nullptr);
+    upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
+    EXPECT_EQ(value(QStringLiteral("select QGD from BM_SP where BM='P1'")), QStringLiteral("+0.00"));
+    EXPECT_EQ(value(QStringLiteral("select SGD from BM_SP where BM='P1'")), QStringLiteral("+0.00"));
+    EXPECT_EQ(value(QStringLiteral("select SX03 from BM_SP where BM='P1'")),
+              QStringLiteral("+0.00/+0.00/1.560"));
+    EXPECT_EQ(value(QStringLiteral("select JP from BM_SP where BM='P1'")),
+              QStringLiteral("JP+0.00/+0.00/1.560"));
+    EXPECT_EQ(value(QStringLiteral("select SX03 from BM_SP where BM='P2'")),
+              QStringLiteral("-10.00/-0.50/1.560"));
 }
 
 MASTERDATA_ENGINES(ProductFormTest);
