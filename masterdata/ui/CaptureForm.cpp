@@ -2,6 +2,7 @@
 
 #include "masterdata/MasterEditor.h"
 #include "masterdata/PictureStore.h"
+#include "masterdata/ui/GuardedButton.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -66,23 +67,9 @@ TFormCapture::TFormCapture(QWidget* owner, PictureStore& pictures, int pictureNo
               {"btSave", "保存(&S)", &TFormCapture::btSaveClick},
               {"btFormat", "视频格式", &TFormCapture::btFormatClick},
               {"btSource", "视频来源", &TFormCapture::btSourceClick}};
-    for (const auto& b : bt) {
-        auto* pb = new QPushButton(QString::fromUtf8(b.caption), this);
-        pb->setObjectName(QLatin1String(b.name));
-        pb->setAutoDefault(false);
-        connect(pb, &QPushButton::clicked, this, [this, h = b.handler] {
-            try {
-                (this->*h)();
-            } catch (const DbError& e) {
-                warnOwner(this, QStringLiteral("保存失败！原因：") + e.text());
-            } catch (const FrameSourceError& e) {
-                warnOwner(this, e.text());
-            } catch (const std::exception& e) {
-                warnOwner(this, QStringLiteral("保存失败！原因：") + QString::fromLocal8Bit(e.what()));
-            }
-        });
-        buttons->addWidget(pb);
-    }
+    for (const auto& b : bt)
+        guardedButton(this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
+                      QStringLiteral("保存失败！原因："));
     cbStretch = new QCheckBox(QStringLiteral("照片自动缩放"), this);
     cbStretch->setObjectName(QStringLiteral("cbStretch"));
     cbStretch->setChecked(IniDefault &&

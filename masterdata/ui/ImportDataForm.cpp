@@ -1,6 +1,7 @@
 #include "masterdata/ui/ImportDataForm.h"
 
 #include "masterdata/MasterEditor.h"
+#include "masterdata/ui/GuardedButton.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
@@ -30,25 +31,11 @@ TFormImportData::TFormImportData(QWidget* owner, const QString& importKey, DBGri
     fileRow->addWidget(Edit_File, 1);
     const auto addButton = [this](QBoxLayout* row, const char* name, const char* caption,
                                   void (TFormImportData::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] {
-            if (!handler) {
-                reject();
-                return;
-            }
-            try {
-                (this->*handler)();
-            } catch (const DbError& e) {
-                warnOwner(this, e.text());
-            }
-        });
-        row->addWidget(b);
+        guardedButton(this, row, name, caption, [this, handler] { (this->*handler)(); });
     };
     addButton(fileRow, "spBrowse", "浏览...", &TFormImportData::spBrowseClick);
     addButton(fileRow, "spImport", "导入[&I]", &TFormImportData::spImportClick);
-    addButton(fileRow, "spExit", "退出[&E]", nullptr); // closes the window
+    guardedButton(this, fileRow, "spExit", "退出[&E]", [this] { reject(); });
     root->addLayout(fileRow);
     auto* help = new QPlainTextEdit(this);
     help->setReadOnly(true);

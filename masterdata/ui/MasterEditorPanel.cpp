@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -257,4 +258,16 @@ void MasterEditorPanel::selectQuietly(QTreeWidgetItem* node) {
     quiet_ = true;
     tv->setCurrentItem(node);
     quiet_ = false;
+}
+
+bool MasterEditorPanel::offerSaveBeforeLeaving() {
+    commitOpenEditor();
+    if (editor_.offerSave(window_))
+        return true;
+    for (QTreeWidgetItemIterator it(tv); *it; ++it)
+        if (keyOf(*it) == editor_.selectedKey) {
+            selectQuietly(*it);
+            break;
+        }
+    return false;
 }

@@ -64,6 +64,10 @@ public:
     static QString keyOf(const QTreeWidgetItem* node);
     // Selects a node without running the window's change handler.
     void selectQuietly(QTreeWidgetItem* node);
+    // Before listing another node: offers to save pending rows; when that save fails, the
+    // node of the rows still listed (the editor's selected key) is selected again and false
+    // returned, so the rows stay under their own parent.
+    bool offerSaveBeforeLeaving();
 
     QToolBar* DBNavigator1 = nullptr;
     DBGrid* DBGrid1 = nullptr;

@@ -1,6 +1,6 @@
 #include "masterdata/ui/ProductHistoryForm.h"
 
-#include "masterdata/MasterEditor.h"
+#include "masterdata/ui/GuardedButton.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -34,21 +34,8 @@ ProductHistoryForm::ProductHistoryForm(QWidget* owner, ProductHistory::Kind kind
     } bt[] = {{"tbHZ", "汇总[&H]", &ProductHistoryForm::tbHZClick},
               {"tbDC", "导出[&O]", &ProductHistoryForm::tbDCClick},
               {"tbPrint", "打印[&P]", &ProductHistoryForm::tbPrintClick}};
-    for (const auto& b : bt) {
-        auto* pb = new QPushButton(QString::fromUtf8(b.caption), this);
-        pb->setObjectName(QLatin1String(b.name));
-        pb->setAutoDefault(false);
-        connect(pb, &QPushButton::clicked, this, [this, h = b.handler] {
-            try {
-                (this->*h)();
-            } catch (const DbError& e) {
-                warnOwner(this, e.text());
-            } catch (const OfficeError& e) {
-                warnOwner(this, e.text());
-            }
-        });
-        tools->addWidget(pb);
-    }
+    for (const auto& b : bt)
+        guardedButton(this, tools, b.name, b.caption, [this, h = b.handler] { (this->*h)(); });
     auto* exit = new QPushButton(QStringLiteral("退出[&E]"), this);
     exit->setObjectName(QStringLiteral("tbExit"));
     exit->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "masterdata/MasterEditor.h"
 #include "masterdata/ui/CaptureForm.h"
+#include "masterdata/ui/GuardedButton.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -69,23 +70,9 @@ TFormShowPicture::TFormShowPicture(QWidget* owner, const QString& deptCode,
     } bt[] = {{"btCapture", "拍摄图片[&F]", &TFormShowPicture::btCaptureClick},
               {"btChoose", "选择图片[&C]", &TFormShowPicture::btChooseClick},
               {"btDelete", "删除图片[&D]", &TFormShowPicture::btDeleteClick}};
-    for (const auto& b : bt) {
-        auto* pb = new QPushButton(QString::fromUtf8(b.caption), this);
-        pb->setObjectName(QLatin1String(b.name));
-        pb->setAutoDefault(false);
-        connect(pb, &QPushButton::clicked, this, [this, h = b.handler] {
-            try {
-                (this->*h)();
-            } catch (const DbError& e) {
-                warnOwner(this, QStringLiteral("保存失败！原因：") + e.text());
-            } catch (const FrameSourceError& e) {
-                warnOwner(this, e.text());
-            } catch (const std::exception& e) {
-                warnOwner(this, QStringLiteral("保存失败！原因：") + QString::fromLocal8Bit(e.what()));
-            }
-        });
-        buttons->addWidget(pb);
-    }
+    for (const auto& b : bt)
+        guardedButton(this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
+                      QStringLiteral("保存失败！原因："));
     buttons->addStretch(1);
     auto* exit = new QPushButton(QStringLiteral("退出[&E]"), this);
     exit->setObjectName(QStringLiteral("btExit"));

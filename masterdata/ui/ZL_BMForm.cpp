@@ -91,16 +91,8 @@ void TFormZL_BM::tv_lbChange() {
     const QString key = MasterEditorPanel::keyOf(node);
     if (key == parentKey() && query().isOpen())
         return;
-    panel->commitOpenEditor();
-    if (!editor().offerSave(this)) {
-        // The rows that could not be saved stay listed under their own parent.
-        for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-            if (MasterEditorPanel::keyOf(*it) == parentKey()) {
-                panel->selectQuietly(*it);
-                break;
-            }
+    if (!panel->offerSaveBeforeLeaving())
         return;
-    }
     listChildren();
 }
 

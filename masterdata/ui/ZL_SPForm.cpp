@@ -5,6 +5,7 @@
 #include "masterdata/ui/ChoiceDelegate.h"
 #include "masterdata/ui/Choosers.h"
 #include "masterdata/ui/FieldEdit.h"
+#include "masterdata/ui/GuardedButton.h"
 #include "masterdata/ui/ImportDataForm.h"
 #include "masterdata/ui/ZL_BatchAddForm.h"
 #include "masterdata/ui/ZL_InputDeptForm.h"
@@ -51,25 +52,6 @@ bool isPseudoNode(const QString& key) {
            key == CategoryMarker::AddNewCode || key == CategoryMarker::RefreshTreeView;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setProperty("Tag", 8);
-    return b;
-}
-
-// Handlers run from the event loop: a database error is shown, never passed on to Qt.
-template <class Fn> void guardedClick(QWidget* owner, QPushButton* b, Fn fn) {
-    QObject::connect(b, &QPushButton::clicked, owner, [owner, fn] {
-        try {
-            fn();
-        } catch (const DbError& e) {
-            warnOwner(owner, e.text());
-        }
-    });
-}
-
 } // namespace
 
 TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tree) {
@@ -93,15 +75,11 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
 
     auto* outer = static_cast<QVBoxLayout*>(layout());
     auto* actions = new QHBoxLayout;
-    auto* batch = button(this, "spBatchAdd", "批量添加(&T)");
-    auto* copy = button(this, "sbCopy", "整行复制(&F)");
-    sbPaste = button(this, "sbPaste", "整行粘贴(&N)");
+    auto* batch = guardedButton(this, nullptr, "spBatchAdd", "批量添加(&T)", [this] { spBatchAddClick(); });
+    auto* copy = guardedButton(this, nullptr, "sbCopy", "整行复制(&F)", [this] { sbCopyClick(); });
+    sbPaste = guardedButton(this, nullptr, "sbPaste", "整行粘贴(&N)", [this] { sbPasteClick(); });
     sbPaste->setEnabled(false);
-    auto* suppliers = button(this, "spGHS", "供货商(&G)");
-    guardedClick(this, batch, [this] { spBatchAddClick(); });
-    guardedClick(this, copy, [this] { sbCopyClick(); });
-    guardedClick(this, sbPaste, [this] { sbPasteClick(); });
-    guardedClick(this, suppliers, [this] { spGHSClick(); });
+    auto* suppliers = guardedButton(this, nullptr, "spGHS", "供货商(&G)", [this] { spGHSClick(); });
     cbMoreProperty = new QCheckBox(QStringLiteral("显示更多属性"), this);
     cbHideDisabled = new QCheckBox(QStringLiteral("不显示停用商品"), this);
     cbHideDisabled->setChecked(true);
@@ -162,16 +140,14 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
     auto* moreGrid = new QGridLayout(more);
     moreGrid->addWidget(new QLabel(QStringLiteral("赠品促销方案："), more), 0, 0);
     moreGrid->addWidget(edit(more, "ZPCX"), 0, 1);
-    auto* pickScheme = button(more, "sbZPCX", "...");
-    guardedClick(this, pickScheme, [this] { sbZPCXClick(); });
+    auto* pickScheme = guardedButton(this, nullptr, "sbZPCX", "...", [this] { sbZPCXClick(); });
     moreGrid->addWidget(pickScheme, 0, 2);
     lbZPCXName = new QLabel(more);
     lbZPCXName->setObjectName(QStringLiteral("lbZPCXName"));
     moreGrid->addWidget(lbZPCXName, 0, 3);
     moreGrid->addWidget(new QLabel(QStringLiteral("最近一次供货商："), more), 1, 0);
     moreGrid->addWidget(edit(more, "GHSBM"), 1, 1);
-    auto* pickSupplier = button(more, "sbGHS", "...");
-    guardedClick(this, pickSupplier, [this] { sbGHSClick(); });
+    auto* pickSupplier = guardedButton(this, nullptr, "sbGHS", "...", [this] { sbGHSClick(); });
     moreGrid->addWidget(pickSupplier, 1, 2);
     FieldEdit* supplierName = edit(more, "GHSMC");
     supplierName->setReadOnly(true);
@@ -185,11 +161,8 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
               {"btHWBH", "&2.货位编号设置", &TFormZL_SP::btHWBHClick},
               {"btKCYJ", "&3.库存预警设置", &TFormZL_SP::btKCYJClick},
               {"btPicture", "&4.商品图片设置", &TFormZL_SP::btPictureClick}};
-    for (const auto& b : bt) {
-        QPushButton* pb = button(more, b.name, b.caption);
-        guardedClick(this, pb, [this, h = b.handler] { (this->*h)(); });
-        settings->addWidget(pb);
-    }
+    for (const auto& b : bt)
+        guardedButton(this, settings, b.name, b.caption, [this, h = b.handler] { (this->*h)(); });
     moreGrid->addLayout(settings, 2, 0, 1, 4);
     pcDetail->addTab(more, QStringLiteral("增强属性"));
     auto* help = new QPlainTextEdit(pcDetail);
@@ -212,16 +185,10 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
     Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
     Edit_PageSize->setMaximumWidth(60);
     paging->addWidget(Edit_PageSize);
-    sbFirst = button(this, "sbFirst", "首页");
-    sbPrior = button(this, "sbPrior", "上页");
-    sbNext = button(this, "sbNext", "下页");
-    sbLast = button(this, "sbLast", "尾页");
-    guardedClick(this, sbFirst, [this] { sbFirstClick(); });
-    guardedClick(this, sbPrior, [this] { sbPriorClick(); });
-    guardedClick(this, sbNext, [this] { sbNextClick(); });
-    guardedClick(this, sbLast, [this] { sbLastClick(); });
-    for (QPushButton* b : {sbFirst, sbPrior, sbNext, sbLast})
-        paging->addWidget(b);
+    sbFirst = guardedButton(this, paging, "sbFirst", "首页", [this] { sbFirstClick(); });
+    sbPrior = guardedButton(this, paging, "sbPrior", "上页", [this] { sbPriorClick(); });
+    sbNext = guardedButton(this, paging, "sbNext", "下页", [this] { sbNextClick(); });
+    sbLast = guardedButton(this, paging, "sbLast", "尾页", [this] { sbLastClick(); });
     lbPageInfo = new QLabel(this);
     lbPageInfo->setObjectName(QStringLiteral("lbPageInfo"));
     paging->addWidget(lbPageInfo);

@@ -102,15 +102,8 @@ void TFormZL_SPLB::tv_lbChange() {
         return;
     if (MasterEditorPanel::keyOf(node) == parentKey() && query().isOpen())
         return;
-    panel->commitOpenEditor();
-    if (!editor().offerSave(this)) {
-        for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-            if (MasterEditorPanel::keyOf(*it) == parentKey()) {
-                panel->selectQuietly(*it);
-                break;
-            }
+    if (!panel->offerSaveBeforeLeaving())
         return;
-    }
     listChildren();
 }
 

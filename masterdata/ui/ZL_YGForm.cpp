@@ -202,15 +202,8 @@ void TFormZL_YG::FormClose() {
 void TFormZL_YG::tv_bmChange() {
     if (!panel->selectedNode())
         return;
-    panel->commitOpenEditor();
-    if (!editor().offerSave(this)) {
-        for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-            if (MasterEditorPanel::keyOf(*it) == editor().selectedKey) {
-                panel->selectQuietly(*it);
-                break;
-            }
+    if (!panel->offerSaveBeforeLeaving())
         return;
-    }
     listStaff();
 }
 

@@ -8,16 +8,6 @@ namespace {
 
 using CategoryFormTest = MasterDataTest;
 
-void select(TFormZL_SPLB& f, const QString& key) {
-    for (QTreeWidgetItemIterator it(f.panel->tv); *it; ++it)
-        if (MasterEditorPanel::keyOf(*it) == key) {
-            f.panel->tv->setCurrentItem(*it);
-            f.tv_lbClick();
-            return;
-        }
-    FAIL() << "no node " << key.toStdString();
-}
-
 TEST_P(CategoryFormTest, CodesFollowTheParentAndEverySavedRowGetsItsLevel) {
     TFormZL_SPLB f;
     f.FormCreate();
@@ -32,7 +22,7 @@ TEST_P(CategoryFormTest, CodesFollowTheParentAndEverySavedRowGetsItsLevel) {
     ASSERT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
     EXPECT_EQ(value(QStringLiteral("select CC from BM_SPLB where BM='5'")), QStringLiteral("0"));
 
-    select(f, QStringLiteral("01"));
+    ASSERT_TRUE(selectNode(f, QStringLiteral("01"), &TFormZL_SPLB::tv_lbClick));
     f.panel->navInsert();
     f.panel->navInsert();
     EXPECT_EQ(f.query().asString(QStringLiteral("BM")), QStringLiteral("0102"));

@@ -10,15 +10,8 @@ namespace {
 
 using DepartmentFormTest = MasterDataTest;
 
-// Selects the tree node of key, loading the children of its parent first as a click does.
 void select(TFormZL_BM& f, const QString& key) {
-    for (QTreeWidgetItemIterator it(f.panel->tv); *it; ++it)
-        if (MasterEditorPanel::keyOf(*it) == key) {
-            f.panel->tv->setCurrentItem(*it);
-            f.tv_lbClick();
-            return;
-        }
-    FAIL() << "no node " << key.toStdString();
+    ASSERT_TRUE(selectNode(f, key, &TFormZL_BM::tv_lbClick)) << key.toStdString();
 }
 
 QString field(TFormZL_BM& f, const char* name) {

@@ -42,13 +42,7 @@ protected:
     }
     void openOn(TFormZL_SP& f, const QString& key) {
         f.FormCreate();
-        for (const QString& k : {QStringLiteral("01"), key})
-            for (QTreeWidgetItemIterator it(f.panel->tv); *it; ++it)
-                if (MasterEditorPanel::keyOf(*it) == k) {
-                    f.panel->tv->setCurrentItem(*it);
-                    f.tv_lbClick();
-                    break;
-                }
+        ASSERT_TRUE(selectNode(f, key, &TFormZL_SP::tv_lbClick));
     }
     // Maps the product fields to workbook titles and saves the mapping.
     static void map(TFormImportData& d, const QList<QPair<QString, QString>>& pairs) {

@@ -32,27 +32,11 @@ protected:
         category(QStringLiteral("10"), QStringLiteral("*"));
         category(QStringLiteral("101"), QStringLiteral("10"));
     }
-    // Opens the window and selects the category of key, clicking its ancestors first.
+    // Opens the window and selects the category of key.
     void open(TFormZL_SP& f, const QString& key = {}) {
         f.FormCreate();
-        if (key.isEmpty())
-            return;
-        QString path;
-        for (int depth = 0; depth < 4; ++depth) {
-            bool found = false;
-            for (QTreeWidgetItemIterator it(f.panel->tv); *it && !found; ++it) {
-                const QString k = MasterEditorPanel::keyOf(*it);
-                if (k == QLatin1String("%") || !key.startsWith(k) || k.size() <= path.size())
-                    continue;
-                f.panel->tv->setCurrentItem(*it);
-                f.tv_lbClick();
-                path = k;
-                found = true;
-            }
-            if (path == key)
-                return;
-        }
-        FAIL() << "no node " << key.toStdString();
+        if (!key.isEmpty())
+            ASSERT_TRUE(selectNode(f, key, &TFormZL_SP::tv_lbClick)) << key.toStdString();
     }
     QString field(TFormZL_SP& f, const char* name) {
         return f.query().asString(QLatin1String(name));
