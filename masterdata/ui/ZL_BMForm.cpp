@@ -17,9 +17,7 @@ const QString kTable = QStringLiteral("BM_BM");
 TFormZL_BM::TFormZL_BM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tree) {
     setObjectName(QStringLiteral("FormZL_BM"));
     setWindowTitle(QStringLiteral("部门资料"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
 
     DBGrid* grid = panel->DBGrid1;

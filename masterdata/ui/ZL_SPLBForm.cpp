@@ -20,9 +20,7 @@ const QString kTable = QStringLiteral("BM_SPLB");
 TFormZL_SPLB::TFormZL_SPLB(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tree) {
     setObjectName(QStringLiteral("FormZL_SPLB"));
     setWindowTitle(QStringLiteral("商品类别"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbUpdate", "更新[&U]", [this] { tbUpdateClick(); });
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
 

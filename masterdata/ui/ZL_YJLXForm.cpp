@@ -5,9 +5,7 @@
 TFormZL_YJLX::TFormZL_YJLX(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::FlatList) {
     setObjectName(QStringLiteral("FormZL_YJLX"));
     setWindowTitle(QStringLiteral("眼镜类型"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
 
     DBGrid* grid = panel->DBGrid1;
