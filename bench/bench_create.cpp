@@ -1,6 +1,7 @@
 // Creating a formal account set from the shipped dictionary and seed data: tables, fixed indexes
 // and seeds, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on the
 // database server, side by side in one run.
+#include "bench/BenchServer.h"
 #include "platform/core/ProgramFolder.h"
 #include "shell/accountsets/AccountSetCreator.h"
 #include "shell/accountsets/AccountSetRegistry.h"
@@ -28,18 +29,6 @@ Registry& registry()
 {
     static Registry r;
     return r;
-}
-
-ConnectionParams serverParams(const QString& database)
-{
-    ConnectionParams p;
-    p.dbType = 1;
-    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
-    p.database = database;
-    return p;
 }
 
 void build(benchmark::State& state, Connection& target)
@@ -70,7 +59,7 @@ void BM_CreateFormalSqlite(benchmark::State& state)
 void BM_CreateFormalPostgres(benchmark::State& state)
 {
     Connection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
+    admin.open(benchServerParams(QStringLiteral("postgres")));
     int n = 0;
     for (auto _ : state) {
         const QString name =
@@ -78,7 +67,7 @@ void BM_CreateFormalPostgres(benchmark::State& state)
         admin.exec(admin.dialect().createDatabase(name));
         {
             Connection target;
-            target.open(serverParams(name));
+            target.open(benchServerParams(name));
             build(state, target);
         }
         state.PauseTiming();
@@ -94,7 +83,7 @@ BENCHMARK(BM_CreateFormalSqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (!qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty())
+    if (benchServerAvailable())
         benchmark::RegisterBenchmark("BM_CreateFormalPostgres", BM_CreateFormalPostgres)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // Paged product lists and the next free code over 200,000 products: the first page, the last
 // page and GetNewCode, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server)
 // on PostgreSQL. The first page should stay well under 100 ms.
+#include "bench/BenchServer.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
@@ -29,17 +30,6 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-ConnectionParams serverParams(const QString& database) {
-    ConnectionParams p;
-    p.dbType = 1;
-    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
-    p.database = database;
-    return p;
-}
-
 void fill(Connection& c) {
     c.exec(QStringLiteral("create table BM_SP(BM varchar(20) not null primary key, "
                           "MC varchar(60), TM varchar(20), LB varchar(10), LSJ numeric(16,4), "
@@ -65,7 +55,7 @@ void fill(Connection& c) {
 // The data module of one engine, its account set holding the products.
 Engine& engine(int dbType) {
     Engine& e = g_engines[dbType];
-    if (e.dm || (dbType == 1 && qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()))
+    if (e.dm || (dbType == 1 && !benchServerAvailable()))
         return e;
     e.dm = std::make_unique<TFormDM>();
     FormDM = e.dm.get();
@@ -74,10 +64,10 @@ Engine& engine(int dbType) {
     } else {
         e.pgDatabase = QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
         Connection admin;
-        admin.open(serverParams(QStringLiteral("postgres")));
+        admin.open(benchServerParams(QStringLiteral("postgres")));
         admin.exec(admin.dialect().dropDatabase(e.pgDatabase));
         admin.exec(admin.dialect().createDatabase(e.pgDatabase));
-        e.dm->MainConnection.open(serverParams(e.pgDatabase));
+        e.dm->MainConnection.open(benchServerParams(e.pgDatabase));
     }
     fill(e.dm->MainConnection);
     e.ready = true;
@@ -147,10 +137,10 @@ int main(int argc, char** argv) {
     FormDM = nullptr;
     for (Engine& e : g_engines)
         e.dm.reset();
-    if (!qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()) {
+    if (benchServerAvailable()) {
         try {
             Connection admin;
-            admin.open(serverParams(QStringLiteral("postgres")));
+            admin.open(benchServerParams(QStringLiteral("postgres")));
             admin.exec(admin.dialect().dropDatabase(
                 QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid())));
         } catch (...) {

@@ -38,18 +38,6 @@ QString kindFinding(const QString& parentKind, const QString& kind) {
     return QStringLiteral("当前行[部门类型]应该是[") + names + QStringLiteral("]");
 }
 
-QString codeFinding(const QString& parentCode, const QString& code) {
-    QString finding;
-    if (parentCode != Root && !code.startsWith(parentCode))
-        finding = QStringLiteral("当前行[编码]的前") + QString::number(parentCode.size()) +
-                  QStringLiteral("位必须是[") + parentCode + QStringLiteral("]！");
-    if (code.trimmed().isEmpty())
-        finding = QStringLiteral("当前行[编码]还没有填呢！");
-    if (code == Root)
-        finding = QStringLiteral("当前行[编码]不能为[*]！");
-    return finding;
-}
-
 int levelUnder(int parentDepth) {
     return parentDepth + 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/MasterEditor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +24,12 @@ QString defaultKind(const QString& parentKind);
 // Whether departments can be added under a parent of parentKind.
 bool takesChildren(const QString& parentKind);
 
-// Findings of the save walk for one row, "" when it passes.
+// Findings of the save walk for one row, "" when it passes. The code rule is the one of every
+// coded hierarchy.
 QString kindFinding(const QString& parentKind, const QString& kind);
-QString codeFinding(const QString& parentCode, const QString& code);
+inline QString codeFinding(const QString& parentCode, const QString& code) {
+    return hierarchyCodeFinding(parentCode, code);
+}
 
 // The level CC of a department whose parent sits at depth parentDepth in the tree (the root 0):
 // 1 for a top department, 2 for its children. The look-up lists indent by the same level.

@@ -1,5 +1,6 @@
 #include "masterdata/MasterEditor.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/ui/Prompt.h"
@@ -22,6 +23,54 @@ MasterEditor::MasterEditor(Dataset& rows) : rows_(rows) {
     rows_.onFieldChange = [this](Dataset& ds, const QString& field) { onFieldChange(ds, field); };
     DatasetFields::of(rows_).define(kCode).onSetText =
         [this](Dataset&, const QString&, const QString& text) { codeTyped(nullptr, text); };
+    rows_.afterInsert = [this](Dataset& ds) {
+        if (importing && importDefaults)
+            importDefaults(ds);
+    };
+}
+
+QString hierarchyCodeFinding(const QString& parentCode, const QString& code) {
+    QString finding;
+    if (parentCode != QLatin1String("*") && !code.startsWith(parentCode))
+        finding = QStringLiteral("当前行[编码]的前") + QString::number(parentCode.size()) +
+                  QStringLiteral("位必须是[") + parentCode + QStringLiteral("]！");
+    if (code.trimmed().isEmpty())
+        finding = QStringLiteral("当前行[编码]还没有填呢！");
+    if (code == QLatin1String("*"))
+        finding = QStringLiteral("当前行[编码]不能为[*]！");
+    return finding;
+}
+
+void MasterEditor::declareFields() {
+    Connection* db = rows_.connection();
+    if (!db || !db->tableExists(QStringLiteral("GG_TB_MX")))
+        return;
+    QSqlQuery q = db->exec(QStringLiteral("select MC,LX,KD,XSW,Caption from GG_TB_MX where "
+                                          "upper(TableName)=upper(?) order by XH"),
+                           {table});
+    DatasetFields& fields = DatasetFields::of(rows_);
+    while (q.next()) {
+        const QString type = q.value(1).toString().toLower();
+        FieldKind kind = FieldKind::String;
+        if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+            kind = FieldKind::BCD;
+        else if (type == QLatin1String("int") || type == QLatin1String("integer"))
+            kind = FieldKind::Integer;
+        else if (type == QLatin1String("datetime"))
+            kind = FieldKind::DateTime;
+        else if (type == QLatin1String("date"))
+            kind = FieldKind::Date;
+        FieldDef& def = fields.define(q.value(0).toString(), kind);
+        def.kindFromValues = false;
+        if (kind == FieldKind::BCD) {
+            def.precision = q.value(2).toInt();
+            def.size = q.value(3).toInt();
+        } else if (kind == FieldKind::String) {
+            def.size = q.value(2).toInt();
+        }
+        if (def.displayLabel.isEmpty())
+            def.displayLabel = q.value(4).toString();
+    }
 }
 
 void MasterEditor::addRowCheck(RowCheck check) {
@@ -56,7 +105,24 @@ QString MasterEditor::shortCode(const QString& name) const {
     return shortCodeWidth > 0 ? code.left(shortCodeWidth) : code;
 }
 
-bool MasterEditor::insertRow(QWidget* owner) {
+namespace {
+
+// The code after last within the key: its digits after the key plus one at the same width; ""
+// when last does not end in digits after the key or the width would grow.
+QString codeAfter(const QString& last, const QString& key) {
+    const QString prefix = key == QLatin1String("*") || !last.startsWith(key) ? QString() : key;
+    const QString digits = last.mid(prefix.size());
+    bool ok = false;
+    const qulonglong n = digits.toULongLong(&ok);
+    if (!ok || digits.isEmpty() || digits.size() > 18)
+        return QString();
+    const QString next = QString::number(n + 1).rightJustified(digits.size(), QLatin1Char('0'));
+    return next.size() == digits.size() ? prefix + next : QString();
+}
+
+} // namespace
+
+bool MasterEditor::insertRow(QWidget* owner, bool followLast) {
     if (!rows_.isOpen())
         return false;
     if (insertRefusal) {
@@ -72,15 +138,21 @@ bool MasterEditor::insertRow(QWidget* owner) {
     QString code;
     if (!rows_.isEmpty()) {
         rows_.last();
-        code = rows_.asString(kCode);
+        if (coded)
+            code = rows_.asString(kCode);
     }
-    GetNewCode(code, selectedKey, seed, table, filterKind);
+    const QString quick = followLast && coded ? codeAfter(code, selectedKey) : QString();
+    if (!quick.isEmpty())
+        code = quick;
+    else if (coded)
+        GetNewCode(code, selectedKey, seed, table, filterKind);
     rows_.append();
     if (!code.isEmpty())
         rows_.setValue(kCode, code);
     if (!keyField.isEmpty())
         rows_.setValue(keyField, selectedKey);
-    rows_.setValue(QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    if (coded)
+        rows_.setValue(QStringLiteral("QY_FLAG"), QStringLiteral("T"));
     if (insertDefaults)
         insertDefaults(rows_);
     rows_.post();

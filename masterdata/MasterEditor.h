@@ -37,11 +37,17 @@ public:
     QString shortCodeField;              // set from the name on every change (JP); "" none
     int shortCodeWidth = 0;              // the short code is cut to it; 0 no limit
     QString guardRight;                  // other right a save needs ("SPTZ"); "" none
+    bool coded = true;                   // rows carry BM and QY_FLAG (false: per-department rows)
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
     CodeUsage usage;                     // where a code is used (refuses its delete)
 
     // The selected key: parent code of a hierarchy, category of a list, department of staff.
     QString selectedKey;
+
+    // While a list import appends rows (the dataset's import flag): the insert checks and the
+    // code proposal are skipped and only importDefaults apply to each appended row.
+    bool importing = false;
+    std::function<void(Dataset&)> importDefaults;
 
     // A search that hides rows in memory; the save walk checks the hidden rows too.
     void setRowFilter(std::function<bool(const Dataset&, int rawRow)> filter);
@@ -64,10 +70,17 @@ public:
     std::function<void()> afterSave;                 // after the commit, before the message
     std::function<void(Dataset&, const QString& field)> fieldChanged;
 
+    // Declares the fields of the edited table from the account set's data dictionary (kind,
+    // size, decimals, caption), so an empty list knows its number fields.
+    void declareFields();
+
     // ---- the steps --------------------------------------------------------------------------
     // A new row at the end: the next code after the last listed row, the key, enabled and the
     // editor's defaults. False (after a message when refused) when no row was added.
-    bool insertRow(QWidget* owner);
+    // With followLast the code is the last listed row's code plus one within the key, without
+    // asking the database again (a grid of new rows in one go; the save's key check still
+    // guards against a code another workstation took meanwhile).
+    bool insertRow(QWidget* owner, bool followLast = false);
     // The code the user typed into the current row; false when refused or empty (code kept).
     bool codeTyped(QWidget* owner, const QString& text);
     // Deletes the current row (pending) unless a refusal or the in-use check stops it.
@@ -96,3 +109,7 @@ private:
 
 // The short warning every step shows (caption "提示：", warning icon).
 void warnOwner(QWidget* owner, const QString& text);
+
+// The code finding of a row of a coded hierarchy under parentCode ("*" the root), "" when it
+// passes; a later finding replaces an earlier one: wrong prefix, empty, "*".
+QString hierarchyCodeFinding(const QString& parentCode, const QString& code);

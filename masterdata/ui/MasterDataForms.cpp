@@ -2,6 +2,8 @@
 
 #include "masterdata/ui/ChoiceFzhsForm.h"
 #include "masterdata/ui/ChoiceKMForm.h"
+#include "masterdata/ui/ImportDataForm.h"
+#include "masterdata/ui/ListImport.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_CZLXForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
@@ -9,12 +11,20 @@
 #include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_JSFSForm.h"
 #include "masterdata/ui/ZL_KMForm.h"
+#include "masterdata/ui/ZL_SPForm.h"
+#include "masterdata/ui/ZL_SPLBForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
+#include "masterdata/ui/ZL_YJLXForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
+#include "platform/ui/Prompt.h"
 #include "shell/ui/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterMasterDataForms() {
+    ListImport() = [](QWidget* owner, const QString& importKey, DBGrid* grid) {
+        TFormImportData dialog(owner, importKey, grid);
+        Prompt::instance().runModal(&dialog);
+    };
     FormRegistry& registry = FormRegistry::instance();
     registry.registerChild(QStringLiteral("ZL_BM"),
                            [](QWidget* owner) { return new TFormZL_BM(owner); });
@@ -42,4 +52,10 @@ void RegisterMasterDataForms() {
         [](QWidget* owner, const QString& kind, const QString& initialCode) {
             return new TFormChoiceFzhs(owner, kind, initialCode);
         });
+    registry.registerChild(QStringLiteral("ZL_SPZL"),
+                           [](QWidget* owner) { return new TFormZL_SP(owner); });
+    registry.registerChild(QStringLiteral("ZL_SPLB"),
+                           [](QWidget* owner) { return new TFormZL_SPLB(owner); });
+    registry.registerModal(QStringLiteral("ZL_YJLX"),
+                           [](QWidget* owner) { return new TFormZL_YJLX(owner); });
 }

@@ -16,6 +16,13 @@ public:
     }
 
     MasterEditor& editor() { return panel->editor(); }
+
+    // The tool buttons every list editor starts with: "保存[&S]", "导出[&O]", "打印[&P]".
+    void addListTools() {
+        panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
+        panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
+        panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    }
     Dataset& query() { return panel->rows(); }
 
     void tbSaveClick() {

@@ -8,6 +8,9 @@
 #include "shell/ui/DMFormWindows.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -65,6 +69,7 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
         DBGrid1->setProperty("InputMethod", InputMethod);
     rightLayout->addWidget(DBGrid1, 1);
     connect(&rows_, &Dataset::currentChanged, this, [this] { syncGrid(); });
+    qApp->installEventFilter(this);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, window_, &QWidget::close);
@@ -90,6 +95,20 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     }
 }
 
+bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!target || target != QApplication::focusWidget() || !window_->isAncestorOf(target) ||
+        (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
+        keyEvent->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    int key = 13;
+    DMWindows::EnterToTab(window_, target, key, 0);
+    return key == 0;
+}
+
 MasterEditorPanel::~MasterEditorPanel() {
     // The dataset's hooks point into the editor; nothing may call them once it goes.
     rows_.onFieldChange = nullptr;
@@ -100,14 +119,20 @@ QPushButton* MasterEditorPanel::addToolButton(const char* name, const char* capt
     auto* button = new QPushButton(QString::fromUtf8(caption), this);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
+    button->setProperty("Tag", 8); // Enter on a button is the button's own
     connect(button, &QPushButton::clicked, this,
             [this, handler = std::move(handler)] { guarded(window_, handler); });
     tools_->insertWidget(tools_->count() - 1, button);
     return button;
 }
 
-QLineEdit* MasterEditorPanel::addSearchBox() {
+QLineEdit* MasterEditorPanel::addSearchBox(QComboBox** fields) {
     tools_->insertWidget(tools_->count() - 1, new QLabel(QStringLiteral("过滤(F1)："), this));
+    if (fields) {
+        *fields = new QComboBox(this);
+        (*fields)->setObjectName(QStringLiteral("cbFields"));
+        tools_->insertWidget(tools_->count() - 1, *fields);
+    }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("Edit_Filter"));
     edit->setProperty("Tag", 8);
@@ -196,11 +221,11 @@ void MasterEditorPanel::exportRows() {
     }
 }
 
-void MasterEditorPanel::printRows() {
+void MasterEditorPanel::printRows(int paperSize) {
     if (!rows_.isOpen())
         return;
     takeGridLook();
-    DMWindows::PrintDataSetTable(title(), QString(), QString(), rows_, 9, true, 1, 0);
+    DMWindows::PrintDataSetTable(title(), QString(), QString(), rows_, paperSize, true, 1, 0);
 }
 
 void MasterEditorPanel::syncGrid() {
@@ -246,4 +271,16 @@ void MasterEditorPanel::selectQuietly(QTreeWidgetItem* node) {
     quiet_ = true;
     tv->setCurrentItem(node);
     quiet_ = false;
+}
+
+bool MasterEditorPanel::offerSaveBeforeLeaving() {
+    commitOpenEditor();
+    if (editor_.offerSave(window_))
+        return true;
+    for (QTreeWidgetItemIterator it(tv); *it; ++it)
+        if (keyOf(*it) == editor_.selectedKey) {
+            selectQuietly(*it);
+            break;
+        }
+    return false;
 }

@@ -9,6 +9,7 @@
 
 class DBGrid;
 class QBoxLayout;
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +37,8 @@ public:
     // A tool button in the order of the calls.
     QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);
     // "过滤(F1)：" and its search text on the tool row; F1 anywhere in the window goes to it.
-    QLineEdit* addSearchBox();
+    // With fields, a drop-down of search fields stands between them.
+    QLineEdit* addSearchBox(QComboBox** fields = nullptr);
 
     // Navigator: first, prior, next, last, insert ("+") and delete ("-", no question).
     void navFirst();
@@ -48,7 +50,8 @@ public:
 
     // Export and print of the listed rows under the window's caption (only while listed).
     void exportRows();
-    void printRows();
+    // A plain landscape table; paperSize is the Windows paper code (9 A4, 8 A3).
+    void printRows(int paperSize = 9);
     // The title of export and print when it is more than the caption ("往来单位-供货商").
     std::function<QString()> listTitle;
 
@@ -73,6 +76,10 @@ public:
     static QString keyOf(const QTreeWidgetItem* node);
     // Selects a node without running the window's change handler.
     void selectQuietly(QTreeWidgetItem* node);
+    // Before listing another node: offers to save pending rows; when that save fails, the
+    // node of the rows still listed (the editor's selected key) is selected again and false
+    // returned, so the rows stay under their own parent.
+    bool offerSaveBeforeLeaving();
 
     QToolBar* DBNavigator1 = nullptr;
     DBGrid* DBGrid1 = nullptr;
@@ -81,6 +88,11 @@ public:
 Q_SIGNALS:
     void treeChanged();
     void treeClicked();
+
+protected:
+    // Enter in a field of the window moves to the next field (DMWindows::EnterToTab), except
+    // inside the grid and in controls tagged 8 (the search text, the tool buttons).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString title() const;

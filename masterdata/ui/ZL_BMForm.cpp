@@ -17,9 +17,7 @@ const QString kTable = QStringLiteral("BM_BM");
 TFormZL_BM::TFormZL_BM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tree) {
     setObjectName(QStringLiteral("FormZL_BM"));
     setWindowTitle(QStringLiteral("部门资料"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
 
     DBGrid* grid = panel->DBGrid1;
@@ -58,7 +56,7 @@ TFormZL_BM::TFormZL_BM(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
         return DepartmentRules::kindFinding(parentKind_, rows.asString(QStringLiteral("LX")));
     });
     e.addRowCheck([this](const Dataset& rows) {
-        return DepartmentRules::codeFinding(parentKey(), rows.asString(QStringLiteral("BM")));
+        return hierarchyCodeFinding(parentKey(), rows.asString(QStringLiteral("BM")));
     });
     e.deleteRefusal = [](const QString& code) {
         Connection& db = TFormDM::Instance().MainConnection;
@@ -91,16 +89,8 @@ void TFormZL_BM::tv_lbChange() {
     const QString key = MasterEditorPanel::keyOf(node);
     if (key == parentKey() && query().isOpen())
         return;
-    panel->commitOpenEditor();
-    if (!editor().offerSave(this)) {
-        // The rows that could not be saved stay listed under their own parent.
-        for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-            if (MasterEditorPanel::keyOf(*it) == parentKey()) {
-                panel->selectQuietly(*it);
-                break;
-            }
+    if (!panel->offerSaveBeforeLeaving())
         return;
-    }
     listChildren();
 }
 

@@ -41,9 +41,7 @@ TFormZL_YG::TFormZL_YG(QWidget* owner)
       positions_(FormDM ? &FormDM->MainConnection : nullptr) {
     setObjectName(QStringLiteral("FormZL_YG"));
     setWindowTitle(QStringLiteral("员工资料"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbQX", "权限[&Q]", [this] { tbQXClick(); });
     panel->addToolButton("tbFingerprint", "指纹[&F]", [this] { tbFingerprintClick(); });
     panel->addToolButton("tbSZBL", "表栏[&B]", [this] { tbSZBLClick(); });
@@ -187,15 +185,8 @@ void TFormZL_YG::FormClose() {
 void TFormZL_YG::tv_bmChange() {
     if (!panel->selectedNode())
         return;
-    panel->commitOpenEditor();
-    if (!editor().offerSave(this)) {
-        for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-            if (MasterEditorPanel::keyOf(*it) == editor().selectedKey) {
-                panel->selectQuietly(*it);
-                break;
-            }
+    if (!panel->offerSaveBeforeLeaving())
         return;
-    }
     listStaff();
 }
 

@@ -5,9 +5,7 @@
 TFormZL_ZW::TFormZL_ZW(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::FlatList) {
     setObjectName(QStringLiteral("FormZL_ZW"));
     setWindowTitle(QStringLiteral("职务资料"));
-    panel->addToolButton("tbSave", "保存[&S]", [this] { tbSaveClick(); });
-    panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
-    panel->addToolButton("tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    addListTools();
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
 
     DBGrid* grid = panel->DBGrid1;

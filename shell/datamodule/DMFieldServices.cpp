@@ -6,6 +6,7 @@
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "shell/datamodule/LensPower.h"
 #include "shell/datamodule/NumberFormats.h"
 #include "shell/datamodule/PriceColumns.h"
 
@@ -55,16 +56,6 @@ bool refuseDecimal(Dataset& dataSet, const QString& field, const QString& text,
     if (value)
         *value = v;
     return false;
-}
-
-// Sign taken off an optical value: "+" or "-" when the text starts with one, else "+".
-QString takeSign(QString& text) {
-    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
-        const QString sign = text.left(1);
-        text.remove(0, 1);
-        return sign;
-    }
-    return QStringLiteral("+");
 }
 
 } // namespace
@@ -198,31 +189,23 @@ bool TFormDM::NormaliseSignedField(Dataset& query, const QString& fieldName,
     const QString trimmed = query.asString(fieldName).trimmed();
     if (trimmed.isEmpty())
         return false;
-    QString rest = trimmed;
-    const QString sign = takeSign(rest);
-    double v = 0;
-    if (!DecimalRounding::parseNumber(rest, &v)) {
+    const std::optional<QString> stored = LensPower::normalise(trimmed);
+    if (!stored) {
         notice(QStringLiteral("[%1]的值[%2]不是合法的数字！").arg(caption, trimmed));
         return true;
     }
-    query.setValue(fieldName, sign + QString::asprintf("%.2f", v));
+    query.setValue(fieldName, *stored);
     return false;
 }
 
 bool TFormDM::NormaliseSignedValue(Dataset& query, const QString& field, const QString& text) {
-    if (text.isEmpty()) {
-        query.setValue(field, QVariant());
-        return true;
-    }
-    QString rest = text;
-    const QString sign = takeSign(rest);
-    double v = 0;
-    if (!DecimalRounding::parseNumber(rest, &v)) {
+    const std::optional<QString> stored = LensPower::normalise(text);
+    if (!stored) {
         notice(QStringLiteral("[%1]的值[%2]不是合法的数字！")
                    .arg(DatasetFields::of(query).caption(field), text));
         return false;
     }
-    query.setValue(field, sign + QString::asprintf("%.2f", v));
+    query.setValue(field, stored->isEmpty() ? QVariant() : QVariant(*stored));
     return true;
 }
 

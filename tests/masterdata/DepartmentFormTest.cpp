@@ -10,15 +10,8 @@ namespace {
 
 using DepartmentFormTest = MasterDataTest;
 
-// Selects the tree node of key, loading the children of its parent first as a click does.
 void select(TFormZL_BM& f, const QString& key) {
-    for (QTreeWidgetItemIterator it(f.panel->tv); *it; ++it)
-        if (MasterEditorPanel::keyOf(*it) == key) {
-            f.panel->tv->setCurrentItem(*it);
-            f.tv_lbClick();
-            return;
-        }
-    FAIL() << "no node " << key.toStdString();
+    ASSERT_TRUE(selectNode(f, key, &TFormZL_BM::tv_lbClick)) << key.toStdString();
 }
 
 QString field(TFormZL_BM& f, const char* name) {
@@ -132,12 +125,12 @@ TEST(DepartmentRules, FindingsNameTheAllowedKinds) {
         EXPECT_EQ(kindFinding(QString::fromUtf8(c.parentKind), QString::fromUtf8(c.kind)),
                   QString::fromUtf8(c.finding))
             << c.parentKind << " / " << c.kind;
-    EXPECT_EQ(codeFinding(QStringLiteral("0101"), QStringLiteral("0102")),
+    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("0101"), QStringLiteral("0102")),
               QStringLiteral("当前行[编码]的前4位必须是[0101]！"));
-    EXPECT_EQ(codeFinding(QStringLiteral("01"), QString()), QStringLiteral("当前行[编码]还没有填呢！"));
-    EXPECT_EQ(codeFinding(QStringLiteral("*"), QStringLiteral("*")),
+    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("01"), QString()), QStringLiteral("当前行[编码]还没有填呢！"));
+    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("*"), QStringLiteral("*")),
               QStringLiteral("当前行[编码]不能为[*]！"));
-    EXPECT_EQ(codeFinding(QStringLiteral("*"), QStringLiteral("07")), QString());
+    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("*"), QStringLiteral("07")), QString());
     EXPECT_EQ(defaultKind(QStringLiteral("*")), QStringLiteral("自营"));
     EXPECT_EQ(defaultKind(QStringLiteral("总部")), QStringLiteral("自营"));
     EXPECT_EQ(defaultKind(QStringLiteral("加盟")), QStringLiteral("科室"));

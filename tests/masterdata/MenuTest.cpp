@@ -2,6 +2,7 @@
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
 #include "masterdata/ui/ZL_WLDWForm.h"
+#include "masterdata/ui/ZL_SPForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,33 @@ TEST_F(MasterDataMenuTest, PartnerItemsOpenTheirWindowsAndTheTreeOpensTheCategor
     main->ZL_HYJBClick();
     main->ZL_CZLXClick();
     EXPECT_EQ(modals, QStringList({QStringLiteral("会员级别"), QStringLiteral("充值类型")}));
+}
+
+TEST_F(MasterDataMenuTest, TheProductItemsOpenTheirWindows) {
+    makeMain();
+    for (const char* item : {"ZL_SPZL", "ZL_SPLB", "ZL_YJLX"})
+        EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
+    main->RunMenuItem(QStringLiteral("ZL_SPZL"));
+    auto* products =
+        qobject_cast<TFormZL_SP*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_SPZL")));
+    ASSERT_NE(products, nullptr);
+    EXPECT_TRUE(products->query().isOpen());
+    // The tree's "新增类别" node opens the category window after asking.
+    for (QTreeWidgetItemIterator it(products->panel->tv); *it; ++it)
+        if (MasterEditorPanel::keyOf(*it) == QLatin1String("AddNewCode"))
+            products->panel->tv->setCurrentItem(*it);
+    prompt.answer(ID::YES);
+    products->tv_lbClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("您确信要新增类别吗?"));
+    EXPECT_NE(FormRegistry::instance().liveChild(QStringLiteral("ZL_SPLB")), nullptr);
+
+    QString modal;
+    prompt.answerModal([&](QDialog* d) {
+        modal = d->windowTitle();
+        return 0;
+    });
+    main->RunMenuItem(QStringLiteral("ZL_YJLX"));
+    EXPECT_EQ(modal, QStringLiteral("眼镜类型"));
 }
 
 TEST_F(MasterDataMenuTest, AnItemWithoutTheMenuRightStaysShut) {

@@ -175,17 +175,20 @@ TEST_P(FieldServicesTest, SignedOpticalValues) {
     const struct {
         const char* typed;
         const char* stored;
-    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"--1", "--1.00"}, {" +2 ", "+2.00"}};
+    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"-0", "+0.00"}, {" +2 ", "+2.00"}};
     for (const auto& c : cases) {
         lines.setValue(QStringLiteral("SPBM"), QString::fromLatin1(c.typed));
         EXPECT_FALSE(
             TFormDM::NormaliseSignedField(lines, QStringLiteral("SPBM"), QStringLiteral("球镜")));
         EXPECT_EQ(lines.asString(QStringLiteral("SPBM")), QString::fromLatin1(c.stored)) << c.typed;
     }
-    lines.setValue(QStringLiteral("SPBM"), QStringLiteral(" x1 "));
-    EXPECT_TRUE(
-        TFormDM::NormaliseSignedField(lines, QStringLiteral("SPBM"), QStringLiteral("球镜")));
-    EXPECT_EQ(prompt.last().text, QStringLiteral("[球镜]的值[x1]不是合法的数字！"));
+    for (const char* refused : {" x1 ", "--1", "1e2"}) {
+        lines.setValue(QStringLiteral("SPBM"), QString::fromLatin1(refused));
+        EXPECT_TRUE(
+            TFormDM::NormaliseSignedField(lines, QStringLiteral("SPBM"), QStringLiteral("球镜")));
+        EXPECT_EQ(prompt.last().text, QStringLiteral("[球镜]的值[%1]不是合法的数字！")
+                                          .arg(QString::fromLatin1(refused).trimmed()));
+    }
     lines.setValue(QStringLiteral("SPBM"), QString());
     EXPECT_FALSE(
         TFormDM::NormaliseSignedField(lines, QStringLiteral("SPBM"), QStringLiteral("球镜")));

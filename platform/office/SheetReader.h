@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The first worksheet of a workbook as a list import reads it: row 1 holds the column titles,
+// the data rows follow from row 2 up to the first empty row. Reads .xlsx (a zip of XML parts),
+// the older binary .xls and .csv (UTF-8, else GB18030; comma separated, quotes doubled).
+// Number cells of a workbook come back as doubles, everything else (and every cell of a .csv)
+// as text.
+struct Sheet {
+    QStringList titles;
+    QList<QVariantList> rows;
+
+    // The position of a title (letter case and surrounding blanks ignored), -1 when missing.
+    int column(const QString& title) const;
+};
+
+// Throws OfficeError with the reason when the file cannot be read.
+Sheet readFirstSheet(const QString& fileName);
