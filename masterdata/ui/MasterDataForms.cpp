@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterDataForms.h"
 
+#include "masterdata/ui/PriceManagerForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
@@ -13,4 +14,6 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_YG(owner); });
     registry.registerModal(QStringLiteral("ZL_ZW"),
                            [](QWidget* owner) { return new TFormZL_ZW(owner); });
+    registry.registerChild(QStringLiteral("FZ_PriceManager"),
+                           [](QWidget* owner) { return new TFormPriceManager(owner); });
 }
