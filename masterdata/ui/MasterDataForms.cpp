@@ -4,6 +4,7 @@
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
+#include "masterdata/ui/ZpcxManagerForm.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterMasterDataForms() {
@@ -16,4 +17,6 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_ZW(owner); });
     registry.registerChild(QStringLiteral("FZ_PriceManager"),
                            [](QWidget* owner) { return new TFormPriceManager(owner); });
+    registry.registerChild(QStringLiteral("FZ_ZpcxManager"),
+                           [](QWidget* owner) { return new TFormZpcxManager(owner); });
 }
