@@ -85,6 +85,7 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
     });
     DBGrid1->setDataset(&rows);
     DBGrid1->beginUpdate();
+    DBGrid1->clearColumns(); // the grid's own columns only, not one per field read
     DBGrid1->addColumn(codeField, codeTitle + QStringLiteral("|编码"), 100, true);
     DBGrid1->addColumn(QStringLiteral("SPMC"), codeTitle + QStringLiteral("|名称"), 140, false);
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};

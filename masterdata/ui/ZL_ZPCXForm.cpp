@@ -39,8 +39,10 @@ TFormZL_ZPCX::TFormZL_ZPCX(QWidget* owner)
     const int kind = grid->addColumn(QStringLiteral("LX"), QStringLiteral("促销类型"), 70);
     grid->column(kind).lookup = {{QStringLiteral("0"), QStringLiteral("单品")},
                                  {QStringLiteral("1"), QStringLiteral("组合")}};
-    grid->addColumn(QStringLiteral("QSSJ"), QStringLiteral("起始日期"), 90);
-    grid->addColumn(QStringLiteral("JZSJ"), QStringLiteral("截止日期"), 90);
+    for (const auto& [field, title] :
+         {std::pair{"QSSJ", "起始日期"}, std::pair{"JZSJ", "截止日期"}})
+        grid->column(grid->addColumn(QLatin1String(field), QString::fromUtf8(title), 90))
+            .displayFormat = QStringLiteral("YYYY-MM-DD");
     grid->addColumn(QStringLiteral("JP"), QStringLiteral("简拼"), 80);
     grid->column(grid->addColumn(QStringLiteral("QY_FLAG"), QStringLiteral("启用"), 45)).checkBox =
         true;

@@ -43,6 +43,10 @@ protected:
 TEST_P(ProductDefinitionFormTest, PiecesAreFoundByCodeOrShortCodeAndTheSharesFilledOnSave) {
     TFormSPSplit f(QStringLiteral("0101"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("商品拆零定义 － 品名：护理液整箱 单位：箱"));
+    // The grid shows its own columns, not one per field read.
+    ASSERT_EQ(f.DBGrid1->columnCount(), 9);
+    EXPECT_EQ(f.DBGrid1->column(0).fieldName, QStringLiteral("SPLIT_SPBM"));
+    EXPECT_EQ(f.DBGrid1->column(0).title, QStringLiteral("拆零商品|编码"));
 
     f.navInsert();
     type(f, QStringLiteral("jh")); // one match by short code, any letter case
