@@ -4,18 +4,20 @@
 #include "masterdata/ui/ChoiceKMForm.h"
 #include "masterdata/ui/ImportDataForm.h"
 #include "masterdata/ui/ListImport.h"
+#include "masterdata/ui/PriceManagerForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_CZLXForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
 #include "masterdata/ui/ZL_HYJBForm.h"
-#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_JSFSForm.h"
 #include "masterdata/ui/ZL_KMForm.h"
 #include "masterdata/ui/ZL_SPForm.h"
 #include "masterdata/ui/ZL_SPLBForm.h"
+#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
 #include "masterdata/ui/ZL_YJLXForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
+#include "masterdata/ui/ZpcxManagerForm.h"
 #include "platform/ui/Prompt.h"
 #include "shell/ui/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
@@ -58,4 +60,8 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_SPLB(owner); });
     registry.registerModal(QStringLiteral("ZL_YJLX"),
                            [](QWidget* owner) { return new TFormZL_YJLX(owner); });
+    registry.registerChild(QStringLiteral("FZ_PriceManager"),
+                           [](QWidget* owner) { return new TFormPriceManager(owner); });
+    registry.registerChild(QStringLiteral("FZ_ZpcxManager"),
+                           [](QWidget* owner) { return new TFormZpcxManager(owner); });
 }

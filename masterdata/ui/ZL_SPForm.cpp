@@ -7,6 +7,8 @@
 #include "masterdata/ui/FieldEdit.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "masterdata/ui/ImportDataForm.h"
+#include "masterdata/ui/SPAssembleForm.h"
+#include "masterdata/ui/SPSplitForm.h"
 #include "masterdata/ui/ZL_BatchAddForm.h"
 #include "masterdata/ui/ZL_InputDeptForm.h"
 #include "platform/db/Connection.h"
@@ -63,9 +65,8 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
     panel->addToolButton("tbDC", "导出[&O]", [this] { tbDCClick(); });
     panel->addToolButton("tbPrint", "打印[&P]", [this] { panel->printRows(8); });
     panel->addToolButton("tbJP", "简拼[&J]", [this] { tbJPClick(); });
-    // The split and assembly definitions are windows of their own, not built yet.
-    panel->addToolButton("tbSplit", "拆零[&L]", [] {})->setEnabled(false);
-    panel->addToolButton("tbAssemble", "组装[&Z]", [] {})->setEnabled(false);
+    panel->addToolButton("tbSplit", "拆零[&L]", [this] { tbSplitClick(); });
+    panel->addToolButton("tbAssemble", "组装[&Z]", [this] { tbAssembleClick(); });
     panel->addToolButton("rbJC", "检测[&C]", [this] { rbJCClick(); });
     panel->addToolButton("tbBL", "表栏[&B]", [this] { tbBLClick(); });
     panel->addToolButton("tbExit", "退出[&E]", [this] { tbExitClick(); });
@@ -669,6 +670,18 @@ void TFormZL_SP::spGHSClick() {
     TFormCX_GHS dialog(this, rows.asString(QStringLiteral("MC")),
                        rows.asString(QStringLiteral("BM")));
     Prompt::instance().runModal(&dialog);
+}
+
+void TFormZL_SP::tbSplitClick() {
+    const QString code = query().isOpen() ? query().asString(QStringLiteral("BM")) : QString();
+    if (!code.isEmpty())
+        TFormSPSplit::open(this, code);
+}
+
+void TFormZL_SP::tbAssembleClick() {
+    const QString code = query().isOpen() ? query().asString(QStringLiteral("BM")) : QString();
+    if (!code.isEmpty())
+        TFormSPAssemble::open(this, code);
 }
 
 void TFormZL_SP::tbImportClick() {

@@ -63,6 +63,8 @@ public:
     void sbPasteClick();
     void spGHSClick();
     void tbImportClick();
+    void tbSplitClick();
+    void tbAssembleClick();
     void tbJPClick();
     void rbJCClick();
     void tbBLClick();

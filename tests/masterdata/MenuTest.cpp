@@ -1,4 +1,6 @@
 #include "masterdata/ui/MasterDataForms.h"
+#include "masterdata/ui/PriceManagerForm.h"
+#include "masterdata/ui/ZpcxManagerForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
 #include "masterdata/ui/ZL_WLDWForm.h"
@@ -133,6 +135,20 @@ TEST_F(MasterDataMenuTest, TheProductItemsOpenTheirWindows) {
     });
     main->RunMenuItem(QStringLiteral("ZL_YJLX"));
     EXPECT_EQ(modal, QStringLiteral("眼镜类型"));
+}
+
+TEST_F(MasterDataMenuTest, ThePricingAndPromotionItemsOpenTheirWindows) {
+    makeMain();
+    main->FZ_PriceManagerClick();
+    auto* prices = qobject_cast<TFormPriceManager*>(
+        FormRegistry::instance().liveChild(QStringLiteral("FZ_PriceManager")));
+    ASSERT_NE(prices, nullptr);
+    EXPECT_EQ(prices->windowTitle(), QStringLiteral("定价管理"));
+    main->FZ_ZpcxManagerClick();
+    auto* promotions = qobject_cast<TFormZpcxManager*>(
+        FormRegistry::instance().liveChild(QStringLiteral("FZ_ZpcxManager")));
+    ASSERT_NE(promotions, nullptr);
+    EXPECT_EQ(promotions->windowTitle(), QStringLiteral("赠品促销管理"));
 }
 
 TEST_F(MasterDataMenuTest, AnItemWithoutTheMenuRightStaysShut) {

@@ -383,6 +383,27 @@ TEST_P(ProductFormTest, TheUpgradeGivesOldZeroPowersTheStoredForm) {
               QStringLiteral("-10.00/-0.50/1.560"));
 }
 
+TEST_P(ProductFormTest, SplitAndAssemblyOpenTheDefinitionOfTheCurrentProduct) {
+    exec(QStringLiteral("insert into BM_SP(BM,MC,JLDW,LB,QY_FLAG) "
+                        "values('0101001','护理液整箱','箱','0101','T')"));
+    TFormZL_SP f;
+    open(f, QStringLiteral("0101"));
+    ASSERT_EQ(field(f, "BM"), QStringLiteral("0101001"));
+    QStringList titles;
+    for (int i = 0; i < 2; ++i)
+        prompt.answerModal([&](QDialog* d) {
+            titles << d->windowTitle();
+            return 0;
+        });
+    f.tbSplitClick();
+    f.tbAssembleClick();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(titles.at(0).startsWith(QStringLiteral("商品拆零定义 － 品名：护理液整箱")))
+        << titles.at(0).toStdString();
+    EXPECT_TRUE(titles.at(1).startsWith(QStringLiteral("商品组装定义 － 品名：护理液整箱")))
+        << titles.at(1).toStdString();
+}
+
 MASTERDATA_ENGINES(ProductFormTest);
 
 } // namespace
