@@ -638,6 +638,7 @@ QSqlQuery& Dataset::preparedFor(const QString& sql)
 
 int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
 {
+    conn_->countStatement();
     QSqlQuery& q = preparedFor(sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, Connection::toDbValue(binds.at(i)));
