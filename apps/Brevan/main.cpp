@@ -8,6 +8,7 @@
 #include "shell/ui/MainForm.h"
 #include "shell/ui/ProgramStart.h"
 #include "shell/ui/ShellForms.h"
+#include "trade/ui/TradeForms.h"
 
 #include <QFont>
 #include <QLocale>
@@ -47,6 +48,7 @@ int runBackOffice(GuardedApplication& app)
     if (loggedIn) {
         RegisterShellForms();
         RegisterMasterDataForms();
+        RegisterTradeForms();
         ShowMainWindow();
         return app.exec();
     }
