@@ -1,6 +1,6 @@
 #include "trade/document/StockPosting.h"
 
-#include "platform/db/Dataset.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -32,34 +32,39 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
                                  "values(?,?,0,0,0) on conflict do nothing"),
                   key);
 
-    Dataset row(&conn);
-    row.open(QStringLiteral("select * from KC_KCDTB where BMBM=? and SPBM=?") +
-                 conn.dialect().forUpdate(),
-             key);
-    if (row.isEmpty())
+    // The row is locked: it is read and written with plain statements, no change can come
+    // between them.
+    QSqlQuery read = conn.exec(QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB "
+                                              "where BMBM=? and SPBM=?") +
+                                   conn.dialect().forUpdate(),
+                               key);
+    if (!read.next())
         throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(storeCode, productCode));
-
-    const double before = row.asFloat(QStringLiteral("KCSL"));
+    const double before = read.value(0).toDouble();
     const double sign = in ? 1.0 : -1.0;
     const double qty = stored(before + sign * quantity);
-    const double value = stored(row.asFloat(QStringLiteral("KCJE")) + sign * amount);
-    row.edit();
-    row.setValue(QStringLiteral("KCSL"), qty);
-    row.setValue(QStringLiteral("KCJE"), value);
+    const double value = stored(read.value(1).toDouble() + sign * amount);
+    double cost = read.value(2).toDouble();
     if (qty > 0) {
-        const double cost = value / qty;
-        const double rounded = TFormDM::RoundTo(PriceDecimals, QString(), cost);
-        const double exact = DecimalRounding::roundHalfAway(cost, PriceDecimals);
-        if (rounded == 0 && exact != 0)
+        const double exact = DecimalRounding::roundHalfAway(value / qty, PriceDecimals);
+        cost = TFormDM::RoundTo(PriceDecimals, QString(), value / qty);
+        if (cost == 0 && exact != 0)
             throw DbError(QStringLiteral("[成本均价]的值[%1]超出允许范围！")
                               .arg(DecimalRounding::decimalText(exact)));
-        row.setValue(QStringLiteral("CBJJ"), rounded);
     }
     if (!AllowNegativeStock && qty < 0)
         throw DbError(actionWord + QStringLiteral("后，当前行商品的库存数量(") +
                       DecimalRounding::decimalText(before) + QStringLiteral(")将为负数！"));
-    for (auto it = rowValues.begin(); it != rowValues.end(); ++it)
-        row.setValue(it.key(), it.value());
-    row.applyUpdates();
+    QString sets = QStringLiteral("KCSL=?,KCJE=?,CBJJ=?");
+    QVariantList binds = {qty, value, cost};
+    for (auto it = rowValues.begin(); it != rowValues.end(); ++it) {
+        if (!isPlainIdentifier(it.key()))
+            throw DbError(QStringLiteral("无效的字段名：") + it.key());
+        sets += QLatin1Char(',') + it.key() + QStringLiteral("=?");
+        binds << it.value();
+    }
+    conn.exec(QStringLiteral("update KC_KCDTB set ") + sets +
+                  QStringLiteral(" where BMBM=? and SPBM=?"),
+              binds + key);
     scope.commit();
 }
