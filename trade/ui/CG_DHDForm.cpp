@@ -388,9 +388,6 @@ void TFormCG_DHD::kindAuditStateChanged(bool audited) {
     PopupMenu1_DHD->setEnabled(open && bool(picker()));
     PopupMenu1_BHD->setEnabled(open && bool(picker()));
     DBCheckBox_ZZ->setEnabled(document().isOpen());
-    // The audit button serves both directions.
-    btOK->setEnabled(document().isOpen());
-    btOK->setText(audited ? QStringLiteral("取消审核(&Q)") : QStringLiteral("审核通过(&T)"));
 }
 
 bool TFormCG_DHD::kindHotKey(int action) {
