@@ -7,6 +7,7 @@
 #include "shell/ui/MainForm.h"
 #include "shell/ui/ProgramStart.h"
 #include "shell/ui/ShellForms.h"
+#include "trade/ui/TradeForms.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int runBackOffice(GuardedApplication& app)
     if (loggedIn) {
         RegisterShellForms();
         RegisterMasterDataForms();
+        RegisterTradeForms();
         ShowMainWindow();
         return app.exec();
     }

@@ -117,10 +117,19 @@ QVariant Connection::toDbValue(const QVariant& v)
     }
 }
 
+void Connection::countStatement()
+{
+    if (failAt_ <= 0)
+        return;
+    if (++statementCount_ == failAt_)
+        throw DbError(QStringLiteral("第%1条语句失败（测试）").arg(failAt_));
+}
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
+    countStatement();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (binds.isEmpty()) {
@@ -141,6 +150,7 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
+    countStatement();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -196,6 +206,11 @@ void Connection::commit()
         return;
     }
     QSqlDatabase db = database();
+    try {
+        countStatement();
+    } catch (const DbError&) {
+        rollbackOnly_ = true;
+    }
     if (rollbackOnly_) {
         db.rollback();
         depth_ = 0;

@@ -72,6 +72,17 @@ public:
     // SQLite's text dates compare them alike.
     static QVariant toDbValue(const QVariant& v);
 
+    // Fault hook for tests: with failAtStatement(k) the k-th statement from then on (a query,
+    // a dataset write or a commit) throws DbError instead of running; 0 switches it off, which
+    // is how every connection starts. countStatement() is where statements are counted.
+    void failAtStatement(int k)
+    {
+        failAt_ = k;
+        statementCount_ = 0;
+    }
+    int statementCount() const { return statementCount_; }
+    void countStatement();
+
 private:
     ConnectionParams params_;
     std::unique_ptr<Dialect> dialect_;
@@ -79,5 +90,7 @@ private:
     int depth_ = 0;
     bool rollbackOnly_ = false;
     std::vector<std::function<void(bool)>> atEnd_;
+    int failAt_ = 0;
+    int statementCount_ = 0;
     void finishTransaction(bool committed);
 };

@@ -666,6 +666,7 @@ QSqlQuery& Dataset::preparedFor(const QString& sql)
 
 int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
 {
+    conn_->countStatement();
     if (conn_->dbType() == Dialect::Embedded) {
         auto it = nativePrepared_.find(sql);
         if (it == nativePrepared_.end())

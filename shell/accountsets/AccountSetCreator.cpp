@@ -124,6 +124,9 @@ bool AccountSetCreator::CreateTable()
         if (ok) {
             for (const QString& sql : AccountSetSchema::fixedIndexes())
                 execGuarded(sql, nullptr);
+            for (const QString& sql :
+                 AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder()))
+                execGuarded(sql, nullptr);
             for (const QString& sql : AccountSetSchema::extraColumnStatements(cmMax_))
                 execGuarded(sql, nullptr);
         }

@@ -4,6 +4,8 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
 
+#include <QFile>
+
 namespace AccountSetSchema {
 
 QString columnType(const DictionaryColumn& c, const Dialect& dialect)
@@ -73,6 +75,26 @@ const QStringList& fixedIndexes()
         QStringLiteral("Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)"),
     };
     return list;
+}
+
+QStringList dictionaryIndexes(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("/Indexes.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList out;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() != 2 || !isPlainIdentifier(parts.at(0)) || !isPlainIdentifier(parts.at(1)))
+            throw DbError(QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
+        out << QStringLiteral("create index if not exists INDEX_%1_%2 on %1(%2)")
+                   .arg(parts.at(0), parts.at(1));
+    }
+    return out;
 }
 
 const QStringList& extraColumnTables()

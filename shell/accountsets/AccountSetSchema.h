@@ -24,6 +24,10 @@ QString GetSQL(const DictionaryTable& table, const Dialect& dialect);
 
 // The ten fixed indexes of a new account set, in order.
 const QStringList& fixedIndexes();
+// The dictionary's further indexes (folder/Indexes.txt, "TABLE COLUMN" per line) as statements
+// that creation and the upgrade both run: "create index if not exists INDEX_<T>_<C> on T(C)".
+// Throws DbError for a line that is not two plain identifiers; no file gives none.
+QStringList dictionaryIndexes(const QString& folder);
 // The 15 line tables that get CMFB and C1..Cn when [Public] CM_MAX is above 0, in order.
 const QStringList& extraColumnTables();
 // The statements that add the extra columns for CM_MAX = count (empty for 0).

@@ -846,6 +846,8 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
     for (const DictionaryTable& t : dictionary.tables)
         for (const DictionaryColumn& c : t.columns)
             out << addColumnStatement(t.TableName, c, dialect);
+    out << QStringLiteral("-- indexes");
+    out << AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder());
 
     out << QStringLiteral("-- the registry's dictionary") << QStringLiteral("[ZT]");
     // The registry is always an embedded file, whatever the account set's engine.

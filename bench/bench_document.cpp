@@ -1,0 +1,214 @@
+// Saving and auditing a 100-line purchase order, and posting 100 stock lines through
+// PostStockLine, beside the bare SQL of the same writes, on the embedded engine and (when
+// OPTICAL_TEST_PG_PORT names a server) on PostgreSQL, in one run. Compare each pair's times:
+// the ratio is what the document model and the posting rule cost over the writes themselves.
+#include "platform/core/ProgramFolder.h"
+#include "platform/db/TransactionScope.h"
+#include "shell/accountsets/AccountSetCreator.h"
+#include "shell/accountsets/AccountSetRegistry.h"
+#include "shell/datamodule/DMForm.h"
+#include "trade/document/PurchaseOrder.h"
+#include "trade/document/StockPosting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 100;
+
+struct Set {
+    std::unique_ptr<Connection> db;
+    QString pgDatabase;
+};
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+ConnectionParams serverParams(const QString& database) {
+    ConnectionParams p;
+    p.dbType = 1;
+    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
+    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
+    p.database = database;
+    return p;
+}
+
+QString productCode(int i) {
+    return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// A formal account set with a store, a supplier and the products of the lines.
+Set& set(int dbType) {
+    static Set sets[2];
+    Set& s = sets[dbType];
+    if (s.db)
+        return s;
+    ProgramFolder::setPath(folder().path());
+    Connection zt;
+    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
+    s.db = std::make_unique<Connection>();
+    if (dbType == 0) {
+        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
+        s.db->open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
+    } else {
+        s.pgDatabase = QStringLiteral("bench_document_%1").arg(QCoreApplication::applicationPid());
+        Connection admin;
+        admin.open(serverParams(QStringLiteral("postgres")));
+        admin.exec(admin.dialect().createDatabase(s.pgDatabase));
+        s.db->open(serverParams(s.pgDatabase));
+    }
+    AccountSetCreator creator(zt, *s.db);
+    creator.setSilent(true);
+    creator.setCmMax(0);
+    if (!creator.CreateTable() || !creator.InputData(false))
+        throw DbError(creator.lastError());
+    Connection& c = *s.db;
+    c.exec(QStringLiteral("insert into BM_BM(BM,MC,LX,QY_FLAG) values('01','总店','自营','T')"));
+    c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE) "
+                          "values('G1','供货商',1,'T',0,0,0,0,0)"));
+    TransactionScope t(c);
+    for (int i = 0; i < kLines; ++i)
+        c.exec(QStringLiteral("insert into BM_SP(BM,MC,QY_FLAG) values(?,?,'T')"),
+               {productCode(i), QStringLiteral("镜片%1").arg(i)});
+    t.commit();
+    return s;
+}
+
+void fillOrder(PurchaseOrder& order, const QString& no) {
+    order.load(no);
+    order.startNew(no);
+    order.SQL_ZB.setValue("RQ", ServerDate);
+    order.SQL_ZB.setValue("BMBM", "01");
+    order.SQL_ZB.setValue("DWBM", "G1");
+    order.SQL_ZB.setValue("JBRBM", "000");
+    order.SQL_ZB.setValue("YJS", 100);
+    order.SQL_ZB.setValue("ZHJ", kLines * 12.5);
+    for (int i = 0; i < kLines; ++i) {
+        order.SQL_MX.append();
+        order.SQL_MX.setValue("ID", no);
+        order.SQL_MX.setValue("XH", i + 1);
+        order.SQL_MX.setValue("SPBM", productCode(i));
+        order.SQL_MX.setValue("SPMC", QStringLiteral("镜片%1").arg(i));
+        order.SQL_MX.setValue("SL", 1);
+        order.SQL_MX.setValue("DJ", 12.5);
+        order.SQL_MX.setValue("JE", 12.5);
+        order.SQL_MX.setValue("HJ", 12.5);
+        order.SQL_MX.setValue("WDSL", 1);
+        order.SQL_MX.post();
+    }
+}
+
+void orderSaveAudit(benchmark::State& state, int dbType) {
+    Connection& c = *set(dbType).db;
+    static int n = 0; // the function runs more than once per benchmark
+    for (auto _ : state) {
+        state.PauseTiming();
+        PurchaseOrder order(c);
+        fillOrder(order, QStringLiteral("M%1").arg(n++));
+        state.ResumeTiming();
+        order.save();
+        order.post(true);
+    }
+}
+
+// The same writes as the model makes, written out: header and lines, then the audit.
+void orderBareSql(benchmark::State& state, int dbType) {
+    Connection& c = *set(dbType).db;
+    static int n = 0; // the function runs more than once per benchmark
+    for (auto _ : state) {
+        const QString no = QStringLiteral("S%1").arg(n++);
+        {
+            TransactionScope t(c);
+            c.exec(QStringLiteral("insert into DHD_ZB(ID,RQ,BMBM,DWBM,JBRBM,YJS,ZHJ,SH,ZDR) "
+                                  "values(?,?,'01','G1','000',100,?,'F',?)"),
+                   {no, ServerDate, kLines * 12.5, OperatorName});
+            c.exec(QStringLiteral("delete from DHD_MX where ID=?"), {no});
+            for (int i = 0; i < kLines; ++i)
+                c.exec(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
+                                      "values(?,?,?,?,1,12.5,12.5,12.5,1)"),
+                       {no, i + 1, productCode(i), QStringLiteral("镜片%1").arg(i)});
+            t.commit();
+        }
+        TransactionScope t(c);
+        c.exec(QStringLiteral("update DHD_ZB set SH='T',SHR=?,WJS=100 where ID=?"),
+               {OperatorName, no});
+        c.exec(QStringLiteral("update BM_WLDW set YUFYE=YUFYE+100,WLYE=WLYE+100 where BM='G1'"));
+        t.commit();
+    }
+}
+
+void posting(benchmark::State& state, int dbType) {
+    Connection& c = *set(dbType).db;
+    for (auto _ : state) {
+        TransactionScope t(c);
+        for (int i = kLines - 1; i >= 0; --i)
+            PostStockLine(c, QStringLiteral("01"), productCode(i), 2, 25, true,
+                          QStringLiteral("审核通过"));
+        t.commit();
+    }
+}
+
+void postingBareSql(benchmark::State& state, int dbType) {
+    Connection& c = *set(dbType).db;
+    for (auto _ : state) {
+        TransactionScope t(c);
+        for (int i = kLines - 1; i >= 0; --i)
+            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL+2,KCJE=KCJE+25,CBJJ=12.5 "
+                                  "where BMBM='02' and SPBM=?"),
+                   {productCode(i)});
+        t.commit();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ServerDate = QDate::currentDate();
+    UserCode = QStringLiteral("000");
+    UserID = QStringLiteral("0");
+    OperatorName = QStringLiteral("管理员");
+    PriceDecimals = 2;
+    AllowNegativeStock = false;
+    QList<int> engines = {0};
+    if (!qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty())
+        engines << 1;
+    for (int dbType : engines) {
+        const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
+        // The bare posting updates rows of store 02 made once here.
+        Connection& c = *set(dbType).db;
+        for (int i = 0; i < kLines; ++i)
+            c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                                  "values('02',?,0,0,0)"),
+                   {productCode(i)});
+        benchmark::RegisterBenchmark(("BM_OrderSaveAudit100/" + engine).c_str(), orderSaveAudit,
+                                     dbType)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_OrderBareSql100/" + engine).c_str(), orderBareSql, dbType)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PostStockLine100/" + engine).c_str(), posting, dbType)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PostingBareSql100/" + engine).c_str(), postingBareSql,
+                                     dbType)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (engines.contains(1)) {
+        const QString name = set(1).pgDatabase;
+        set(1).db.reset();
+        Connection admin;
+        admin.open(serverParams(QStringLiteral("postgres")));
+        admin.exec(admin.dialect().dropDatabase(name));
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#include "shell/accountsets/DatabaseUpgrade.h"
+#include "tests/trade/TradeFixture.h"
+
+namespace {
+
+using IndexesTest = TradeTest;
+
+bool hasIndex(Connection& db, const QString& name) {
+    // The catalogues differ by engine; a test may ask each its own way.
+    const QString sql = db.dbType() == Dialect::Server
+                            ? QStringLiteral("select 1 from pg_indexes where indexname=?")
+                            : QStringLiteral("select 1 from sqlite_master where type='index' "
+                                             "and name=?");
+    return db.scalar(sql, {db.dbType() == Dialect::Server ? name.toLower() : name}).isValid();
+}
+
+// The look-up indexes come with a new account set and return with the upgrade.
+TEST_P(IndexesTest, NewSetsHaveTheLookupIndexesAndTheUpgradeAddsThem) {
+    const QStringList names = {"INDEX_DHD_MX_SPBM", "INDEX_DHD_ZB_RQ", "INDEX_RKD_ZB_DWBM",
+                               "INDEX_XSD_ZB_BMBM", "INDEX_KC_KCDTB_SPBM", "INDEX_BM_SP_LB",
+                               "INDEX_HY_CARD_KHBM"};
+    for (const QString& n : names)
+        EXPECT_TRUE(hasIndex(db(), n)) << n.toStdString();
+    exec("drop index INDEX_DHD_MX_SPBM");
+    exec("drop index INDEX_KC_KCDTB_SPBM");
+    DatabaseUpgrade upgrade(db(), nullptr);
+    upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
+    EXPECT_TRUE(upgrade.failures().isEmpty()) << upgrade.failureText(3).toStdString();
+    EXPECT_TRUE(hasIndex(db(), "INDEX_DHD_MX_SPBM"));
+    EXPECT_TRUE(hasIndex(db(), "INDEX_KC_KCDTB_SPBM"));
+}
+
+TRADE_ENGINES(IndexesTest);
+
+} // namespace

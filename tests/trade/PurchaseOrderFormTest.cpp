@@ -1,0 +1,217 @@
+#include "platform/db/DatasetFields.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/MainForm.h"
+#include "shell/ui/OpenDJForm.h"
+#include "shell/ui/ShellForms.h"
+#include "tests/trade/TradeFixture.h"
+#include "trade/ui/CG_DHDForm.h"
+#include "trade/ui/TradeForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示：");
+
+class PurchaseOrderFormTest : public TradeTest {
+protected:
+    void SetUp() override {
+        TradeTest::SetUp();
+        if (!set)
+            return;
+        exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) values('01','现金',0,'1001','现金','T')");
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
+        UserDept = QStringLiteral("01");
+        DefaultSupplier = QStringLiteral("G1");
+        DefaultSettlementMethod = QStringLiteral("01");
+    }
+    // A window on a new order with the default supplier and one product line.
+    std::unique_ptr<TFormCG_DHD> newOrder(double qty = 5) {
+        auto f = std::make_unique<TFormCG_DHD>();
+        f->FormCreate();
+        f->tbADDClick();
+        typeLine(*f, "SPBM", "P1");
+        typeLine(*f, "SL", QString::number(qty));
+        return f;
+    }
+    void typeLine(TFormCG_DHD& f, const char* field, const QString& text) {
+        DatasetFields::of(f.SQL_MX()).setText(QLatin1String(field), text);
+    }
+    void typeAdvance(TFormCG_DHD& f, const QString& text) {
+        f.DBEdit_YJS->setText(text);
+        f.DBEdit_YJS->setModified(true);
+        Q_EMIT f.DBEdit_YJS->editingFinished();
+    }
+};
+
+TEST_P(PurchaseOrderFormTest, EntersSavesAuditsAndUnauditsAnOrder) {
+    auto f = newOrder();
+    const QString no = f->Edit_ID->text();
+    EXPECT_EQ(f->document().state(), BusinessDocument::State::New);
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "G1");
+    EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
+    EXPECT_EQ(f->SQL_ZB().asString("JBRMC"), QStringLiteral("管理员"));
+    EXPECT_NEAR(f->SQL_MX().asFloat("DJ"), 80, 1e-9); // the product's purchase price
+    EXPECT_NEAR(f->SQL_MX().asFloat("JE"), 400, 1e-9);
+    EXPECT_NEAR(f->SQL_MX().asFloat("WDSL"), 5, 1e-9);
+    EXPECT_NEAR(f->SQL_MX().asFloat("HJ"), 468, 1e-9); // the default tax rate of 17%
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZJE"), 400, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZHJ"), 468, 1e-9);
+
+    typeAdvance(*f, "500");
+    EXPECT_FALSE(f->SaveBill(false));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("[预付]不能大于[总合计]！"));
+    EXPECT_EQ(prompt.last().caption, kTip);
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    EXPECT_EQ(scalar("select count(*) from DHD_ZB").toInt(), 0);
+
+    typeAdvance(*f, "300");
+    f->DBLookupComboboxEh_JSFS->setCurrentIndex(0);
+    f->DBLookupComboboxEh_JSFSKeyValueChanged();
+    f->tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_NEAR(number("select JSJE from DHD_JS where ID=?", {no}), 300, 1e-9);
+    EXPECT_EQ(scalar("select ZY from DHD_ZB where ID=?", {no}).toString(),
+              QStringLiteral("采购订货[树脂镜片]"));
+
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    EXPECT_NEAR(partner("YUFYE"), 300, 1e-9);
+    EXPECT_NEAR(number("select WJS from DHD_ZB where ID=?", {no}), 300, 1e-9);
+    EXPECT_FALSE(f->DBEdit_YJS->isEnabled());
+    EXPECT_TRUE(f->DBCheckBox_ZZ->isEnabled());
+    EXPECT_TRUE(f->Label_Balance->text().contains(QStringLiteral("预付余额：300.00")));
+
+    // Deleting is refused; a receipt that references the order blocks its un-audit.
+    f->tbDeleteClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该单已审核通过，不能删除！"));
+    exec("insert into RKD_ZB(ID,SH,ID_DHD) values('R9','T',?)", {no});
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该单已被采购入库单(R9)引用，不能取消审核！"));
+    exec("delete from RKD_ZB");
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
+    EXPECT_TRUE(f->DBEdit_YJS->isEnabled());
+}
+
+TEST_P(PurchaseOrderFormTest, RequiredFieldsAndLinesAreCheckedInOrder) {
+    auto f = std::make_unique<TFormCG_DHD>();
+    DefaultSupplier.clear();
+    f->FormCreate();
+    f->tbADDClick();
+    EXPECT_FALSE(f->SaveBill(true));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[供货商]！"));
+    f->DBEdit_DWBM->setText("nobody");
+    f->DBEdit_DWBM->setModified(true);
+    Q_EMIT f->DBEdit_DWBM->editingFinished();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的供货商！"));
+    EXPECT_TRUE(f->SQL_ZB().asString("DWBM").isEmpty());
+    EXPECT_EQ(f->SQL_ZB().asString("BMBM"), UserDept);
+    f->SQL_ZBDWBMSetText("G1");
+    EXPECT_FALSE(f->SaveBill(true));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("还没有填写商品明细呢！"));
+    typeLine(*f, "SPBM", "P2");
+    typeLine(*f, "SL", "0");
+    EXPECT_FALSE(f->SaveBill(true));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[数量]还没有填写呢！"));
+    // A typed code that matches no product asks; No keeps the line.
+    prompt.answer(ID::NO);
+    EXPECT_FALSE(f->EnterProduct("X9", 2));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的商品,您打算现在添加吗?"));
+    EXPECT_EQ(prompt.last().flags & MB::DEFBUTTON2, MB::DEFBUTTON2);
+}
+
+TEST_P(PurchaseOrderFormTest, QuantityChangeKeepsWhatHasArrived) {
+    auto f = newOrder(1);
+    f->SQL_MX().setValue("YDSL", 2);
+    typeLine(*f, "SL", "5");
+    EXPECT_NEAR(f->SQL_MX().asFloat("WDSL"), 3, 1e-9);
+    EXPECT_NEAR(f->SQL_MX().asFloat("JE"), 400, 1e-9);
+}
+
+TEST_P(PurchaseOrderFormTest, ClosingAsksOnlyForUnsavedEdits) {
+    {
+        auto f = std::make_unique<TFormCG_DHD>();
+        f->FormCreate();
+        f->tbADDClick();
+        EXPECT_TRUE(f->FormCloseQuery()); // a new bill nobody touched
+        EXPECT_EQ(prompt.count(), 0);
+    }
+    auto f = newOrder();
+    EXPECT_FALSE(f->FormCloseQuery()); // No is preselected
+    EXPECT_EQ(prompt.last().text, QStringLiteral("数据还没有保存，您确信要退出吗？"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
+    ASSERT_TRUE(f->SaveBill(true));
+    EXPECT_TRUE(f->FormCloseQuery());
+    typeLine(*f, "SL", "7");
+    prompt.answer(ID::YES);
+    EXPECT_TRUE(f->FormCloseQuery());
+    // The never-saved number took no serial.
+    EXPECT_EQ(scalar("select count(*) from DHD_ZB").toInt(), 1);
+}
+
+TEST_P(PurchaseOrderFormTest, TypedUnknownNumberStartsANewBillUnderIt) {
+    TFormCG_DHD f;
+    f.FormCreate();
+    f.Edit_ID->setText("X-100");
+    f.Edit_IDExit();
+    EXPECT_EQ(f.document().state(), BusinessDocument::State::New);
+    EXPECT_EQ(f.SQL_ZB().asString("ID"), "X-100");
+    typeLine(f, "SPBM", "P1");
+    ASSERT_TRUE(f.SaveBill(true));
+    EXPECT_EQ(scalar("select ID from DHD_ZB").toString(), "X-100");
+    // The drill-down opens it in the menu's window.
+    FormRegistry::instance().clear();
+    RegisterTradeForms();
+    OpenBill("DHD_ZB", "X-100");
+    auto* opened = qobject_cast<TFormCG_DHD*>(FormRegistry::instance().liveChild("CG_DHD"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->document().state(), BusinessDocument::State::Saved);
+    EXPECT_NEAR(opened->SQL_MX().asFloat("SL"), 1, 1e-9);
+    opened->close();
+    FormRegistry::instance().clear();
+}
+
+TEST_P(PurchaseOrderFormTest, HotKeyOfTheTableFocusesTheAdvance) {
+    auto f = newOrder();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->Edit_ID->setFocus();
+    // GG_KEY_HOT 315 of the seed data: the keypad's "*" focuses 预付.
+    QTest::keyClick(f->Edit_ID, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(HotKeyAction, 315);
+    EXPECT_EQ(QApplication::focusWidget(), f->DBEdit_YJS);
+}
+
+// A statement failing inside the audit is reported and leaves the order as it was.
+TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
+    auto f = newOrder();
+    typeAdvance(*f, "100");
+    ASSERT_TRUE(f->SaveBill(true));
+    // The audit saves silently first: count that save's statements, then fail the third
+    // statement of the audit's transaction.
+    db().failAtStatement(100000);
+    ASSERT_TRUE(f->SaveBill(true));
+    const int saving = db().statementCount();
+    db().failAtStatement(saving + 3);
+    f->btOKClick();
+    db().failAtStatement(0);
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("审核通过失败！")));
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("原因：")));
+    EXPECT_EQ(f->document().state(), BusinessDocument::State::Saved);
+    EXPECT_EQ(scalar("select SH from DHD_ZB").toString(), "F");
+    EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+}
+
+TRADE_ENGINES(PurchaseOrderFormTest);
+
+} // namespace

@@ -1,0 +1,374 @@
+#include "trade/document/BusinessDocument.h"
+
+#include "platform/db/SqlQuote.h"
+#include "platform/db/TransactionScope.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/StockPosting.h"
+
+namespace {
+
+const QString kID = QStringLiteral("ID");
+
+bool sameMoney(double a, double b) {
+    return DecimalRounding::roundHalfAway(a - b, 2) == 0;
+}
+
+// Values compare as stored: numbers by value, anything else by its stored text; null and empty
+// text are the same.
+bool sameStored(const QVariant& a, const QVariant& b) {
+    const QString ta = Connection::toDbValue(a).toString();
+    const QString tb = Connection::toDbValue(b).toString();
+    if (ta == tb)
+        return true;
+    bool okA = false, okB = false;
+    const double da = ta.toDouble(&okA);
+    const double db = tb.toDouble(&okB);
+    return okA && okB && da == db;
+}
+
+// Rewrites the rows of a line table for one bill: delete, then one insert per row. Lines are
+// renumbered freely while edited, so updating them in place could collide on (ID, XH).
+void rewriteRows(Connection& conn, const QString& table, const QString& billNo, Dataset& rows) {
+    conn.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ID=?"), {billNo});
+    QStringList columns;
+    for (const QString& f : rows.fieldNames())
+        if (rows.isDataField(f))
+            columns << f;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList names, marks;
+        QVariantList binds;
+        for (const QString& c : std::as_const(columns)) {
+            const QVariant v = rows.valueAt(r, c);
+            if (v.isNull() || !v.isValid())
+                continue;
+            names << c;
+            marks << QStringLiteral("?");
+            binds << v;
+        }
+        conn.exec(QStringLiteral("insert into %1(%2) values(%3)")
+                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                  binds);
+    }
+}
+
+} // namespace
+
+QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
+    Dataset row(&conn);
+    row.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {deptCode});
+    if (row.isEmpty())
+        return deptCode;
+    QString store;
+    GetStoreCode(store, &row);
+    return store.isEmpty() ? deptCode : store;
+}
+
+BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles)
+    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles) {
+    if (!isPlainIdentifier(kind))
+        throw DbError(QStringLiteral("无效的单据类型：") + kind);
+}
+
+BusinessDocument::~BusinessDocument() = default;
+
+QString BusinessDocument::actionWord(bool audit) {
+    return audit ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
+}
+
+bool BusinessDocument::isOpen() const {
+    return SQL_ZB.isOpen() && !SQL_ZB.isEmpty();
+}
+
+bool BusinessDocument::isAudited() const {
+    return isOpen() && SQL_ZB.asString(QStringLiteral("SH")) == QLatin1String("T");
+}
+
+QString BusinessDocument::billNo() const {
+    return isOpen() ? SQL_ZB.asString(kID) : QString();
+}
+
+BusinessDocument::State BusinessDocument::state() const {
+    if (!isOpen())
+        return State::NoBill;
+    if (isNew_)
+        return State::New;
+    if (!isAudited())
+        return State::Saved;
+    return SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty() ? State::Audited
+                                                                      : State::Booked;
+}
+
+void BusinessDocument::openFor(const QString& billNo) {
+    SQL_ZB.open(QStringLiteral("select * from ") + headerTable() + QStringLiteral(" where ID=?"),
+                {billNo});
+    SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
+                    QStringLiteral(" where ID=? order by XH"),
+                {billNo});
+    if (settles_)
+        SQL_JS.open(QStringLiteral("select * from ") + settlementTable() +
+                        QStringLiteral(" where ID=? order by XH"),
+                    {billNo});
+}
+
+void BusinessDocument::rememberStored() {
+    stored_.clear();
+    if (!isOpen())
+        return;
+    for (const QString& f : SQL_ZB.fieldNames())
+        if (SQL_ZB.isDataField(f))
+            stored_.insert(f.toUpper(), SQL_ZB.value(f));
+}
+
+bool BusinessDocument::load(const QString& billNo) {
+    isNew_ = false;
+    openFor(billNo);
+    rememberStored();
+    return isOpen();
+}
+
+void BusinessDocument::startNew(const QString& billNo) {
+    if (!SQL_ZB.isOpen())
+        openFor(billNo);
+    SQL_ZB.append();
+    SQL_ZB.setValue(kID, billNo);
+    SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
+    SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
+    SQL_ZB.setValue(QStringLiteral("ZY"), QString());
+    SQL_ZB.setValue(QStringLiteral("BZ"), QString());
+    SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
+    newBillDefaults(SQL_ZB);
+    isNew_ = true;
+    stored_.clear();
+}
+
+void BusinessDocument::close() {
+    SQL_ZB.close();
+    SQL_MX.close();
+    SQL_JS.close();
+    isNew_ = false;
+    stored_.clear();
+}
+
+int BusinessDocument::normaliseLines() {
+    if (SQL_MX.state() == Dataset::Edit || SQL_MX.state() == Dataset::Insert)
+        SQL_MX.post();
+    const QString id = billNo();
+    int firstWithoutQty = 0;
+    SQL_MX.disableControls();
+    const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
+    const int idColumn = SQL_MX.fieldIndex(kID);
+    int position = 0;
+    while (position < SQL_MX.recordCount()) {
+        if (SQL_MX.valueAt(position, QStringLiteral("SPBM")).toString().isEmpty()) {
+            SQL_MX.setRecNo(position + 1);
+            SQL_MX.remove();
+            continue;
+        }
+        if (firstWithoutQty == 0 && SQL_MX.valueAt(position, QStringLiteral("SL")).toDouble() == 0)
+            firstWithoutQty = position + 1;
+        if (SQL_MX.valueAt(position, xh).toInt() != position + 1)
+            SQL_MX.setValueAt(position, xh, position + 1);
+        if (SQL_MX.valueAt(position, idColumn).toString() != id)
+            SQL_MX.setValueAt(position, idColumn, id);
+        ++position;
+    }
+    SQL_MX.post();
+    SQL_MX.enableControls();
+    return firstWithoutQty;
+}
+
+void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amount) {
+    if (SQL_JS.isEmpty())
+        SQL_JS.append();
+    else
+        SQL_JS.first();
+    SQL_JS.setValue(kID, billNo());
+    SQL_JS.setValue(QStringLiteral("XH"), 1);
+    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
+        SQL_JS.setValue(QLatin1String(f), method.value(QLatin1String(f)));
+    SQL_JS.setValue(QStringLiteral("JSJE"), amount);
+    SQL_JS.post();
+}
+
+void BusinessDocument::requireAfterAuditOnly() {
+    const QString refusal = QStringLiteral("该单已审核通过，不能修改！");
+    if (SQL_MX.hasPendingChanges() || (settles_ && SQL_JS.hasPendingChanges()))
+        throw DbError(refusal);
+    QStringList allowed;
+    for (const QString& f : editableAfterAudit())
+        allowed << f.toUpper();
+    for (const QString& f : SQL_ZB.fieldNames()) {
+        if (!SQL_ZB.isDataField(f) || allowed.contains(f.toUpper()))
+            continue;
+        if (!sameStored(SQL_ZB.value(f), stored_.value(f.toUpper())))
+            throw DbError(refusal);
+    }
+}
+
+void BusinessDocument::save() {
+    if (!isOpen())
+        throw DbError(QStringLiteral("没有打开的单据"));
+    if (SQL_ZB.state() == Dataset::Edit || SQL_ZB.state() == Dataset::Insert)
+        SQL_ZB.post();
+    for (Dataset* ds : {&SQL_MX, &SQL_JS})
+        if (ds->state() == Dataset::Edit || ds->state() == Dataset::Insert)
+            ds->post();
+    // What is stored decides, not what the window shows: another workstation may have audited.
+    const bool audited = !isNew_ && sameStored(stored_.value(QStringLiteral("SH")), QStringLiteral("T"));
+    if (audited)
+        requireAfterAuditOnly();
+
+    const QString proposed = billNo();
+    QString id = proposed;
+    auto renumber = [this](const QString& to) {
+        SQL_ZB.setValue(kID, to);
+        SQL_ZB.post();
+        for (Dataset* ds : {&SQL_MX, &SQL_JS}) {
+            if (!ds->isOpen())
+                continue;
+            for (int r = 0; r < ds->recordCount(); ++r)
+                ds->setValueAt(r, ds->fieldIndex(kID), to);
+            ds->post();
+        }
+    };
+    try {
+        TransactionScope scope(conn_);
+        if (isNew_) {
+            id = TFormDM::SaveBillNo(kind_, proposed, &conn_);
+            if (id != proposed)
+                renumber(id);
+        } else {
+            conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+            const QVariant sh = conn_.scalar(
+                QStringLiteral("select SH from ") + headerTable() + QStringLiteral(" where ID=?"),
+                {id});
+            if (!sh.isValid())
+                throw DbError(QStringLiteral("该单已被删除！"));
+            if (!audited && sh.toString() == QLatin1String("T"))
+                throw DbError(QStringLiteral("该单已审核通过，不能修改！"));
+        }
+        SQL_ZB.applyUpdates();
+        if (!audited) {
+            rewriteRows(conn_, lineTable(), id, SQL_MX);
+            if (settles_)
+                rewriteRows(conn_, settlementTable(), id, SQL_JS);
+        }
+        scope.commit();
+    } catch (...) {
+        if (id != proposed)
+            renumber(proposed);
+        throw;
+    }
+    SQL_MX.acceptChanges();
+    if (settles_)
+        SQL_JS.acceptChanges();
+    isNew_ = false;
+    rememberStored();
+}
+
+bool BusinessDocument::isSettled(const Dataset& header) const {
+    if (!header.hasField(QStringLiteral("XJS")))
+        return false;
+    return !sameMoney(header.asFloat(QStringLiteral("EJS")), header.asFloat(QStringLiteral("XJS")));
+}
+
+QString BusinessDocument::unauditRefusal(const Dataset& header) {
+    if (!header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
+        return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
+    if (isSettled(header))
+        return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
+    return kindUnauditRefusal(header);
+}
+
+void BusinessDocument::post(bool audit) {
+    if (!isOpen() || isNew_)
+        throw DbError(QStringLiteral("单据还没有保存"));
+    const QString id = billNo();
+    {
+        TransactionScope scope(conn_);
+        // The header row's lock orders every save, audit and un-audit of this bill.
+        conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+        Dataset header(&conn_);
+        header.open(QStringLiteral("select * from ") + headerTable() +
+                        QStringLiteral(" where ID=?") + conn_.dialect().forUpdate(),
+                    {id});
+        if (header.isEmpty())
+            throw DbError(QStringLiteral("该单已被删除！"));
+        const bool stored = header.asString(QStringLiteral("SH")) == QLatin1String("T");
+        if (audit && stored)
+            throw DbError(QStringLiteral("该单已审核通过！"));
+        if (!audit && !stored)
+            throw DbError(QStringLiteral("该单还没有审核！"));
+        if (!audit) {
+            const QString refusal = unauditRefusal(header);
+            if (!refusal.isEmpty())
+                throw DbError(refusal);
+        }
+        Dataset lines(&conn_);
+        lines.open(QStringLiteral("select * from ") + lineTable() +
+                       QStringLiteral(" where ID=? order by XH"),
+                   {id});
+        PostContext ctx{conn_, header, lines, audit, actionWord(audit)};
+        applyEffects(ctx);
+        header.edit();
+        header.setValue(QStringLiteral("SH"), audit ? QStringLiteral("T") : QStringLiteral("F"));
+        header.setValue(QStringLiteral("SHR"), OperatorName);
+        header.applyUpdates();
+        scope.commit();
+        // The window's header becomes what is now stored, without another read that could fail
+        // after the commit.
+        for (const QString& f : header.fieldNames())
+            if (header.isDataField(f) && SQL_ZB.hasField(f))
+                SQL_ZB.setValue(f, header.value(f));
+        SQL_ZB.acceptChanges();
+    }
+    rememberStored();
+}
+
+void BusinessDocument::remove() {
+    if (!isOpen())
+        throw DbError(QStringLiteral("没有打开的单据"));
+    const QString id = billNo();
+    if (!isNew_) {
+        TransactionScope scope(conn_);
+        conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+        const QVariant sh = conn_.scalar(
+            QStringLiteral("select SH from ") + headerTable() + QStringLiteral(" where ID=?"), {id});
+        if (sh.toString() == QLatin1String("T"))
+            throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
+        if (settles_)
+            conn_.exec(QStringLiteral("delete from ") + settlementTable() +
+                           QStringLiteral(" where ID=?"),
+                       {id});
+        conn_.exec(QStringLiteral("delete from ") + lineTable() + QStringLiteral(" where ID=?"),
+                   {id});
+        conn_.exec(QStringLiteral("delete from ") + headerTable() + QStringLiteral(" where ID=?"),
+                   {id});
+        scope.commit();
+    }
+    close();
+}
+
+void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn) {
+    const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
+    const bool in = ctx.audit == inOnAudit;
+    for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
+        const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
+        if (product.isEmpty())
+            continue;
+        PostStockLine(ctx.conn, store, product,
+                      ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
+                      ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action);
+    }
+}
+
+void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceField,
+                                     double amount) {
+    Dataset partner(&ctx.conn);
+    partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                 {ctx.header.asString(QStringLiteral("DWBM"))});
+    TFormDM::AdjustPartnerBalance(partner, balanceField, ctx.audit, amount, false);
+    partner.applyUpdates();
+}

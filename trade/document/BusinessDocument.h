@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The business document ("单据"): a header row of <kind>_ZB, its lines <kind>_MX (XH = 1..n) and,
+// for kinds that settle money, its settlement lines <kind>_JS, all keyed by the bill number ID.
+// Every bill kind is a subclass that declares its defaults, what stays editable after audit,
+// its un-audit refusals and the effects of its audit; the cycle itself lives here, once.
+//
+// States and transitions:
+//
+//   No bill --startNew--> New --save--> Saved --audit--> Audited --PZH written--> Booked
+//     ^                    |              |   ^             |   ^                   |
+//     +--- close ----------+   remove ----+   +-- unaudit --+   +--- PZH cleared ---+
+//          (nothing written)  (to No bill)
+//   load() of a stored number enters Saved, Audited or Booked by what is stored; close() from
+//   any state returns to No bill. Audit and un-audit change the stored bill only.
+//
+//   No bill   nothing open.
+//   New       a header appended in memory; nothing is stored and no serial is taken.
+//   Saved     stored with SH = "F"; edited freely; save rewrites it.
+//   Audited   SH = "T": its effects are applied. Only the kind's after-audit columns (the
+//             order's ZZ) may change and be saved; lines and settlement lines never.
+//   Booked    audited with a voucher number PZH; un-audit refuses until the ledger clears PZH.
+//
+// Invariants every kind keeps:
+//   - SH = "T" exactly while the bill's effects are applied: each save, audit, un-audit and
+//     delete is one transaction that applies (or reverses) all of them or, on any error, none.
+//   - The first save takes the bill's serial inside its transaction (TFormDM::SaveBillNo); a new
+//     bill that is never saved takes none.
+//   - Stock rows (KC_KCDTB, one per store and product) change only through PostStockLine, lines
+//     last to first, posted to the store of the bill's department (a section posts to its
+//     parent); CBJJ = KCJE / KCSL rounded to PriceDecimals while KCSL > 0, else kept. Un-audit
+//     posts the stored line amounts the opposite way; cost is recomputed, not restored.
+//   - Partner balances change only through TFormDM::AdjustPartnerBalance on the bill's own
+//     partner row, read afresh under a row lock inside the transaction; WLYE follows.
+//   - Lines are stored numbered 1..n without gaps; a line without a product is never stored.
+//   - No question is asked while a transaction is open: questions come before it, and checks
+//     inside it refuse with DbError, whose text the window shows after "原因：".
+class BusinessDocument {
+public:
+    enum class State { NoBill, New, Saved, Audited, Booked };
+
+    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table.
+    BusinessDocument(const QString& kind, Connection& conn, bool settles = true);
+    virtual ~BusinessDocument();
+    BusinessDocument(const BusinessDocument&) = delete;
+    BusinessDocument& operator=(const BusinessDocument&) = delete;
+
+    const QString& kind() const { return kind_; }
+    QString headerTable() const { return kind_ + QStringLiteral("_ZB"); }
+    QString lineTable() const { return kind_ + QStringLiteral("_MX"); }
+    QString settlementTable() const { return kind_ + QStringLiteral("_JS"); }
+    bool settles() const { return settles_; }
+    Connection& connection() { return conn_; }
+
+    // Header, lines and settlement lines of the open bill, batch-edited: nothing reaches the
+    // database before save().
+    Dataset SQL_ZB;
+    Dataset SQL_MX;
+    Dataset SQL_JS;
+
+    State state() const;
+    bool isOpen() const;
+    bool isNew() const { return isOpen() && isNew_; }
+    bool isAudited() const;
+    QString billNo() const;
+
+    // Opens the bill with that number: true when its header exists. Otherwise the datasets are
+    // open and empty, and startNew() may begin a bill under the number.
+    bool load(const QString& billNo);
+    // Appends the header of a new bill (ID, ZDR = OperatorName, JSFSBM, ZY and BZ empty,
+    // SH = "F", then the kind's defaults) on the datasets load() left open.
+    void startNew(const QString& billNo);
+    void close();
+
+    // Writes header, lines and settlement lines in one transaction; a new bill first takes its
+    // number (TFormDM::SaveBillNo), which may move it to the next free serial. On an audited
+    // bill only the kind's after-audit columns may have changed, else DbError. Throws DbError;
+    // then nothing is written and the edits stay pending.
+    void save();
+    // The first reason the bill may not be un-audited (booked, settled, the kind's own), or "".
+    QString unauditRefusal(const Dataset& header);
+    // Audit (true) or un-audit (false) of the stored bill in one transaction: the header is
+    // locked and read again, the state and the refusals checked on what is stored, the kind's
+    // effects applied, SH and SHR written. On success the datasets are read again. Throws
+    // DbError with the reason; then nothing has changed, in the database or in the datasets.
+    void post(bool audit);
+    // Deletes settlement lines, lines and header of an unaudited stored bill in one transaction
+    // and closes it. Throws DbError (also when the bill is audited).
+    void remove();
+
+    // Drops the lines without a product, numbers the others 1..n and gives them the bill's ID.
+    // Returns the position (from 1) of the first remaining line whose SL is 0, else 0.
+    int normaliseLines();
+    // The single settlement line (XH 1) mirrors a BM_JSFS row with amount in JSJE; appended
+    // when there is none.
+    void mirrorSettlementMethod(const Dataset& method, double amount);
+
+    // The header columns the kind lets change after audit (the order's ZZ).
+    virtual QStringList editableAfterAudit() const { return {}; }
+    // The action word of audit and un-audit in messages.
+    static QString actionWord(bool audit);
+
+    // Inside the audit transaction: the connection, the header read under lock (edit it; it is
+    // written after the effects), the stored lines ordered by XH, and the direction.
+    struct PostContext {
+        Connection& conn;
+        Dataset& header;
+        Dataset& lines;
+        bool audit;
+        QString action;
+    };
+
+protected:
+    // Header defaults of a new bill beyond the common ones.
+    virtual void newBillDefaults(Dataset& header) { Q_UNUSED(header); }
+    // Settled: later settlements exist (kinds with XJS: EJS <> XJS).
+    virtual bool isSettled(const Dataset& header) const;
+    // The kind's own un-audit refusal (after booked and settled), "" for none.
+    virtual QString kindUnauditRefusal(const Dataset& header) { Q_UNUSED(header); return {}; }
+    // The effects of audit or un-audit (stock, prices, balances, source bills).
+    virtual void applyEffects(PostContext& ctx) { Q_UNUSED(ctx); }
+
+    // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
+    // the header's department: in on audit when inOnAudit, with the line's amountColumn.
+    void postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn);
+    // Adds (audit) or subtracts (un-audit) amount to a balance column of the header's partner
+    // DWBM, read afresh under lock, and writes the row.
+    void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);
+
+private:
+    void openFor(const QString& billNo);
+    void rememberStored();
+    void requireAfterAuditOnly();
+
+    QString kind_;
+    Connection& conn_;
+    bool settles_;
+    bool isNew_ = false;
+    QVariantMap stored_; // header values as last read or written
+};
+
+// The store that holds the stock of a department: a section ("科室") gives its parent.
+QString StoreOfDepartment(Connection& conn, const QString& deptCode);

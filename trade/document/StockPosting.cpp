@@ -1,0 +1,70 @@
+#include "trade/document/StockPosting.h"
+
+#include "platform/db/SqlQuote.h"
+#include "platform/db/TransactionScope.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+
+namespace {
+
+// KCSL and KCJE are stored with four places; keeping them so makes long runs of postings add
+// up to exactly what the database holds on both engines.
+constexpr int kStoredPlaces = 4;
+
+double stored(double v) {
+    return DecimalRounding::roundHalfAway(v, kStoredPlaces);
+}
+
+} // namespace
+
+void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
+                   double quantity, double amount, bool in, const QString& actionWord,
+                   const QVariantMap& rowValues) {
+    TransactionScope scope(conn); // joins the caller's audit
+    const QVariantList key = {storeCode, productCode};
+    // The write takes the row's lock (the whole file's on the embedded engine) before anything
+    // is read, as the bill-number routine does.
+    const int touched =
+        conn.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key)
+            .numRowsAffected();
+    if (touched <= 0)
+        conn.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                                 "values(?,?,0,0,0) on conflict do nothing"),
+                  key);
+
+    // The row is locked: it is read and written with plain statements, no change can come
+    // between them.
+    QSqlQuery read = conn.exec(QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB "
+                                              "where BMBM=? and SPBM=?") +
+                                   conn.dialect().forUpdate(),
+                               key);
+    if (!read.next())
+        throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(storeCode, productCode));
+    const double before = read.value(0).toDouble();
+    const double sign = in ? 1.0 : -1.0;
+    const double qty = stored(before + sign * quantity);
+    const double value = stored(read.value(1).toDouble() + sign * amount);
+    double cost = read.value(2).toDouble();
+    if (qty > 0) {
+        const double exact = DecimalRounding::roundHalfAway(value / qty, PriceDecimals);
+        cost = TFormDM::RoundTo(PriceDecimals, QString(), value / qty);
+        if (cost == 0 && exact != 0)
+            throw DbError(QStringLiteral("[成本均价]的值[%1]超出允许范围！")
+                              .arg(DecimalRounding::decimalText(exact)));
+    }
+    if (!AllowNegativeStock && qty < 0)
+        throw DbError(actionWord + QStringLiteral("后，当前行商品的库存数量(") +
+                      DecimalRounding::decimalText(before) + QStringLiteral(")将为负数！"));
+    QString sets = QStringLiteral("KCSL=?,KCJE=?,CBJJ=?");
+    QVariantList binds = {qty, value, cost};
+    for (auto it = rowValues.begin(); it != rowValues.end(); ++it) {
+        if (!isPlainIdentifier(it.key()))
+            throw DbError(QStringLiteral("无效的字段名：") + it.key());
+        sets += QLatin1Char(',') + it.key() + QStringLiteral("=?");
+        binds << it.value();
+    }
+    conn.exec(QStringLiteral("update KC_KCDTB set ") + sets +
+                  QStringLiteral(" where BMBM=? and SPBM=?"),
+              binds + key);
+    scope.commit();
+}

@@ -1,0 +1,1120 @@
+#include "trade/ui/BillForm.h"
+
+#include "platform/db/DatasetFields.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
+#include "shell/ui/ToolButtons.h"
+#include "trade/ui/BillChoosers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示：");
+constexpr int kHeaderTag = 9;
+constexpr int kVkShift = 0x10;
+constexpr int kVkTab = 0x09;
+
+const QStringList& arithmeticFields() {
+    static const QStringList fields = {"SL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS",
+                                       "RT", "JE", "SE",    "HJ"};
+    return fields;
+}
+
+void tag(QWidget* w, int value) {
+    w->setProperty("Tag", value);
+}
+
+} // namespace
+
+void ShowBillError(QWidget* owner, const QString& text) {
+    MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
+}
+
+TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
+                     QWidget* owner)
+    // The lists are members declared before the document: they take its connection first.
+    : MdiChildForm(owner), deptList(&document->connection()),
+      staffList(&document->connection()), methodList(&document->connection()),
+      hotKeys(&document->connection()), partnerRow(&document->connection()),
+      doc_(std::move(document)) {
+    setObjectName(QStringLiteral("Form") + caption);
+    setWindowTitle(caption);
+    setKeyPreview(true);
+
+    auto* root = new QVBoxLayout(this);
+    tools_ = new QHBoxLayout;
+    addToolButtons<TBillForm>(this, tools_,
+                              {{"tbADD", "新增[&A]", &TBillForm::tbADDClick},
+                               {"tbSave", "保存[&S]", &TBillForm::tbSaveClick},
+                               {"tbDelete", "删除[&D]", &TBillForm::tbDeleteClick},
+                               {"tbDC", "导出[&O]", &TBillForm::tbDCClick},
+                               {"tbPrint", "打印[&P]", &TBillForm::tbPrintClick},
+                               {"tbHotKey", "热键[&H]", &TBillForm::tbHotKeyClick},
+                               {"tbSZBL", "表栏[&B]", &TBillForm::tbSZBLClick}});
+    tools_->addStretch(1);
+    addToolButtons<TBillForm>(this, tools_, {{"tbExit", "退出[&E]", &TBillForm::tbExitClick}});
+    root->addLayout(tools_);
+
+    auto* title = new QLabel(caption, this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    root->addWidget(title);
+
+    header_ = new QGridLayout;
+    auto label = [this](const char* text, int row, int column) {
+        header_->addWidget(new QLabel(QString::fromUtf8(text), this), row, column,
+                           Qt::AlignRight | Qt::AlignVCenter);
+    };
+    label("单据编号", 0, 0);
+    Edit_ID = new QLineEdit(this);
+    Edit_ID->setObjectName(QStringLiteral("Edit_ID"));
+    header_->addWidget(Edit_ID, 0, 1);
+    label("单据日期", 0, 2);
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    tag(DateTimePicker1, kHeaderTag);
+    header_->addWidget(DateTimePicker1, 0, 3);
+    label("部门", 0, 4);
+    DBLookupComboboxEh_BM = new QComboBox(this);
+    DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
+    tag(DBLookupComboboxEh_BM, kHeaderTag);
+    header_->addWidget(DBLookupComboboxEh_BM, 0, 5);
+
+    header_->addWidget(new QLabel(partnerCaption(), this), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* partnerBox = new QHBoxLayout;
+    DBEdit_DWBM = new QLineEdit(this);
+    DBEdit_DWBM->setObjectName(QStringLiteral("DBEdit_DWBM"));
+    tag(DBEdit_DWBM, kHeaderTag);
+    btTS = new QPushButton(QStringLiteral("…"), this);
+    btTS->setObjectName(QStringLiteral("btTS"));
+    btTS->setAutoDefault(false);
+    btTS->setFixedWidth(28);
+    tag(btTS, kHeaderTag);
+    DBText_DWMC = new QLabel(this);
+    DBText_DWMC->setObjectName(QStringLiteral("DBText_DWMC"));
+    partnerBox->addWidget(DBEdit_DWBM, 1);
+    partnerBox->addWidget(btTS);
+    partnerBox->addWidget(DBText_DWMC, 2);
+    header_->addLayout(partnerBox, 1, 1, 1, 3);
+    label("经办人", 1, 4);
+    DBLookupComboboxEh_JBR = new QComboBox(this);
+    DBLookupComboboxEh_JBR->setObjectName(QStringLiteral("DBLookupComboboxEh_JBR"));
+    tag(DBLookupComboboxEh_JBR, kHeaderTag);
+    header_->addWidget(DBLookupComboboxEh_JBR, 1, 5);
+    label("结算方式", 2, 0);
+    DBLookupComboboxEh_JSFS = new QComboBox(this);
+    DBLookupComboboxEh_JSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    tag(DBLookupComboboxEh_JSFS, kHeaderTag);
+    header_->addWidget(DBLookupComboboxEh_JSFS, 2, 1);
+    DBEdit_BZ = addHeaderEdit(QStringLiteral("DBEdit_BZ"), QStringLiteral("BZ"),
+                              QStringLiteral("备注"), 2, 2, 3);
+    root->addLayout(header_);
+
+    Label_Balance = new QLabel(this);
+    Label_Balance->setObjectName(QStringLiteral("Label_Balance"));
+    root->addWidget(Label_Balance);
+
+    auto* body = new QHBoxLayout;
+    DBGridEh1 = new DBGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setDataset(&doc_->SQL_MX);
+    DBGridEh1->installEventFilter(this);
+    body->addWidget(DBGridEh1, 3);
+    side_ = new QHBoxLayout;
+    body->addLayout(side_, 0);
+    root->addLayout(body, 1);
+
+    auto* bottom = new QHBoxLayout;
+    Label_State = new QLabel(this);
+    Label_State->setObjectName(QStringLiteral("Label_State"));
+    bottom->addWidget(Label_State, 1);
+    auto addButton = [this, bottom](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    btOK = addButton("btOK", "审核通过(&T)");
+    btNotOK = addButton("btNotOK", "取消审核(&Q)");
+    btJSLC = addButton("btJSLC", "结算历程(&H)");
+    btDYPZ = addButton("btDYPZ", "调阅凭证(&L)");
+    root->addLayout(bottom);
+
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] {
+        if (!settingNumber_)
+            Edit_IDChange();
+    });
+    connect(Edit_ID, &QLineEdit::editingFinished, this, [this] { guarded([this] { Edit_IDExit(); }); });
+    connect(DBEdit_DWBM, &QLineEdit::editingFinished, this, [this] {
+        if (!DBEdit_DWBM->isModified())
+            return;
+        DBEdit_DWBM->setModified(false);
+        guarded([this] { SQL_ZBDWBMSetText(DBEdit_DWBM->text().trimmed(), true); });
+    });
+    connect(btTS, &QPushButton::clicked, this, [this] { guarded([this] { btTSClick(); }); });
+    connect(DBLookupComboboxEh_BM, &QComboBox::activated, this,
+            [this] { guarded([this] { DBLookupComboboxEh_BMKeyValueChanged(); }); });
+    connect(DBLookupComboboxEh_JBR, &QComboBox::activated, this,
+            [this] { guarded([this] { DBLookupComboboxEh_JBRKeyValueChanged(); }); });
+    connect(DBLookupComboboxEh_JSFS, &QComboBox::activated, this,
+            [this] { guarded([this] { DBLookupComboboxEh_JSFSKeyValueChanged(); }); });
+    connect(DateTimePicker1, &QDateEdit::userDateChanged, this, [this] {
+        if (!showing_)
+            changed();
+    });
+    connect(btOK, &QPushButton::clicked, this, [this] { guarded([this] { btOKClick(); }); });
+    connect(btNotOK, &QPushButton::clicked, this, [this] { guarded([this] { btNotOKClick(); }); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded([this] { DBGridEh1DblClick(); }); });
+
+    Dataset& lines = doc_->SQL_MX;
+    lines.beforeInsert = [this](Dataset&) { return !doc_->isAudited(); };
+    lines.beforeDelete = [this](Dataset&) { return !doc_->isAudited(); };
+    lines.afterInsert = [this](Dataset& ds) {
+        ds.setValue(QStringLiteral("XH"), ds.recordCount());
+        ds.setValue(QStringLiteral("ID"), doc_->billNo());
+    };
+    lines.onFieldChange = [this](Dataset&, const QString& field) { lineFieldChanged(field); };
+    doc_->SQL_ZB.onFieldChange = [this](Dataset&, const QString& field) {
+        if (!showing_)
+            changed();
+        headerFieldChanged(field);
+    };
+    connect(&lines, &Dataset::currentChanged, this, [this] { guarded([this] { currentLineChanged(); }); });
+    DatasetFields::of(lines).define(QStringLiteral("SPBM"), FieldKind::String).onSetText =
+        [this](Dataset&, const QString&, const QString& text) {
+            guarded([&] { SQL_MXSPBMSetText(text.trimmed()); });
+        };
+    resize(1000, 620);
+}
+
+TBillForm::~TBillForm() {
+    doc_->SQL_MX.onFieldChange = nullptr;
+    doc_->SQL_ZB.onFieldChange = nullptr;
+    doc_->SQL_MX.beforeInsert = nullptr;
+    doc_->SQL_MX.beforeDelete = nullptr;
+    doc_->SQL_MX.afterInsert = nullptr;
+}
+
+QString TBillForm::DefaultSupplierCode() {
+    return DefaultSupplier;
+}
+
+QStringList TBillForm::lineNumberFields() const {
+    return arithmeticFields();
+}
+
+QList<QPair<QString, QString>> TBillForm::partnerBalanceFields() const {
+    return {{QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
+            {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
+            {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+}
+
+QString TBillForm::productQuery(const QString& condition) const {
+    return QStringLiteral("select * from BM_SP where QY_FLAG='T' and (") + condition +
+           QStringLiteral(") order by LB,BM");
+}
+
+QString TBillForm::exportTitle() const {
+    return CompanyName + windowTitle() + QStringLiteral("-") +
+           (doc_->isOpen() ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
+}
+
+// ---- header editors ---------------------------------------------------------------------------
+
+QLineEdit* TBillForm::addHeaderEdit(const QString& objectName, const QString& field,
+                                    const QString& caption, int row, int column, int span) {
+    header_->addWidget(new QLabel(caption, this), row, column, Qt::AlignRight | Qt::AlignVCenter);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(objectName);
+    tag(edit, kHeaderTag);
+    header_->addWidget(edit, row, column + 1, 1, span);
+    bindings_.append({edit, field, caption, false});
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
+        if (!doc_->isOpen() || showing_)
+            return;
+        guarded([&] { doc_->SQL_ZB.setValue(field, text); });
+        Q_UNUSED(edit);
+    });
+    return edit;
+}
+
+QLineEdit* TBillForm::addHeaderNumberEdit(const QString& objectName, const QString& field,
+                                          const QString& caption, int row, int column) {
+    QLineEdit* edit = addHeaderEdit(objectName, field, caption, row, column);
+    bindings_.last().number = true;
+    disconnect(edit, &QLineEdit::textEdited, this, nullptr);
+    connect(edit, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, caption] {
+        if (!doc_->isOpen() || !edit->isModified())
+            return;
+        edit->setModified(false);
+        guarded([&] {
+            TFormDM::SetDecimalFieldText(doc_->SQL_ZB, field, edit->text().trimmed(), caption);
+        });
+        showHeader();
+    });
+    return edit;
+}
+
+QCheckBox* TBillForm::addHeaderCheck(const QString& objectName, const QString& field,
+                                     const QString& caption, int row, int column, int tagValue) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(objectName);
+    tag(box, tagValue);
+    header_->addWidget(box, row, column);
+    bindings_.append({box, field, caption, false});
+    connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
+        if (!doc_->isOpen() || showing_)
+            return;
+        guarded([&] {
+            doc_->SQL_ZB.setValue(field, on ? QStringLiteral("T") : QStringLiteral("F"));
+        });
+    });
+    return box;
+}
+
+void TBillForm::showHeader() {
+    showing_ = true;
+    const bool open = doc_->isOpen();
+    for (const Binding& b : std::as_const(bindings_)) {
+        if (!b.widget)
+            continue;
+        const QVariant v = open ? doc_->SQL_ZB.value(b.field) : QVariant();
+        if (auto* edit = qobject_cast<QLineEdit*>(b.widget.data())) {
+            if (b.number && open && !v.isNull())
+                edit->setText(TFormDM::FormatNumber(0, 2, true, v.toDouble()));
+            else
+                edit->setText(v.toString());
+            edit->setModified(false);
+        } else if (auto* box = qobject_cast<QCheckBox*>(b.widget.data())) {
+            box->setChecked(v.toString() == QLatin1String("T"));
+        }
+    }
+    DBEdit_DWBM->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWBM")) : QString());
+    DBEdit_DWBM->setModified(false);
+    DBText_DWMC->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
+    selectCombo(DBLookupComboboxEh_BM,
+                open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
+    selectCombo(DBLookupComboboxEh_JBR,
+                open ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
+    selectCombo(DBLookupComboboxEh_JSFS,
+                open ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM")) : QString());
+    QString state;
+    if (open)
+        state = QStringLiteral("制单人：") + doc_->SQL_ZB.asString(QStringLiteral("ZDR")) +
+                QStringLiteral("    审核人：") + doc_->SQL_ZB.asString(QStringLiteral("SHR"));
+    Label_State->setText(state);
+    showing_ = false;
+}
+
+void TBillForm::focusField(const QString& field) {
+    for (const Binding& b : std::as_const(bindings_))
+        if (b.widget && b.field.compare(field, Qt::CaseInsensitive) == 0) {
+            b.widget->setFocus();
+            return;
+        }
+}
+
+QString TBillForm::comboCode(QComboBox* combo) const {
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+void TBillForm::selectCombo(QComboBox* combo, const QString& code) {
+    const bool was = showing_;
+    showing_ = true;
+    combo->setCurrentIndex(code.isEmpty() ? -1 : combo->findData(code));
+    showing_ = was;
+}
+
+void TBillForm::setNumberBox(const QString& number) {
+    settingNumber_ = true;
+    Edit_ID->setText(number);
+    settingNumber_ = false;
+}
+
+bool TBillForm::isOpenUnaudited() const {
+    return doc_->isOpen() && !doc_->isAudited();
+}
+
+// ---- creation and closing ---------------------------------------------------------------------
+
+void TBillForm::FormCreate() {
+    DMWindows::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
+    DMWindows::AddFormTab(this);
+    declareLineColumns(DBGridEh1);
+    DMWindows::ApplyGridLayout(DBGridEh1, kind(),
+                               QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
+    if (!InputMethod.isEmpty())
+        DBEdit_BZ->setProperty("InputMethod", InputMethod);
+    ready = true;
+    DateTimePicker1->setDate(ServerDate);
+    readSettings();
+    LoadPrintFormat();
+    DatasetFields& fields = DatasetFields::of(doc_->SQL_MX);
+    for (const QString& f : lineNumberFields())
+        fields.define(f, FieldKind::BCD).displayFormat = QStringLiteral("0.00");
+    TFormDM::ApplyFieldFormats(doc_->SQL_MX);
+    TFormDM::HookBCDSetText(doc_->SQL_MX, [](Dataset& ds, const QString& field,
+                                             const QString& text) {
+        TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
+    });
+    guarded([this] {
+        TFormDM::OpenHotKeys(kind(), hotKeys);
+        TFormDM::OpenDeptList(deptList, false, true, QString());
+        DBLookupComboboxEh_BM->clear();
+        for (int r = 0; r < deptList.recordCount(); ++r)
+            DBLookupComboboxEh_BM->addItem(deptList.valueAt(r, "MC").toString(),
+                                           deptList.valueAt(r, "BM"));
+        methodList.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (") +
+                            acceptedPayKinds() + QStringLiteral(") order by BM"));
+        DBLookupComboboxEh_JSFS->clear();
+        for (int r = 0; r < methodList.recordCount(); ++r)
+            DBLookupComboboxEh_JSFS->addItem(methodList.valueAt(r, "MC").toString(),
+                                             methodList.valueAt(r, "BM"));
+    });
+    showHeader();
+    UpdateAuditState();
+}
+
+bool TBillForm::FormCloseQuery() {
+    if (!isOpenUnaudited())
+        return true;
+    bool pending = dirty_;
+    if (!doc_->isNew()) {
+        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_MX);
+    }
+    if (!pending)
+        return true;
+    return MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
+                  MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
+}
+
+void TBillForm::FormClose() {
+    writeSettings();
+    doc_->close();
+    deptList.close();
+    staffList.close();
+    methodList.close();
+    hotKeys.close();
+    partnerRow.close();
+}
+
+// ---- opening a bill ---------------------------------------------------------------------------
+
+void TBillForm::Edit_IDChange() {
+    doc_->close();
+    numberEdited_ = true;
+    clearFooters();
+    Label_Balance->clear();
+    showHeader();
+    UpdateAuditState();
+}
+
+void TBillForm::Edit_IDExit() {
+    if (!numberEdited_)
+        return;
+    numberEdited_ = false;
+    const QString number = Edit_ID->text().trimmed();
+    if (number.isEmpty() || TFormDM::DenyBill(kind(), QStringLiteral("See")))
+        return;
+    const bool found = doc_->load(number);
+    if (found) {
+        if (doc_->SQL_ZB.asString(QStringLiteral("ZDR")) != OperatorName &&
+            TFormDM::DenyOther(this, QStringLiteral("SEE_ALL_DJ"))) {
+            Edit_ID->clear();
+            return;
+        }
+    } else if (TFormDM::DenyBill(kind(), QStringLiteral("Add"))) {
+        Edit_ID->clear();
+        return;
+    }
+    if (!found) {
+        doc_->startNew(number);
+        showing_ = true;
+        DateTimePicker1->setDate(ServerDate);
+        showing_ = false;
+        newBillShown();
+        const QString partner = defaultPartner();
+        if (!partner.isEmpty())
+            SQL_ZBDWBMSetText(partner, false);
+        appendLine();
+        DBGridEh1->setCurrentIndex(
+            DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(QStringLiteral("SPBM")))));
+        dirty_ = false;
+    } else {
+        showing_ = true;
+        DateTimePicker1->setDate(
+            QDate::fromString(doc_->SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate));
+        showing_ = false;
+        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                        {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+        billShown();
+        if (!doc_->SQL_MX.isEmpty())
+            CalcTotals();
+        dirty_ = false;
+    }
+    showHeader();
+    deptSelected(doc_->SQL_ZB.asString(QStringLiteral("BMBM")));
+    ShowPartnerBalances();
+    UpdateAuditState();
+}
+
+void TBillForm::tbADDClick() {
+    const QString number = TFormDM::NextBillNo(kind());
+    setNumberBox(QString());
+    Edit_IDChange();
+    setNumberBox(number);
+    Edit_IDExit();
+}
+
+void TBillForm::UpdateAuditState() {
+    const bool open = doc_->isOpen();
+    const bool audited = doc_->isAudited();
+    btOK->setEnabled(open && !audited);
+    btNotOK->setEnabled(open && audited);
+    // Their windows come with the settlement and ledger subsystems.
+    btJSLC->setEnabled(false);
+    btDYPZ->setEnabled(false);
+    DMWindows::SetEditorsEnabled(this, !audited, 5);
+    DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
+    kindAuditStateChanged(audited);
+}
+
+// ---- header entry -----------------------------------------------------------------------------
+
+void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
+    if (text.isEmpty() || !doc_->isOpen())
+        return;
+    Dataset rows(&doc_->connection());
+    if (typed) {
+        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
+                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+                  {text, like, like, like});
+    } else {
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
+    }
+    Dataset& h = doc_->SQL_ZB;
+    if (rows.isEmpty()) {
+        if (!typed)
+            return;
+        MsgBox(this, partnerNotFound(), kTip, MB::OK | MB::ICONWARNING);
+        DBEdit_DWBM->setFocus();
+        h.setValue(QStringLiteral("DWBM"), QVariant());
+        h.setValue(QStringLiteral("DWMC"), QVariant());
+        h.setValue(QStringLiteral("BMBM"), UserDept);
+        deptSelected(UserDept);
+        h.setValue(QStringLiteral("JBRBM"), UserCode);
+        DBLookupComboboxEh_JBRKeyValueChanged();
+        partnerRow.close();
+        showHeader();
+        ShowPartnerBalances();
+        return;
+    }
+    if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows))
+        DBEdit_DWBM->setFocus();
+    h.edit();
+    h.setValue(QStringLiteral("DWBM"), rows.value(QStringLiteral("BM")));
+    h.setValue(QStringLiteral("DWMC"), rows.value(QStringLiteral("MC")));
+    const QString dept = rows.asString(QStringLiteral("LLBM"));
+    h.setValue(QStringLiteral("BMBM"), dept.isEmpty() ? UserDept : dept);
+    deptSelected(h.asString(QStringLiteral("BMBM")));
+    const QString handler = rows.asString(QStringLiteral("LLR"));
+    h.setValue(QStringLiteral("JBRBM"), handler.isEmpty() ? UserCode : handler);
+    DBLookupComboboxEh_JBRKeyValueChanged();
+    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                    {rows.value(QStringLiteral("BM"))});
+    showHeader();
+    ShowPartnerBalances();
+    afterPartnerEntered();
+}
+
+void TBillForm::btTSClick() {
+    QString code, name;
+    if (BillChoosers::instance().ChoosePartner(code, name, partnerKind()))
+        SQL_ZBDWBMSetText(code, false);
+}
+
+// The department's name, store and staff; a changed department clears the handler.
+void TBillForm::deptSelected(const QString& code) {
+    if (!deptList.locate(QStringLiteral("BM"), code)) {
+        storeCode_ = code;
+    } else {
+        GetStoreCode(storeCode_, &deptList);
+        if (doc_->isOpen() && !doc_->isAudited()) {
+            Dataset& h = doc_->SQL_ZB;
+            if (h.asString(QStringLiteral("BMMC")) != deptList.asString(QStringLiteral("MZ")))
+                h.setValue(QStringLiteral("BMMC"), deptList.value(QStringLiteral("MZ")));
+        }
+    }
+    TFormDM::OpenEmployeeList(staffList, code, QString());
+    fillStaffCombo();
+}
+
+void TBillForm::fillStaffCombo() {
+    showing_ = true;
+    DBLookupComboboxEh_JBR->clear();
+    for (int r = 0; r < staffList.recordCount(); ++r)
+        DBLookupComboboxEh_JBR->addItem(staffList.valueAt(r, "MC").toString(),
+                                        staffList.valueAt(r, "BM"));
+    showing_ = false;
+    selectCombo(DBLookupComboboxEh_JBR,
+                doc_->isOpen() ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
+}
+
+void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {
+    if (!isOpenUnaudited())
+        return;
+    const QString code = comboCode(DBLookupComboboxEh_BM);
+    if (code.isEmpty())
+        return;
+    Dataset& h = doc_->SQL_ZB;
+    if (h.asString(QStringLiteral("BMBM")) != code) {
+        h.setValue(QStringLiteral("BMBM"), code);
+        h.setValue(QStringLiteral("JBRBM"), QVariant());
+        h.setValue(QStringLiteral("JBRMC"), QVariant());
+    }
+    deptSelected(code);
+    showHeader();
+}
+
+void TBillForm::DBLookupComboboxEh_JBRKeyValueChanged() {
+    if (!doc_->isOpen())
+        return;
+    Dataset& h = doc_->SQL_ZB;
+    if (sender() == DBLookupComboboxEh_JBR && isOpenUnaudited())
+        h.setValue(QStringLiteral("JBRBM"), comboCode(DBLookupComboboxEh_JBR));
+    const QString code = h.asString(QStringLiteral("JBRBM"));
+    const QString name =
+        staffList.locate(QStringLiteral("BM"), code) ? staffList.asString(QStringLiteral("MC"))
+                                                      : TFormDM::LookupName("BM_YG", code);
+    if (h.asString(QStringLiteral("JBRMC")) != name && isOpenUnaudited())
+        h.setValue(QStringLiteral("JBRMC"), name);
+    selectCombo(DBLookupComboboxEh_JBR, code);
+}
+
+void TBillForm::DBLookupComboboxEh_JSFSKeyValueChanged() {
+    if (!isOpenUnaudited())
+        return;
+    const QString code = comboCode(DBLookupComboboxEh_JSFS);
+    if (code.isEmpty() || !methodList.locate(QStringLiteral("BM"), code))
+        return;
+    doc_->SQL_ZB.setValue(QStringLiteral("JSFSBM"), code);
+    doc_->SQL_ZB.setValue(QStringLiteral("JSFSMC"), methodList.value(QStringLiteral("MC")));
+    settlementMethodChosen();
+}
+
+void TBillForm::ShowPartnerBalances() {
+    QStringList parts;
+    const bool known = partnerRow.isOpen() && !partnerRow.isEmpty();
+    for (const auto& [field, caption] : partnerBalanceFields())
+        parts << caption + QStringLiteral("：") +
+                     (known ? TFormDM::FormatNumber(0, 2, true, partnerRow.asFloat(field))
+                            : QString());
+    Label_Balance->setText(doc_->isOpen() ? parts.join(QStringLiteral("    ")) : QString());
+}
+
+// ---- lines ------------------------------------------------------------------------------------
+
+void TBillForm::appendLine() {
+    doc_->SQL_MX.append();
+}
+
+void TBillForm::DBGridEh1Columns1EditButtonClick() {
+    if (!isOpenUnaudited())
+        return;
+    if (CheckFilled(this, doc_->SQL_ZB.asString(QStringLiteral("DWBM")), partnerCaption())) {
+        DBEdit_DWBM->setFocus();
+        return;
+    }
+    if (CheckFilled(this, doc_->SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
+    QStringList list = {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))};
+    if (!BillChoosers::instance().ChooseProduct(list))
+        return;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            appendLine();
+        EnterProduct(list.at(i), 1);
+    }
+}
+
+void TBillForm::SQL_MXSPBMSetText(const QString& text) {
+    if (text.isEmpty()) {
+        doc_->SQL_MX.setValue(QStringLiteral("SPBM"), QVariant());
+        return;
+    }
+    EnterProduct(text, 2);
+}
+
+bool TBillForm::EnterProduct(const QString& code, int mode) {
+    if (!isOpenUnaudited())
+        return false;
+    Dataset& h = doc_->SQL_ZB;
+    if (CheckFilled(this, h.asString(QStringLiteral("DWBM")), partnerCaption())) {
+        DBEdit_DWBM->setFocus();
+        return false;
+    }
+    if (CheckFilled(this, h.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return false;
+    }
+    Dataset product(&doc_->connection());
+    if (mode == 1)
+        product.open(productQuery(QStringLiteral("BM=?")), {code});
+    else
+        product.open(productQuery(QStringLiteral("TM=? or BM=? or JP like ?")),
+                     {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+    if (product.isEmpty()) {
+        if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
+                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
+            QStringList list = {QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
+            if (BillChoosers::instance().ChooseProduct(list) && !list.isEmpty())
+                return EnterProduct(list.first(), 1);
+        } else if (mode == 2) {
+            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
+        }
+        return false;
+    }
+    if (product.recordCount() > 1 &&
+        BillChoosers::instance().PickProductRow(product, QStringLiteral("JJ,PFJ,LSJ,HYJ"))) {
+        if (mode == 2)
+            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
+        return false;
+    }
+    Dataset& line = doc_->SQL_MX;
+    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
+        appendLine();
+    ready = false;
+    line.edit();
+    const std::pair<const char*, const char*> fromProduct[] = {
+        {"SPBM", "BM"},     {"SPMC", "MC"},     {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SX03", "SX03"},   {"SX04", "SX04"},   {"JLDW", "JLDW"}};
+    for (const auto& [to, from] : fromProduct)
+        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
+    line.setValue(QStringLiteral("SL"), 1);
+    if (DefaultTaxRate > 0)
+        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+    line.setValue(QStringLiteral("YJ"), QVariant());
+    line.setValue(QStringLiteral("YJ_HS"), QVariant());
+    fillProductExtras(product);
+    if (lastPriceBoxChecked() && LastSupplierPrice() > 0) {
+        ready = true;
+        TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, true);
+        CalcTotals();
+    } else {
+        double price = product.asFloat(QStringLiteral("GZJ"));
+        if (price == 0)
+            price = product.asFloat(QStringLiteral("JJ"));
+        line.setValue(QStringLiteral("ZK"), defaultDiscount());
+        ready = true;
+        const QString column =
+            PurchasePriceRule.isEmpty() ? QStringLiteral("DJ") : PurchasePriceRule;
+        line.setValue(column, price);
+    }
+    ready = true;
+    changed();
+    return true;
+}
+
+double TBillForm::LastSupplierPrice() {
+    return FillLastPurchasePrice(doc_->SQL_ZB, doc_->SQL_MX);
+}
+
+void TBillForm::lineFieldChanged(const QString& field) {
+    if (showing_)
+        return;
+    changed();
+    if (field.compare(QLatin1String("SPBM"), Qt::CaseInsensitive) == 0)
+        currentLineChanged();
+    if (!ready || !arithmeticFields().contains(field, Qt::CaseInsensitive))
+        return;
+    TFormDM::RecalcRowAfterChange(arithmeticField(field.toUpper()), doc_->SQL_MX, ready, true);
+    if (ready)
+        CalcTotals();
+}
+
+void TBillForm::deleteCurrentLine() {
+    Dataset& line = doc_->SQL_MX;
+    if (line.isEmpty())
+        return;
+    line.remove();
+    CalcTotals();
+}
+
+void TBillForm::DBGridEh1DblClick() {
+    if (doc_->isOpen() && !doc_->SQL_MX.isEmpty())
+        BillChoosers::instance().ShowPicture(doc_->SQL_MX.asString(QStringLiteral("SPBM")),
+                                             storeCode_);
+}
+
+void TBillForm::CalcTotals() {
+    Dataset& line = doc_->SQL_MX;
+    if (!doc_->isOpen() || !line.isOpen())
+        return;
+    double sl = 0, je = 0, se = 0, hj = 0;
+    for (int r = 0; r < line.recordCount(); ++r) {
+        sl += line.valueAt(r, QStringLiteral("SL")).toDouble();
+        je += line.valueAt(r, QStringLiteral("JE")).toDouble();
+        se += line.valueAt(r, QStringLiteral("SE")).toDouble();
+        hj += line.valueAt(r, QStringLiteral("HJ")).toDouble();
+    }
+    if (!doc_->isAudited()) {
+        Dataset& h = doc_->SQL_ZB;
+        const struct {
+            const char* field;
+            const char* caption;
+            double sum;
+        } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je}, {"ZSE", "总税额", se},
+                      {"ZHJ", "总合计", hj}};
+        for (const auto& t : totals) {
+            const double v = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
+            if (h.asFloat(QLatin1String(t.field)) != v || h.isNull(QLatin1String(t.field)))
+                h.setValue(QLatin1String(t.field), v);
+        }
+    }
+    const struct {
+        const char* field;
+        int decimals;
+        double sum;
+    } footers[] = {{"SL", QtyDecimals, sl}, {"JE", 2, je}, {"SE", 2, se}, {"HJ", 2, hj}};
+    DBGridEh1->beginUpdate();
+    for (const auto& f : footers) {
+        const int c = DBGridEh1->indexOfField(QLatin1String(f.field));
+        if (c < 0)
+            continue;
+        DBGridEh1->column(c).footer = DBGridColumn::Footer::Text;
+        DBGridEh1->column(c).footerText = TFormDM::FormatNumber(12, f.decimals, false, f.sum);
+    }
+    DBGridEh1->endUpdate();
+    kindTotals();
+    DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->setSumListActive(true);
+}
+
+void TBillForm::clearFooters() {
+    DBGridEh1->beginUpdate();
+    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+        DBGridEh1->column(c).footerText.clear();
+    DBGridEh1->endUpdate();
+}
+
+// ---- save, audit, delete ----------------------------------------------------------------------
+
+bool TBillForm::CheckHeader() {
+    Dataset& h = doc_->SQL_ZB;
+    if (!doc_->isAudited()) {
+        const QDate date = DateTimePicker1->date();
+        if (h.asString(QStringLiteral("RQ")).left(10) != date.toString(Qt::ISODate))
+            h.setValue(QStringLiteral("RQ"), date);
+    }
+    h.post();
+    const struct {
+        const char* field;
+        QString caption;
+        QWidget* box;
+    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM},
+                    {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM},
+                    {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
+                    {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
+    for (const auto& r : required)
+        if (CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
+            r.box->setFocus();
+            return false;
+        }
+    return kindCheckHeader();
+}
+
+bool TBillForm::CheckLines() {
+    Dataset& line = doc_->SQL_MX;
+    if (doc_->isAudited())
+        return true;
+    ready = false;
+    const int missing = doc_->normaliseLines();
+    ready = true;
+    if (missing > 0) {
+        line.setRecNo(missing);
+        MsgBox(this, QStringLiteral("当前行的[数量]还没有填写呢！"), kTip, MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    if (line.isEmpty()) {
+        MsgBox(this, QStringLiteral("还没有填写商品明细呢！"), kTip, MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    line.first();
+    TFormDM::SetSummaryFromBillName(kind(), doc_->SQL_ZB, line.asString(QStringLiteral("SPMC")));
+    return true;
+}
+
+bool TBillForm::SaveBill(bool silent) {
+    if (!doc_->isOpen())
+        return false;
+    if (!CheckHeader() || !CheckLines())
+        return false;
+    try {
+        doc_->save();
+    } catch (const DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    setNumberBox(doc_->billNo());
+    numberEdited_ = false;
+    dirty_ = false;
+    if (!silent)
+        MsgBox(this, QStringLiteral("保存成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+    afterSave();
+    showHeader();
+    return true;
+}
+
+void TBillForm::tbSaveClick() {
+    SaveBill(false);
+}
+
+void TBillForm::PostBill(int mode) {
+    if (!doc_->isOpen())
+        return;
+    const bool audit = mode == 1;
+    const QString word = BusinessDocument::actionWord(audit);
+    if (audit) {
+        if (!saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
+            return;
+        if (!SaveBill(true))
+            return;
+        if (saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
+            return;
+        if (!kindAuditChecks())
+            return;
+    } else {
+        if (TFormDM::DenyBill(kind(), QStringLiteral("Not OK")))
+            return;
+        const QString refusal = doc_->unauditRefusal(doc_->SQL_ZB);
+        if (!refusal.isEmpty()) {
+            MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
+            return;
+        }
+    }
+    try {
+        doc_->post(audit);
+    } catch (const DbError& e) {
+        MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
+        return;
+    }
+    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                    {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+    showHeader();
+    UpdateAuditState();
+    ShowPartnerBalances();
+    MsgBox(this, word + QStringLiteral("成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+}
+
+void TBillForm::btOKClick() {
+    PostBill(1);
+}
+
+void TBillForm::btNotOKClick() {
+    PostBill(0);
+}
+
+void TBillForm::tbDeleteClick() {
+    if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Delete")))
+        return;
+    if (doc_->isAudited()) {
+        MsgBox(this, QStringLiteral("该单已审核通过，不能删除！"), kTip, MB::OK | MB::ICONWARNING);
+        return;
+    }
+    if (MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kTip,
+               MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+        return;
+    try {
+        doc_->remove();
+    } catch (const DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
+        return;
+    }
+    Edit_ID->clear();
+    MsgBox(this, QStringLiteral("删除成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+}
+
+// ---- print, export, layout, hot keys ----------------------------------------------------------
+
+void TBillForm::LoadPrintFormat() {
+    // The bill layouts come with the report engine; until then the lines print as a table,
+    // always through the preview.
+    previewFormat = true;
+}
+
+void TBillForm::tbPrintClick() {
+    if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Print")) || !SaveBill(true))
+        return;
+    const Dataset& h = doc_->SQL_ZB;
+    const QString header = QStringLiteral("单据编号：") + h.asString(QStringLiteral("ID")) +
+                           QStringLiteral("    ") + partnerCaption() + QStringLiteral("：") +
+                           h.asString(QStringLiteral("DWMC")) + QStringLiteral("    部门：") +
+                           h.asString(QStringLiteral("BMMC"));
+    const QString footer = QStringLiteral("制单人：") + h.asString(QStringLiteral("ZDR")) +
+                           QStringLiteral("    审核人：") + h.asString(QStringLiteral("SHR"));
+    DMWindows::PrintDataSetTable(printTitle(), header, footer, doc_->SQL_MX, 9, false, 1, 0);
+    if (!previewFormat)
+        MsgBox(this, QStringLiteral("打印完成！"), kTip, MB::OK | MB::ICONINFORMATION);
+}
+
+void TBillForm::tbDCClick() {
+    if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Export")) || !SaveBill(true))
+        return;
+    DMWindows::ExportToExcel(doc_->SQL_MX, exportTitle(), QStringLiteral("黑体"), 18);
+}
+
+bool TBillForm::eventFilter(QObject* watched, QEvent* event) {
+    // Lines are added by typing past the last one and deleted with hot key 801.
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert ||
+            (key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)))
+            return true;
+    }
+    return MdiChildForm::eventFilter(watched, event);
+}
+
+void TBillForm::tbExitClick() {
+    close();
+}
+
+void TBillForm::tbHotKeyClick() {
+    DMWindows::EditHotKeys(kind(), &hotKeys);
+}
+
+void TBillForm::tbSZBLClick() {
+    DMWindows::EditGridLayout(DBGridEh1, kind(),
+                              QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
+}
+
+void TBillForm::stepBill(const QString& direction) {
+    const QString current = Edit_ID->text().trimmed();
+    const QString number = TFormDM::SeekBill(kind(), current, direction);
+    if (number.isEmpty() || number == current)
+        return;
+    Edit_ID->setText(number);
+    Edit_IDExit();
+}
+
+int TBillForm::FormKeyDown(QKeyEvent* event) {
+    int action = 0;
+    guarded([&] {
+        if (!hotKeys.isOpen())
+            return;
+        action = findHotKey(event, hotKeys);
+        if (action > 0 && !runHotKey(action))
+            action = 0;
+    });
+    return action;
+}
+
+bool TBillForm::runHotKey(int action) {
+    auto focusGrid = [this] {
+        DBGridEh1->setFocus();
+        const int c = DBGridEh1->indexOfField(QStringLiteral("SPBM"));
+        if (c >= 0 && !doc_->SQL_MX.isEmpty())
+            DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(doc_->SQL_MX.recNo() - 1, c));
+    };
+    switch (action) {
+    case 101:
+        Edit_ID->setFocus();
+        return true;
+    case 421:
+        LoadPrintFormat();
+        return true;
+    case 701:
+        stepBill(QStringLiteral("prior"));
+        return true;
+    case 702:
+        stepBill(QStringLiteral("next"));
+        return true;
+    default:
+        break;
+    }
+    if (!doc_->isOpen())
+        return false;
+    switch (action) {
+    case 403:
+        DBGridEh1DblClick();
+        return true;
+    case 404:
+        BillChoosers::instance().SearchProduct(doc_->SQL_MX);
+        return true;
+    default:
+        break;
+    }
+    if (doc_->isAudited())
+        return false;
+    switch (action) {
+    case 102:
+        DateTimePicker1->setFocus();
+        return true;
+    case 111:
+        DBLookupComboboxEh_BM->setFocus();
+        return true;
+    case 121:
+        DBEdit_DWBM->setFocus();
+        return true;
+    case 161:
+        DBLookupComboboxEh_JBR->setFocus();
+        return true;
+    case 341:
+        DBLookupComboboxEh_JSFS->setFocus();
+        return true;
+    case 352:
+        DBEdit_BZ->setFocus();
+        return true;
+    case 361:
+        focusGrid();
+        return true;
+    case 401:
+        DBEdit_DWBM->setFocus();
+        btTSClick();
+        return true;
+    case 402:
+        focusGrid();
+        DBGridEh1Columns1EditButtonClick();
+        return true;
+    case 501:
+        if (!btOK->isEnabled())
+            return false;
+        btOKClick();
+        return true;
+    case 801:
+        deleteCurrentLine();
+        return true;
+    default:
+        return kindHotKey(action);
+    }
+}

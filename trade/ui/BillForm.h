@@ -1,0 +1,225 @@
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "shell/ui/MdiChildForm.h"
+#include "trade/document/BusinessDocument.h"
+
+#include <QHash>
+#include <QPointer>
+#include <memory>
+
+class DBGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+// The bill window every document kind runs: the number box, the header editors, the line grid,
+// the tool row and the audit buttons, with the cycle of open, new, save, audit, un-audit,
+// delete, print, export, prior and next, the hot keys and the close question. A kind derives
+// from it, hands in its BusinessDocument and declares its columns, defaults, checks and extra
+// controls through the virtual hooks; it inherits the rest.
+//
+// Header editors carry Tag 9 (disabled while audited), the number box none. Every handler
+// catches database errors and shows them; nothing reaches the event loop.
+class TBillForm : public MdiChildForm {
+    Q_OBJECT
+public:
+    TBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
+              QWidget* owner = nullptr);
+    ~TBillForm() override;
+
+    BusinessDocument& document() { return *doc_; }
+    Dataset& SQL_ZB() { return doc_->SQL_ZB; }
+    Dataset& SQL_MX() { return doc_->SQL_MX; }
+    Dataset& SQL_JS() { return doc_->SQL_JS; }
+    const QString& kind() const { return doc_->kind(); }
+    const QString& storeCode() const { return storeCode_; }
+
+    // ---- published handlers ----
+    void FormCreate() override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    int FormKeyDown(QKeyEvent* event) override;
+    void Edit_IDChange();
+    Q_INVOKABLE void Edit_IDExit();
+    void tbADDClick();
+    void tbSaveClick();
+    void tbDeleteClick();
+    void tbDCClick();
+    void tbPrintClick();
+    void tbExitClick();
+    void tbHotKeyClick();
+    void tbSZBLClick();
+    virtual void btOKClick();
+    virtual void btNotOKClick();
+    // Settlement history and the voucher of a booked bill come with their own windows.
+    void btJSLCClick() {}
+    void btDYPZClick() {}
+    void btTSClick();
+    // The partner typed (typed) or entered by code (defaults, choosers, re-reads).
+    void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
+    void DBLookupComboboxEh_BMKeyValueChanged();
+    void DBLookupComboboxEh_JBRKeyValueChanged();
+    void DBLookupComboboxEh_JSFSKeyValueChanged();
+    void DBGridEh1Columns1EditButtonClick();
+    void SQL_MXSPBMSetText(const QString& text);
+    void DBGridEh1DblClick();
+    // Runs one hot-key action; false when its condition does not hold.
+    bool runHotKey(int action);
+
+    // ---- operations ----
+    bool SaveBill(bool silent);
+    bool CheckHeader();
+    bool CheckLines();
+    void CalcTotals();
+    void PostBill(int mode);
+    void UpdateAuditState();
+    void ShowPartnerBalances();
+    bool EnterProduct(const QString& code, int mode);
+    void LoadPrintFormat();
+    double LastSupplierPrice();
+
+    // ---- controls ----
+    QLineEdit* Edit_ID = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QComboBox* DBLookupComboboxEh_BM = nullptr;
+    QLineEdit* DBEdit_DWBM = nullptr;
+    QLabel* DBText_DWMC = nullptr;
+    QPushButton* btTS = nullptr;
+    QComboBox* DBLookupComboboxEh_JBR = nullptr;
+    QComboBox* DBLookupComboboxEh_JSFS = nullptr;
+    QLineEdit* DBEdit_BZ = nullptr;
+    QLabel* Label_Balance = nullptr;
+    QLabel* Label_State = nullptr;
+    DBGrid* DBGridEh1 = nullptr;
+    QPushButton* btOK = nullptr;
+    QPushButton* btNotOK = nullptr;
+    QPushButton* btJSLC = nullptr;
+    QPushButton* btDYPZ = nullptr;
+    QPushButton* tbReference = nullptr;
+
+    // Lists of the window: departments, staff of the department, settlement methods, hot keys.
+    Dataset deptList;
+    Dataset staffList;
+    Dataset methodList;
+    Dataset hotKeys;
+    Dataset partnerRow;
+
+    // Guards the row arithmetic against re-entry; cleared by bulk fills.
+    bool ready = true;
+    bool previewFormat = true;
+
+protected:
+    // ---- what a kind declares ----
+    virtual QString partnerCaption() const { return QStringLiteral("供货商"); }
+    virtual QString partnerKind() const { return QStringLiteral("GHS"); }
+    virtual QString partnerNotFound() const { return QStringLiteral("无符合条件的供货商！"); }
+    virtual QString defaultPartner() const { return DefaultSupplierCode(); }
+    // The line columns of the grid.
+    virtual void declareLineColumns(DBGrid* grid) = 0;
+    // The number fields of the lines, typed through the decimal checks.
+    virtual QStringList lineNumberFields() const;
+    // The settlement-method kinds the window accepts ("0,1").
+    virtual QString acceptedPayKinds() const { return QStringLiteral("0,1"); }
+    // The kind's settlement lines after a method was chosen.
+    virtual void settlementMethodChosen() {}
+    // Balances shown beside the partner: (column, caption).
+    virtual QList<QPair<QString, QString>> partnerBalanceFields() const;
+    virtual void afterPartnerEntered() {}
+    // The product query of EnterProduct; condition and binds are the look-up's.
+    virtual QString productQuery(const QString& condition) const;
+    virtual void fillProductExtras(const Dataset& product) { Q_UNUSED(product); }
+    virtual double defaultDiscount() const { return 100; }
+    // The name RecalcRowAfterChange gets for a changed line field.
+    virtual QString arithmeticField(const QString& field) const { return field; }
+    virtual bool lastPriceBoxChecked() const { return false; }
+    virtual bool kindCheckHeader() { return true; }
+    virtual bool kindAuditChecks() { return true; }
+    // The order checks the audit right after its silent save; the others before it.
+    virtual bool saveBeforeAuditRight() const { return false; }
+    virtual void kindTotals() {}
+    virtual void newBillShown() {}
+    virtual void billShown() {}
+    virtual void afterSave() {}
+    virtual bool kindHotKey(int action) { Q_UNUSED(action); return false; }
+    virtual void readSettings() {}
+    virtual void writeSettings() {}
+    virtual QString printTitle() const { return windowTitle(); }
+    virtual QString exportTitle() const;
+    virtual void kindAuditStateChanged(bool audited) { Q_UNUSED(audited); }
+    // A header column changed (typed, or set by the window's own code).
+    virtual void headerFieldChanged(const QString& field) { Q_UNUSED(field); }
+    // The current line moved or its product changed.
+    virtual void currentLineChanged() {}
+
+    // Header editors: a line edit or check box bound to a header column. Edits reach the header
+    // as typed; number columns pass the decimal checks under their caption.
+    QLineEdit* addHeaderEdit(const QString& objectName, const QString& field,
+                             const QString& caption, int row, int column, int span = 1);
+    QLineEdit* addHeaderNumberEdit(const QString& objectName, const QString& field,
+                                   const QString& caption, int row, int column);
+    QCheckBox* addHeaderCheck(const QString& objectName, const QString& field,
+                              const QString& caption, int row, int column, int tag);
+    QGridLayout* headerLayout() const { return header_; }
+    QHBoxLayout* toolRow() const { return tools_; }
+    QHBoxLayout* sideRow() const { return side_; }
+    // Shows every bound editor from the header.
+    void showHeader();
+    // Runs fn; a database error is shown with the window as owner.
+    template <class Fn> void guarded(Fn&& fn);
+    // Puts the focus on a header editor of that column, if there is one.
+    void focusField(const QString& field);
+    void setNumberBox(const QString& number);
+    bool isOpenUnaudited() const;
+    static QString DefaultSupplierCode();
+    void changed() { dirty_ = true; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString field;
+        QString caption;
+        bool number = false;
+    };
+    void lineFieldChanged(const QString& field);
+    void deptSelected(const QString& code);
+    void fillStaffCombo();
+    void clearFooters();
+    void appendLine();
+    void deleteCurrentLine();
+    void stepBill(const QString& direction);
+    QString comboCode(QComboBox* combo) const;
+    void selectCombo(QComboBox* combo, const QString& code);
+
+    std::unique_ptr<BusinessDocument> doc_;
+    QString storeCode_;
+    QGridLayout* header_ = nullptr;
+    QHBoxLayout* tools_ = nullptr;
+    QHBoxLayout* side_ = nullptr;
+    QList<Binding> bindings_;
+    bool numberEdited_ = false;
+    bool settingNumber_ = false;
+    bool showing_ = false;
+    bool dirty_ = false;
+};
+
+// Shows a failure of a handler's work, owned by the window.
+void ShowBillError(QWidget* owner, const QString& text);
+
+template <class Fn> void TBillForm::guarded(Fn&& fn) {
+    try {
+        fn();
+    } catch (const DbError& e) {
+        ShowBillError(this, e.text());
+    } catch (const std::exception& e) {
+        ShowBillError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
