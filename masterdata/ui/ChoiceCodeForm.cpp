@@ -132,11 +132,11 @@ void TFormChoiceCode::Edit_FilterContentChange() {
     }
     const QString field = ComboBox_FilterItems->currentText();
     QList<QPair<QString, bool>> fields;
-    if (field == QLatin1String("全部") || field == QLatin1String("编码"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("编码"))
         fields.append({QStringLiteral("BM"), true});
-    if (field == QLatin1String("全部") || field == QLatin1String("名称"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("名称"))
         fields.append({QStringLiteral("MC"), false});
-    if (field == QLatin1String("全部") || field == QLatin1String("简拼"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("简拼"))
         fields.append({QStringLiteral("JP"), false});
     editor().setRowFilter([fields, text](const Dataset& rows, int raw) {
         return PickLists::matchesSearch(rows, raw, fields, text);

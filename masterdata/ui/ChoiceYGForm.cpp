@@ -84,11 +84,11 @@ void TFormChoiceYG::Edit_FilterContentChange() {
     }
     const QString field = ComboBox_FilterItems->currentText();
     QList<QPair<QString, bool>> fields;
-    if (field == QLatin1String("全部") || field == QLatin1String("编码"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("编码"))
         fields.append({QStringLiteral("BM"), false});
-    if (field == QLatin1String("全部") || field == QLatin1String("名称"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("名称"))
         fields.append({QStringLiteral("MC"), false});
-    if (field == QLatin1String("全部") || field == QLatin1String("登录名称"))
+    if (field == QStringLiteral("全部") || field == QStringLiteral("登录名称"))
         fields.append({QStringLiteral("DLMC"), false});
     SQL_YG.setFilterFunction([fields, text](const Dataset& rows, int raw) {
         return PickLists::matchesSearch(rows, raw, fields, text);
