@@ -10,6 +10,8 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/CX_TJForm.h"
+#include "shell/ui/ZT_OptionForm.h"
 #include "tests/masterdata/MasterDataFixture.h"
 
 #include <QComboBox>
@@ -472,6 +474,54 @@ TEST_P(PickListTest, TheStaffListSearchesAnywhereAndEnterChooses) {
     std::unique_ptr<TFormChoiceYG> none(TFormChoiceYG::CreateForDept(
         nullptr, QStringLiteral("营业员"), QStringLiteral("09"), QString()));
     EXPECT_TRUE(none->SQL_YG.isEmpty());
+}
+
+TEST_P(PickListTest, TheShellWindowsOpenThePickLists) {
+    product(QStringLiteral("P1"), QStringLiteral("01"));
+    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('1010001','华美镜架',1,'101','T')"));
+    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,JP,QY_FLAG) values('1010002','明月光学',1,'101','HM','T')"));
+    // The condition dialog's product picker: the product pick-list in single choice.
+    prompt.answerModal([](QDialog* d) {
+        auto* w = dynamic_cast<TFormChoiceSP*>(d);
+        EXPECT_TRUE(w && w->singleChoice());
+        if (w)
+            w->tbChoiceClick();
+        return d->result();
+    });
+    EXPECT_EQ(TFormCX_TJ::ChooseProduct(nullptr), QStringLiteral("P1"));
+    // Its row picker: the partner row-pick window, the chosen row current.
+    Dataset rows(&db());
+    rows.open(QStringLiteral("select * from BM_WLDW order by BM"));
+    prompt.answerModal([&rows](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("<<往来单位>>选择"));
+        rows.setRecNo(2);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(TFormCX_TJ::PickRow(nullptr, rows));
+    EXPECT_EQ(rows.asString(QStringLiteral("BM")), QStringLiteral("1010002"));
+
+    // The options' supplier button: the partner pick-list on suppliers.
+    TFormZT_Option options;
+    prompt.answerModal([](QDialog* d) {
+        auto* w = dynamic_cast<TFormChoiceWldw*>(d);
+        EXPECT_TRUE(w && w->kind() == QLatin1String("1"));
+        if (w) {
+            w->query().last();
+            w->tbChoiceClick();
+        }
+        return d->result();
+    });
+    options.btGHSClick();
+    EXPECT_EQ(options.edGHS->text(), QStringLiteral("1010002"));
+    EXPECT_EQ(options.lbGHS->text(), QStringLiteral("明月光学"));
+    // Two partners typed by short code: the partner row picker, not a list of its own.
+    prompt.answerModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("<<往来单位>>选择"));
+        return int(QDialog::Accepted);
+    });
+    exec(QStringLiteral("update BM_WLDW set JP='HM'"));
+    options.SQL_XTBLDEFAULT_GHSSetText(QStringLiteral("H"));
+    EXPECT_EQ(options.edGHS->text(), QStringLiteral("1010001"));
 }
 
 MASTERDATA_ENGINES(PickListTest);
