@@ -14,8 +14,11 @@ namespace PickLists {
 namespace {
 
 QString categoryLike(const QString& alias, const QString& key) {
-    return alias + QStringLiteral("LB like ") + sqlQuote(key + QLatin1Char('%')) +
-           QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
+    // Every category ("%%" matches any code) needs no pattern to be matched row by row.
+    const QString category = key == QLatin1String("%")
+                                 ? alias + QStringLiteral("LB is not null")
+                                 : alias + QStringLiteral("LB like ") + sqlQuote(key + QLatin1Char('%'));
+    return category + QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
            sqlQuote(QStringLiteral("T"));
 }
 
@@ -250,7 +253,13 @@ void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCoun
         return;
     }
     if (pageSize > 0) {
-        recordCount = db.scalar(countStatement()).toInt();
+        // Paging on through the same rows keeps their count.
+        const QString count = countStatement();
+        if (!later || count != countedFor_) {
+            counted_ = db.scalar(count).toInt();
+            countedFor_ = count;
+        }
+        recordCount = counted_;
         pageCount = (recordCount + pageSize - 1) / pageSize;
     }
 }

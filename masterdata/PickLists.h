@@ -96,6 +96,8 @@ public:
     // page starts after the last code of the earlier pages; the counts are set while paging
     // and are 0 for an empty page.
     void openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount) const;
+    // The record count is read again only when the rows it counts may differ (another
+    // condition, or the first page).
     // The statement of the rows after the code after (nullptr from the first), at most limit
     // rows (0 all).
     QString statement(const QString* after, int limit) const;
@@ -103,6 +105,9 @@ public:
 
 private:
     QString where(const QString* after) const;
+
+    mutable QString countedFor_;
+    mutable int counted_ = 0;
 };
 
 } // namespace PickLists

@@ -1422,6 +1422,8 @@ alter table QCKMD_MX add DWBM varchar(15)
 alter table QCKMD_MX add BMBM varchar(10)
 alter table QCKMD_MX add YGBM varchar(10)
 alter table QCKMD_MX add FZHS varchar(10)
+-- indexes
+create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)

@@ -124,6 +124,8 @@ bool AccountSetCreator::CreateTable()
         if (ok) {
             for (const QString& sql : AccountSetSchema::fixedIndexes())
                 execGuarded(sql, nullptr);
+            for (const QString& sql : AccountSetSchema::listIndexes())
+                execGuarded(sql, nullptr);
             for (const QString& sql : AccountSetSchema::extraColumnStatements(cmMax_))
                 execGuarded(sql, nullptr);
         }

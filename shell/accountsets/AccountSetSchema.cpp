@@ -75,6 +75,16 @@ const QStringList& fixedIndexes()
     return list;
 }
 
+const QStringList& listIndexes()
+{
+    // The enabled products in code order with the columns their lists filter on: a page and
+    // its count read this index instead of the table.
+    static const QStringList list = {
+        QStringLiteral("create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)"),
+    };
+    return list;
+}
+
 const QStringList& extraColumnTables()
 {
     static const QStringList list = {

@@ -24,6 +24,9 @@ QString GetSQL(const DictionaryTable& table, const Dialect& dialect);
 
 // The ten fixed indexes of a new account set, in order.
 const QStringList& fixedIndexes();
+// The indexes the paged lists count and read their pages by, beside the fixed ones; each is
+// safe to repeat, so the upgrade creates them in existing sets.
+const QStringList& listIndexes();
 // The 15 line tables that get CMFB and C1..Cn when [Public] CM_MAX is above 0, in order.
 const QStringList& extraColumnTables();
 // The statements that add the extra columns for CM_MAX = count (empty for 0).
