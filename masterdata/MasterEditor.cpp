@@ -206,7 +206,7 @@ QString MasterEditor::checkCurrentRow() {
     return finding;
 }
 
-bool MasterEditor::save(QWidget* owner) {
+bool MasterEditor::save(QWidget* owner, bool announce) {
     if (!rows_.isOpen())
         return false;
     if (!guardRight.isEmpty() && TFormDM::DenyOther(owner, guardRight))
@@ -271,7 +271,9 @@ bool MasterEditor::save(QWidget* owner) {
     }
     if (afterSave)
         afterSave();
-    Prompt::instance().message(owner, QStringLiteral("保存成功！"), QStringLiteral("提示："), MB::OK);
+    if (announce)
+        Prompt::instance().message(owner, QStringLiteral("保存成功！"), QStringLiteral("提示："),
+                                   MB::OK);
     return true;
 }
 

@@ -86,8 +86,8 @@ public:
     // Deletes the current row (pending) unless a refusal or the in-use check stops it.
     bool deleteRow(QWidget* owner);
     // The save walk: rights, checks from the first row, then one transaction for the batch.
-    // True after "保存成功！".
-    bool save(QWidget* owner);
+    // True after "保存成功！" (left out when announce is off).
+    bool save(QWidget* owner, bool announce = true);
     // Before a reload: offers to save pending rows. False when the save was chosen and failed.
     bool offerSave(QWidget* owner);
     // Before closing: true when nothing is pending or the user agrees to drop it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/ChooserWindows.h"
+#include "masterdata/ui/ChoiceWindows.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/ui/MasterEditorHost.h"
-#include "shell/ui/ChooserWindows.h"
+#include "masterdata/ui/ChoiceWindows.h"
 
 class AccountChart;
 

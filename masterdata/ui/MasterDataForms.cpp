@@ -1,10 +1,19 @@
 #include "masterdata/ui/MasterDataForms.h"
 
+#include "masterdata/ui/ChoiceBMForm.h"
+#include "masterdata/ui/ChoiceCodeForm.h"
 #include "masterdata/ui/ChoiceFzhsForm.h"
 #include "masterdata/ui/ChoiceKMForm.h"
+#include "masterdata/ui/ChoiceSPForm.h"
+#include "masterdata/ui/ChoiceSP_KCForm.h"
+#include "masterdata/ui/ChoiceWldwForm.h"
+#include "masterdata/ui/ChoiceYGForm.h"
 #include "masterdata/ui/ImportDataForm.h"
 #include "masterdata/ui/ListImport.h"
 #include "masterdata/ui/PriceManagerForm.h"
+#include "masterdata/ui/SearchSPForm.h"
+#include "masterdata/ui/ShowSPForm.h"
+#include "masterdata/ui/ShowWLDWForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_CZLXForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
@@ -18,9 +27,121 @@
 #include "masterdata/ui/ZL_YJLXForm.h"
 #include "masterdata/ui/ZL_ZWForm.h"
 #include "masterdata/ui/ZpcxManagerForm.h"
+#include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
-#include "shell/ui/ChooserWindows.h"
+#include "shell/datamodule/ChooserWindows.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace {
+
+// Runs the window modally with the application's main window as owner and frees it.
+template <class Window> bool runWindow(std::unique_ptr<Window> window) {
+    return Prompt::instance().runModal(window.get()) == QDialog::Accepted;
+}
+
+// The member card typed as plain text: its holder when the card is known.
+bool inputCardNumber(ChooserCall& call) {
+    QString card;
+    if (!DMWindows::InputQuery(QStringLiteral("会员卡号输入"), QStringLiteral("会员卡号："), 0,
+                               card) ||
+        card.trimmed().isEmpty())
+        return false;
+    Dataset holder(&TFormDM::Instance().MainConnection);
+    holder.open(QStringLiteral("select KHBM from HY_CARD where CARD=?"), {card.trimmed()});
+    call.name = card.trimmed();
+    call.code = holder.isEmpty() ? QString() : holder.asString(QStringLiteral("KHBM"));
+    return true;
+}
+
+void registerChoosers() {
+    using namespace ChooserWindows;
+    Register(QStringLiteral("TFormChoiceSP"), [](ChooserCall& c) {
+        return runWindow(std::unique_ptr<TFormChoiceSP>(
+            TFormChoiceSP::CreateWithList(FormWindows::mainWindow(), *c.list)));
+    });
+    Register(QStringLiteral("TFormChoiceSP_KC"), [](ChooserCall& c) {
+        return runWindow(std::unique_ptr<TFormChoiceSP_KC>(
+            TFormChoiceSP_KC::CreateWithList(FormWindows::mainWindow(), *c.list)));
+    });
+    Register(QStringLiteral("TFormChoiceWldw"), [](ChooserCall& c) {
+        std::unique_ptr<TFormChoiceWldw> w(
+            TFormChoiceWldw::CreateForKind(FormWindows::mainWindow(), c.kind));
+        if (Prompt::instance().runModal(w.get()) != QDialog::Accepted)
+            return false;
+        c.code = w->chosenCode();
+        c.name = w->chosenName();
+        return true;
+    });
+    Register(QStringLiteral("TFormChoiceCode"), [](ChooserCall& c) {
+        std::unique_ptr<TFormChoiceCode> w(TFormChoiceCode::CreateForTable(
+            FormWindows::mainWindow(), c.caption, c.table, c.filter));
+        if (Prompt::instance().runModal(w.get()) != QDialog::Accepted)
+            return false;
+        c.code = w->chosenCode();
+        c.name = w->chosenName();
+        return true;
+    });
+    Register(QStringLiteral("TFormChoiceYG"), [](ChooserCall& c) {
+        std::unique_ptr<TFormChoiceYG> w(TFormChoiceYG::CreateForDept(
+            FormWindows::mainWindow(), c.caption, c.deptCode, c.filter));
+        if (Prompt::instance().runModal(w.get()) != QDialog::Accepted)
+            return false;
+        c.code = w->chosenCode();
+        c.name = w->chosenName();
+        return true;
+    });
+    Register(QStringLiteral("TFormChoiceBM"), [](ChooserCall& c) {
+        TFormChoiceBM w(FormWindows::mainWindow());
+        if (Prompt::instance().runModal(&w) != QDialog::Accepted)
+            return false;
+        c.code = w.chosenCode();
+        c.name = w.chosenName();
+        return true;
+    });
+    Register(QStringLiteral("TFormChoiceKM"), [](ChooserCall& c) {
+        TFormChoiceKM w(FormWindows::mainWindow(), c.kind, c.filter);
+        if (Prompt::instance().runModal(&w) != QDialog::Accepted)
+            return false;
+        c.code = w.ChosenPath;
+        c.name = w.ChosenFullName;
+        c.auxKind = w.ChosenAuxKind;
+        return true;
+    });
+    Register(QStringLiteral("TFormChoiceFzhs"), [](ChooserCall& c) {
+        TFormChoiceFzhs w(FormWindows::mainWindow(), c.kind, c.filter);
+        if (Prompt::instance().runModal(&w) != QDialog::Accepted)
+            return false;
+        c.code = w.ChosenCode;
+        c.name = w.ChosenName;
+        return true;
+    });
+    Register(QStringLiteral("TFormShowSP"), [](ChooserCall& c) {
+        if (AllowBeep)
+            QApplication::beep();
+        TFormShowSP w(FormWindows::mainWindow());
+        w.bind(c.dataSet);
+        return Prompt::instance().runModal(&w) == QDialog::Accepted;
+    });
+    Register(QStringLiteral("TFormShowWLDW"), [](ChooserCall& c) {
+        TFormShowWLDW w(FormWindows::mainWindow());
+        w.bind(c.dataSet);
+        return Prompt::instance().runModal(&w) == QDialog::Accepted;
+    });
+    Register(QStringLiteral("TFormSearchSP"), [](ChooserCall& c) {
+        TFormSearchSP w(FormWindows::mainWindow(), *c.dataSet, c.mode);
+        return Prompt::instance().runModal(&w) == QDialog::Accepted;
+    });
+    // Until the member-card window exists the card number is typed.
+    if (!IsRegistered(QStringLiteral("TFormInputCard")))
+        Register(QStringLiteral("TFormInputCard"), inputCardNumber);
+}
+
+} // namespace
 
 void RegisterMasterDataForms() {
     ListImport() = [](QWidget* owner, const QString& importKey, DBGrid* grid) {
@@ -46,14 +167,6 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormZL_KM(owner); });
     registry.registerChild(QStringLiteral("ZL_JSFS"),
                            [](QWidget* owner) { return new TFormZL_JSFS(owner); });
-    ChooserWindows::setAccountWindow(
-        [](QWidget* owner, const QString& classTab, const QString& preselectName) {
-            return new TFormChoiceKM(owner, classTab, preselectName);
-        });
-    ChooserWindows::setAuxWindow(
-        [](QWidget* owner, const QString& kind, const QString& initialCode) {
-            return new TFormChoiceFzhs(owner, kind, initialCode);
-        });
     registry.registerChild(QStringLiteral("ZL_SPZL"),
                            [](QWidget* owner) { return new TFormZL_SP(owner); });
     registry.registerChild(QStringLiteral("ZL_SPLB"),
@@ -64,4 +177,5 @@ void RegisterMasterDataForms() {
                            [](QWidget* owner) { return new TFormPriceManager(owner); });
     registry.registerChild(QStringLiteral("FZ_ZpcxManager"),
                            [](QWidget* owner) { return new TFormZpcxManager(owner); });
+    registerChoosers();
 }

@@ -89,10 +89,18 @@ QStringList dictionaryIndexes(const QString& folder)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() != 2 || !isPlainIdentifier(parts.at(0)) || !isPlainIdentifier(parts.at(1)))
+        const QStringList columns =
+            parts.size() >= 2 ? parts.at(1).split(QLatin1Char(',')) : QStringList();
+        bool ok = (parts.size() == 2 && columns.size() == 1) ||
+                  (parts.size() == 3 && isPlainIdentifier(parts.at(2)));
+        ok = ok && isPlainIdentifier(parts.at(0));
+        for (const QString& c : columns)
+            ok = ok && isPlainIdentifier(c);
+        if (!ok)
             throw DbError(QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
-        out << QStringLiteral("create index if not exists INDEX_%1_%2 on %1(%2)")
-                   .arg(parts.at(0), parts.at(1));
+        const QString name = parts.size() == 3 ? parts.at(2) : columns.first();
+        out << QStringLiteral("create index if not exists INDEX_%1_%2 on %1(%3)")
+                   .arg(parts.at(0), name, columns.join(QLatin1Char(',')));
     }
     return out;
 }

@@ -24,9 +24,10 @@ QString GetSQL(const DictionaryTable& table, const Dialect& dialect);
 
 // The ten fixed indexes of a new account set, in order.
 const QStringList& fixedIndexes();
-// The dictionary's further indexes (folder/Indexes.txt, "TABLE COLUMN" per line) as statements
-// that creation and the upgrade both run: "create index if not exists INDEX_<T>_<C> on T(C)".
-// Throws DbError for a line that is not two plain identifiers; no file gives none.
+// The dictionary's further indexes (folder/Indexes.txt) as statements that creation and the
+// upgrade both run. A line "TABLE COLUMN" gives "create index if not exists INDEX_<T>_<C> on T(C)";
+// "TABLE C1,C2,... NAME" an index of several columns named INDEX_<T>_<NAME>. Throws DbError for
+// a line that is not made of plain identifiers; no file gives none.
 QStringList dictionaryIndexes(const QString& folder);
 // The 15 line tables that get CMFB and C1..Cn when [Public] CM_MAX is above 0, in order.
 const QStringList& extraColumnTables();

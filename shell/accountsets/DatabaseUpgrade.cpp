@@ -848,7 +848,6 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
             out << addColumnStatement(t.TableName, c, dialect);
     out << QStringLiteral("-- indexes");
     out << AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder());
-
     out << QStringLiteral("-- the registry's dictionary") << QStringLiteral("[ZT]");
     // The registry is always an embedded file, whatever the account set's engine.
     const auto registryDialect = Dialect::create(Dialect::Embedded);

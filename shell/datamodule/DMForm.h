@@ -232,24 +232,6 @@ public:
     // True when the batch-edited query holds rows not yet written (a row being edited counts).
     static bool HasPendingChanges(Dataset& query);
 
-    // ---- pick-lists of master data (defined in shell/ui; the windows register there) ---------
-    // Each shows its window modally and is true on OK with the choice copied out; false at
-    // once while no window is registered.
-    // The account of class classTab ("1".."5") with the first-level account named
-    // preselectName selected: its own code (the last element of its path) and full name.
-    static bool ChooseAccount(const QString& classTab, const QString& preselectName,
-                              QString& accountCode, QString& fullName);
-    // The chosen account's path split at its commas, its full name and auxiliary kind.
-    static bool ChooseAccountPath(const QString& classTab, QStringList& idPath,
-                                  QString& fullName, QString& auxKind);
-    // The auxiliary item of kind "BM", "YG" or "DW", the code box prefilled with initialCode.
-    static bool ChooseAuxAccounting(QString& code, QString& name, const QString& kind,
-                                    const QString& initialCode);
-    static bool ChoosePartner(QString& code, QString& name, const QString& kind);
-    static bool ChooseEmployee(QString& code, QString& name, const QString& caption,
-                               const QString& deptCode, const QString& filter);
-    static bool ChooseDepartment(QString& code, QString& name);
-
     // ---- field and numeric-input services (DMFieldServices.cpp) ---------------------------------
     using SetTextHandler =
         std::function<void(Dataset& dataSet, const QString& field, const QString& text)>;
@@ -329,6 +311,48 @@ public:
     static bool LocateShortCode(const QString& code, Dataset& query);
     // Copies only when target does not exist; file errors throw std::runtime_error.
     static bool CopyFileIfMissing(const QString& source, const QString& target);
+
+    // ---- chooser wrappers (DMChoosers.cpp) ---------------------------------------------------
+    // Each opens its pick-list window (ChooserWindows) modally, frees it, lets pending window
+    // messages run and answers true when the user confirmed, with the choice copied back. A
+    // window that is not registered answers false. Errors of the window reach the caller.
+    // The product lists take their parameters in List and leave the chosen codes there, in tick
+    // order: ChooseProduct supplier code or "@@AddNewCode@@" / "@@Customize@@", then "0" for a
+    // single choice; ChooseStockProduct department, price column, bill kind, "0" for a single
+    // choice and an initial search text.
+    static bool ChooseProduct(QStringList& List);
+    static bool ChooseStockProduct(QStringList& List);
+    // Kind "GHS" suppliers, "KH" customers and members.
+    static bool ChoosePartner(QString& Code, QString& Name, const QString& Kind);
+    static bool ChooseCode(QString& Code, QString& Name, const QString& Caption,
+                           const QString& Table, const QString& Filter);
+    static bool ChooseEmployee(QString& Code, QString& Name, const QString& Caption,
+                               const QString& DeptCode, const QString& Filter);
+    // Name is the plain department name.
+    static bool ChooseDepartment(QString& Code, QString& Name);
+    // True only with a member code (the card holder's partner code).
+    static bool InputMemberCard(QString& MemberCode, QString& CardNo);
+    // Row pickers over the rows the caller found: true when a row was chosen, which is then the
+    // dataset's current row; a single row is chosen without a window, none gives false. A
+    // cancelled product pick closes DataSet. PriceColumns lists the price columns to show.
+    static bool PickProductRow(Dataset& DataSet, const QString& PriceColumns);
+    // Members are hidden from an operator without HY_SEE and suppliers from one without
+    // SEE_GHS before the rows are counted. Afterwards Query holds exactly the partner that was
+    // current (nothing when every row was hidden), also after a cancel.
+    static bool PickPartnerRow(Dataset& Query);
+    // Moves the caller's line dataset to a product; Mode 1 also takes the counted quantity.
+    static void SearchProduct(Dataset& Query, int Mode);
+    static void ShowPicture(const QString& ProductCode, const QString& DeptCode);
+    // The account of class classTab ("1".."5") with the first-level account named
+    // preselectName selected: its own code (the last element of its path) and full name.
+    static bool ChooseAccount(const QString& classTab, const QString& preselectName,
+                              QString& accountCode, QString& fullName);
+    // The chosen account's path split at its commas, its full name and auxiliary kind.
+    static bool ChooseAccountPath(const QString& classTab, QStringList& idPath,
+                                  QString& fullName, QString& auxKind);
+    // The auxiliary item of kind "BM", "YG" or "DW", the code box prefilled with initialCode.
+    static bool ChooseAuxAccounting(QString& code, QString& name, const QString& kind,
+                                    const QString& initialCode);
 
     // ---- receipt layouts and the cash drawer (DMReceipt.cpp, DMCashDrawer.cpp) ---------------
     // Line = Template with every placeholder (PlaceholderOpen name[,width] PlaceholderClose)

@@ -4,6 +4,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "shell/datamodule/ChooserWindows.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 
@@ -75,11 +76,30 @@ bool pickRowFromList(QWidget* owner, Dataset& rows) {
     return true;
 }
 
+// The data module's row pickers (partner rows carry their kind DWLX), else a plain list.
+bool pickFoundRow(QWidget* owner, Dataset& rows) {
+    const bool partner = rows.hasField(QStringLiteral("DWLX"));
+    const QString window = partner ? QStringLiteral("TFormShowWLDW") : QStringLiteral("TFormShowSP");
+    if (!ChooserWindows::IsRegistered(window))
+        return pickRowFromList(owner, rows);
+    return partner ? TFormDM::PickPartnerRow(rows) : TFormDM::PickProductRow(rows, QString());
+}
+
+QString choosePartnerCode(QWidget*) {
+    QString code, name;
+    return TFormDM::ChoosePartner(code, name, QStringLiteral("GHS")) ? code : QString();
+}
+
+QString chooseProductCode(QWidget*) {
+    QStringList list = {QString(), QStringLiteral("0")};
+    return TFormDM::ChooseProduct(list) ? list.value(0) : QString();
+}
+
 } // namespace
 
-std::function<bool(QWidget*, Dataset&)> TFormCX_TJ::PickRow = pickRowFromList;
-std::function<QString(QWidget*)> TFormCX_TJ::ChoosePartner;
-std::function<QString(QWidget*)> TFormCX_TJ::ChooseProduct;
+std::function<bool(QWidget*, Dataset&)> TFormCX_TJ::PickRow = pickFoundRow;
+std::function<QString(QWidget*)> TFormCX_TJ::ChoosePartner = choosePartnerCode;
+std::function<QString(QWidget*)> TFormCX_TJ::ChooseProduct = chooseProductCode;
 
 TFormCX_TJ* TFormCX_TJ::CreateForReport(QWidget* owner, const QString& reportKey, Dataset* query) {
     auto* form = new TFormCX_TJ(owner, reportKey, query);

@@ -34,10 +34,11 @@ public:
     QString ConditionText;
 
     // Picks one of several matching rows; returns true when the user chose one (false when
-    // cancelled). The row left current is the choice. Replaceable (tests); the default shows a list of the rows.
+    // cancelled). The row left current is the choice. Replaceable (tests); the default is the
+    // data module's row picker of partners or products, else a list of the rows.
     static std::function<bool(QWidget* owner, Dataset& rows)> PickRow;
     // The partner ("GHS") and single-product pickers: a chosen code, or '' when cancelled.
-    // Their buttons stay disabled while none is set.
+    // The defaults are the data module's choosers; the buttons stay disabled while none is set.
     static std::function<QString(QWidget* owner)> ChoosePartner;
     static std::function<QString(QWidget* owner)> ChooseProduct;
 

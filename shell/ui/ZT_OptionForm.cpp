@@ -4,6 +4,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
+#include "shell/datamodule/ChooserWindows.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 #include "shell/ui/DMFormWindows.h"
@@ -114,8 +115,12 @@ TFormZT_Option::TFormZT_Option(QWidget* parent)
     : SessionDialog(parent), options_(FormDM ? &FormDM->MainConnection : nullptr) {
     setObjectName(QStringLiteral("FormZT_Option"));
     setWindowTitle(QStringLiteral("帐套选项"));
+    choosePartner = [](QWidget*, const QString& kind, QString* code, QString* name) {
+        return TFormDM::ChoosePartner(*code, *name, kind);
+    };
     pickPartnerRow = [this](QWidget*, const QList<SystemOptions::PartnerMatch>& rows) {
-        return defaultPickRow(rows);
+        return ChooserWindows::IsRegistered(QStringLiteral("TFormShowWLDW")) ? pickMatchedPartner(rows)
+                                                                             : defaultPickRow(rows);
     };
     openCashDrawer = [] { TFormDM::OpenCashDrawer(); };
     choosePartner = [](QWidget*, const QString& kind, QString* code, QString* name) {
@@ -660,6 +665,26 @@ void TFormZT_Option::showPartnerName(const QString& field) {
         options_.SQL_XTBL.isEmpty() ? QString() : options_.SQL_XTBL.asString(field);
     label->setText(code.isEmpty() ? QString()
                                   : TFormDM::LookupName(QStringLiteral("BM_WLDW"), code));
+}
+
+int TFormZT_Option::pickMatchedPartner(const QList<SystemOptions::PartnerMatch>& rows) {
+    QStringList marks;
+    QVariantList codes;
+    for (const SystemOptions::PartnerMatch& r : rows) {
+        marks << QStringLiteral("?");
+        codes << r.code;
+    }
+    Dataset found(&FormDM->MainConnection);
+    found.open(QStringLiteral("select * from BM_WLDW where BM in (") + marks.join(QLatin1Char(',')) +
+                   QStringLiteral(") order by BM"),
+               codes);
+    if (!TFormDM::PickPartnerRow(found) || found.isEmpty())
+        return -1;
+    const QString chosen = found.asString(QStringLiteral("BM"));
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).code == chosen)
+            return i;
+    return -1;
 }
 
 int TFormZT_Option::defaultPickRow(const QList<SystemOptions::PartnerMatch>& rows) {

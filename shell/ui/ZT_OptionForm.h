@@ -59,8 +59,8 @@ public:
         choosePartner;
     // Account pick-list from a start path: true with the chosen path of codes joined by ",".
     std::function<bool(QWidget* owner, const QString& start, QString* path)> chooseAccountPath;
-    // Row pick among several partners: the chosen index, or -1 when cancelled. The default
-    // shows a list of code and name.
+    // Row pick among several partners: the chosen index, or -1 when cancelled. The default is
+    // the data module's row picker, else a list of code and name.
     std::function<int(QWidget* owner, const QList<SystemOptions::PartnerMatch>& rows)>
         pickPartnerRow;
     // Opens the cash drawer once with the current drawer settings (TFormDM::OpenCashDrawer).
@@ -167,6 +167,8 @@ private:
     // The partner pick-list of kind "GHS" or "KH" fills that default.
     void choosePartnerFor(const QString& kind);
     int defaultPickRow(const QList<SystemOptions::PartnerMatch>& rows);
+    // The data module's partner row picker over the matched partners.
+    int pickMatchedPartner(const QList<SystemOptions::PartnerMatch>& rows);
 
     SystemOptions options_;
     DatasetModel* kmModel_ = nullptr;

@@ -3,7 +3,7 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/ChooserWindows.h"
+#include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/ZT_OptionForm.h"
 #include "tests/masterdata/AccountFixture.h"
@@ -25,9 +25,9 @@ protected:
     }
     void TearDown() override {
         FormRegistry::instance().clear();
-        ChooserWindows::setAccountWindow({});
-        ChooserWindows::setAuxWindow({});
-        ChooserWindows::setEmployeeWindow({});
+        ChooserWindows::Register(QStringLiteral("TFormChoiceKM"), {});
+        ChooserWindows::Register(QStringLiteral("TFormChoiceFzhs"), {});
+        ChooserWindows::Register(QStringLiteral("TFormChoiceYG"), {});
     }
     // The next account pick-list: the node of key chosen from the tree.
     void chooseNode(const QString& key) {
@@ -177,15 +177,12 @@ TEST_P(AccountChoiceTest, TheAuxiliaryItemIsLookedUpOrPickedByItsKind) {
         // The staff pick-list is asked for the operator's own department.
         UserDept = QStringLiteral("01");
         QStringList asked;
-        ChooserWindows::setEmployeeWindow(
-            [&asked](QWidget*, const QString& caption, const QString& dept, const QString& filter) {
-                asked << caption << dept << filter;
-                auto* w = new CodeChoiceWindow;
-                w->ChosenCode = QStringLiteral("0101");
-                w->ChosenName = QStringLiteral("张伟");
-                return w;
-            });
-        prompt.answerModal([](QDialog*) { return int(QDialog::Accepted); });
+        ChooserWindows::Register(QStringLiteral("TFormChoiceYG"), [&asked](ChooserCall& c) {
+            asked << c.caption << c.deptCode << c.filter;
+            c.code = QStringLiteral("0101");
+            c.name = QStringLiteral("张伟");
+            return true;
+        });
         f.btSelectClick();
         EXPECT_EQ(asked, (QStringList{"员工", "01", ""}));
         EXPECT_EQ(f.Edit_BM->text(), QStringLiteral("0101"));

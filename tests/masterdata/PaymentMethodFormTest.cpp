@@ -2,7 +2,7 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "masterdata/ui/ZL_JSFSForm.h"
 #include "platform/ui/qt/DBGrid.h"
-#include "shell/ui/ChooserWindows.h"
+#include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/masterdata/AccountFixture.h"
 
@@ -15,7 +15,7 @@ class PaymentMethodFormTest : public AccountChartTest {
 protected:
     void TearDown() override {
         FormRegistry::instance().clear();
-        ChooserWindows::setAccountWindow({});
+        ChooserWindows::Register(QStringLiteral("TFormChoiceKM"), {});
     }
     static QString field(TFormZL_JSFS& f, const char* name) {
         return f.query().asString(QLatin1String(name));

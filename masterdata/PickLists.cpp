@@ -1,0 +1,267 @@
+#include "masterdata/PickLists.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/ui/Prompt.h"
+#include "shell/business/Pinyin.h"
+#include "platform/db/SqlQuote.h"
+#include "shell/business/BLL_1.h"
+#include "shell/datamodule/DMForm.h"
+
+#include <cmath>
+
+namespace PickLists {
+
+namespace {
+
+QString categoryLike(const QString& alias, const QString& key) {
+    // Every category ("%%" matches any code) needs no pattern to be matched row by row.
+    const QString category = key == QLatin1String("%")
+                                 ? alias + QStringLiteral("LB is not null")
+                                 : alias + QStringLiteral("LB like ") + sqlQuote(key + QLatin1Char('%'));
+    return category + QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
+           sqlQuote(QStringLiteral("T"));
+}
+
+QString withSearch(QString condition, const QString& search) {
+    if (!search.isEmpty())
+        condition += QStringLiteral(" and (") + search + QLatin1Char(')');
+    return condition;
+}
+
+} // namespace
+
+QString productCondition(const QString& categoryKey, const QString& supplier,
+                         const QString& searchCaption, const QString& searchText) {
+    QString condition = categoryLike(QString(), categoryKey);
+    if (LimitItemsBySupplier && !supplier.isEmpty())
+        condition += QStringLiteral(" and GHSBM=") + sqlQuote(supplier);
+    return withSearch(condition, ProductFilter(searchCaption, searchText, QString(), false));
+}
+
+QString partnerCondition(const QString& kind, const QString& categoryKey,
+                         const QString& searchCaption, const QString& searchText) {
+    const QString condition = QStringLiteral("DWLX=") + QString::number(kind.toInt()) +
+                              QStringLiteral(" and ") + categoryLike(QString(), categoryKey);
+    return withSearch(condition, PartnerFilter(searchCaption, searchText, QString(), 0));
+}
+
+bool fillShortCodes(Dataset& rows, const QStringList& sources, const QString& target) {
+    if (!rows.isOpen() ||
+        Prompt::instance().message(nullptr, QStringLiteral("您确信要重新生成简拼吗？"),
+                                   QStringLiteral("提示"),
+                                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+        return false;
+    if (rows.state() != Dataset::Browse)
+        rows.post();
+    const int at = rows.recNo();
+    rows.disableControls();
+    for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
+        rows.setRecNo(recNo);
+        QString text;
+        for (const QString& field : sources)
+            text += rows.asString(field);
+        const QString code = PinyinInitials(text);
+        if (rows.asString(target) != code) {
+            rows.setValue(target, code);
+            rows.post();
+        }
+    }
+    rows.enableControls();
+    if (at > 0)
+        rows.setRecNo(at);
+    return true;
+}
+
+bool lookupAttribute(const QString& table, const QString& caption, const QString& text,
+                     bool unit, QString& name) {
+    if (text.isEmpty()) {
+        if (unit)
+            return false;
+        name.clear();
+        return true;
+    }
+    Dataset found(&TFormDM::Instance().MainConnection);
+    const QString contains = QLatin1Char('%') + text + QLatin1Char('%');
+    found.open(QStringLiteral("select MC from ") + table +
+                   QStringLiteral(" where BM=? or MC like ? or JP like ?"),
+               {text, contains, contains});
+    QString code;
+    if (found.recordCount() == 1) {
+        name = found.asString(QStringLiteral("MC"));
+        return true;
+    }
+    if (found.isEmpty() && !unit) {
+        name = text;
+        return true;
+    }
+    return TFormDM::ChooseCode(code, name, caption, table, found.isEmpty() ? QString() : text);
+}
+
+QList<double> PowerRange::values(double from, double to, double step) {
+    QList<double> out;
+    if (step <= 0 || from > to + 1e-9)
+        return out;
+    // Counted in whole steps, so a quarter step never drifts past the end.
+    const int n = int(std::floor((to - from) / step + 1e-9));
+    for (int i = 0; i <= n; ++i)
+        out << from + i * step;
+    return out;
+}
+
+QString PowerRange::text(const QString& sign, double value) {
+    return sign + QString::asprintf("%6.2f", value).trimmed();
+}
+
+bool lookupProduct(QWidget* owner, const QString& text, bool typed, QString& code,
+                   QString& description) {
+    Dataset found(&TFormDM::Instance().MainConnection);
+    QString sql = QStringLiteral("select * from BM_SP where BM=?");
+    QVariantList binds = {text};
+    if (typed) {
+        sql += QStringLiteral(" or TM =? or JP like ?");
+        binds << text << QLatin1Char('%') + text + QLatin1Char('%');
+    }
+    found.open(sql + QStringLiteral(" order by LB,BM"), binds);
+    if (found.isEmpty()) {
+        if (typed)
+            Prompt::instance().message(owner, QStringLiteral("无符合条件的商品！"),
+                                       QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
+        return false;
+    }
+    if (!TFormDM::PickProductRow(found, QString()))
+        return false;
+    code = found.asString(QStringLiteral("BM"));
+    QStringList parts;
+    for (const char* field : {"MC", "SX01", "SX02", "SX03", "JLDW"})
+        parts << found.asString(QLatin1String(field));
+    description = parts.join(QLatin1Char(' '));
+    return true;
+}
+
+CodeTableUse codeTableUse(const QString& table) {
+    static const QList<QPair<QString, CodeTableUse>> uses = {
+        {QStringLiteral("BM_YS"), {QStringLiteral("SX02"), true}},
+        {QStringLiteral("BM_JMLX"), {QStringLiteral("SX04"), true}},
+        {QStringLiteral("BM_CZ"), {QStringLiteral("SX05"), true}},
+        {QStringLiteral("BM_CD"), {QStringLiteral("SX06"), true}},
+        {QStringLiteral("BM_JLDW"), {QStringLiteral("JLDW"), true}},
+        {QStringLiteral("BM_BSYY"), {QStringLiteral("BSYY"), true}},
+        {QStringLiteral("BM_ZPCX"), {QStringLiteral("ZPCX"), false}}};
+    for (const auto& [name, use] : uses)
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return use;
+    return {};
+}
+
+bool matchesSearch(const Dataset& rows, int rawRow, const QList<QPair<QString, bool>>& fields,
+                   const QString& text) {
+    for (const auto& [field, fromStart] : fields) {
+        const int column = rows.fieldIndex(field);
+        if (column < 0)
+            continue;
+        const QString value = rows.rawValue(rawRow, column).toString();
+        if (fromStart ? value.startsWith(text, Qt::CaseInsensitive)
+                      : value.contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+int cappedPageSize(int size, int cap) {
+    if (size < 0)
+        size = 0;
+    if (ForcePage && cap > 0 && (size == 0 || size > cap))
+        size = cap;
+    return size;
+}
+
+bool TickList::toggle(const QString& code) {
+    if (!codes || code.isEmpty())
+        return false;
+    if (codes->removeAll(code) > 0)
+        return false;
+    codes->append(code);
+    return true;
+}
+
+void TickList::tickAll(const QStringList& page) {
+    if (!codes)
+        return;
+    for (const QString& code : page)
+        if (!code.isEmpty() && !codes->contains(code))
+            codes->append(code);
+}
+
+void TickList::untickAll(const QStringList& page) {
+    if (!codes)
+        return;
+    for (const QString& code : page)
+        codes->removeAll(code);
+}
+
+QString StockQuery::where(const QString* after) const {
+    const QString stock = QStringLiteral("K.BMBM=") + sqlQuote(dept) + QStringLiteral(" and K.SPBM=S.BM");
+    QString condition = categoryLike(QStringLiteral("S."), categoryKey);
+    // The inner join of the listed form: only products held above zero.
+    if (!allowNegative && billKind != QLatin1String("XDD"))
+        condition += QStringLiteral(" and exists(select 1 from KC_KCDTB K where ") + stock +
+                     QStringLiteral(" and K.KCSL>0)");
+    if (after)
+        condition += QStringLiteral(" and S.BM>") + sqlQuote(*after);
+    return withSearch(condition, search);
+}
+
+QString StockQuery::statement(const QString* after, int limit) const {
+    QString quantity = QStringLiteral("(select sum(K.KCSL) from KC_KCDTB K where K.BMBM=") +
+                       sqlQuote(dept) + QStringLiteral(" and K.SPBM=S.BM");
+    if (!allowNegative)
+        quantity += QStringLiteral(" and K.KCSL>0");
+    quantity += QStringLiteral(")");
+    const QString sql = QStringLiteral("select S.*,") + quantity +
+                        QStringLiteral(" as SL from BM_SP S where ") + where(after) +
+                        QStringLiteral(" order by S.BM");
+    if (limit <= 0)
+        return sql;
+    Connection& db = TFormDM::Instance().MainConnection;
+    return db.dialect().limit(sql, limit);
+}
+
+QString StockQuery::countStatement() const {
+    return QStringLiteral("select count(*) from BM_SP S where ") + where(nullptr);
+}
+
+void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount,
+                          int& recordCount) const {
+    Connection& db = TFormDM::Instance().MainConnection;
+    QString after;
+    const bool later = pageSize > 0 && pageNo > 1;
+    if (later) {
+        // The last code of the earlier pages; none sorts below every code.
+        const QString keys = db.dialect().limit(QStringLiteral("select S.BM from BM_SP S where ") +
+                                                    where(nullptr) + QStringLiteral(" order by S.BM"),
+                                                pageSize * (pageNo - 1));
+        after = db.scalar(QStringLiteral("select max(BM) from (") + keys + QStringLiteral(") T"))
+                    .toString();
+    }
+    rows.close();
+    rows.clearParams();
+    rows.setSql(statement(later ? &after : nullptr, pageSize));
+    rows.open();
+    if (rows.isEmpty()) {
+        pageCount = 0;
+        recordCount = 0;
+        return;
+    }
+    if (pageSize > 0) {
+        // Paging on through the same rows keeps their count.
+        const QString count = countStatement();
+        if (!later || count != countedFor_) {
+            counted_ = db.scalar(count).toInt();
+            countedFor_ = count;
+        }
+        recordCount = counted_;
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+    }
+}
+
+} // namespace PickLists
