@@ -1,6 +1,7 @@
 #include "trade/ui/BillChoosers.h"
 
 #include "platform/db/Dataset.h"
+#include "shell/datamodule/DMForm.h"
 
 namespace {
 
@@ -17,36 +18,28 @@ void BillChoosers::install(BillChoosers* choosers) {
     g_installed = choosers;
 }
 
-// Until the pick-list windows are there: nothing is chosen, and of several matches the first
-// row is taken.
+// The data module's pick-lists. The row pickers of the data module answer true when a row was
+// chosen; this seam keeps its callers' sense (true when cancelled).
 bool BillChoosers::ChooseProduct(QStringList& list) {
-    list.clear();
-    return false;
+    return TFormDM::ChooseProduct(list);
 }
 
 bool BillChoosers::ChoosePartner(QString& code, QString& name, const QString& kind) {
-    Q_UNUSED(code);
-    Q_UNUSED(name);
-    Q_UNUSED(kind);
-    return false;
+    return TFormDM::ChoosePartner(code, name, kind);
 }
 
 bool BillChoosers::PickProductRow(Dataset& rows, const QString& priceColumns) {
-    Q_UNUSED(priceColumns);
-    rows.first();
-    return false;
+    return !TFormDM::PickProductRow(rows, priceColumns);
 }
 
 bool BillChoosers::PickPartnerRow(Dataset& rows) {
-    rows.first();
-    return false;
+    return !TFormDM::PickPartnerRow(rows);
 }
 
 void BillChoosers::ShowPicture(const QString& productCode, const QString& deptCode) {
-    Q_UNUSED(productCode);
-    Q_UNUSED(deptCode);
+    TFormDM::ShowPicture(productCode, deptCode);
 }
 
 void BillChoosers::SearchProduct(Dataset& lines) {
-    Q_UNUSED(lines);
+    TFormDM::SearchProduct(lines, 0);
 }

@@ -7,8 +7,8 @@ class Dataset;
 
 // The pick-lists and choosers a bill window opens (product and partner pick-lists, the chooser
 // of one row among several matches, product pictures and search). The bill windows reach them
-// only through this seam, so a test installs its own answers. The default chooses nothing and
-// takes the first of several matching rows.
+// only through this seam, so a test installs its own answers. The default is the data module's
+// pick-lists.
 class BillChoosers {
 public:
     virtual ~BillChoosers() = default;
