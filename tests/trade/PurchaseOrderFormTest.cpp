@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -176,6 +177,27 @@ TEST_P(PurchaseOrderFormTest, TypedUnknownNumberStartsANewBillUnderIt) {
     EXPECT_EQ(opened->document().state(), BusinessDocument::State::Saved);
     EXPECT_NEAR(opened->SQL_MX().asFloat("SL"), 1, 1e-9);
     opened->close();
+    FormRegistry::instance().clear();
+}
+
+// The menu's window adds one tab to the main window and takes it away when it closes.
+TEST_P(PurchaseOrderFormTest, TheMenusWindowHasOneTabWhileItIsOpen) {
+    FormRegistry::instance().clear();
+    RegisterTradeForms();
+    LoginName = QStringLiteral("admin");
+    auto* main = new TFormMain;
+    main->resize(1000, 700);
+    main->show();
+    main->ShowNavigator();
+    const int before = main->Pc()->count();
+    main->RunMenuItem(QStringLiteral("CG_DHD"));
+    auto* order = qobject_cast<TFormCG_DHD*>(FormRegistry::instance().liveChild("CG_DHD"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(main->Pc()->count(), before + 1);
+    order->close();
+    QApplication::processEvents();
+    EXPECT_EQ(main->Pc()->count(), before);
+    delete main;
     FormRegistry::instance().clear();
 }
 

@@ -362,8 +362,7 @@ bool TBillForm::isOpenUnaudited() const {
 // ---- creation and closing ---------------------------------------------------------------------
 
 void TBillForm::FormCreate() {
-    DMWindows::PlaceForm(this, QStringLiteral("F"), QStringLiteral("H"));
-    DMWindows::AddFormTab(this);
+    // Placement and the tab come with the child window's showing.
     declareLineColumns(DBGridEh1);
     DMWindows::ApplyGridLayout(DBGridEh1, kind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
