@@ -31,6 +31,11 @@ bool BillChoosers::ChoosePartner(QString& code, QString& name, const QString& ki
     return false;
 }
 
+bool BillChoosers::ChooseStockProduct(QStringList& list) {
+    list.clear();
+    return false;
+}
+
 bool BillChoosers::PickProductRow(Dataset& rows, const QString& priceColumns) {
     Q_UNUSED(priceColumns);
     rows.first();
