@@ -138,7 +138,8 @@ void SuggestByModel(Connection& conn, const SuggestionFilter& filter, const QDat
         openEmpty(conn, rows, extra);
         return;
     }
-    const QString start = from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    // The day alone: a bill date kept as the day's text sorts before its "00:00:00".
+    const QString start = from.toString(QStringLiteral("yyyy-MM-dd"));
     const QString end = to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     QVariantList binds;
     auto billSum = [&](const char* table, const char* column, const QString& more) {

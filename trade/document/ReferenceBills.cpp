@@ -36,7 +36,9 @@ QString ReferenceDepartmentColumn(const QString& headerTable) {
 ReferenceQuery ReferenceListing(const ReferenceFilter& filter, const QDate& from, const QDate& to) {
     ReferenceQuery q = common(filter);
     q.sql += QStringLiteral(" and RQ between ? and ? order by RQ,ID");
-    q.binds << from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
+    // The day alone starts the range: the embedded engine keeps a bill date as the day's text,
+    // which sorts before that day's "00:00:00".
+    q.binds << from.toString(QStringLiteral("yyyy-MM-dd"))
             << to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     return q;
 }
