@@ -249,6 +249,7 @@ void BusinessDocument::save() {
             if (!audited && sh.toString() == QLatin1String("T"))
                 throw DbError(QStringLiteral("该单已审核通过，不能修改！"));
         }
+        writeWithBill(conn_);
         SQL_ZB.applyUpdates();
         if (!audited) {
             rewriteRows(conn_, lineTable(), id, SQL_MX);

@@ -126,6 +126,8 @@ protected:
     virtual QString kindUnauditRefusal(const Dataset& header) { Q_UNUSED(header); return {}; }
     // The effects of audit or un-audit (stock, prices, balances, source bills).
     virtual void applyEffects(PostContext& ctx) { Q_UNUSED(ctx); }
+    // Rows the kind writes with the bill, inside the saving transaction before the header.
+    virtual void writeWithBill(Connection& conn) { Q_UNUSED(conn); }
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
     // the header's department: in on audit when inOnAudit, with the line's amountColumn.

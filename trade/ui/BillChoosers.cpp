@@ -28,6 +28,11 @@ bool BillChoosers::ChoosePartner(QString& code, QString& name, const QString& ki
     return TFormDM::ChoosePartner(code, name, kind);
 }
 
+bool BillChoosers::ChooseStockProduct(QStringList& list) {
+    list.clear();
+    return false;
+}
+
 bool BillChoosers::PickProductRow(Dataset& rows, const QString& priceColumns) {
     return !TFormDM::PickProductRow(rows, priceColumns);
 }

@@ -21,6 +21,10 @@ public:
     virtual bool ChooseProduct(QStringList& list);
     // The partner pick-list of a kind ("GHS" suppliers, "KH" customers); true with code and name.
     virtual bool ChoosePartner(QString& code, QString& name, const QString& kind);
+    // The stock pick-list of a store: list holds the store code, the price column, the bill kind
+    // and optionally "0" for a single choice; on OK it holds the chosen codes and the result is
+    // true.
+    virtual bool ChooseStockProduct(QStringList& list);
     // One row among several matches: the dataset is left on the chosen row; true when cancelled.
     virtual bool PickProductRow(Dataset& rows, const QString& priceColumns);
     virtual bool PickPartnerRow(Dataset& rows);

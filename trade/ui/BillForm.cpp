@@ -495,9 +495,9 @@ void TBillForm::UpdateAuditState() {
     const bool audited = doc_->isAudited();
     btOK->setEnabled(open && !audited);
     btNotOK->setEnabled(open && audited);
-    // Their windows come with the settlement and ledger subsystems.
-    btJSLC->setEnabled(false);
-    btDYPZ->setEnabled(false);
+    btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
+    btDYPZ->setEnabled(open && bool(voucherWindow) &&
+                       !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
     kindAuditStateChanged(audited);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class DBGrid;
@@ -59,16 +60,18 @@ public:
     void tbSZBLClick();
     virtual void btOKClick();
     virtual void btNotOKClick();
-    // Settlement history and the voucher of a booked bill come with their own windows.
-    void btJSLCClick() {}
-    void btDYPZClick() {}
+    // Settlement history and the voucher of a booked bill: their windows, set at start-up.
+    using RecordWindow = std::function<void(TBillForm* bill)>;
+    static inline RecordWindow settlementHistoryWindow, voucherWindow;
+    void btJSLCClick() { if (settlementHistoryWindow) settlementHistoryWindow(this); }
+    void btDYPZClick() { if (voucherWindow) voucherWindow(this); }
     void btTSClick();
     // The partner typed (typed) or entered by code (defaults, choosers, re-reads).
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
     void DBLookupComboboxEh_BMKeyValueChanged();
     void DBLookupComboboxEh_JBRKeyValueChanged();
     void DBLookupComboboxEh_JSFSKeyValueChanged();
-    void DBGridEh1Columns1EditButtonClick();
+    virtual void DBGridEh1Columns1EditButtonClick();
     void SQL_MXSPBMSetText(const QString& text);
     void DBGridEh1DblClick();
     // Runs one hot-key action; false when its condition does not hold.
@@ -82,7 +85,7 @@ public:
     void PostBill(int mode);
     void UpdateAuditState();
     void ShowPartnerBalances();
-    bool EnterProduct(const QString& code, int mode);
+    virtual bool EnterProduct(const QString& code, int mode);
     void LoadPrintFormat();
     double LastSupplierPrice();
 
