@@ -1,3 +1,4 @@
+#include "masterdata/ui/ListImport.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/ui/FormRegistry.h"
@@ -150,19 +151,23 @@ TEST_P(PurchaseFormsTest, OrderTakesTheStockSuggestions) {
 }
 
 TEST_P(PurchaseFormsTest, ImportedLinesAreCompletedAndTheReceiptAudits) {
-    TFormCG_RKD::setImportWindow([](QWidget*, const QString& key, DBGrid* grid) {
+    // The receipt imports through the master data's list-import routine.
+    ListImport() = [](QWidget*, const QString& key, DBGrid* grid) {
         EXPECT_EQ(key, "RKD");
         Dataset& lines = *grid->dataset();
         lines.append();
         lines.setValue("SPBM", "P2");
         lines.setValue("SL", 4);
         lines.post();
-    });
+    };
+    RegisterTradeForms();
     TFormCG_RKD f;
     f.FormCreate();
     f.tbADDClick();
     f.tbImportClick();
     TFormCG_RKD::setImportWindow(nullptr);
+    ListImport() = nullptr;
+    FormRegistry::instance().clear();
     ASSERT_EQ(f.SQL_MX().recordCount(), 2);
     f.SQL_MX().setRecNo(2);
     EXPECT_EQ(f.SQL_MX().asString("SPMC"), QStringLiteral("镜架"));

@@ -29,8 +29,7 @@ bool BillChoosers::ChoosePartner(QString& code, QString& name, const QString& ki
 }
 
 bool BillChoosers::ChooseStockProduct(QStringList& list) {
-    list.clear();
-    return false;
+    return TFormDM::ChooseStockProduct(list);
 }
 
 bool BillChoosers::PickProductRow(Dataset& rows, const QString& priceColumns) {

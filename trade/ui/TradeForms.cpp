@@ -1,5 +1,6 @@
 #include "trade/ui/TradeForms.h"
 
+#include "masterdata/ui/ListImport.h"
 #include "platform/ui/Prompt.h"
 #include "shell/ui/FormRegistry.h"
 #include "trade/ui/BillRecordForms.h"
@@ -27,6 +28,11 @@ TFormCG_DHD::SuggestionSource suggestion() {
 
 void RegisterTradeForms() {
     FormRegistry& r = FormRegistry::instance();
+    // Receipts import through the master data's list-import window.
+    TFormCG_RKD::setImportWindow([](QWidget* owner, const QString& key, DBGrid* grid) {
+        if (ListImport())
+            ListImport()(owner, key, grid);
+    });
     r.registerChild(QStringLiteral("CG_DHD"), [](QWidget* owner) { return new TFormCG_DHD(owner); });
     r.registerChild(QStringLiteral("CG_RKD"), [](QWidget* owner) { return new TFormCG_RKD(owner); });
     r.registerChild(QStringLiteral("CG_THD"), [](QWidget* owner) { return new TFormCG_THD(owner); });
