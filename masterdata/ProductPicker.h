@@ -7,8 +7,9 @@ class Dataset;
 class QWidget;
 
 // How the master-data windows pick products: the product pick-list in single choice and the
-// row-pick window over rows already found. The programs point both at the real windows; tests
-// at fakes. Unset, the pick-list gives nothing and the row pick counts as cancelled.
+// row-pick window over rows already found. RegisterMasterDataForms points both at the data
+// module's pick-lists; tests may use fakes. Unset, the pick-list gives nothing and the row pick
+// counts as cancelled.
 struct ProductPicker {
     // The chosen product code, "" when cancelled.
     static inline std::function<QString(QWidget* owner)> chooseProduct;

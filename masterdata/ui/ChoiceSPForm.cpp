@@ -1,6 +1,5 @@
 #include "masterdata/ui/ChoiceSPForm.h"
 
-#include "masterdata/ui/Kc006Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -16,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -191,11 +189,7 @@ TFormChoiceSP::TFormChoiceSP(QWidget* owner, QStringList& list)
                                    new RefractiveIndexDelegate(grid));
     DatasetFields::of(query()).define(QStringLiteral("ZSL")).tag = 2;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(QStringLiteral("库存分布(&F)"), this, [this] { guarded([this] { KCFBClick(); }); });
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint& at) { PopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = new ProductRowMenu(this, grid, query());
 
     MasterEditor& e = editor();
     e.table = QStringLiteral("BM_SP");
@@ -441,12 +435,4 @@ void TFormChoiceSP::batchAdd(const PickLists::PowerRange& range) {
     rows.enableControls();
     QApplication::restoreOverrideCursor();
     panel->syncGrid();
-}
-
-void TFormChoiceSP::KCFBClick() {
-    Dataset& rows = query();
-    if (!rows.isOpen() || rows.isEmpty() || rows.asString(QStringLiteral("BM")).isEmpty())
-        return;
-    TFormKc006 stock(this, rows.asString(QStringLiteral("BM")));
-    Prompt::instance().runModal(&stock);
 }

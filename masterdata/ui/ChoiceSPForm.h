@@ -2,12 +2,11 @@
 
 #include "masterdata/PickLists.h"
 #include "masterdata/ui/PagedPickList.h"
+#include "masterdata/ui/ProductRowMenu.h"
 
 #include <QHash>
 #include <QVariant>
 #include <functional>
-
-class QMenu;
 
 // "<<商品资料>>选择": the enabled products of a category subtree, paged and filtered, to choose
 // one or tick several; at the same time a quick editor of products (insert, batch add of lens
@@ -29,7 +28,6 @@ public:
     void spBatchAddClick();
     void sbCopyClick();
     void sbPasteClick();
-    void KCFBClick();
     void tv_lbClick() override;
 
     // The lens-power rows of a range, from the current row (which must have a name).
@@ -39,7 +37,7 @@ public:
 
     Mode mode() const { return mode_; }
     QPushButton* sbPaste = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    ProductRowMenu* PopupMenu1 = nullptr;
 
 private:
     TFormChoiceSP(QWidget* owner, QStringList& list);

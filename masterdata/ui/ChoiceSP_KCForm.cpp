@@ -1,6 +1,5 @@
 #include "masterdata/ui/ChoiceSP_KCForm.h"
 
-#include "masterdata/ui/Kc006Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -13,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -108,11 +106,7 @@ TFormChoiceSP_KC::TFormChoiceSP_KC(QWidget* owner, QStringList& list)
     }
     grid->endUpdate();
 
-    auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("库存分布(&F)"), this, [this] { guarded([this] { KCFBClick(); }); });
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [menu, grid](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = new ProductRowMenu(this, panel->DBGrid1, query());
 
     // The initial text filters the first read without starting one of its own.
     if (!initial.isEmpty()) {
@@ -179,12 +173,4 @@ void TFormChoiceSP_KC::tbBLClick() {
 
 void TFormChoiceSP_KC::tv_lbClick() {
     ExpandCategory(panel->tv, panel->tv, QString(), true, QStringLiteral("BM_SPLB"), QString());
-}
-
-void TFormChoiceSP_KC::KCFBClick() {
-    Dataset& rows = query();
-    if (!rows.isOpen() || rows.isEmpty() || rows.asString(QStringLiteral("BM")).isEmpty())
-        return;
-    TFormKc006 stock(this, rows.asString(QStringLiteral("BM")));
-    Prompt::instance().runModal(&stock);
 }

@@ -2,6 +2,7 @@
 
 #include "masterdata/PickLists.h"
 #include "masterdata/ui/PagedPickList.h"
+#include "masterdata/ui/ProductRowMenu.h"
 
 // "<<商品资料>>选择" of the documents that take goods out of one department's stock: the
 // products with the quantity the department holds (only those held above zero unless negative
@@ -16,12 +17,13 @@ public:
 
     void ShowGoodsInfo() override;
     void tbBLClick();
-    void KCFBClick();
     void tv_lbClick() override;
 
     // The columns hidden beyond the operator's layout ("[SL][PFJ]...").
     const QString& extraHidden() const { return extraHidden_; }
     const PickLists::StockQuery& stockQuery() const { return stock_; }
+
+    ProductRowMenu* PopupMenu1 = nullptr;
 
 private:
     TFormChoiceSP_KC(QWidget* owner, QStringList& list);

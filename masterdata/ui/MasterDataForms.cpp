@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterDataForms.h"
 
+#include "masterdata/ProductPicker.h"
 #include "masterdata/ui/ChoiceBMForm.h"
 #include "masterdata/ui/ChoiceCodeForm.h"
 #include "masterdata/ui/ChoiceFzhsForm.h"
@@ -12,6 +13,7 @@
 #include "masterdata/ui/ListImport.h"
 #include "masterdata/ui/PriceManagerForm.h"
 #include "masterdata/ui/SearchSPForm.h"
+#include "masterdata/ui/ShowPictureForm.h"
 #include "masterdata/ui/ShowSPForm.h"
 #include "masterdata/ui/ShowWLDWForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
@@ -136,6 +138,10 @@ void registerChoosers() {
         TFormSearchSP w(FormWindows::mainWindow(), *c.dataSet, c.mode);
         return Prompt::instance().runModal(&w) == QDialog::Accepted;
     });
+    Register(QStringLiteral("TFormShowPicture"), [](ChooserCall& c) {
+        TFormShowPicture w(FormWindows::mainWindow(), c.deptCode, c.productCode);
+        return Prompt::instance().runModal(&w) == QDialog::Accepted;
+    });
     // Until the member-card window exists the card number is typed.
     if (!IsRegistered(QStringLiteral("TFormInputCard")))
         Register(QStringLiteral("TFormInputCard"), inputCardNumber);
@@ -178,4 +184,12 @@ void RegisterMasterDataForms() {
     registry.registerChild(QStringLiteral("FZ_ZpcxManager"),
                            [](QWidget* owner) { return new TFormZpcxManager(owner); });
     registerChoosers();
+    // The master-data windows pick products through the data module's pick-lists.
+    ProductPicker::chooseProduct = [](QWidget*) {
+        QStringList list{QString(), QStringLiteral("0")};
+        return TFormDM::ChooseProduct(list) ? list.value(0) : QString();
+    };
+    ProductPicker::pickProductRow = [](QWidget*, Dataset& rows) {
+        return TFormDM::PickProductRow(rows, QString());
+    };
 }

@@ -3,7 +3,6 @@
 #include "masterdata/CategoryRules.h"
 #include "masterdata/ui/CX_GHSForm.h"
 #include "masterdata/ui/ChoiceDelegate.h"
-#include "masterdata/ui/Choosers.h"
 #include "masterdata/ui/FieldEdit.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "masterdata/ui/ImportDataForm.h"
@@ -531,7 +530,7 @@ void TFormZL_SP::SQL_ZBAttributeSetText(const QString& field, const QString& tex
         rows.setValue(field, matches.first().second);
     } else {
         QString code, name;
-        if (ChooseCode(this, code, name, DatasetFields::of(rows).caption(field), table, text))
+        if (TFormDM::ChooseCode(code, name, DatasetFields::of(rows).caption(field), table, text))
             rows.setValue(field, name);
     }
 }
@@ -546,7 +545,8 @@ void TFormZL_SP::SQL_ZBJLDWSetText(const QString& text) {
         return;
     }
     QString code, name;
-    if (ChooseCode(this, code, name, QStringLiteral("计量单位"), QStringLiteral("BM_JLDW"), text))
+    if (TFormDM::ChooseCode(code, name, QStringLiteral("计量单位"), QStringLiteral("BM_JLDW"),
+                            text))
         query().setValue(QStringLiteral("JLDW"), name);
 }
 
@@ -563,7 +563,8 @@ void TFormZL_SP::SQL_ZBZPCXSetText(const QString& text) {
         return;
     }
     QString code, name;
-    if (ChooseCode(this, code, name, QStringLiteral("赠品促销方案"), QStringLiteral("BM_ZPCX"), text))
+    if (TFormDM::ChooseCode(code, name, QStringLiteral("赠品促销方案"), QStringLiteral("BM_ZPCX"),
+                            text))
         rows.setValue(QStringLiteral("ZPCX"), code);
 }
 
@@ -581,7 +582,7 @@ void TFormZL_SP::SQL_ZBGHSBMSetText(const QString& text) {
         rows.setValue(QStringLiteral("GHSMC"), QVariant());
         return;
     }
-    if (PickPartnerRow(this, found))
+    if (!TFormDM::PickPartnerRow(found) || found.isEmpty())
         return;
     rows.setValue(QStringLiteral("GHSBM"), found.asString(QStringLiteral("BM")));
     rows.setValue(QStringLiteral("GHSMC"), found.asString(QStringLiteral("MC")));
@@ -593,9 +594,9 @@ void TFormZL_SP::ListButtonClick(const QString& field) {
         return;
     const bool unit = field.compare(QLatin1String("JLDW"), Qt::CaseInsensitive) == 0;
     QString code, name;
-    if (ChooseCode(this, code, name,
-                   unit ? QStringLiteral("计量单位") : DatasetFields::of(rows).caption(field),
-                   unit ? QStringLiteral("BM_JLDW") : ProductRules::attributeList(field), QString()))
+    if (TFormDM::ChooseCode(
+            code, name, unit ? QStringLiteral("计量单位") : DatasetFields::of(rows).caption(field),
+            unit ? QStringLiteral("BM_JLDW") : ProductRules::attributeList(field), QString()))
         rows.setValue(field, name);
 }
 
@@ -604,8 +605,8 @@ void TFormZL_SP::sbZPCXClick() {
     if (!rows.isOpen() || rows.isEmpty())
         return;
     QString code, name;
-    if (ChooseCode(this, code, name, QStringLiteral("赠品促销方案"), QStringLiteral("BM_ZPCX"),
-                   QString()))
+    if (TFormDM::ChooseCode(code, name, QStringLiteral("赠品促销方案"), QStringLiteral("BM_ZPCX"),
+                            QString()))
         rows.setValue(QStringLiteral("ZPCX"), code);
 }
 
@@ -614,7 +615,7 @@ void TFormZL_SP::sbGHSClick() {
     if (!rows.isOpen() || rows.isEmpty())
         return;
     QString code, name;
-    if (ChoosePartner(this, code, name, QStringLiteral("GHS"))) {
+    if (TFormDM::ChoosePartner(code, name, QStringLiteral("GHS"))) {
         rows.setValue(QStringLiteral("GHSBM"), code);
         rows.setValue(QStringLiteral("GHSMC"), name);
     }
@@ -754,5 +755,5 @@ void TFormZL_SP::btPictureClick() {
     Dataset& rows = query();
     if (!rows.isOpen() || rows.isEmpty())
         return;
-    ShowPicture(this, rows.asString(QStringLiteral("BM")), QString());
+    TFormDM::ShowPicture(rows.asString(QStringLiteral("BM")), QString());
 }

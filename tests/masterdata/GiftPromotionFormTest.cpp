@@ -1,4 +1,7 @@
 #include "masterdata/ProductPicker.h"
+#include "masterdata/ui/ChoiceSPForm.h"
+#include "masterdata/ui/MasterDataForms.h"
+#include "masterdata/ui/ShowSPForm.h"
 #include "masterdata/ui/ProductConditionBar.h"
 #include "masterdata/ui/ZL_ZPCXForm.h"
 #include "masterdata/ui/ZpcxManagerForm.h"
@@ -30,7 +33,10 @@ protected:
         product("010003", "润眼液", "RYY", "");
         product("010004", "护理液中瓶", "HLYZP", "01");
     }
-    void TearDown() override { ProductPicker::pickProductRow = nullptr; }
+    void TearDown() override {
+        ProductPicker::pickProductRow = nullptr;
+        ProductPicker::chooseProduct = nullptr;
+    }
     void scheme(const char* code, const char* name, const char* kind) {
         exec(QStringLiteral("insert into BM_ZPCX(BM,MC,LX,QY_FLAG) values(?,?,?,'T')"),
              {QLatin1String(code), QString::fromUtf8(name), QLatin1String(kind)});
@@ -189,6 +195,49 @@ TEST_P(GiftPromotionFormTest, TheSchemeEditorProposesCodesFindsTheGiftAndKeepsLi
     f.panel->navDelete();
     EXPECT_EQ(prompt.last().text, QStringLiteral("该[赠品促销方案]在[商品资料]中已使用，不能删除！"));
     EXPECT_EQ(f.query().asString(QStringLiteral("BM")), QStringLiteral("01"));
+}
+
+TEST_P(GiftPromotionFormTest, TheGiftProductComesFromTheProductPickListsOnceRegistered) {
+    RegisterMasterDataForms();
+    TFormZL_ZPCX f;
+    f.query().first();
+    // The pick button: the product pick-list in single choice.
+    bool single = false;
+    prompt.answerModal([&](QDialog* d) {
+        auto* pick = dynamic_cast<TFormChoiceSP*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the product pick-list";
+            return int(QDialog::Rejected);
+        }
+        single = pick->singleChoice();
+        pick->query().locate(QStringLiteral("BM"), QStringLiteral("010004"));
+        pick->tbChoiceClick();
+        return d->result();
+    });
+    f.btChoiceCodeClick();
+    EXPECT_TRUE(single);
+    EXPECT_EQ(f.query().asString(QStringLiteral("ZPBM")), QStringLiteral("010004"));
+
+    // A typed short code of several products: the product row picker over what was found.
+    prompt.answerModal([&](QDialog* d) {
+        auto* pick = dynamic_cast<TFormShowSP*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the product row picker";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(pick->DBGridEh1->model()->rowCount(), 3);
+        pick->DBGridEh1->setCurrentIndex(pick->DBGridEh1->model()->index(1, 0));
+        pick->btChoiceClick();
+        return d->result();
+    });
+    f.box(QStringLiteral("ZPBM"))->setText(QStringLiteral("hly"));
+    f.Edit_ZPBMExit();
+    EXPECT_EQ(f.query().asString(QStringLiteral("ZPBM")), QStringLiteral("010002"));
+    // Cancelled, the gift stays.
+    prompt.answerModal([](QDialog*) { return int(QDialog::Rejected); });
+    f.box(QStringLiteral("ZPBM"))->setText(QStringLiteral("hly"));
+    f.Edit_ZPBMExit();
+    EXPECT_EQ(f.query().asString(QStringLiteral("ZPBM")), QStringLiteral("010002"));
 }
 
 TEST_P(GiftPromotionFormTest, ADisabledSchemeLeavesBothWindowsAndItsProductsKeepTheLink) {

@@ -524,6 +524,44 @@ TEST_P(PickListTest, TheShellWindowsOpenThePickLists) {
     EXPECT_EQ(options.edGHS->text(), QStringLiteral("1010001"));
 }
 
+TEST_P(PickListTest, ThePopUpOfTheProductListsOpensHistoryAndStockOfTheRow) {
+    product(QStringLiteral("P1"), QStringLiteral("01"));
+    stock(QStringLiteral("01"), QStringLiteral("P1"), 2);
+    QStringList titles;
+    const auto record = [&] {
+        prompt.answerModal([&](QDialog* d) {
+            titles << d->windowTitle();
+            return int(QDialog::Rejected);
+        });
+    };
+    QStringList list{QString(), QStringLiteral("0")};
+    std::unique_ptr<TFormChoiceSP> f(TFormChoiceSP::CreateWithList(nullptr, list));
+    ASSERT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("P1"));
+    EXPECT_TRUE(f->PopupMenu1->purchases->isVisible());
+    for (QAction* action : {f->PopupMenu1->purchases, f->PopupMenu1->sales, f->PopupMenu1->stock}) {
+        record();
+        action->trigger();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("商品采购入库记录(部门:全部  品名:商品P1)"),
+                                   QStringLiteral("商品销售出库记录(部门:全部  品名:商品P1)"),
+                                   QStringLiteral("商品库存分布")}));
+
+    // Without the cost right the stock list offers no purchase history.
+    struct CostRight {
+        ~CostRight() { HideCost = false; }
+    } restore;
+    HideCost = true;
+    titles.clear();
+    QStringList stockList{QStringLiteral("01"), QStringLiteral("LSJ")};
+    std::unique_ptr<TFormChoiceSP_KC> k(TFormChoiceSP_KC::CreateWithList(nullptr, stockList));
+    ASSERT_EQ(k->query().asString(QStringLiteral("BM")), QStringLiteral("P1"));
+    EXPECT_FALSE(k->PopupMenu1->purchases->isVisible());
+    record();
+    k->PopupMenu1->RKJLClick();
+    k->PopupMenu1->XSJLClick();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("商品销售出库记录(部门:全部  品名:商品P1)")});
+}
+
 MASTERDATA_ENGINES(PickListTest);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "masterdata/PictureStore.h"
 #include "masterdata/ui/CaptureForm.h"
 #include "masterdata/ui/FrameSource.h"
+#include "masterdata/ui/MasterDataForms.h"
 #include "masterdata/ui/ShowPictureForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "shell/datamodule/DMForm.h"
@@ -192,6 +193,27 @@ TEST_P(PictureFormTest, ChangesNeedTheRightAndTheCaptionShowsStockOnlyWithItsRig
     f.btDeleteClick();
     EXPECT_EQ(prompt.count(), shown + 3) << "three refusals";
     EXPECT_EQ(FakeSource::opened, 0);
+}
+
+TEST_P(PictureFormTest, TheDataModuleShowsThePicturesOfTheProductInTheDepartment) {
+    RegisterMasterDataForms();
+    exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL) values('01','0101',3)"));
+    int opened = 0;
+    QString caption, product;
+    prompt.answerModal([&](QDialog* d) {
+        ++opened;
+        caption = d->windowTitle();
+        if (auto* pictures = dynamic_cast<TFormShowPicture*>(d))
+            product = pictures->pictures().productCode();
+        return int(QDialog::Rejected);
+    });
+    TFormDM::ShowPicture(QString(), QStringLiteral("01"));
+    EXPECT_EQ(opened, 0) << "nothing for an empty code";
+    TFormDM::ShowPicture(QStringLiteral("0101"), QStringLiteral("01"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(product, QStringLiteral("0101"));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("商品图片(例) - 库存数量:3")))
+        << caption.toStdString();
 }
 
 MASTERDATA_ENGINES(PictureFormTest);

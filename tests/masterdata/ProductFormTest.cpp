@@ -1,6 +1,10 @@
 #include "masterdata/ProductRules.h"
+#include "masterdata/ui/ChoiceCodeForm.h"
+#include "masterdata/ui/ChoiceWldwForm.h"
 #include "masterdata/ui/FieldEdit.h"
-#include "masterdata/ui/RowPickForm.h"
+#include "masterdata/ui/MasterDataForms.h"
+#include "masterdata/ui/ShowPictureForm.h"
+#include "masterdata/ui/ShowWLDWForm.h"
 #include "masterdata/ui/ZL_BatchAddForm.h"
 #include "masterdata/ui/ZL_SPForm.h"
 #include "platform/db/DatasetFields.h"
@@ -25,6 +29,7 @@ protected:
         MasterDataTest::SetUp();
         if (!set)
             return;
+        RegisterMasterDataForms();
         category(QStringLiteral("01"), QStringLiteral("*"));
         category(QStringLiteral("0101"), QStringLiteral("01"));
         category(QStringLiteral("0102"), QStringLiteral("01"));
@@ -266,9 +271,15 @@ TEST_P(ProductFormTest, ListValuesAndSuppliersAreLookedUpInTheirOwnTables) {
     QString caption;
     prompt.answerModal([&](QDialog* d) {
         caption = d->windowTitle();
-        auto* pick = static_cast<RowPickForm*>(d);
-        pick->DBGrid1->setCurrentIndex(pick->DBGrid1->model()->index(1, 0));
-        pick->btOKClick();
+        auto* pick = dynamic_cast<TFormChoiceCode*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the code pick-list";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(pick->Edit_FilterContent->text(), QStringLiteral("黑"));
+        EXPECT_EQ(pick->query().recordCount(), 2);
+        pick->query().last();
+        pick->tbChoiceClick();
         return d->result();
     });
     type(f, "SX02", QStringLiteral("黑"));
@@ -293,10 +304,14 @@ TEST_P(ProductFormTest, ListValuesAndSuppliersAreLookedUpInTheirOwnTables) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的供货商！"));
     EXPECT_TRUE(field(f, "GHSBM").isEmpty());
     prompt.answerModal([&](QDialog* d) {
-        auto* pick = static_cast<RowPickForm*>(d);
-        EXPECT_EQ(pick->DBGrid1->model()->rowCount(), 2);
-        pick->DBGrid1->setCurrentIndex(pick->DBGrid1->model()->index(1, 0));
-        pick->btOKClick();
+        auto* pick = dynamic_cast<TFormShowWLDW*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the partner row picker";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(pick->DBGridEh1->model()->rowCount(), 2);
+        pick->DBGridEh1->setCurrentIndex(pick->DBGridEh1->model()->index(1, 0));
+        pick->btChoiceClick();
         return d->result();
     });
     type(f, "GHSBM", QStringLiteral("M"));
@@ -402,6 +417,65 @@ TEST_P(ProductFormTest, SplitAndAssemblyOpenTheDefinitionOfTheCurrentProduct) {
         << titles.at(0).toStdString();
     EXPECT_TRUE(titles.at(1).startsWith(QStringLiteral("商品组装定义 － 品名：护理液整箱")))
         << titles.at(1).toStdString();
+}
+
+TEST_P(ProductFormTest, SchemeSupplierAndPictureOpenTheRealWindowsAndKeepTheirChoice) {
+    exec(QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('01','买三送一','MSSY','T')"));
+    exec(QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('02','买五送二','MWSE','T')"));
+    exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,LB,QY_FLAG) "
+                        "values('1010001','明光','MG',1,'101','T')"));
+    exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,LB,QY_FLAG) "
+                        "values('3010001','会员甲','HYJ',3,'301','T')"));
+    product(QStringLiteral("0101001"), QStringLiteral("镜架一"), QStringLiteral("0101"));
+    TFormZL_SP f;
+    open(f, QStringLiteral("0101"));
+    ASSERT_EQ(field(f, "BM"), QStringLiteral("0101001"));
+
+    // A scheme typed that several match: the code pick-list of the schemes keeps the code.
+    QString caption;
+    prompt.answerModal([&](QDialog* d) {
+        caption = d->windowTitle();
+        auto* pick = dynamic_cast<TFormChoiceCode*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the code pick-list";
+            return int(QDialog::Rejected);
+        }
+        pick->query().last();
+        pick->tbChoiceClick();
+        return d->result();
+    });
+    type(f, "ZPCX", QStringLiteral("买"));
+    EXPECT_EQ(caption, QStringLiteral("<<赠品促销方案>>选择"));
+    EXPECT_EQ(field(f, "ZPCX"), QStringLiteral("02"));
+
+    // The supplier button: the partner pick-list opened on suppliers.
+    QString kind;
+    prompt.answerModal([&](QDialog* d) {
+        auto* pick = dynamic_cast<TFormChoiceWldw*>(d);
+        if (!pick) {
+            ADD_FAILURE() << "not the partner pick-list";
+            return int(QDialog::Rejected);
+        }
+        kind = pick->kind();
+        pick->tbChoiceClick();
+        return d->result();
+    });
+    f.sbGHSClick();
+    EXPECT_EQ(kind, QStringLiteral("1"));
+    EXPECT_EQ(field(f, "GHSBM"), QStringLiteral("1010001"));
+    EXPECT_EQ(field(f, "GHSMC"), QStringLiteral("明光"));
+
+    // The pictures of the current product, without a department.
+    QString shownFor;
+    prompt.answerModal([&](QDialog* d) {
+        caption = d->windowTitle();
+        if (auto* pictures = dynamic_cast<TFormShowPicture*>(d))
+            shownFor = pictures->pictures().productCode();
+        return int(QDialog::Rejected);
+    });
+    f.btPictureClick();
+    EXPECT_EQ(shownFor, QStringLiteral("0101001"));
+    EXPECT_EQ(caption, QStringLiteral("商品图片(例)"));
 }
 
 MASTERDATA_ENGINES(ProductFormTest);
