@@ -1,5 +1,6 @@
 #include "frontdesk/MemberCard.h"
 
+#include "platform/core/DateFormats.h"
 #include "platform/db/Dataset.h"
 #include "shell/security/PasswordHash.h"
 
@@ -13,13 +14,13 @@ Lookup check(Connection& conn, const QString& cardNo, const QDate& today) {
         out.refusal = QStringLiteral("该会员卡号不存在！");
         return out;
     }
-    const QDate until = q.value(QStringLiteral("YXQZ")).toDate();
+    const QDate until = DateFormats::fromDbValue(q.value(QStringLiteral("YXQZ"))).date();
     if (!until.isValid() || until < today) {
         out.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") + until.toString(QStringLiteral("yyyy-MM-dd"));
         return out;
     }
     const QString state = q.asString(QStringLiteral("STATE"));
-    if (state != QLatin1String("在用")) {
+    if (state != QStringLiteral("在用")) {
         out.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
         return out;
     }
