@@ -65,8 +65,10 @@ QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
     return store.isEmpty() ? deptCode : store;
 }
 
-BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles)
-    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles) {
+BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles,
+                                   bool hasLines)
+    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles),
+      hasLines_(hasLines) {
     if (!isPlainIdentifier(kind))
         throw DbError(QStringLiteral("无效的单据类型：") + kind);
 }
@@ -103,9 +105,10 @@ BusinessDocument::State BusinessDocument::state() const {
 void BusinessDocument::openFor(const QString& billNo) {
     SQL_ZB.open(QStringLiteral("select * from ") + headerTable() + QStringLiteral(" where ID=?"),
                 {billNo});
-    SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
-                    QStringLiteral(" where ID=? order by XH"),
-                {billNo});
+    if (hasLines_)
+        SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
+                        QStringLiteral(" where ID=? order by XH"),
+                    {billNo});
     if (settles_)
         SQL_JS.open(QStringLiteral("select * from ") + settlementTable() +
                         QStringLiteral(" where ID=? order by XH"),
@@ -134,7 +137,8 @@ void BusinessDocument::startNew(const QString& billNo) {
     SQL_ZB.append();
     SQL_ZB.setValue(kID, billNo);
     SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
-    SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
+    if (SQL_ZB.hasField(QStringLiteral("JSFSBM")))
+        SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
     SQL_ZB.setValue(QStringLiteral("ZY"), QString());
     SQL_ZB.setValue(QStringLiteral("BZ"), QString());
     SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
@@ -152,6 +156,8 @@ void BusinessDocument::close() {
 }
 
 int BusinessDocument::normaliseLines() {
+    if (!hasLines_)
+        return 0;
     if (SQL_MX.state() == Dataset::Edit || SQL_MX.state() == Dataset::Insert)
         SQL_MX.post();
     const QString id = billNo();
@@ -252,7 +258,8 @@ void BusinessDocument::save() {
         writeWithBill(conn_);
         SQL_ZB.applyUpdates();
         if (!audited) {
-            rewriteRows(conn_, lineTable(), id, SQL_MX);
+            if (hasLines_)
+                rewriteRows(conn_, lineTable(), id, SQL_MX);
             if (settles_)
                 rewriteRows(conn_, settlementTable(), id, SQL_JS);
         }
@@ -262,7 +269,8 @@ void BusinessDocument::save() {
             renumber(proposed);
         throw;
     }
-    SQL_MX.acceptChanges();
+    if (hasLines_)
+        SQL_MX.acceptChanges();
     if (settles_)
         SQL_JS.acceptChanges();
     isNew_ = false;
@@ -308,9 +316,10 @@ void BusinessDocument::post(bool audit) {
                 throw DbError(refusal);
         }
         Dataset lines(&conn_);
-        lines.open(QStringLiteral("select * from ") + lineTable() +
-                       QStringLiteral(" where ID=? order by XH"),
-                   {id});
+        if (hasLines_)
+            lines.open(QStringLiteral("select * from ") + lineTable() +
+                           QStringLiteral(" where ID=? order by XH"),
+                       {id});
         PostContext ctx{conn_, header, lines, audit, actionWord(audit)};
         applyEffects(ctx);
         header.edit();
@@ -343,8 +352,9 @@ void BusinessDocument::remove() {
             conn_.exec(QStringLiteral("delete from ") + settlementTable() +
                            QStringLiteral(" where ID=?"),
                        {id});
-        conn_.exec(QStringLiteral("delete from ") + lineTable() + QStringLiteral(" where ID=?"),
-                   {id});
+        if (hasLines_)
+            conn_.exec(QStringLiteral("delete from ") + lineTable() + QStringLiteral(" where ID=?"),
+                       {id});
         conn_.exec(QStringLiteral("delete from ") + headerTable() + QStringLiteral(" where ID=?"),
                    {id});
         scope.commit();
