@@ -115,12 +115,21 @@ void build(Connection& registry, Connection& target, bool demo)
         throw DbError(QStringLiteral("测试帐套创建失败：") + creator.lastError());
 }
 
+// Everything written goes into the file itself before it is published: a template is copied
+// without its write-ahead log, which a connection still open elsewhere would otherwise keep.
+void sealFile(Connection& conn)
+{
+    if (conn.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt() != 0)
+        throw DbError(QStringLiteral("测试帐套模板未能写入文件"));
+    conn.close();
+}
+
 void ensureRegistryTemplate()
 {
     publish(templateRegistry(), [](const QString& path) {
         Connection registry;
         AccountSetRegistry::open(registry, path);
-        registry.close();
+        sealFile(registry);
     });
 }
 
@@ -146,6 +155,7 @@ void ensureSqliteTemplate(TestAccountSet::Kind kind)
         Connection target;
         target.open(ConnectionParams{0, path});
         build(registry, target, kind == TestAccountSet::Demo);
+        sealFile(target);
     });
 }
 
