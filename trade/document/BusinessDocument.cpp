@@ -65,8 +65,10 @@ QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
     return store.isEmpty() ? deptCode : store;
 }
 
-BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles)
-    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles) {
+BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles,
+                                   bool hasLines)
+    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles),
+      hasLines_(hasLines) {
     if (!isPlainIdentifier(kind))
         throw DbError(QStringLiteral("无效的单据类型：") + kind);
 }
@@ -96,6 +98,8 @@ BusinessDocument::State BusinessDocument::state() const {
         return State::New;
     if (!isAudited())
         return State::Saved;
+    if (!SQL_ZB.hasField(QStringLiteral("PZH")))
+        return State::Audited;
     return SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty() ? State::Audited
                                                                       : State::Booked;
 }
@@ -103,9 +107,10 @@ BusinessDocument::State BusinessDocument::state() const {
 void BusinessDocument::openFor(const QString& billNo) {
     SQL_ZB.open(QStringLiteral("select * from ") + headerTable() + QStringLiteral(" where ID=?"),
                 {billNo});
-    SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
-                    QStringLiteral(" where ID=? order by XH"),
-                {billNo});
+    if (hasLines_)
+        SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
+                        QStringLiteral(" where ID=? order by XH"),
+                    {billNo});
     if (settles_)
         SQL_JS.open(QStringLiteral("select * from ") + settlementTable() +
                         QStringLiteral(" where ID=? order by XH"),
@@ -134,8 +139,10 @@ void BusinessDocument::startNew(const QString& billNo) {
     SQL_ZB.append();
     SQL_ZB.setValue(kID, billNo);
     SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
-    SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
-    SQL_ZB.setValue(QStringLiteral("ZY"), QString());
+    if (SQL_ZB.hasField(QStringLiteral("JSFSBM")))
+        SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
+    if (SQL_ZB.hasField(QStringLiteral("ZY")))
+        SQL_ZB.setValue(QStringLiteral("ZY"), QString());
     SQL_ZB.setValue(QStringLiteral("BZ"), QString());
     SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
     newBillDefaults(SQL_ZB);
@@ -251,7 +258,8 @@ void BusinessDocument::save() {
         }
         SQL_ZB.applyUpdates();
         if (!audited) {
-            rewriteRows(conn_, lineTable(), id, SQL_MX);
+            if (hasLines_)
+                rewriteRows(conn_, lineTable(), id, SQL_MX);
             if (settles_)
                 rewriteRows(conn_, settlementTable(), id, SQL_JS);
         }
@@ -275,7 +283,8 @@ bool BusinessDocument::isSettled(const Dataset& header) const {
 }
 
 QString BusinessDocument::unauditRefusal(const Dataset& header) {
-    if (!header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
+    if (header.hasField(QStringLiteral("PZH")) &&
+        !header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
         return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
     if (isSettled(header))
         return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
@@ -307,9 +316,10 @@ void BusinessDocument::post(bool audit) {
                 throw DbError(refusal);
         }
         Dataset lines(&conn_);
-        lines.open(QStringLiteral("select * from ") + lineTable() +
-                       QStringLiteral(" where ID=? order by XH"),
-                   {id});
+        if (hasLines_)
+            lines.open(QStringLiteral("select * from ") + lineTable() +
+                           QStringLiteral(" where ID=? order by XH"),
+                       {id});
         PostContext ctx{conn_, header, lines, audit, actionWord(audit)};
         applyEffects(ctx);
         header.edit();

@@ -46,8 +46,11 @@ class BusinessDocument {
 public:
     enum class State { NoBill, New, Saved, Audited, Booked };
 
-    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table.
-    BusinessDocument(const QString& kind, Connection& conn, bool settles = true);
+    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table; hasLines: the
+    // kind has a line table (a header-only kind keeps SQL_MX closed, and its delete still
+    // removes the <kind>_MX rows of the bill).
+    BusinessDocument(const QString& kind, Connection& conn, bool settles = true,
+                     bool hasLines = true);
     virtual ~BusinessDocument();
     BusinessDocument(const BusinessDocument&) = delete;
     BusinessDocument& operator=(const BusinessDocument&) = delete;
@@ -57,6 +60,7 @@ public:
     QString lineTable() const { return kind_ + QStringLiteral("_MX"); }
     QString settlementTable() const { return kind_ + QStringLiteral("_JS"); }
     bool settles() const { return settles_; }
+    bool hasLines() const { return hasLines_; }
     Connection& connection() { return conn_; }
 
     // Header, lines and settlement lines of the open bill, batch-edited: nothing reaches the
@@ -142,6 +146,7 @@ private:
     QString kind_;
     Connection& conn_;
     bool settles_;
+    bool hasLines_;
     bool isNew_ = false;
     QVariantMap stored_; // header values as last read or written
 };
