@@ -27,6 +27,7 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     void answer(const QByteArray& body) { answers_.enqueue(body); }
+    void clearAnswers() { answers_.clear(); }
     QList<Request> requests;
 
 private:

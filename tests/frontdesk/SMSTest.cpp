@@ -48,7 +48,7 @@ protected:
 TEST_F(SMSTest, BatchesOfEachKindAndTheirMessages) {
     configure(0, gateway.base());
     gateway.answer("1:ok");
-    ASSERT_TRUE(SendSMS(numbers(250), "hi")) << prompt.texts().join("|").toStdString();
+    ASSERT_TRUE(SendSMS(numbers(250), "hi"));
     ASSERT_EQ(gateway.requests.size(), 3);
     EXPECT_EQ(gateway.requests[0].method, "GET");
     EXPECT_EQ(mobileCount(gateway.requests[0].target, "&MOBILE="), 100);
@@ -58,6 +58,7 @@ TEST_F(SMSTest, BatchesOfEachKindAndTheirMessages) {
                                            "恭喜你第3次成功发送50条短信！"}));
 
     gateway.requests.clear();
+    gateway.clearAnswers();
     prompt.clear();
     configure(1, gateway.base());
     gateway.answer("100");
