@@ -1,4 +1,5 @@
 #include "frontdesk/LabelWorkList.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/print/ReportDocument.h"
 #include "platform/print/ReportLayout.h"
 #include "tests/frontdesk/FrontDeskFixture.h"
@@ -142,7 +143,7 @@ TEST_P(LabelWorkListTest, CopiesPrintAsLabelsWithDecodableBarcodes) {
     labels.fillPrintSet(printSet);
     ASSERT_EQ(printSet.recordCount(), 3);
 
-    const QString layoutFile = QString::fromLocal8Bit(qgetenv("OPTICAL_RESOURCES")) + "/ShareDATA/SPTM1.frf";
+    const QString layoutFile = ProgramFolder::resourcesPath() + "/ShareDATA/SPTM1.frf";
     ReportData data;
     data.addDataset("SQL_MX", &printSet);
     const ReportDocument doc = ReportDocument::prepare(ReportLayout::load(layoutFile), data);
