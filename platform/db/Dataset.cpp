@@ -687,11 +687,15 @@ int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
 namespace {
 
 // How a column of a row takes part in a write: its original value compared ('v'), tested for
-// null ('n') or left out ('s', blobs); a new value set ('1') or not ('0').
+// null ('n'), null or empty ('e'), or left out ('s', blobs); a new value set ('1') or not ('0').
 char matchOf(const QVariant& original)
 {
     if (original.typeId() == QMetaType::QByteArray)
         return 's';
+    // A null QString is stored as NULL by one driver and as '' by the other: it matches either
+    // ('e'); Qt 6 does not call it null.
+    if (original.typeId() == QMetaType::QString && original.toString().isNull())
+        return 'e';
     return original.isNull() || !original.isValid() ? 'n' : 'v';
 }
 
@@ -724,6 +728,8 @@ void Dataset::deleteRow(const Row& row)
             binds << orig;
         } else if (m == 'n') {
             whereParts << baseColumns_[k] + QStringLiteral(" IS NULL");
+        } else if (m == 'e') {
+            whereParts << QStringLiteral("(%1 IS NULL OR %1='')").arg(baseColumns_[k]);
         }
     }
     if (whereParts.isEmpty())
@@ -770,6 +776,8 @@ void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& row
             where << QStringLiteral("%1.%2=v.o%3").arg(table, baseColumns_[k]).arg(k);
         } else if (m == 'n') {
             where << QStringLiteral("%1.%2 IS NULL").arg(table, baseColumns_[k]);
+        } else if (m == 'e') {
+            where << QStringLiteral("(%1.%2 IS NULL OR %1.%2='')").arg(table, baseColumns_[k]);
         }
     }
     if (where.isEmpty())

@@ -98,6 +98,8 @@ BusinessDocument::State BusinessDocument::state() const {
         return State::New;
     if (!isAudited())
         return State::Saved;
+    if (!SQL_ZB.hasField(QStringLiteral("PZH")))
+        return State::Audited;
     return SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty() ? State::Audited
                                                                       : State::Booked;
 }
@@ -139,7 +141,8 @@ void BusinessDocument::startNew(const QString& billNo) {
     SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
     if (SQL_ZB.hasField(QStringLiteral("JSFSBM")))
         SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
-    SQL_ZB.setValue(QStringLiteral("ZY"), QString());
+    if (SQL_ZB.hasField(QStringLiteral("ZY")))
+        SQL_ZB.setValue(QStringLiteral("ZY"), QString());
     SQL_ZB.setValue(QStringLiteral("BZ"), QString());
     SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
     newBillDefaults(SQL_ZB);
@@ -284,7 +287,8 @@ bool BusinessDocument::isSettled(const Dataset& header) const {
 }
 
 QString BusinessDocument::unauditRefusal(const Dataset& header) {
-    if (!header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
+    if (header.hasField(QStringLiteral("PZH")) &&
+        !header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
         return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
     if (isSettled(header))
         return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
@@ -352,7 +356,9 @@ void BusinessDocument::remove() {
             conn_.exec(QStringLiteral("delete from ") + settlementTable() +
                            QStringLiteral(" where ID=?"),
                        {id});
-        if (hasLines_)
+        // A header-only kind may still keep rows of its own in <kind>_MX (the optometry bill's
+        // final inspection); a kind without that table has none.
+        if (hasLines_ || conn_.tableExists(lineTable()))
             conn_.exec(QStringLiteral("delete from ") + lineTable() + QStringLiteral(" where ID=?"),
                        {id});
         conn_.exec(QStringLiteral("delete from ") + headerTable() + QStringLiteral(" where ID=?"),

@@ -46,8 +46,9 @@ class BusinessDocument {
 public:
     enum class State { NoBill, New, Saved, Audited, Booked };
 
-    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table; hasLines: it
-    // has a line table (a top-up or a redemption is a header only).
+    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table; hasLines: the
+    // kind has a line table (a header-only kind keeps SQL_MX closed, and its delete still
+    // removes the <kind>_MX rows of the bill).
     BusinessDocument(const QString& kind, Connection& conn, bool settles = true,
                      bool hasLines = true);
     virtual ~BusinessDocument();

@@ -364,6 +364,8 @@ TEST_P(UpgradeTest, OldNumericPowersBecomeSignedTextAndPrescriptionsMoveToTheHea
     db().exec(
         QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,ZSL) values ('P1','镜片',1.5,-2.25,1.56)"));
     db().exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,ZSL) values ('P2','镜架',0,0,0)"));
+    db().exec(QStringLiteral("drop table YGD_ZB"));
+    db().exec(QStringLiteral("drop table YGD_MX"));
     db().exec(QStringLiteral("create table YGD_ZB(ID varchar(16) not null primary key)"));
     db().exec(QStringLiteral(
         "create table YGD_MX(ID varchar(16) not null, XH integer not null, QJ numeric(16,4), "
@@ -397,7 +399,9 @@ TEST_P(UpgradeTest, OldNumericPowersBecomeSignedTextAndPrescriptionsMoveToTheHea
               QStringLiteral("180"));
     EXPECT_EQ(db().scalar(QStringLiteral("select YXHS from YGD_ZB")).toString(),
               QStringLiteral("H1"));
-    EXPECT_FALSE(db().tableExists(QStringLiteral("YGD_MX")));
+    // The old line table is gone; YGD_MX is now the final-inspection table.
+    EXPECT_NO_THROW(db().exec(QStringLiteral("select ID,N01 from YGD_MX")));
+    EXPECT_THROW(db().exec(QStringLiteral("select XH from YGD_MX")), DbError);
     EXPECT_EQ(
         db().scalar(QStringLiteral("select LX from GG_TB_MX where TableName='BM_SP' and MC='QGD'"))
             .toString(),

@@ -1,0 +1,208 @@
+#include "frontdesk/LabelWorkList.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/TransactionScope.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kProductColumns =
+    QStringLiteral("S.BM,S.MC,S.TM,S.SX01,S.SX02,S.SX03,S.SX04,S.JLDW,S.PFJ,S.LSJ,S.HYJ");
+
+bool allDigits(const QString& text) {
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !text.isEmpty();
+}
+
+} // namespace
+
+QString ComputeEAN13CheckDigit(const QString& code12) {
+    if (code12.size() != 12 || !allDigits(code12))
+        return {};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (code12[i].unicode() - '0') * (i % 2 == 0 ? 1 : 3);
+    return QString::number((10 - sum % 10) % 10);
+}
+
+QString InStoreBarcode(const QString& productCode) {
+    const QString code12 = QStringLiteral("20") + (productCode + QStringLiteral("0000000000")).left(10);
+    const QString check = ComputeEAN13CheckDigit(code12);
+    return check.isEmpty() ? productCode : code12 + check;
+}
+
+bool MayReplaceBarcode(const QString& barcode) {
+    const QString b = barcode.trimmed();
+    return b.isEmpty() || b.startsWith(QLatin1String("20"));
+}
+
+LabelWorkList::LabelWorkList(Connection& conn, bool labels)
+    : list(&conn), conn_(conn), labels_(labels) {}
+
+QString LabelWorkList::table() const {
+    return labels_ ? QStringLiteral("SP_TMDY") : QStringLiteral("SP_JQDY");
+}
+
+void LabelWorkList::load(const QString& userCode) {
+    list.open(QStringLiteral("select * from ") + table() + QStringLiteral(" where ID=? order by XH"),
+              {userCode});
+}
+
+void LabelWorkList::save(const QString& userCode) {
+    if (list.state() == Dataset::Edit || list.state() == Dataset::Insert)
+        list.post();
+    for (int r = 0; r < list.recordCount(); ++r) {
+        if (list.valueAt(r, QStringLiteral("XH")).toInt() != r + 1)
+            list.setValueAt(r, list.fieldIndex(QStringLiteral("XH")), r + 1);
+        if (list.valueAt(r, QStringLiteral("ID")).toString() != userCode)
+            list.setValueAt(r, list.fieldIndex(QStringLiteral("ID")), userCode);
+    }
+    list.post();
+    TransactionScope scope(conn_);
+    // Renumbering may swap keys: write the operator's rows afresh.
+    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"), {userCode});
+    QStringList columns;
+    for (const QString& f : list.fieldNames())
+        if (list.isDataField(f))
+            columns << f;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
+                               .arg(table(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    for (int r = 0; r < list.recordCount(); ++r) {
+        QVariantList binds;
+        for (const QString& c : std::as_const(columns))
+            binds << list.valueAt(r, c);
+        conn_.exec(insert, binds);
+    }
+    scope.commit();
+    list.acceptChanges();
+}
+
+void LabelWorkList::clear(const QString& userCode) {
+    TransactionScope scope(conn_);
+    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"), {userCode});
+    scope.commit();
+    load(userCode);
+}
+
+int LabelWorkList::stockOf(const QString& dept, const QString& productCode) {
+    const QVariant v = conn_.scalar(
+        QStringLiteral("select sum(KCSL) from KC_KCDTB where BMBM=? and SPBM=?"), {dept, productCode});
+    return int(std::trunc(v.toDouble()));
+}
+
+void LabelWorkList::appendProduct(const Dataset& product, const QString& dept, int copies) {
+    list.append();
+    list.setValue(QStringLiteral("XH"), list.recordCount());
+    list.setValue(QStringLiteral("SPBM"), product.value(QStringLiteral("BM")));
+    if (labels_)
+        list.setValue(QStringLiteral("SPTM"), product.value(QStringLiteral("TM")));
+    list.setValue(QStringLiteral("SPMC"), product.value(QStringLiteral("MC")));
+    for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
+        list.setValue(QLatin1String(f), product.value(QLatin1String(f)));
+    list.setValue(QStringLiteral("SL"), copies);
+    Dataset price(&conn_);
+    price.open(QStringLiteral("select PFJ,LSJ,HYJ from SP_Price where BMBM=? and SPBM=?"),
+               {dept, product.value(QStringLiteral("BM"))});
+    const Dataset& from = price.isEmpty() ? product : price;
+    for (const char* f : {"PFJ", "LSJ", "HYJ"})
+        list.setValue(QLatin1String(f), from.value(QLatin1String(f)));
+    list.post();
+}
+
+void LabelWorkList::appendFrom(const Dataset& rowsIn, const QString& dept, const QString& copiesField,
+                               int fixed) {
+    Dataset& rows = const_cast<Dataset&>(rowsIn);
+    for (int r = 1; r <= rows.recordCount(); ++r) {
+        rows.setRecNo(r);
+        const int copies =
+            copiesField.isEmpty() ? fixed : int(std::trunc(rows.value(copiesField).toDouble()));
+        appendProduct(rows, dept, copies);
+    }
+}
+
+int LabelWorkList::extractFromStock(const QString& dept, const QString& category, bool limit) {
+    const QString prefix = (category.isEmpty() || category == QLatin1String("%") ? QString() : category) +
+                           QLatin1Char('%');
+    Dataset rows(&conn_);
+    if (labels_) {
+        QString sql = QStringLiteral("select %1,K.KCSL as KCSL from BM_SP S inner join "
+                                     "(select SPBM,sum(KCSL) as KCSL from KC_KCDTB where BMBM=? "
+                                     "group by SPBM) K on K.SPBM=S.BM where S.QY_FLAG='T' and S.LB like ?")
+                          .arg(kProductColumns);
+        if (limit)
+            sql += QStringLiteral(" and (S.TM is null or S.TM='' or ") +
+                   conn_.dialect().substring(QStringLiteral("S.TM"), 1, 2) + QStringLiteral("='20')");
+        rows.open(sql + QStringLiteral(" order by S.LB,S.BM"), {dept, prefix});
+        appendFrom(rows, dept, QStringLiteral("KCSL"), 0);
+    } else {
+        QString sql = QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and S.LB like ?")
+                          .arg(kProductColumns);
+        QVariantList binds = {prefix};
+        if (limit) {
+            sql += QStringLiteral(" and exists(select 1 from KC_KCDTB K where K.SPBM=S.BM and "
+                                  "K.BMBM=? and K.KCSL>0)");
+            binds << dept;
+        }
+        rows.open(sql + QStringLiteral(" order by S.LB,S.BM"), binds);
+        appendFrom(rows, dept, QString(), 1);
+    }
+    return rows.recordCount();
+}
+
+int LabelWorkList::extractFromReceipt(const QString& receiptNo, const QString& dept) {
+    Dataset rows(&conn_);
+    rows.open(QStringLiteral("select %1,M.SL as SL from RKD_MX M inner join BM_SP S on S.BM=M.SPBM "
+                             "where M.ID=? and M.FLAG='T' order by M.XH")
+                  .arg(kProductColumns),
+              {receiptNo});
+    appendFrom(rows, dept, QStringLiteral("SL"), 0);
+    return rows.recordCount();
+}
+
+int LabelWorkList::generateBarcodes(const QString& userCode) {
+    if (!labels_)
+        return 0;
+    if (list.state() == Dataset::Edit || list.state() == Dataset::Insert)
+        list.post();
+    int changed = 0;
+    TransactionScope scope(conn_);
+    for (int r = list.recordCount() - 1; r >= 0; --r) {
+        const QString code = list.valueAt(r, QStringLiteral("SPBM")).toString();
+        if (code.isEmpty())
+            continue;
+        // What the product master holds decides: the list may be older than a maker's barcode.
+        const QString stored =
+            conn_.scalar(QStringLiteral("select TM from BM_SP where BM=?"), {code}).toString();
+        if (!MayReplaceBarcode(stored))
+            continue;
+        const QString barcode = InStoreBarcode(code);
+        list.setValueAt(r, list.fieldIndex(QStringLiteral("SPTM")), barcode);
+        conn_.exec(QStringLiteral("update BM_SP set TM=? where BM=?"), {barcode, code});
+        ++changed;
+    }
+    list.post();
+    save(userCode);
+    scope.commit();
+    return changed;
+}
+
+void LabelWorkList::fillPrintSet(Dataset& printSet) const {
+    printSet.open(QStringLiteral("select * from ") + table() + QStringLiteral(" where 1=2"));
+    const QStringList fields = list.fieldNames();
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const int copies = list.valueAt(r, QStringLiteral("SL")).toInt();
+        for (int c = 0; c < copies; ++c) {
+            printSet.append();
+            for (const QString& f : fields)
+                if (list.isDataField(f) && printSet.hasField(f))
+                    printSet.setValue(f, list.valueAt(r, f));
+            printSet.post();
+        }
+    }
+}
