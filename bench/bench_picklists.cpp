@@ -58,7 +58,7 @@ void fill(Connection& c) {
                           "key(BMBM,SPBM))"));
     for (const QString& sql : AccountSetSchema::fixedIndexes() +
                                   AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder()))
-        if (sql.contains(QLatin1String(" BM_SP(")))
+        if (sql.contains(QLatin1String(" BM_SP(")) || sql.contains(QLatin1String(" KC_KCDTB(")))
             c.exec(sql);
     TransactionScope t(c);
     QSqlQuery q(c.database());

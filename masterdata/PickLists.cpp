@@ -199,16 +199,23 @@ void TickList::untickAll(const QStringList& page) {
         codes->removeAll(code);
 }
 
-QString StockQuery::where(const QString* after) const {
-    const QString stock = QStringLiteral("K.BMBM=") + sqlQuote(dept) + QStringLiteral(" and K.SPBM=S.BM");
+bool StockQuery::heldOnly() const {
+    return !allowNegative && billKind != QLatin1String("XDD");
+}
+
+QString StockQuery::productWhere(const QString* after) const {
     QString condition = categoryLike(QStringLiteral("S."), categoryKey);
-    // The inner join of the listed form: only products held above zero.
-    if (!allowNegative && billKind != QLatin1String("XDD"))
-        condition += QStringLiteral(" and exists(select 1 from KC_KCDTB K where ") + stock +
-                     QStringLiteral(" and K.KCSL>0)");
     if (after)
         condition += QStringLiteral(" and S.BM>") + sqlQuote(*after);
     return withSearch(condition, search);
+}
+
+QString StockQuery::where(const QString* after) const {
+    // The inner join of the listed form: only products held above zero.
+    if (!heldOnly())
+        return productWhere(after);
+    return QStringLiteral("exists(select 1 from KC_KCDTB K where K.BMBM=") + sqlQuote(dept) +
+           QStringLiteral(" and K.SPBM=S.BM and K.KCSL>0) and ") + productWhere(after);
 }
 
 QString StockQuery::statement(const QString* after, int limit) const {
@@ -227,7 +234,13 @@ QString StockQuery::statement(const QString* after, int limit) const {
 }
 
 QString StockQuery::countStatement() const {
-    return QStringLiteral("select count(*) from BM_SP S where ") + where(nullptr);
+    if (!heldOnly())
+        return QStringLiteral("select count(*) from BM_SP S where ") + where(nullptr);
+    // A department holds one stock row per product, so the held rows count the products; read
+    // from the stock index they need no probe per product into the stock table.
+    return QStringLiteral("select count(*) from KC_KCDTB K join BM_SP S on S.BM=K.SPBM where "
+                          "K.BMBM=") +
+           sqlQuote(dept) + QStringLiteral(" and K.KCSL>0 and ") + productWhere(nullptr);
 }
 
 void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount,

@@ -104,6 +104,10 @@ public:
     QString countStatement() const;
 
 private:
+    // Only products held above zero are listed.
+    bool heldOnly() const;
+    // The category, enabled, after and search conditions on S.
+    QString productWhere(const QString* after) const;
     QString where(const QString* after) const;
 
     mutable QString countedFor_;

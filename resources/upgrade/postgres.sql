@@ -1678,6 +1678,8 @@ alter table QCKMD_MX add YGBM varchar(10)
 alter table QCKMD_MX add FZHS varchar(10)
 -- indexes
 create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)
+create index if not exists INDEX_BM_SP_ENABLED on BM_SP(QY_FLAG,LB)
+create index if not exists INDEX_KC_KCDTB_HELD on KC_KCDTB(BMBM,SPBM,KCSL)
 create index if not exists INDEX_BHD_MX_SPBM on BHD_MX(SPBM)
 create index if not exists INDEX_BSD_MX_SPBM on BSD_MX(SPBM)
 create index if not exists INDEX_BYD_MX_SPBM on BYD_MX(SPBM)

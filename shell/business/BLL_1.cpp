@@ -143,10 +143,25 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
     const QString w = where.trimmed();
     int count = 0;
     if (pageSize > 0) {
-        Dataset q(&dm().MainConnection);
-        openOn(q, QStringLiteral("select count(*) from ") + table + whereOf(w));
-        count = q.value(0).toInt();
-        q.close();
+        // Paging on through the same rows keeps their count (the caller still holds it); the
+        // first page counts afresh.
+        static struct {
+            const Connection* db = nullptr;
+            QString sql;
+            int count = 0;
+        } counted;
+        const QString countSql = QStringLiteral("select count(*) from ") + table + whereOf(w);
+        Connection* db = &dm().MainConnection;
+        if (pageNo > 1 && counted.db == db && counted.sql == countSql &&
+            recordCount == counted.count) {
+            count = counted.count;
+        } else {
+            Dataset q(db);
+            openOn(q, countSql);
+            count = q.value(0).toInt();
+            q.close();
+            counted = {db, countSql, count};
+        }
     }
     QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + table;
     if (pageSize > 0) {

@@ -20,7 +20,8 @@ class Dataset;
 // Opens page pageNo (from 1) of pageSize rows of table ordered by keyField (unique) into query,
 // the page starting after the largest key of the earlier pages. where is a condition without
 // "where" ("" for none). pageSize 0 opens every row and leaves both counts alone, except that
-// an empty result sets them to 0. Table, key and fields come from code.
+// an empty result sets them to 0. A later page of the rows last counted keeps the recordCount
+// the caller passes in instead of counting again. Table, key and fields come from code.
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
                     int& pageCount, int& recordCount);

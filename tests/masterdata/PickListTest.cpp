@@ -1,3 +1,4 @@
+#include "masterdata/PickLists.h"
 #include "masterdata/ui/ChoiceBMForm.h"
 #include "masterdata/ui/ChoiceCodeForm.h"
 #include "masterdata/ui/ChoiceSPForm.h"
@@ -262,6 +263,41 @@ TEST_P(PickListTest, StockPagesFollowTheCodesOfTheEarlierPages) {
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第3页 共3页 记录总数：45"));
     f->nextPageClick(); // past the end: empty, not the first page again
     EXPECT_TRUE(f->query().isEmpty());
+}
+
+TEST_P(PickListTest, TheStockCountAgreesWithTheRowsListedInEveryMode) {
+    products(6);
+    product(QStringLiteral("020001"), QStringLiteral("02"));
+    exec(QStringLiteral("update BM_SP set QY_FLAG='F' where BM='010006'"));
+    // Held, zero, negative, held in another department only, and held but disabled.
+    stock(QStringLiteral("D1"), QStringLiteral("010001"), 5);
+    stock(QStringLiteral("D1"), QStringLiteral("010002"), 1);
+    stock(QStringLiteral("D1"), QStringLiteral("010003"), 0);
+    stock(QStringLiteral("D1"), QStringLiteral("010004"), -3);
+    stock(QStringLiteral("D2"), QStringLiteral("010005"), 7);
+    stock(QStringLiteral("D1"), QStringLiteral("010006"), 2);
+    stock(QStringLiteral("D1"), QStringLiteral("020001"), 4);
+    const struct {
+        bool negative;
+        const char* kind;
+        const char* category;
+        int count;
+    } cases[] = {{false, "", "%", 3},    {false, "", "01", 2},   {false, "XDD", "%", 6},
+                 {false, "XDD", "01", 5}, {true, "", "%", 6},    {true, "XSD", "01", 5}};
+    for (const auto& c : cases) {
+        PickLists::StockQuery q;
+        q.dept = QStringLiteral("D1");
+        q.billKind = QLatin1String(c.kind);
+        q.allowNegative = c.negative;
+        q.categoryKey = QLatin1String(c.category);
+        Dataset all(&set->db()), page(&set->db());
+        int pageCount = 0, recordCount = 0;
+        q.openPage(all, 0, 1, pageCount, recordCount);
+        q.openPage(page, 2, 1, pageCount, recordCount);
+        EXPECT_EQ(all.recordCount(), c.count) << c.kind << c.negative << c.category;
+        EXPECT_EQ(recordCount, c.count) << c.kind << c.negative << c.category;
+        EXPECT_EQ(pageCount, (c.count + 1) / 2);
+    }
 }
 
 TEST_P(PickListTest, RowPickersDecideOnTheRowsTheOperatorMaySee) {

@@ -94,6 +94,33 @@ TEST_P(ListsTest, KeySetPagesOfFortyFivePartners) {
         DbError);
 }
 
+TEST_P(ListsTest, PagingOnKeepsTheCountThatTheFirstPageRead) {
+    for (int i = 1; i <= 25; ++i)
+        partner(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 3);
+    Dataset page(&set->db());
+    int pageCount = 0, recordCount = 0;
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=3", 10, 1, pageCount, recordCount);
+    EXPECT_EQ(recordCount, 25);
+    partner("P026", 3);
+    // The next page of the same rows keeps the count the caller holds.
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=3", 10, 2, pageCount, recordCount);
+    EXPECT_EQ(recordCount, 25);
+    EXPECT_EQ(pageCount, 3);
+    EXPECT_EQ(codes(page).first(), QStringLiteral("P011"));
+    // Another condition, a caller holding another count, or the first page count afresh.
+    const struct {
+        const char* where;
+        int pageNo;
+        int held;
+        int expected;
+    } cases[] = {{"DWLX=3 and BM>'P001'", 2, 25, 25}, {"DWLX=3", 2, 0, 26}, {"DWLX=3", 1, 25, 26}};
+    for (const auto& c : cases) {
+        recordCount = c.held;
+        OpenPagedQuery(page, "BM_WLDW", "BM", "BM", c.where, 10, c.pageNo, pageCount, recordCount);
+        EXPECT_EQ(recordCount, c.expected) << c.where << " page " << c.pageNo;
+    }
+}
+
 TEST_P(ListsTest, PageSizeOfAWindow) {
     ForcePage = false;
     EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 0);
