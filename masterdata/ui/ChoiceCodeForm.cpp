@@ -64,16 +64,8 @@ TFormChoiceCode::TFormChoiceCode(QWidget* owner, const QString& caption, const Q
     MasterEditor& e = editor();
     e.table = table;
     e.shortCodeField = QStringLiteral("JP");
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("MC")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[名称]还没有填呢！")
-                   : QString();
-    });
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("BM")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[编码]还没有填呢！")
-                   : QString();
-    });
+    e.addRequired(QStringLiteral("MC"), QStringLiteral("名称"), QStringLiteral("当前行的"));
+    e.addRequired(QStringLiteral("BM"), QStringLiteral("编码"), QStringLiteral("当前行的"));
     query().beforeDelete = [this](Dataset& rows) {
         if (Prompt::instance().message(this, QStringLiteral("您确信要删除当前记录吗？"),
                                        QStringLiteral("提示"),
