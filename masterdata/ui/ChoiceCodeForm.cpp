@@ -189,14 +189,12 @@ bool TFormChoiceCode::FormKeyDown(QWidget* focus, int key, const QString& text) 
 }
 
 bool TFormChoiceCode::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    const QKeyEvent* key = isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event)
+                                       : nullptr;
+    if (!key)
         return QDialog::eventFilter(watched, event);
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target != QApplication::focusWidget() || !isAncestorOf(target))
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
     try {
-        return FormKeyDown(target, key->key(), key->text());
+        return FormKeyDown(static_cast<QWidget*>(watched), key->key(), key->text());
     } catch (const DbError& e) {
         warnOwner(this, e.text());
         return true;

@@ -84,17 +84,23 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     }
 }
 
-bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+const QKeyEvent* MasterEditorPanel::focusedKeyPress(const QWidget* window, QObject* watched,
+                                                    QEvent* event) {
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return nullptr;
     auto* target = qobject_cast<QWidget*>(watched);
-    const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if (!target || target != QApplication::focusWidget() || !window_->isAncestorOf(target) ||
-        (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
+    if (!target || target != QApplication::focusWidget() || !window->isAncestorOf(target))
+        return nullptr;
+    return static_cast<const QKeyEvent*>(event);
+}
+
+bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QKeyEvent* keyEvent = focusedKeyPress(window_, watched, event);
+    if (!keyEvent || (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
         keyEvent->modifiers() & ~Qt::KeypadModifier)
         return QWidget::eventFilter(watched, event);
     int key = 13;
-    DMWindows::EnterToTab(window_, target, key, 0);
+    DMWindows::EnterToTab(window_, static_cast<QWidget*>(watched), key, 0);
     return key == 0;
 }
 
