@@ -20,3 +20,17 @@ inline ConnectionParams benchServerParams(const QString& database) {
     p.database = database;
     return p;
 }
+
+// An empty database of that name on the server; one a run before left behind is dropped first.
+inline void benchServerCreateDatabase(const QString& database) {
+    Connection admin;
+    admin.open(benchServerParams(QStringLiteral("postgres")));
+    admin.exec(admin.dialect().dropDatabase(database));
+    admin.exec(admin.dialect().createDatabase(database));
+}
+
+inline void benchServerDropDatabase(const QString& database) {
+    Connection admin;
+    admin.open(benchServerParams(QStringLiteral("postgres")));
+    admin.exec(admin.dialect().dropDatabase(database));
+}

@@ -3,6 +3,7 @@
 // OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. The figures to watch are the ratios printed
 // at the end: each Dataset benchmark over its plain counterpart on the same engine (the medians
 // when run with --benchmark_repetitions=N, advisable on a busy machine).
+#include "bench/BenchServer.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/TransactionScope.h"
 
@@ -24,18 +25,6 @@ QString code(int i)
     return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
 }
 
-ConnectionParams serverParams(const QString& database)
-{
-    ConnectionParams p;
-    p.dbType = 1;
-    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
-    p.database = database;
-    return p;
-}
-
 struct Engine {
     QTemporaryDir dir;
     std::unique_ptr<Connection> conn;
@@ -50,11 +39,8 @@ struct Engine {
             conn->open(p);
         } else {
             pgDatabase = QStringLiteral("bench_dataset_%1").arg(QCoreApplication::applicationPid());
-            Connection admin;
-            admin.open(serverParams(QStringLiteral("postgres")));
-            admin.exec(admin.dialect().dropDatabase(pgDatabase));
-            admin.exec(admin.dialect().createDatabase(pgDatabase));
-            conn->open(serverParams(pgDatabase));
+            benchServerCreateDatabase(pgDatabase);
+            conn->open(benchServerParams(pgDatabase));
         }
         const QString columns = QStringLiteral("(BM varchar(20) not null primary key, MC varchar(60), "
                                                "JP varchar(30), LSJ numeric(16,4), QY_FLAG varchar(1))");
@@ -81,9 +67,7 @@ struct Engine {
         conn.reset();
         if (!pgDatabase.isEmpty()) {
             try {
-                Connection admin;
-                admin.open(serverParams(QStringLiteral("postgres")));
-                admin.exec(admin.dialect().dropDatabase(pgDatabase));
+                benchServerDropDatabase(pgDatabase);
             } catch (...) {
             }
         }
@@ -95,7 +79,7 @@ std::unique_ptr<Engine> g_engines[2];
 Connection* use(benchmark::State& state)
 {
     const int dbType = int(state.range(0));
-    if (dbType == 1 && qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()) {
+    if (dbType == 1 && !benchServerAvailable()) {
         state.SkipWithError("no PostgreSQL server (OPTICAL_TEST_PG_PORT)");
         return nullptr;
     }

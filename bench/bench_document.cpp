@@ -2,6 +2,7 @@
 // PostStockLine, beside the bare SQL of the same writes, on the embedded engine and (when
 // OPTICAL_TEST_PG_PORT names a server) on PostgreSQL, in one run. Compare each pair's times:
 // the ratio is what the document model and the posting rule cost over the writes themselves.
+#include "bench/BenchServer.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/accountsets/AccountSetCreator.h"
@@ -30,17 +31,6 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-ConnectionParams serverParams(const QString& database) {
-    ConnectionParams p;
-    p.dbType = 1;
-    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
-    p.database = database;
-    return p;
-}
-
 QString productCode(int i) {
     return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
 }
@@ -61,9 +51,9 @@ Set& set(int dbType) {
     } else {
         s.pgDatabase = QStringLiteral("bench_document_%1").arg(QCoreApplication::applicationPid());
         Connection admin;
-        admin.open(serverParams(QStringLiteral("postgres")));
+        admin.open(benchServerParams(QStringLiteral("postgres")));
         admin.exec(admin.dialect().createDatabase(s.pgDatabase));
-        s.db->open(serverParams(s.pgDatabase));
+        s.db->open(benchServerParams(s.pgDatabase));
     }
     AccountSetCreator creator(zt, *s.db);
     creator.setSilent(true);
@@ -179,7 +169,7 @@ int main(int argc, char** argv) {
     PriceDecimals = 2;
     AllowNegativeStock = false;
     QList<int> engines = {0};
-    if (!qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty())
+    if (benchServerAvailable())
         engines << 1;
     for (int dbType : engines) {
         const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
@@ -206,9 +196,7 @@ int main(int argc, char** argv) {
     if (engines.contains(1)) {
         const QString name = set(1).pgDatabase;
         set(1).db.reset();
-        Connection admin;
-        admin.open(serverParams(QStringLiteral("postgres")));
-        admin.exec(admin.dialect().dropDatabase(name));
+        benchServerDropDatabase(name);
     }
     return 0;
 }

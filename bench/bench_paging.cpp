@@ -63,10 +63,7 @@ Engine& engine(int dbType) {
         e.dm->MainConnection.open(ConnectionParams{0, folder().filePath(QStringLiteral("p.db"))});
     } else {
         e.pgDatabase = QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
-        Connection admin;
-        admin.open(benchServerParams(QStringLiteral("postgres")));
-        admin.exec(admin.dialect().dropDatabase(e.pgDatabase));
-        admin.exec(admin.dialect().createDatabase(e.pgDatabase));
+        benchServerCreateDatabase(e.pgDatabase);
         e.dm->MainConnection.open(benchServerParams(e.pgDatabase));
     }
     fill(e.dm->MainConnection);
@@ -139,10 +136,8 @@ int main(int argc, char** argv) {
         e.dm.reset();
     if (benchServerAvailable()) {
         try {
-            Connection admin;
-            admin.open(benchServerParams(QStringLiteral("postgres")));
-            admin.exec(admin.dialect().dropDatabase(
-                QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid())));
+            benchServerDropDatabase(
+                QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid()));
         } catch (...) {
         }
     }

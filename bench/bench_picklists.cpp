@@ -2,6 +2,7 @@
 // the first page, a search by short code and the next page, each beside the bare SQL of the same
 // page, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL.
 // Every step should stay under 20 ms.
+#include "bench/BenchServer.h"
 #include "masterdata/PickLists.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/TransactionScope.h"
@@ -33,17 +34,6 @@ Engine g_engines[2];
 
 QString pgDatabase() {
     return QStringLiteral("bench_picklists_%1").arg(QCoreApplication::applicationPid());
-}
-
-ConnectionParams serverParams(const QString& database) {
-    ConnectionParams p;
-    p.dbType = 1;
-    p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.port = qEnvironmentVariable("OPTICAL_TEST_PG_PORT").toInt();
-    p.user = qEnvironmentVariable("OPTICAL_TEST_PG_USER", QStringLiteral("postgres"));
-    p.password = qEnvironmentVariable("OPTICAL_TEST_PG_PASSWORD");
-    p.database = database;
-    return p;
 }
 
 void fill(Connection& c) {
@@ -96,7 +86,7 @@ void fill(Connection& c) {
 
 Engine& engine(int dbType) {
     Engine& e = g_engines[dbType];
-    if (e.dm || (dbType == 1 && qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()))
+    if (e.dm || (dbType == 1 && !benchServerAvailable()))
         return e;
     static QTemporaryDir folder;
     e.dm = std::make_unique<TFormDM>();
@@ -104,11 +94,8 @@ Engine& engine(int dbType) {
     if (dbType == 0) {
         e.dm->MainConnection.open(ConnectionParams{0, folder.filePath(QStringLiteral("p.db"))});
     } else {
-        Connection admin;
-        admin.open(serverParams(QStringLiteral("postgres")));
-        admin.exec(admin.dialect().dropDatabase(pgDatabase()));
-        admin.exec(admin.dialect().createDatabase(pgDatabase()));
-        e.dm->MainConnection.open(serverParams(pgDatabase()));
+        benchServerCreateDatabase(pgDatabase());
+        e.dm->MainConnection.open(benchServerParams(pgDatabase()));
     }
     fill(e.dm->MainConnection);
     e.ready = true;
@@ -234,11 +221,9 @@ int main(int argc, char** argv) {
     FormDM = nullptr;
     for (Engine& e : g_engines)
         e.dm.reset();
-    if (!qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty()) {
+    if (benchServerAvailable()) {
         try {
-            Connection admin;
-            admin.open(serverParams(QStringLiteral("postgres")));
-            admin.exec(admin.dialect().dropDatabase(pgDatabase()));
+            benchServerDropDatabase(pgDatabase());
         } catch (...) {
         }
     }

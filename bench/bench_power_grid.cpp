@@ -173,10 +173,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString name = QStringLiteral("bench_grid_%1").arg(QCoreApplication::applicationPid());
-    Connection admin;
-    admin.open(benchServerParams(QStringLiteral("postgres")));
-    admin.exec(admin.dialect().dropDatabase(name));
-    admin.exec(admin.dialect().createDatabase(name));
+    benchServerCreateDatabase(name);
     {
         TFormDM dm;
         FormDM = &dm;
@@ -186,6 +183,6 @@ int main(int argc, char** argv) {
         dm.MainConnection.close();
         FormDM = nullptr;
     }
-    admin.exec(admin.dialect().dropDatabase(name));
+    benchServerDropDatabase(name);
     return 0;
 }

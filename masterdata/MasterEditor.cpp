@@ -77,10 +77,10 @@ void MasterEditor::addRowCheck(RowCheck check) {
     checks_.append(std::move(check));
 }
 
-void MasterEditor::addRequired(const QString& field, const QString& caption) {
-    addRowCheck([field, caption](const Dataset& rows) {
+void MasterEditor::addRequired(const QString& field, const QString& caption, const QString& lead) {
+    addRowCheck([field, caption, lead](const Dataset& rows) {
         return rows.asString(field).trimmed().isEmpty()
-                   ? QStringLiteral("当前行[") + caption + QStringLiteral("]还没有填呢！")
+                   ? lead + QStringLiteral("[") + caption + QStringLiteral("]还没有填呢！")
                    : QString();
     });
 }

@@ -56,8 +56,10 @@ public:
     // replaces an earlier one, so the message names the last of them.
     using RowCheck = std::function<QString(const Dataset& rows)>;
     void addRowCheck(RowCheck check);
-    // A field that must be filled: "当前行[" + caption + "]还没有填呢！".
-    void addRequired(const QString& field, const QString& caption);
+    // A field that must be filled: lead + "[" + caption + "]还没有填呢！" (some windows say
+    // "当前行的").
+    void addRequired(const QString& field, const QString& caption,
+                     const QString& lead = QStringLiteral("当前行"));
 
     // Hooks. Each is optional.
     std::function<QString()> insertRefusal;          // message refusing an insert, or ""

@@ -64,16 +64,8 @@ TFormChoiceCode::TFormChoiceCode(QWidget* owner, const QString& caption, const Q
     MasterEditor& e = editor();
     e.table = table;
     e.shortCodeField = QStringLiteral("JP");
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("MC")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[名称]还没有填呢！")
-                   : QString();
-    });
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("BM")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[编码]还没有填呢！")
-                   : QString();
-    });
+    e.addRequired(QStringLiteral("MC"), QStringLiteral("名称"), QStringLiteral("当前行的"));
+    e.addRequired(QStringLiteral("BM"), QStringLiteral("编码"), QStringLiteral("当前行的"));
     query().beforeDelete = [this](Dataset& rows) {
         if (Prompt::instance().message(this, QStringLiteral("您确信要删除当前记录吗？"),
                                        QStringLiteral("提示"),
@@ -197,14 +189,12 @@ bool TFormChoiceCode::FormKeyDown(QWidget* focus, int key, const QString& text) 
 }
 
 bool TFormChoiceCode::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    const QKeyEvent* key = isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event)
+                                       : nullptr;
+    if (!key)
         return QDialog::eventFilter(watched, event);
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target != QApplication::focusWidget() || !isAncestorOf(target))
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
     try {
-        return FormKeyDown(target, key->key(), key->text());
+        return FormKeyDown(static_cast<QWidget*>(watched), key->key(), key->text());
     } catch (const DbError& e) {
         warnOwner(this, e.text());
         return true;

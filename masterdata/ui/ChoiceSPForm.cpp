@@ -199,16 +199,8 @@ TFormChoiceSP::TFormChoiceSP(QWidget* owner, QStringList& list)
     e.guardRight = QStringLiteral("SPTZ");
     e.usage.caption = QStringLiteral("商品");
     e.usage.columns = {QStringLiteral("SPBM")};
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("LB")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[类别]还没有填呢！")
-                   : QString();
-    });
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("BM")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[商品编码]还没有填呢！")
-                   : QString();
-    });
+    e.addRequired(QStringLiteral("LB"), QStringLiteral("类别"), QStringLiteral("当前行的"));
+    e.addRequired(QStringLiteral("BM"), QStringLiteral("商品编码"), QStringLiteral("当前行的"));
     e.insertRefusal = [this] { return insertRefusal(); };
     e.insertDefaults = [this](Dataset& rows) {
         rows.setValue(QStringLiteral("JLDW"), lastUnit_);

@@ -82,16 +82,8 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner)
     e.keyField = QStringLiteral("LB");
     e.shortCodeField = QStringLiteral("JP");
     e.usage.caption = QStringLiteral("往来单位");
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("LB")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[类别]还没有填呢！")
-                   : QString();
-    });
-    e.addRowCheck([](const Dataset& rows) {
-        return rows.asString(QStringLiteral("BM")).trimmed().isEmpty()
-                   ? QStringLiteral("当前行的[编码]还没有填呢！")
-                   : QString();
-    });
+    e.addRequired(QStringLiteral("LB"), QStringLiteral("类别"), QStringLiteral("当前行的"));
+    e.addRequired(QStringLiteral("BM"), QStringLiteral("编码"), QStringLiteral("当前行的"));
     e.insertRefusal = [this]() -> QString {
         QTreeWidgetItem* node = panel->selectedNode();
         const QString caption = node ? node->text(0) : QString();

@@ -1,6 +1,7 @@
 #include "masterdata/ui/ChoiceYGForm.h"
 
 #include "masterdata/PickLists.h"
+#include "masterdata/ui/MasterEditorPanel.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -128,13 +129,11 @@ bool TFormChoiceYG::FormKeyDown(QWidget* focus, int key, const QString& text) {
 }
 
 bool TFormChoiceYG::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    const QKeyEvent* key = isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event)
+                                       : nullptr;
+    if (!key)
         return QDialog::eventFilter(watched, event);
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target != QApplication::focusWidget() || !isAncestorOf(target))
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    return FormKeyDown(target, key->key(), key->text());
+    return FormKeyDown(static_cast<QWidget*>(watched), key->key(), key->text());
 }
 
 void TFormChoiceYG::done(int result) {

@@ -1,5 +1,6 @@
 #include "masterdata/ui/MasterEditorPanel.h"
 
+#include "masterdata/ui/GridTools.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
@@ -26,11 +27,7 @@
 #include <iterator>
 
 void MasterEditorPanel::guarded(QWidget* owner, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const DbError& e) {
-        warnOwner(owner, e.text());
-    }
+    runGuarded(owner, handler);
 }
 
 MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
@@ -45,21 +42,13 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    DBNavigator1 = new QToolBar(right);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    const struct {
-        const char* text;
-        const char* hint;
-        void (MasterEditorPanel::*handler)();
-    } nav[] = {{"|<", "首行", &MasterEditorPanel::navFirst}, {"<", "上行", &MasterEditorPanel::navPrior},
-               {">", "下行", &MasterEditorPanel::navNext},   {">|", "尾行", &MasterEditorPanel::navLast},
-               {"+", "增加", &MasterEditorPanel::navInsert}, {"-", "删除", &MasterEditorPanel::navDelete}};
-    for (const auto& n : nav) {
-        QAction* a = DBNavigator1->addAction(QString::fromLatin1(n.text));
-        a->setToolTip(QString::fromUtf8(n.hint));
-        connect(a, &QAction::triggered, this,
-                [this, h = n.handler] { guarded(window_, [&] { (this->*h)(); }); });
-    }
+    DBNavigator1 = recordNavigator(window_, right,
+                                   {{"|<", "首行", [this] { navFirst(); }},
+                                    {"<", "上行", [this] { navPrior(); }},
+                                    {">", "下行", [this] { navNext(); }},
+                                    {">|", "尾行", [this] { navLast(); }},
+                                    {"+", "增加", [this] { navInsert(); }},
+                                    {"-", "删除", [this] { navDelete(); }}});
     rightLayout->addWidget(DBNavigator1);
     DBGrid1 = new DBGrid(right);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -95,17 +84,23 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
     }
 }
 
-bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+const QKeyEvent* MasterEditorPanel::focusedKeyPress(const QWidget* window, QObject* watched,
+                                                    QEvent* event) {
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return nullptr;
     auto* target = qobject_cast<QWidget*>(watched);
-    const auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if (!target || target != QApplication::focusWidget() || !window_->isAncestorOf(target) ||
-        (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
+    if (!target || target != QApplication::focusWidget() || !window->isAncestorOf(target))
+        return nullptr;
+    return static_cast<const QKeyEvent*>(event);
+}
+
+bool MasterEditorPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QKeyEvent* keyEvent = focusedKeyPress(window_, watched, event);
+    if (!keyEvent || (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter) ||
         keyEvent->modifiers() & ~Qt::KeypadModifier)
         return QWidget::eventFilter(watched, event);
     int key = 13;
-    DMWindows::EnterToTab(window_, target, key, 0);
+    DMWindows::EnterToTab(window_, static_cast<QWidget*>(watched), key, 0);
     return key == 0;
 }
 
@@ -116,12 +111,8 @@ MasterEditorPanel::~MasterEditorPanel() {
 
 QPushButton* MasterEditorPanel::addToolButton(const char* name, const char* caption,
                                               std::function<void()> handler) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), this);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
+    QPushButton* button = guardedPushButton(window_, this, name, caption, std::move(handler));
     button->setProperty("Tag", 8); // Enter on a button is the button's own
-    connect(button, &QPushButton::clicked, this,
-            [this, handler = std::move(handler)] { guarded(window_, handler); });
     tools_->insertWidget(tools_->count() - 1, button);
     return button;
 }
@@ -144,23 +135,19 @@ QLineEdit* MasterEditorPanel::addSearchBox(QComboBox** fields) {
 }
 
 void MasterEditorPanel::navFirst() {
-    if (rows_.isOpen())
-        rows_.first();
+    stepRows(rows_, RowStep::First);
 }
 
 void MasterEditorPanel::navPrior() {
-    if (rows_.isOpen())
-        rows_.prior();
+    stepRows(rows_, RowStep::Prior);
 }
 
 void MasterEditorPanel::navNext() {
-    if (rows_.isOpen())
-        rows_.next();
+    stepRows(rows_, RowStep::Next);
 }
 
 void MasterEditorPanel::navLast() {
-    if (rows_.isOpen())
-        rows_.last();
+    stepRows(rows_, RowStep::Last);
 }
 
 void MasterEditorPanel::navInsert() {
@@ -229,27 +216,11 @@ void MasterEditorPanel::printRows(int paperSize) {
 }
 
 void MasterEditorPanel::syncGrid() {
-    if (!rows_.isOpen() || rows_.isEmpty() || !DBGrid1->model())
-        return;
-    const int row = rows_.recNo() - 1;
-    const QModelIndex current = DBGrid1->currentIndex();
-    if (current.row() != row)
-        DBGrid1->setCurrentIndex(
-            DBGrid1->model()->index(row, current.isValid() ? current.column() : 0));
+    syncGridToRow(DBGrid1, rows_);
 }
 
 void MasterEditorPanel::commitOpenEditor() {
-    // Open cell editors are the visible direct children of the viewport.
-    const auto editors =
-        DBGrid1->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* e : editors) {
-        if (!e->isVisible())
-            continue;
-        QMetaObject::invokeMethod(DBGrid1, "commitData", Q_ARG(QWidget*, e));
-        QMetaObject::invokeMethod(DBGrid1, "closeEditor", Q_ARG(QWidget*, e),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                        QAbstractItemDelegate::NoHint));
-    }
+    commitGridEditors(DBGrid1);
 }
 
 QTreeWidgetItem* MasterEditorPanel::selectedNode() const {

@@ -11,6 +11,7 @@ class DBGrid;
 class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
@@ -33,6 +34,9 @@ public:
 
     // Runs a handler from the event loop: a database error is shown, never passed on to Qt.
     static void guarded(QWidget* owner, const std::function<void()>& handler);
+    // The key press of an application event filter when it is for the focused control inside
+    // window (a key goes to the focused control first and then its parents: seen once), else null.
+    static const QKeyEvent* focusedKeyPress(const QWidget* window, QObject* watched, QEvent* event);
 
     // A tool button in the order of the calls.
     QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);

@@ -1,5 +1,6 @@
 #include "masterdata/ui/PriceManagerForm.h"
 
+#include "masterdata/ui/GridTools.h"
 #include "masterdata/ui/ProductConditionBar.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -22,15 +23,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("PriceManager");
-
-template <class Fn> void guarded(QWidget* owner, Fn&& fn) {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        Prompt::instance().message(owner, e.text(), QStringLiteral("提示："),
-                                   MB::OK | MB::ICONWARNING);
-    }
-}
 
 } // namespace
 
@@ -109,14 +101,9 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
                 {"btAdjust", "调价[&T]", &TFormPriceManager::btAdjustClick},
                 {"btSave", "保存[&S]", &TFormPriceManager::btSaveClick},
                 {"btExit", "退出[&E]", &TFormPriceManager::btExitClick}};
-    for (const auto& b : list) {
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), right);
-        button->setObjectName(QLatin1String(b.name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this,
-                [this, h = b.handler] { guarded(this, [&] { (this->*h)(); }); });
-        buttons->addWidget(button);
-    }
+    for (const auto& b : list)
+        buttons->addWidget(guardedPushButton(this, right, b.name, b.caption,
+                                           [this, h = b.handler] { (this->*h)(); }));
     buttons->addStretch(1);
     rightLayout->addLayout(buttons);
 
@@ -149,15 +136,15 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
 
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this] {
         if (!building_ && tv_lb->property("Tag").toInt() != 1)
-            guarded(this, [this] { tv_lbChange(); });
+            runGuarded(this, [this] { tv_lbChange(); });
     });
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { guarded(this, [this] { tv_lbClick(); }); });
+    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { runGuarded(this, [this] { tv_lbClick(); }); });
     connect(cbDept, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_)
-            guarded(this, [this] { cbDeptChange(); });
+            runGuarded(this, [this] { cbDeptChange(); });
     });
     connect(conditions, &ProductConditionBar::searchChanged, this,
-            [this] { guarded(this, [this] { Edit_FilterChange(); }); });
+            [this] { runGuarded(this, [this] { Edit_FilterChange(); }); });
     resize(1100, 640);
 }
 

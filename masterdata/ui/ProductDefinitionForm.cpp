@@ -1,6 +1,7 @@
 #include "masterdata/ui/ProductDefinitionForm.h"
 
 #include "masterdata/ProductPicker.h"
+#include "masterdata/ui/GridTools.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -14,19 +15,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class Fn> void guarded(QWidget* owner, Fn&& fn) {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        Prompt::instance().message(owner, e.text(), QStringLiteral("提示："),
-                                   MB::OK | MB::ICONWARNING);
-    }
-}
-
-} // namespace
-
 ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::Kind kind,
                                              const QString& productCode, const QString& caption,
                                              const QString& codeTitle)
@@ -39,36 +27,20 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
         void (ProductDefinitionForm::*handler)();
     } buttons[] = {{"tbSave", "保存[&S]", &ProductDefinitionForm::tbSaveClick},
                    {"tbExit", "退出[&E]", &ProductDefinitionForm::tbExitClick}};
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QLatin1String(b.name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this,
-                [this, h = b.handler] { guarded(this, [&] { (this->*h)(); }); });
-        tools->addWidget(button);
-    }
+    for (const auto& b : buttons)
+        tools->addWidget(
+            guardedPushButton(this, this, b.name, b.caption, [this, h = b.handler] { (this->*h)(); }));
     tools->addStretch(1);
     layout_->addLayout(tools);
 
-    DBNavigator1 = new QToolBar(this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    const struct {
-        const char* text;
-        const char* hint;
-        void (ProductDefinitionForm::*handler)();
-    } nav[] = {{"|<", "首行", &ProductDefinitionForm::navFirst},
-               {"<", "上行", &ProductDefinitionForm::navPrior},
-               {">", "下行", &ProductDefinitionForm::navNext},
-               {">|", "尾行", &ProductDefinitionForm::navLast},
-               {"+", "增加", &ProductDefinitionForm::navInsert},
-               {"-", "删除", &ProductDefinitionForm::navDelete},
-               {"...", "选择商品(Ctrl+Enter)", &ProductDefinitionForm::btChoiceClick}};
-    for (const auto& n : nav) {
-        QAction* a = DBNavigator1->addAction(QString::fromLatin1(n.text));
-        a->setToolTip(QString::fromUtf8(n.hint));
-        connect(a, &QAction::triggered, this,
-                [this, h = n.handler] { guarded(this, [&] { (this->*h)(); }); });
-    }
+    DBNavigator1 = recordNavigator(this, this,
+                                   {{"|<", "首行", [this] { navFirst(); }},
+                                    {"<", "上行", [this] { navPrior(); }},
+                                    {">", "下行", [this] { navNext(); }},
+                                    {">|", "尾行", [this] { navLast(); }},
+                                    {"+", "增加", [this] { navInsert(); }},
+                                    {"-", "删除", [this] { navDelete(); }},
+                                    {"...", "选择商品(Ctrl+Enter)", [this] { btChoiceClick(); }}});
     layout_->addWidget(DBNavigator1);
 
     Dataset& rows = lines();
@@ -78,7 +50,7 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
     const QString codeField = definition_.codeField();
     DatasetFields::of(rows).define(codeField).onSetText =
         [this](Dataset&, const QString&, const QString& text) { codeTyped(text); };
-    guarded(this, [&] {
+    runGuarded(this, [&] {
         definition_.open(productCode);
         TFormDM::ApplyFieldFormats(rows);
         TFormDM::ApplyFieldFormats(definition_.product());
@@ -101,10 +73,10 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
     connect(&rows, &Dataset::currentChanged, this, [this] { syncGrid(); });
 
     auto* choose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(choose, &QShortcut::activated, this, [this] { guarded(this, [this] { btChoiceClick(); }); });
+    connect(choose, &QShortcut::activated, this, [this] { runGuarded(this, [this] { btChoiceClick(); }); });
     auto* chooseEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
     connect(chooseEnter, &QShortcut::activated, this,
-            [this] { guarded(this, [this] { btChoiceClick(); }); });
+            [this] { runGuarded(this, [this] { btChoiceClick(); }); });
 
     setWindowTitle(caption + QStringLiteral(" － 品名：") + definition_.productName() +
                    QStringLiteral(" 单位：") + definition_.productUnit());
@@ -139,23 +111,19 @@ void ProductDefinitionForm::btChoiceClick() {
 }
 
 void ProductDefinitionForm::navFirst() {
-    if (lines().isOpen())
-        lines().first();
+    stepRows(lines(), RowStep::First);
 }
 
 void ProductDefinitionForm::navPrior() {
-    if (lines().isOpen())
-        lines().prior();
+    stepRows(lines(), RowStep::Prior);
 }
 
 void ProductDefinitionForm::navNext() {
-    if (lines().isOpen())
-        lines().next();
+    stepRows(lines(), RowStep::Next);
 }
 
 void ProductDefinitionForm::navLast() {
-    if (lines().isOpen())
-        lines().last();
+    stepRows(lines(), RowStep::Last);
 }
 
 void ProductDefinitionForm::navInsert() {
@@ -190,25 +158,9 @@ void ProductDefinitionForm::reject() {
 }
 
 void ProductDefinitionForm::syncGrid() {
-    Dataset& rows = lines();
-    if (!rows.isOpen() || rows.isEmpty() || !DBGrid1->model())
-        return;
-    const int row = rows.recNo() - 1;
-    const QModelIndex current = DBGrid1->currentIndex();
-    if (current.row() != row)
-        DBGrid1->setCurrentIndex(
-            DBGrid1->model()->index(row, current.isValid() ? current.column() : 0));
+    syncGridToRow(DBGrid1, lines());
 }
 
 void ProductDefinitionForm::commitOpenEditor() {
-    const auto editors =
-        DBGrid1->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* e : editors) {
-        if (!e->isVisible())
-            continue;
-        QMetaObject::invokeMethod(DBGrid1, "commitData", Q_ARG(QWidget*, e));
-        QMetaObject::invokeMethod(DBGrid1, "closeEditor", Q_ARG(QWidget*, e),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                        QAbstractItemDelegate::NoHint));
-    }
+    commitGridEditors(DBGrid1);
 }

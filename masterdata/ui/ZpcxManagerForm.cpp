@@ -2,6 +2,7 @@
 
 #include "masterdata/GiftSchemeLinks.h"
 #include "masterdata/ProductPriceList.h"
+#include "masterdata/ui/GridTools.h"
 #include "masterdata/ui/ProductConditionBar.h"
 #include "masterdata/ui/ZL_ZPCXForm.h"
 #include "platform/ui/Prompt.h"
@@ -21,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class Fn> void guarded(QWidget* owner, Fn&& fn) {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        Prompt::instance().message(owner, e.text(), QStringLiteral("提示："),
-                                   MB::OK | MB::ICONWARNING);
-    }
-}
 
 bool ask(QWidget* owner, const QString& text) {
     return Prompt::instance().message(owner, text, QStringLiteral("提示："),
@@ -57,14 +49,9 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
         void (TFormZpcxManager::*handler)();
     } buttons[] = {{"btModify", "编辑赠品促销方案[&B]", &TFormZpcxManager::btModifyClick},
                    {"btExit", "退出[&E]", &TFormZpcxManager::btExitClick}};
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QLatin1String(b.name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this,
-                [this, h = b.handler] { guarded(this, [&] { (this->*h)(); }); });
-        top->addWidget(button);
-    }
+    for (const auto& b : buttons)
+        top->addWidget(guardedPushButton(this, this, b.name, b.caption,
+                                           [this, h = b.handler] { (this->*h)(); }));
     top->addStretch(1);
     root->addLayout(top);
     TC = new QTabBar(this);
@@ -122,21 +109,21 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
 
     connect(cbScheme, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_)
-            guarded(this, [this] { cbSchemeChange(); });
+            runGuarded(this, [this] { cbSchemeChange(); });
     });
-    connect(TC, &QTabBar::currentChanged, this, [this] { guarded(this, [this] { TCChange(); }); });
+    connect(TC, &QTabBar::currentChanged, this, [this] { runGuarded(this, [this] { TCChange(); }); });
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this] {
         if (!building_ && tv_lb->property("Tag").toInt() != 1)
-            guarded(this, [this] { tv_lbChange(); });
+            runGuarded(this, [this] { tv_lbChange(); });
     });
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { guarded(this, [this] { tv_lbClick(); }); });
-    connect(sum, &QPushButton::clicked, this, [this] { guarded(this, [this] { btHZClick(); }); });
+    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { runGuarded(this, [this] { tv_lbClick(); }); });
+    connect(sum, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btHZClick(); }); });
     connect(btAddOrMoveAll, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btAddOrMoveAllClick(); }); });
+            [this] { runGuarded(this, [this] { btAddOrMoveAllClick(); }); });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
-            [this] { guarded(this, [this] { DBGridEh1DblClick(); }); });
+            [this] { runGuarded(this, [this] { DBGridEh1DblClick(); }); });
     connect(conditions, &ProductConditionBar::searchChanged, this,
-            [this] { guarded(this, [this] { conditions->applySearch(products_); }); });
+            [this] { runGuarded(this, [this] { conditions->applySearch(products_); }); });
     TCChange();
     resize(1100, 640);
 }
