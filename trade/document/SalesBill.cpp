@@ -56,7 +56,7 @@ void SalesBill::applyPriceKind(const Dataset& partner) {
         if (!IsProductPriceColumn(priceColumn))
             priceColumn = QStringLiteral("LSJ");
     } else {
-        priceColumn = salesType == QLatin1String("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+        priceColumn = salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
     }
     discount = SalesPricing::currentDiscount(
         member, known ? partner.asFloat(QStringLiteral("SYZK")) : 0, StoreDiscountRate);
@@ -506,7 +506,7 @@ SalesBill::CardCheck SalesBill::checkMemberCard() {
     if (until.isValid() && until < ServerDate)
         check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
                         until.toString(QStringLiteral("yyyy-MM-dd"));
-    else if (state != QLatin1String("在用"))
+    else if (state != QStringLiteral("在用"))
         check.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
     check.passwordDigest = card.asString(QStringLiteral("MM"));
     return check;
