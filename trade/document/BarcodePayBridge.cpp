@@ -84,8 +84,9 @@ BarcodePayBridge::Outcome BarcodePayBridge::readAnswer(Kind kind, const Request&
     QXmlStreamReader xml(&file);
     QString code, message, tradeNo, amount;
     bool haveCode = false;
-    while (xml.readNextStartElement()) {
-        // Children of the root element.
+    // Only the root element's children count; reading on past the root would report the end of
+    // the file as an error.
+    if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
             const QString name = xml.name().toString();
             const QString text = xml.readElementText().trimmed();

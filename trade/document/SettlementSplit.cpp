@@ -175,7 +175,8 @@ QString SettlementSplit::confirm() {
             lines_.remove();
             continue;
         }
-        setLine(position, "XH", ++position);
+        setLine(position, "XH", position + 1);
+        ++position;
     }
     if (!lines_.isEmpty())
         lines_.post();
