@@ -1,5 +1,6 @@
 #include "trade/document/SalesBill.h"
 
+#include "platform/db/TransactionScope.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -429,6 +430,28 @@ void SalesBill::rebuildSettlementLines(const Dataset& methods, const QString& me
 }
 
 // ---- saving and audit -------------------------------------------------------------------------
+
+void SalesBill::takeWalkInCustomer() {
+    createWalkIn = true;
+    SQL_ZB.setValue(QStringLiteral("DWBM"), QStringLiteral("30001"));
+    SQL_ZB.setValue(QStringLiteral("DWMC"), QStringLiteral("零散客户"));
+}
+
+void SalesBill::save() {
+    if (!createWalkIn) {
+        BusinessDocument::save();
+        return;
+    }
+    Connection& c = connection();
+    TransactionScope scope(c);
+    if (!c.scalar(QStringLiteral("select BM from BM_WLDW where BM=?"), {QStringLiteral("30001")}).isValid())
+        c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
+                              "values(?,?,?,4,'T',0,0,0,0,0)"),
+               {QStringLiteral("30001"), QStringLiteral("零散客户"), QStringLiteral("LSKH")});
+    BusinessDocument::save();
+    scope.commit();
+    createWalkIn = false;
+}
 
 QString SalesBill::checkSettlement() {
     double card = 0, coupons = 0, pointsCash = 0, pointsSpent = 0;

@@ -61,6 +61,10 @@ public:
     void rebuildSettlementLines(const Dataset& methods, const QString& methodCode);
 
     // ---- saving and audit ----
+    // The walk-in customer "30001 零散客户" the bill names is created with its save.
+    bool createWalkIn = false;
+    void takeWalkInCustomer();
+    void save() override;
     // The settlement check: CZJE, DXJF, BCJF and the coupon list. Returns the refusal, or "".
     QString checkSettlement();
     // The member card row for the audit and why it refuses; passwordDigest is the card's MM.

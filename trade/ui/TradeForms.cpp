@@ -2,8 +2,11 @@
 
 #include "shell/ui/FormRegistry.h"
 #include "trade/ui/CG_DHDForm.h"
+#include "trade/ui/XS_XSDForm.h"
 
 void RegisterTradeForms() {
     FormRegistry::instance().registerChild(QStringLiteral("CG_DHD"),
                                            [](QWidget* owner) { return new TFormCG_DHD(owner); });
+    FormRegistry::instance().registerChild(QStringLiteral("XS_XSD"),
+                                           [](QWidget* owner) { return new TFormXS_XSD(owner); });
 }
