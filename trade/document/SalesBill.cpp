@@ -399,7 +399,8 @@ void SalesBill::receivedChanged() {
 void SalesBill::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
     if (!SQL_JS.isOpen())
         return;
-    while (!SQL_JS.isEmpty()) {
+    // Counted, so a refusing delete handler cannot keep the loop going.
+    for (int n = SQL_JS.recordCount(); n > 0; --n) {
         SQL_JS.first();
         SQL_JS.remove();
     }

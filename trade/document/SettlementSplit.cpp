@@ -197,7 +197,8 @@ QString SettlementSplit::confirm() {
 void SettlementSplit::discard() {
     if (audited())
         return;
-    while (!lines_.isEmpty()) {
+    // Counted, so a refusing delete handler cannot keep the loop going.
+    for (int n = lines_.recordCount(); n > 0; --n) {
         lines_.first();
         lines_.remove();
     }
@@ -205,7 +206,8 @@ void SettlementSplit::discard() {
 }
 
 void SettlementSplit::reset() {
-    while (!lines_.isEmpty()) {
+    // Counted, so a refusing delete handler cannot keep the loop going.
+    for (int n = lines_.recordCount(); n > 0; --n) {
         lines_.first();
         lines_.remove();
     }

@@ -131,6 +131,16 @@ void TFormAssignJE2::takeOverEvents() {
         fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
 }
 
+template <class Fn> void TFormAssignJE2::unlocked(Fn&& fn) {
+    auto insert = std::move(lines_.beforeInsert);
+    auto remove = std::move(lines_.beforeDelete);
+    lines_.beforeInsert = nullptr;
+    lines_.beforeDelete = nullptr;
+    fn();
+    lines_.beforeInsert = std::move(insert);
+    lines_.beforeDelete = std::move(remove);
+}
+
 void TFormAssignJE2::giveBackEvents() {
     if (!shown_ || closed_)
         return;
@@ -235,7 +245,8 @@ void TFormAssignJE2::SQL_JSPHSetText(const QString& text) {
 }
 
 void TFormAssignJE2::btOKClick() {
-    const QString why = split_->confirm();
+    QString why;
+    unlocked([&] { why = split_->confirm(); });
     if (!why.isEmpty()) {
         warn(why);
         DBGridEh1->setFocus();
@@ -246,7 +257,7 @@ void TFormAssignJE2::btOKClick() {
 }
 
 void TFormAssignJE2::btResetClick() {
-    split_->reset();
+    unlocked([this] { split_->reset(); });
     showTotals();
     DBGridEh1->setFocus();
 }
@@ -306,9 +317,11 @@ void TFormAssignJE2::barcodePay(BarcodePayBridge::Kind kind) {
 }
 
 bool TFormAssignJE2::FormCloseQuery() {
+    if (closed_)
+        return true;
+    giveBackEvents();
     if (!okPressed)
         split_->discard();
-    giveBackEvents();
     return true;
 }
 

@@ -65,6 +65,8 @@ private:
     void barcodePay(BarcodePayBridge::Kind kind);
     void showTotals();
     void takeOverEvents();
+    // Runs fn with line inserts and deletes allowed (the window's own).
+    template <class Fn> void unlocked(Fn&& fn);
     void giveBackEvents();
     int currentRow() const;
     void warn(const QString& text);
