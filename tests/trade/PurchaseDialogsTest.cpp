@@ -3,7 +3,7 @@
 #include "trade/document/OrderSuggestions.h"
 #include "trade/document/PurchaseReceipt.h"
 #include "trade/document/ReferenceBills.h"
-#include "trade/document/SettlementSplit.h"
+#include "trade/document/BillPaymentSplit.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_P(PurchaseDialogsTest, SplitOverTwoOfFiveMethodsKeepsTwoLines) {
     auto r = receiptDue100();
-    SettlementSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
+    BillPaymentSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
     split.begin();
     EXPECT_EQ(r->SQL_JS.recordCount(), 5); // every method but the multi-account one
     EXPECT_TRUE(r->settlementHeld());
@@ -74,7 +74,7 @@ TEST_P(PurchaseDialogsTest, SplitAboveWhatIsDueIsRefusedAndCancelRestoresTheLine
     ASSERT_EQ(r->SQL_JS.recordCount(), 5);
     EXPECT_NEAR(r->SQL_JS.valueAt(0, "JSJE").toDouble(), 40, 1e-9);
     {
-        SettlementSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
+        BillPaymentSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
         split.begin();
         setAmount(r->SQL_JS, "03", 70);
         split.recompute();
@@ -101,7 +101,7 @@ TEST_P(PurchaseDialogsTest, CounterReturnTakesTheRemainingMethod) {
             r->SQL_JS.first();
             r->SQL_JS.remove();
         }
-        SettlementSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "XTD_POS");
+        BillPaymentSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "XTD_POS");
         split.begin();
         setAmount(r->SQL_JS, "01", amounts[0]);
         setAmount(r->SQL_JS, "02", amounts[1]);
@@ -114,7 +114,7 @@ TEST_P(PurchaseDialogsTest, CounterReturnTakesTheRemainingMethod) {
 TEST_P(PurchaseDialogsTest, AuditedBillIsOnlyShown) {
     auto r = receiptDue100();
     r->SQL_ZB.setValue("SH", "T");
-    SettlementSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
+    BillPaymentSplit split(r->SQL_ZB, r->SQL_JS, *methods_, "RKD");
     split.begin();
     EXPECT_TRUE(split.audited());
     EXPECT_EQ(r->SQL_JS.recordCount(), 0);

@@ -87,7 +87,7 @@ public:
     // number (TFormDM::SaveBillNo), which may move it to the next free serial. On an audited
     // bill only the kind's after-audit columns may have changed, else DbError. Throws DbError;
     // then nothing is written and the edits stay pending.
-    void save();
+    virtual void save();
     // The first reason the bill may not be un-audited (booked, settled, the kind's own), or "".
     QString unauditRefusal(const Dataset& header);
     // Audit (true) or un-audit (false) of the stored bill in one transaction: the header is

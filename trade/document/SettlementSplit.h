@@ -1,64 +1,82 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "trade/document/BarcodePayBridge.h"
 
-#include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <functional>
 
-// The split of a bill's amount paid at once over several settlement methods, on the caller's
-// open header, settlement lines and list of methods (BM_JSFS rows). It stores nothing: the
-// caller saves the lines with its bill. Serves the receipt, the purchase return, the sales
-// return ("XTD") and the counter return ("XTD_POS").
+// The split of what a customer pays for one sales bill over several settlement methods: the
+// rules of the split window without its widgets. It works on the caller's header and settlement
+// lines and writes SK, ZL, XJS, EJS, WJS back; nothing reaches the database here.
 //
-// While it is open on an unaudited bill the lines are held: their dataset's "Tag" property is 1
-// and inserting or deleting a line outside the split is refused silently. Every change keeps
-//   XJS = EJS = sum of JSJE,  WJS = YJS - sum.
+// Bill mode has no options; counter mode has the coupon promotion options of GG_XTBL.
 class SettlementSplit {
 public:
-    SettlementSplit(Dataset& header, Dataset& lines, Dataset& methods, const QString& kind);
-    ~SettlementSplit();
-    SettlementSplit(const SettlementSplit&) = delete;
-    SettlementSplit& operator=(const SettlementSplit&) = delete;
+    struct CouponOptions {
+        bool DJQ_QY = false; // coupon promotion on
+        bool DJQ_BH = false; // coupon numbers ignored
+        bool DJQ_DZ = false; // non-discountable goods excluded
+        bool DJQ_HY = false; // members only
+        double DJQ_MZJE = 0; // spend threshold
+        double DJQ_DKJE = 0; // coupon amount per threshold
+    };
 
-    bool audited() const { return audited_; }
-    double due() const { return due_; }
-    double sum() const { return sum_; }
-    double remainder() const { return due_ - sum_; }
-    const QString& multiAccountCode() const { return multiCode_; }
+    SettlementSplit(Connection& conn, Dataset& header, Dataset& lines, const Dataset& methods,
+                    const CouponOptions* counterOptions = nullptr);
 
-    // Reads the header, remembers the lines as they are, builds one line per method (other than
-    // the multi-account one) when there are none, holds them and makes the line of the bill's
-    // method current. An audited bill is only read.
-    void begin();
-    // XJS, EJS and WJS from the lines.
+    // Set by the caller before show().
+    double remainingPoints = 0;
+    bool member = false;
+    double nonDiscountableAmount = 0;
+    std::function<void(int mode, double received)> display;
+
+    bool counterMode() const { return counter_; }
+    bool audited() const;
+    // Lines for every method when there are none, the cursor line, recompute, the panels.
+    void show();
     void recompute();
-    // Accepts the split: "" when done, else the refusal (a sum above what is due). Lines without
-    // an amount are dropped, the rest numbered 1..n; on the counter return the bill's method
-    // becomes the single remaining one, or the multi-account method for two or more.
-    QString accept();
-    // One empty line per method again.
+
+    // Panel and button states after show().
+    QString message;
+    bool pointsEnabled = false;
+    bool couponEnabled = false;
+    bool couponsOn = false;
+    double allowedCoupon = 0;
+    double received = 0, change = 0, settled = 0, nonCash = 0;
+
+    // Typing SK on a line (row from 0): the refusal, or "" and the value taken.
+    QString enterReceived(int row, double value);
+    // Typing PH on a line: the refusal, or "" and the text taken.
+    QString enterNote(int row, const QString& text);
+    // Confirming: the refusal, or "" with the zero lines dropped and the rest numbered.
+    QString confirm();
+    // Closing without OK: every line goes.
+    void discard();
+    // F2: the lines made again.
     void reset();
-    // Puts back the lines the bill had before begin(), with the amounts that follow from them.
-    void cancel();
+
+    // F3, F6, F4/F5. Each returns the message to show; ok tells whether it was taken.
+    QString pointsForCash(bool& ok);
+    QString addCoupon(const QString& number, bool& ok);
+    // The line of a settlement kind (row from 0), -1 when none.
+    int lineOfKind(int kind) const;
+    // Before the payment code is asked: the line of the kind and the program's folder.
+    QString barcodeRefusal(BarcodePayBridge::Kind kind) const;
+    QString barcodePay(BarcodePayBridge::Kind kind, const QString& authCode, bool& ok);
+    static QString payName(BarcodePayBridge::Kind kind);
 
 private:
     void buildLines();
-    void hold(bool on);
-    void release();
-    void clearLines();
-    void selectMethodLine(const QString& method);
+    double due() const;
+    void setLine(int row, const char* field, const QVariant& value);
 
+    Connection& conn_;
     Dataset& header_;
     Dataset& lines_;
-    Dataset& methods_;
-    QString kind_;
-    bool audited_ = false;
-    bool held_ = false;
-    bool working_ = false; // the split's own inserts and deletes
-    bool begun_ = false;
-    double due_ = 0;
-    double sum_ = 0;
+    const Dataset& methods_;
+    bool counter_ = false;
+    CouponOptions options_;
     QString multiCode_, multiName_;
-    QList<QVariantMap> before_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trade/document/SettlementSplit.h"
+#include "trade/document/BillPaymentSplit.h"
 
 #include <QDialog>
 
@@ -18,7 +18,7 @@ public:
                    const QString& kind);
     ~TFormAssignJE1() override;
 
-    SettlementSplit& split() { return split_; }
+    BillPaymentSplit& split() { return split_; }
 
     void FormShow();
     void btOKClick();
@@ -41,7 +41,7 @@ private:
     void showSums();
     Dataset& header_;
     Dataset& lines_;
-    SettlementSplit split_;
+    BillPaymentSplit split_;
     bool shown_ = false;
     bool accepted_ = false;
 };

@@ -754,7 +754,8 @@ void TBillForm::lineFieldChanged(const QString& field) {
         currentLineChanged();
     if (!ready || !arithmeticFields().contains(field, Qt::CaseInsensitive))
         return;
-    TFormDM::RecalcRowAfterChange(arithmeticField(field.toUpper()), doc_->SQL_MX, ready, true);
+    TFormDM::RecalcRowAfterChange(arithmeticField(field.toUpper()), doc_->SQL_MX, ready,
+                                  purchaseSide());
     if (ready)
         CalcTotals();
 }

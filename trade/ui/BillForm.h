@@ -67,7 +67,7 @@ public:
     void btDYPZClick() { if (voucherWindow) voucherWindow(this); }
     void btTSClick();
     // The partner typed (typed) or entered by code (defaults, choosers, re-reads).
-    void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
+    virtual void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
     void DBLookupComboboxEh_BMKeyValueChanged();
     void DBLookupComboboxEh_JBRKeyValueChanged();
     void DBLookupComboboxEh_JSFSKeyValueChanged();
@@ -80,8 +80,8 @@ public:
     // ---- operations ----
     bool SaveBill(bool silent);
     bool CheckHeader();
-    bool CheckLines();
-    void CalcTotals();
+    virtual bool CheckLines();
+    virtual void CalcTotals();
     void PostBill(int mode);
     void UpdateAuditState();
     void ShowPartnerBalances();
@@ -142,6 +142,8 @@ protected:
     virtual double defaultDiscount() const { return 100; }
     // The name RecalcRowAfterChange gets for a changed line field.
     virtual QString arithmeticField(const QString& field) const { return field; }
+    // Which side's row arithmetic the lines follow.
+    virtual bool purchaseSide() const { return true; }
     virtual bool lastPriceBoxChecked() const { return false; }
     virtual bool kindCheckHeader() { return true; }
     virtual bool kindAuditChecks() { return true; }
@@ -181,6 +183,8 @@ protected:
     void focusField(const QString& field);
     void setNumberBox(const QString& number);
     bool isOpenUnaudited() const;
+    // The store code and the handler list follow the department.
+    void deptSelected(const QString& code);
     static QString DefaultSupplierCode();
     void changed() { dirty_ = true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -193,7 +197,6 @@ private:
         bool number = false;
     };
     void lineFieldChanged(const QString& field);
-    void deptSelected(const QString& code);
     void fillStaffCombo();
     void clearFooters();
     void appendLine();

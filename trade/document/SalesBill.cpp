@@ -1,0 +1,613 @@
+#include "trade/document/SalesBill.h"
+
+#include "platform/db/TransactionScope.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+#include "shell/security/PasswordHash.h"
+#include "trade/document/CashCoupon.h"
+#include "trade/document/SalesPricing.h"
+#include "trade/document/SalesPromotions.h"
+#include "trade/document/StockPosting.h"
+
+#include <cmath>
+
+namespace {
+
+double money(double v) {
+    return DecimalRounding::roundHalfAway(v, 2);
+}
+
+QString salePriceColumn() {
+    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
+}
+
+bool isT(const QVariant& v) {
+    return v.toString() == QLatin1String("T");
+}
+
+} // namespace
+
+SalesBill::SalesBill(Connection& conn)
+    : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn) {}
+
+void SalesBill::newBillDefaults(Dataset& header) {
+    discount = 100;
+    header.setValue(QStringLiteral("ZDZK"), 100);
+    header.setValue(QStringLiteral("JQH"), ComputerName);
+    header.setValue(QStringLiteral("LX"), salesType);
+    header.setValue(QStringLiteral("DY"), QStringLiteral("F"));
+}
+
+void SalesBill::loadPromotions() {
+    Connection& c = connection();
+    const QString today = c.dialect().dateText(DateFuncSQL());
+    promotions.open(QStringLiteral("select * from BM_ZPCX where QY_FLAG='T' and ") +
+                    c.dialect().dateText(QStringLiteral("QSSJ")) + QStringLiteral("<=") + today +
+                    QStringLiteral(" and ") + c.dialect().dateText(QStringLiteral("JZSJ")) +
+                    QStringLiteral(">=") + today + QStringLiteral(" order by BM"));
+}
+
+void SalesBill::applyPriceKind(const Dataset& partner) {
+    const bool known = partner.isOpen() && !partner.isEmpty();
+    member = known && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    doublePoints = known && isT(partner.value(QStringLiteral("SB_FLAG")));
+    if (member) {
+        priceColumn = PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
+        if (!IsProductPriceColumn(priceColumn))
+            priceColumn = QStringLiteral("LSJ");
+    } else {
+        priceColumn = salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+    }
+    discount = SalesPricing::currentDiscount(
+        member, known ? partner.asFloat(QStringLiteral("SYZK")) : 0, StoreDiscountRate);
+}
+
+// ---- lines ------------------------------------------------------------------------------------
+
+void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
+    const QString join = AllowNegativeStock
+                             ? QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
+                             : QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? "
+                                              "and K.KCSL>0");
+    const QString head = QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P ") +
+                         join + QStringLiteral(" where P.QY_FLAG='T' and (");
+    const QString stocked = AllowNegativeStock
+                                ? QString()
+                                : QStringLiteral(" and (K.KCSL>0 or P.YD_FLAG='T')");
+    const QString tail = QLatin1Char(')') + stocked + QStringLiteral(" order by P.LB,P.BM");
+    if (mode == 1) {
+        rows.open(head + QStringLiteral("P.BM=?") + tail, {storeCode, code});
+        return;
+    }
+    rows.open(head + QStringLiteral("P.TM=? or P.BM=?") + tail, {storeCode, code, code});
+    if (!rows.isEmpty())
+        return;
+    rows.open(head + QStringLiteral("P.TM like ? or P.JP like ?") + tail,
+              {storeCode, QLatin1Char('%') + code, QLatin1Char('%') + code + QLatin1Char('%')});
+}
+
+void SalesBill::fillLineFromProduct(const Dataset& product) {
+    Dataset& line = SQL_MX;
+    const std::pair<const char*, const char*> copied[] = {
+        {"SPBM", "BM"}, {"SPMC", "MC"}, {"SX01", "SX01"}, {"SX02", "SX02"}, {"SX03", "SX03"},
+        {"SX04", "SX04"}, {"JLDW", "JLDW"}, {"JFGZ", "JFGZ"}, {"ZPCX", "ZPCX"},
+        {"JF", "JF_FLAG"}, {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}, {"YD", "YD_FLAG"}};
+    for (const auto& [to, from] : copied)
+        if (product.hasField(QLatin1String(from)))
+            line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
+    for (const char* flag : {"JF", "ZP", "DZ", "YD"})
+        if (line.asString(QLatin1String(flag)).isEmpty())
+            line.setValue(QLatin1String(flag), QStringLiteral("F"));
+    const QString code = product.asString(QStringLiteral("BM"));
+    const QVariant shelf = connection().scalar(
+        QStringLiteral("select HWBH from SP_HWBH where BMBM=? and SPBM=?"), {storeCode, code});
+    line.setValue(QStringLiteral("HWBH"), shelf.isValid() && !shelf.toString().isEmpty()
+                                              ? shelf
+                                              : product.value(QStringLiteral("HWBH")));
+    double cost = connection()
+                      .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                              {storeCode, code})
+                      .toDouble();
+    if (cost == 0 && AllowNegativeStock)
+        cost = product.asFloat(QStringLiteral("JJ"));
+    line.setValue(QStringLiteral("CBJJ"), cost);
+    if (DefaultTaxRate > 0)
+        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+    line.setValue(QStringLiteral("SL"), 1);
+    line.setValue(QStringLiteral("YJ"), QVariant());
+    line.setValue(QStringLiteral("YJ_HS"), QVariant());
+    line.setValue(QStringLiteral("DJ_LSJ"), product.value(QStringLiteral("LSJ")));
+    line.setValue(QStringLiteral("DJ_ZDJ"), product.value(QStringLiteral("ZDJ")));
+}
+
+void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
+    Dataset& line = SQL_MX;
+    const QString product = line.asString(QStringLiteral("SPBM"));
+    if (product.isEmpty())
+        return;
+    const QString column = salePriceColumn();
+    bool ready = true;
+    if (line.state() == Dataset::Browse)
+        line.edit();
+    if (lastPrice && FillLastSalePrice(SQL_ZB, line) > 0) {
+        TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, false);
+        return;
+    }
+    const QDate date = QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
+    double price = GetAdjustedPrice(storeCode, product, priceColumn,
+                                    date.isValid() ? date : ServerDate);
+    if (price > 0 && !fromReceipt) {
+        line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
+        line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
+    }
+    if (price <= 0)
+        price = GetDeptPrice(storeCode, product, priceColumn);
+    if (price <= 0)
+        price = GetProductFloat(priceColumn, product);
+    line.setValue(QStringLiteral("ZK"), isT(line.value(QStringLiteral("DZ"))) ? discount : 100.0);
+    line.setValue(column, price);
+    if (repricing)
+        TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
+    else
+        TFormDM::RecalcRowAfterChange(column, line, ready, false);
+}
+
+void SalesBill::applyGiftPromotion() {
+    Dataset& line = SQL_MX;
+    if (line.isEmpty() || !promotions.isOpen())
+        return;
+    if (line.state() != Dataset::Browse)
+        line.post();
+    const int here = line.recNo();
+    const QString code = line.asString(QStringLiteral("ZPCX"));
+    const QString product = line.asString(QStringLiteral("SPBM"));
+    if (code.isEmpty() || product.isEmpty() || isT(line.value(QStringLiteral("ZP"))))
+        return;
+    int promo = -1;
+    for (int r = 0; r < promotions.recordCount(); ++r)
+        if (promotions.valueAt(r, QStringLiteral("BM")).toString() == code &&
+            promotions.valueAt(r, QStringLiteral("LX")).toString() == QLatin1String("0"))
+            promo = r;
+    if (promo < 0)
+        return;
+    auto p = [&](const char* f) { return promotions.valueAt(promo, QLatin1String(f)).toDouble(); };
+    SalesPromotions::Gift rule{p("MZSL"), p("MZJE"), p("ZSSL"), p("ZSJE"), p("ZPSL")};
+    if (rule.MZSL + rule.MZJE == 0)
+        return;
+    double qty = 0, amount = 0;
+    for (int r = 0; r < line.recordCount(); ++r)
+        if (line.valueAt(r, QStringLiteral("SPBM")).toString() == product &&
+            !isT(line.valueAt(r, QStringLiteral("ZP")))) {
+            qty += line.valueAt(r, QStringLiteral("SL")).toDouble();
+            amount += line.valueAt(r, QStringLiteral("JE")).toDouble();
+        }
+    const SalesPromotions::GiftOutcome out = SalesPromotions::instance().gift(rule, qty, amount);
+    const QString giftProduct = promotions.valueAt(promo, QStringLiteral("ZPBM")).toString();
+    auto findGift = [&](const QString& field, const QString& value) {
+        for (int r = 0; r < line.recordCount(); ++r)
+            if (line.valueAt(r, field).toString() == value && isT(line.valueAt(r, QStringLiteral("ZP"))))
+                return r + 1;
+        return 0;
+    };
+    const int sameGift = findGift(QStringLiteral("SPBM"), product);
+    // A gift line of another product carries the buying product in SSSP.
+    auto otherGift = [&] {
+        for (int r = 0; r < line.recordCount(); ++r)
+            if (line.valueAt(r, QStringLiteral("SSSP")).toString() == product &&
+                line.valueAt(r, QStringLiteral("SPBM")).toString() != product &&
+                isT(line.valueAt(r, QStringLiteral("ZP"))))
+                return r + 1;
+        return 0;
+    };
+    const bool sameProductGiven = rule.ZSSL > 0 || rule.ZSJE > 0;
+    const bool otherGiven = !giftProduct.isEmpty() &&
+                            connection().scalar(QStringLiteral("select BM from BM_SP where BM=?"),
+                                                {giftProduct}).isValid();
+    if (!out.met) {
+        // Without the threshold no gift of this product stays.
+        for (int at : {otherGift(), sameGift}) {
+            if (at > 0) {
+                line.setRecNo(at);
+                line.remove();
+            }
+        }
+        int stay = 0;
+        for (int r = 0; r < line.recordCount() && !stay; ++r)
+            if (line.valueAt(r, QStringLiteral("SPBM")).toString() == product)
+                stay = r + 1;
+        if (stay)
+            line.setRecNo(qMin(here, line.recordCount()));
+        return;
+    }
+    if (sameProductGiven) {
+        int at = sameGift;
+        if (at == 0) {
+            QVariantMap copy;
+            for (const QString& f : line.fieldNames())
+                if (line.isDataField(f) && f.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                    copy.insert(f, line.valueAt(here - 1, f));
+            line.append();
+            for (auto it = copy.begin(); it != copy.end(); ++it)
+                line.setValue(it.key(), it.value());
+            line.setValue(QStringLiteral("ZP"), QStringLiteral("T"));
+            line.post();
+            at = line.recNo();
+        }
+        line.setRecNo(at);
+        line.edit();
+        if (rule.ZSSL > 0) {
+            line.setValue(QStringLiteral("SL"),
+                          TFormDM::RoundTo(QtyDecimals, QString(), rule.ZSSL * out.times));
+            for (const char* f : {"JE", "SE", "HJ"})
+                line.setValue(QLatin1String(f), QVariant());
+        } else {
+            const double off = -DecimalRounding::roundHalfAway(rule.ZSJE * out.times, AmountDecimals);
+            line.setValue(QStringLiteral("SL"), QVariant());
+            line.setValue(QStringLiteral("JE"), off);
+            line.setValue(QStringLiteral("SE"), QVariant());
+            line.setValue(QStringLiteral("HJ"), off);
+        }
+        line.post();
+    }
+    if (otherGiven) {
+        int at = otherGift();
+        if (at == 0) {
+            Dataset gift(&connection());
+            findProducts(gift, giftProduct, 1);
+            if (gift.isEmpty())
+                gift.open(QStringLiteral("select P.*,0 as KC_CBJJ from BM_SP P where P.BM=?"),
+                          {giftProduct});
+            line.append();
+            fillLineFromProduct(gift);
+            line.setValue(QStringLiteral("SSSP"), product);
+            line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
+            line.setValue(QStringLiteral("ZP"), QStringLiteral("T"));
+            line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
+            line.setValue(QStringLiteral("ZPCX"), QVariant());
+            line.setValue(QStringLiteral("ZK"), 100);
+            line.setValue(salePriceColumn(), gift.value(priceColumn));
+            TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
+            line.post();
+            at = line.recNo();
+        }
+        line.setRecNo(at);
+        line.edit();
+        line.setValue(QStringLiteral("SL"),
+                      TFormDM::RoundTo(QtyDecimals, QString(), out.times * rule.ZPSL));
+        line.post();
+    }
+    line.setRecNo(here);
+}
+
+void SalesBill::applySpendPromotions() {
+    if (SQL_MX.isEmpty() || !promotions.isOpen())
+        return;
+    double reduction = 0;
+    for (int r = 0; r < promotions.recordCount(); ++r) {
+        if (promotions.valueAt(r, QStringLiteral("LX")).toString() != QLatin1String("1"))
+            continue;
+        const QString code = promotions.valueAt(r, QStringLiteral("BM")).toString();
+        double sum = 0;
+        for (int l = 0; l < SQL_MX.recordCount(); ++l)
+            if (SQL_MX.valueAt(l, QStringLiteral("ZPCX")).toString() == code)
+                sum += SQL_MX.valueAt(l, QStringLiteral("JE")).toDouble();
+        auto p = [&](const char* f) { return promotions.valueAt(r, QLatin1String(f)).toDouble(); };
+        reduction += SalesPromotions::instance().spendReduction(
+            {p("JE1"), p("ZS1"), p("JE2"), p("ZS2"), p("JE3"), p("ZS3")}, money(sum));
+    }
+    if (SQL_ZB.asFloat(QStringLiteral("TJE")) != reduction || SQL_ZB.isNull(QStringLiteral("TJE")))
+        SQL_ZB.setValue(QStringLiteral("TJE"), reduction);
+}
+
+void SalesBill::calcTotals() {
+    Dataset& line = SQL_MX;
+    double sl = 0, je = 0, se = 0, hj = 0, zk = 0, cb = 0, ml = 0, saved = 0;
+    pointsBase = 0;
+    extraPoints = 0;
+    for (int r = 0; r < line.recordCount(); ++r) {
+        if (line.valueAt(r, QStringLiteral("SPBM")).toString().isEmpty())
+            continue;
+        auto v = [&](const char* f) { return line.valueAt(r, QLatin1String(f)).toDouble(); };
+        const double qty = v("SL"), amount = v("JE");
+        const double cost = TFormDM::RoundAmount(QStringLiteral("销售成本"), v("CBJJ") * qty);
+        const double margin = TFormDM::RoundAmount(QStringLiteral("销售毛利"), amount - cost);
+        const bool gift = isT(line.valueAt(r, QStringLiteral("ZP")));
+        double off = TFormDM::RoundAmount(QString(), v("YJ") * qty) - amount;
+        const QVariant offValue = (off > 0 && !gift) ? QVariant(money(off)) : QVariant();
+        const int xscb = line.fieldIndex(QStringLiteral("XSCB"));
+        const int xsml = line.fieldIndex(QStringLiteral("XSML"));
+        const int zkje = line.fieldIndex(QStringLiteral("ZKJE"));
+        if (line.valueAt(r, xscb).toDouble() != cost || line.valueAt(r, xscb).isNull())
+            line.setValueAt(r, xscb, cost);
+        if (line.valueAt(r, xsml).toDouble() != margin || line.valueAt(r, xsml).isNull())
+            line.setValueAt(r, xsml, margin);
+        if (line.valueAt(r, zkje) != offValue)
+            line.setValueAt(r, zkje, offValue);
+        sl += qty;
+        je += amount;
+        se += v("SE");
+        hj += v("HJ");
+        zk += offValue.toDouble();
+        cb += cost;
+        ml += margin;
+        saved += TFormDM::RoundAmount(QString(), v("DJ_LSJ") * qty) - amount;
+        if (isT(line.valueAt(r, QStringLiteral("JF")))) {
+            const SalesPricing::PointsRule rule =
+                SalesPricing::parsePointsRule(line.valueAt(r, QStringLiteral("JFGZ")).toString());
+            if (rule.hasRule())
+                extraPoints += SalesPricing::rulePoints(rule, amount, qty, margin, PointsDecimals);
+            else
+                pointsBase += amount;
+        }
+    }
+    if (isAudited())
+        return;
+    const struct {
+        const char* field;
+        const char* caption;
+        double sum;
+    } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je}, {"ZSE", "总税额", se},
+                  {"ZHJ", "总合计", hj}, {"ZZK", "总折扣", zk}, {"ZCB", "总成本", cb},
+                  {"ZML", "总毛利", ml}, {"YHE", "优惠额", saved}};
+    for (const auto& t : totals) {
+        const double value = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
+        if (SQL_ZB.asFloat(QLatin1String(t.field)) != value || SQL_ZB.isNull(QLatin1String(t.field)))
+            SQL_ZB.setValue(QLatin1String(t.field), value);
+    }
+    receivableChanged();
+}
+
+// ---- header settlement ------------------------------------------------------------------------
+
+void SalesBill::receivableChanged() {
+    if (!isOpen() || isAudited())
+        return;
+    const double due = money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    if (!SQL_ZB.isNull(QStringLiteral("YJS")) && money(SQL_ZB.asFloat(QStringLiteral("YJS"))) == due)
+        return;
+    SQL_ZB.setValue(QStringLiteral("YJS"), due);
+    if (SQL_ZB.asFloat(QStringLiteral("SK")) != 0) {
+        SQL_ZB.setValue(QStringLiteral("SK"), 0);
+        receivedChanged();
+    } else {
+        SQL_ZB.setValue(QStringLiteral("XJS"), 0);
+        SQL_ZB.setValue(QStringLiteral("EJS"), 0);
+        SQL_ZB.setValue(QStringLiteral("WJS"), due);
+    }
+}
+
+void SalesBill::receivedChanged() {
+    const double received = SQL_ZB.asFloat(QStringLiteral("SK"));
+    const SalesPricing::Spread s = SalesPricing::spreadReceived(received, SQL_ZB.asFloat(QStringLiteral("YJS")));
+    SQL_ZB.setValue(QStringLiteral("XJS"), s.settled);
+    SQL_ZB.setValue(QStringLiteral("EJS"), s.settled);
+    SQL_ZB.setValue(QStringLiteral("WJS"), s.open);
+    SQL_ZB.setValue(QStringLiteral("ZL"), s.change);
+    if (!SQL_JS.isOpen() || SQL_JS.isEmpty())
+        return;
+    for (int r = 0; r < SQL_JS.recordCount(); ++r)
+        for (const char* f : {"PH", "SK", "ZL", "JSJE", "DXJF"})
+            if (!SQL_JS.valueAt(r, QLatin1String(f)).isNull())
+                SQL_JS.setValueAt(r, SQL_JS.fieldIndex(QLatin1String(f)), QVariant());
+    SQL_JS.setValueAt(0, SQL_JS.fieldIndex(QStringLiteral("SK")), received);
+    SQL_JS.setValueAt(0, SQL_JS.fieldIndex(QStringLiteral("ZL")), s.change);
+    SQL_JS.setValueAt(0, SQL_JS.fieldIndex(QStringLiteral("JSJE")), s.lineSettled);
+    SQL_JS.post();
+}
+
+void SalesBill::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
+    if (!SQL_JS.isOpen())
+        return;
+    // Counted, so a refusing delete handler cannot keep the loop going.
+    for (int n = SQL_JS.recordCount(); n > 0; --n) {
+        SQL_JS.first();
+        SQL_JS.remove();
+    }
+    int chosen = -1;
+    for (int r = 0; r < methods.recordCount(); ++r)
+        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
+            chosen = r;
+    if (chosen < 0)
+        return;
+    QList<int> rows;
+    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9) {
+        for (int r = 0; r < methods.recordCount(); ++r)
+            if (methods.valueAt(r, QStringLiteral("LX")).toInt() != 9)
+                rows << r;
+    } else {
+        rows << chosen;
+    }
+    int xh = 0;
+    for (int r : std::as_const(rows)) {
+        SQL_JS.append();
+        SQL_JS.setValue(QStringLiteral("ID"), billNo());
+        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
+        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
+        SQL_JS.post();
+    }
+    SQL_JS.first();
+}
+
+// ---- saving and audit -------------------------------------------------------------------------
+
+void SalesBill::takeWalkInCustomer() {
+    createWalkIn = true;
+    SQL_ZB.setValue(QStringLiteral("DWBM"), QStringLiteral("30001"));
+    SQL_ZB.setValue(QStringLiteral("DWMC"), QStringLiteral("零散客户"));
+}
+
+void SalesBill::save() {
+    if (!createWalkIn) {
+        BusinessDocument::save();
+        return;
+    }
+    Connection& c = connection();
+    TransactionScope scope(c);
+    if (!c.scalar(QStringLiteral("select BM from BM_WLDW where BM=?"), {QStringLiteral("30001")}).isValid())
+        c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
+                              "values(?,?,?,4,'T',0,0,0,0,0)"),
+               {QStringLiteral("30001"), QStringLiteral("零散客户"), QStringLiteral("LSKH")});
+    BusinessDocument::save();
+    scope.commit();
+    createWalkIn = false;
+}
+
+QString SalesBill::checkSettlement() {
+    double card = 0, coupons = 0, pointsCash = 0, pointsSpent = 0;
+    couponList.clear();
+    for (int r = 0; r < SQL_JS.recordCount(); ++r) {
+        const double settled = SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
+        if (settled == 0)
+            continue;
+        switch (SQL_JS.valueAt(r, QStringLiteral("LX")).toInt()) {
+        case 2:
+            if (!member)
+                return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
+            card += settled;
+            break;
+        case 4:
+            if (!VoucherEarnsPoints)
+                coupons += settled;
+            couponList << CashCoupon::numbers(SQL_JS.valueAt(r, QStringLiteral("PH")).toString());
+            break;
+        case 8: {
+            if (!member)
+                return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
+            if (PointsPerCashYuan <= 0)
+                return QStringLiteral("系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
+            const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
+            if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
+                SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
+            pointsCash += settled;
+            pointsSpent += SQL_JS.valueAt(r, dxjf).toDouble();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (SQL_JS.isOpen() && !SQL_JS.isEmpty())
+        SQL_JS.post();
+    SQL_ZB.setValue(QStringLiteral("CZJE"), money(card));
+    SQL_ZB.setValue(QStringLiteral("DXJF"), pointsSpent);
+    SQL_ZB.setValue(QStringLiteral("BCJF"), QVariant());
+    if (member) {
+        const double points = SalesPricing::billPoints(pointsBase, pointsCash, coupons, PointsRate,
+                                                       PointsDecimals, extraPoints, doublePoints);
+        if (points > 0)
+            SQL_ZB.setValue(QStringLiteral("BCJF"), points);
+    }
+    return {};
+}
+
+SalesBill::CardCheck SalesBill::checkMemberCard() {
+    CardCheck check;
+    const bool paysFromAccount = SQL_ZB.asFloat(QStringLiteral("CZJE")) > 0 ||
+                                 SQL_ZB.asFloat(QStringLiteral("DXJF")) > 0;
+    if (!paysFromAccount && cardNumber.isEmpty())
+        return check;
+    Dataset card(&connection());
+    if (!cardNumber.isEmpty()) {
+        card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
+    } else {
+        const QString customer = SQL_ZB.asString(QStringLiteral("DWBM"));
+        card.open(connection().dialect().limit(
+                      QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
+                  {customer, QStringLiteral("在用")});
+        // A member whose cards are all lost or stopped may not pay from the account.
+        if (card.isEmpty())
+            card.open(connection().dialect().limit(
+                          QStringLiteral("select * from HY_CARD where KHBM=? order by CARD"), 1),
+                      {customer});
+    }
+    if (card.isEmpty())
+        return check;
+    check.checked = true;
+    const QDate until = QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
+    const QString state = card.asString(QStringLiteral("STATE"));
+    if (until.isValid() && until < ServerDate)
+        check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
+                        until.toString(QStringLiteral("yyyy-MM-dd"));
+    else if (state != QStringLiteral("在用"))
+        check.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
+    check.passwordDigest = card.asString(QStringLiteral("MM"));
+    return check;
+}
+
+bool SalesBill::cardPasswordMatches(const QString& stored, const QString& typed) {
+    if (PasswordHash::isHash(stored))
+        return PasswordHash::verify(stored, typed);
+    return PasswordHash::sameText(stored, typed);
+}
+
+bool SalesBill::sellsBelowCost() {
+    const QString store = StoreOfDepartment(connection(), SQL_ZB.asString(QStringLiteral("BMBM")));
+    for (int r = 0; r < SQL_MX.recordCount(); ++r) {
+        if (isT(SQL_MX.valueAt(r, QStringLiteral("ZP"))))
+            continue;
+        const double cost = connection()
+                                .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                                        {store, SQL_MX.valueAt(r, QStringLiteral("SPBM"))})
+                                .toDouble();
+        if (cost > SQL_MX.valueAt(r, QStringLiteral("DJ")).toDouble())
+            return true;
+    }
+    return false;
+}
+
+void SalesBill::postLinesOut(PostContext& ctx) {
+    const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
+    for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
+        auto v = [&](const char* f) { return ctx.lines.valueAt(r, QLatin1String(f)); };
+        const QString product = v("SPBM").toString();
+        if (product.isEmpty())
+            continue;
+        if (ctx.audit && !isT(v("ZP"))) {
+            const double price = v("DJ").toDouble();
+            const double floor = v("DJ_ZDJ").toDouble();
+            if (floor > price)
+                throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") +
+                              DecimalRounding::decimalText(floor) + QStringLiteral(")！"));
+            const double cost = ctx.conn
+                                    .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                                            {store, product})
+                                    .toDouble();
+            if (cost > price && (!canLowPrice || (WarnBelowCost && !belowCostConfirmed)))
+                throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+        }
+        PostStockLine(ctx.conn, store, product, v("SL").toDouble(), v("XSCB").toDouble(),
+                      !ctx.audit, ctx.action);
+    }
+}
+
+QStringList SalesBill::storedCoupons(PostContext& ctx) {
+    Dataset lines(&ctx.conn);
+    lines.open(QStringLiteral("select PH,JSJE from XSD_JS where ID=? and LX=4 order by XH"),
+               {ctx.header.asString(QStringLiteral("ID"))});
+    QStringList out;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (!ctx.audit || lines.valueAt(r, QStringLiteral("JSJE")).toDouble() != 0)
+            out << CashCoupon::numbers(lines.valueAt(r, QStringLiteral("PH")).toString());
+    return out;
+}
+
+void SalesBill::applyEffects(PostContext& ctx) {
+    postLinesOut(ctx);
+    const double open = money(ctx.header.asFloat(QStringLiteral("WJS")));
+    if (open != 0)
+        adjustPartner(ctx, QStringLiteral("YINSYE"), open);
+    Dataset partner(&ctx.conn);
+    partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                 {ctx.header.asString(QStringLiteral("DWBM"))});
+    TFormDM::PostMemberBill(partner, ctx.header, ctx.audit ? 1 : 0);
+    partner.applyUpdates();
+    const QStringList coupons = storedCoupons(ctx);
+    if (!coupons.isEmpty()) {
+        if (ctx.audit)
+            CashCoupon::use(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")), ServerDate);
+        else
+            CashCoupon::release(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")));
+    }
+}

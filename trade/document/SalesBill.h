@@ -1,0 +1,88 @@
+#pragma once
+
+#include "trade/document/BusinessDocument.h"
+
+#include <QStringList>
+
+// The sales bill "销售出库单" (XSD): goods leave a store for a customer or member. Beside the
+// common cycle it prices lines (last price, adjustment, store price, product price), runs the
+// gift and spend-tier promotions, sums cost, margin, discount and points, spreads the amount
+// received over the settlement lines, and checks the settlement before saving. Its audit
+// refuses prices below the minimum (and below cost without CanLowPrice), posts the lines out
+// at their sales cost, adds WJS to the customer's receivable, posts the member account
+// (points, card balance) and marks the bill's cash coupons used; un-audit reverses all of it.
+class SalesBill : public BusinessDocument {
+public:
+    explicit SalesBill(Connection& conn);
+
+    // ---- state kept while a bill is open ----
+    QString storeCode;
+    QString priceColumn = QStringLiteral("LSJ"); // the BM_SP column in force
+    QString salesType = QStringLiteral("零售");
+    double discount = 100;                       // the current discount
+    bool member = false, doublePoints = false;
+    QString cardNumber; // read by the card key
+    bool lastPrice = false;
+    bool canLowPrice = true;
+    // Answered Yes to the below-cost question before the audit.
+    bool belowCostConfirmed = false;
+    // Summed by calcTotals for the settlement check.
+    double pointsBase = 0, extraPoints = 0;
+    // Coupon numbers collected by checkSettlement.
+    QStringList couponList;
+    // The promotions in force (BM_ZPCX), read by loadPromotions.
+    Dataset promotions;
+
+    void loadPromotions();
+    // The member terms of a partner row: member flags, price column and current discount.
+    void applyPriceKind(const Dataset& partner);
+
+    // ---- lines ----
+    // Products for a code: mode 1 an exact code; otherwise an exact barcode or code first, then
+    // barcodes ending with the text or pinyin initials holding it.
+    void findProducts(Dataset& rows, const QString& code, int mode);
+    // Fills the current line (in edit) from a product row of findProducts.
+    void fillLineFromProduct(const Dataset& product);
+    // The price search for the current line; repricing recomputes with CalcRowByPriceRule.
+    void priceCurrentLine(bool repricing, bool fromReceipt = false);
+    // Gift promotion of the current line; the cursor stays on it.
+    void applyGiftPromotion();
+    // Spend tiers over all lines; writes TJE.
+    void applySpendPromotions();
+    // Line cost, margin and discount amount, the header totals and the points sums.
+    void calcTotals();
+
+    // ---- header settlement ----
+    // ZHJ or TJE changed: YJS = ZHJ - TJE; SK falls back to 0 when it was set.
+    void receivableChanged();
+    // SK changed: XJS, EJS, WJS, ZL and the first settlement line follow.
+    void receivedChanged();
+    // The settlement lines of a method: every active non-multi method for kind 9, else one.
+    void rebuildSettlementLines(const Dataset& methods, const QString& methodCode);
+
+    // ---- saving and audit ----
+    // The walk-in customer "30001 零散客户" the bill names is created with its save.
+    bool createWalkIn = false;
+    void takeWalkInCustomer();
+    void save() override;
+    // The settlement check: CZJE, DXJF, BCJF and the coupon list. Returns the refusal, or "".
+    QString checkSettlement();
+    // The member card row for the audit and why it refuses; passwordDigest is the card's MM.
+    struct CardCheck {
+        bool checked = false;
+        QString refusal;
+        QString passwordDigest;
+    };
+    CardCheck checkMemberCard();
+    static bool cardPasswordMatches(const QString& stored, const QString& typed);
+    // A non-gift line sells below the average cost of its stock row.
+    bool sellsBelowCost();
+
+protected:
+    void newBillDefaults(Dataset& header) override;
+    void applyEffects(PostContext& ctx) override;
+
+private:
+    void postLinesOut(PostContext& ctx);
+    QStringList storedCoupons(PostContext& ctx);
+};
