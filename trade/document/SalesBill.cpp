@@ -173,6 +173,7 @@ void SalesBill::applyGiftPromotion() {
         return;
     auto p = [&](const char* f) { return promotions.valueAt(promo, QLatin1String(f)).toDouble(); };
     SalesPromotions::Gift rule{p("MZSL"), p("MZJE"), p("ZSSL"), p("ZSJE"), p("ZPSL")};
+    rule.ZPBM = promotions.valueAt(promo, QStringLiteral("ZPBM")).toString();
     if (rule.MZSL + rule.MZJE == 0)
         return;
     double qty = 0, amount = 0;

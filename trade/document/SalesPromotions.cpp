@@ -1,6 +1,7 @@
 #include "trade/document/SalesPromotions.h"
 
-#include <cmath>
+#include "masterdata/GiftPromotion.h"
+
 
 namespace {
 
@@ -13,27 +14,30 @@ const SalesPromotions*& installed() {
 
 SalesPromotions::GiftOutcome SalesPromotions::gift(const Gift& rule, double quantity,
                                                    double amount) const {
+    GiftScheme scheme;
+    scheme.MZSL = rule.MZSL;
+    scheme.MZJE = rule.MZJE;
+    scheme.ZSSL = rule.ZSSL;
+    scheme.ZSJE = rule.ZSJE;
+    scheme.ZPSL = rule.ZPSL;
+    scheme.ZPBM = rule.ZPBM;
+    const SingleProductGift given = SingleProductGiftOf(scheme, quantity, amount);
     GiftOutcome out;
-    const bool byQuantity = rule.MZSL > 0 && quantity >= rule.MZSL;
-    const bool byAmount = rule.MZJE > 0 && amount >= rule.MZJE;
-    out.met = byQuantity || byAmount;
-    if (byQuantity)
-        out.times = std::trunc(quantity / rule.MZSL);
-    else if (byAmount)
-        out.times = std::trunc(amount / rule.MZJE);
+    out.met = given.times > 0;
+    out.times = given.times;
     return out;
 }
 
 double SalesPromotions::spendReduction(const Tiers& t, double sum) const {
-    if (sum <= 0)
-        return 0;
-    if (t.JE3 > 0 && sum >= t.JE3)
-        return t.ZS3;
-    if (t.JE2 > 0 && sum >= t.JE2)
-        return t.ZS2;
-    if (t.JE1 > 0 && sum >= t.JE1)
-        return t.ZS1;
-    return 0;
+    GiftScheme scheme;
+    scheme.kind = QStringLiteral("1");
+    scheme.JE[0] = t.JE1;
+    scheme.ZS[0] = t.ZS1;
+    scheme.JE[1] = t.JE2;
+    scheme.ZS[1] = t.ZS2;
+    scheme.JE[2] = t.JE3;
+    scheme.ZS[2] = t.ZS3;
+    return CombinedReductionOf(scheme, sum);
 }
 
 const SalesPromotions& SalesPromotions::instance() {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QString>
+
 // The promotion arithmetic the sales bill calls: gift promotions (LX "0") and spend tiers
-// (LX "1") of BM_ZPCX. A small seam, so the shared routine of the master data can stand in
-// for the plain one below.
+// (LX "1") of BM_ZPCX. The default is the master data's shared routine; a test may install its
+// own.
 class SalesPromotions {
 public:
     struct Gift {
         double MZSL = 0, MZJE = 0; // quantity and amount thresholds
         double ZSSL = 0, ZSJE = 0; // same product given: quantity, amount off
         double ZPSL = 0;           // quantity of another product ZPBM given
+        QString ZPBM;
     };
     struct GiftOutcome {
         bool met = false;
