@@ -96,8 +96,11 @@ BusinessDocument::State BusinessDocument::state() const {
         return State::New;
     if (!isAudited())
         return State::Saved;
-    return SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty() ? State::Audited
-                                                                      : State::Booked;
+    // Kinds that are never booked (the replenishment bill) have no voucher column.
+    return !SQL_ZB.hasField(QStringLiteral("PZH")) ||
+                   SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty()
+               ? State::Audited
+               : State::Booked;
 }
 
 void BusinessDocument::openFor(const QString& billNo) {
@@ -134,7 +137,9 @@ void BusinessDocument::startNew(const QString& billNo) {
     SQL_ZB.append();
     SQL_ZB.setValue(kID, billNo);
     SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
-    SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
+    // Kinds without settlement (the replenishment bill) have no method column.
+    if (SQL_ZB.hasField(QStringLiteral("JSFSBM")))
+        SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
     SQL_ZB.setValue(QStringLiteral("ZY"), QString());
     SQL_ZB.setValue(QStringLiteral("BZ"), QString());
     SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
@@ -275,7 +280,8 @@ bool BusinessDocument::isSettled(const Dataset& header) const {
 }
 
 QString BusinessDocument::unauditRefusal(const Dataset& header) {
-    if (!header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
+    if (header.hasField(QStringLiteral("PZH")) &&
+        !header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
         return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
     if (isSettled(header))
         return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
