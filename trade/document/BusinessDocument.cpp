@@ -352,6 +352,9 @@ void BusinessDocument::remove() {
             QStringLiteral("select SH from ") + headerTable() + QStringLiteral(" where ID=?"), {id});
         if (sh.toString() == QLatin1String("T"))
             throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
+        const QString refusal = kindDeleteRefusal(id);
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
         if (settles_)
             conn_.exec(QStringLiteral("delete from ") + settlementTable() +
                            QStringLiteral(" where ID=?"),

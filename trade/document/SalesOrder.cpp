@@ -1,0 +1,183 @@
+#include "trade/document/SalesOrder.h"
+
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+
+namespace {
+
+double money(double v) {
+    return DecimalRounding::roundHalfAway(v, 2);
+}
+
+void setIfChanged(Dataset& ds, const QString& field, double value) {
+    if (ds.isNull(field) || ds.asFloat(field) != value)
+        ds.setValue(field, value);
+}
+
+QString replenishedRefusal(const QString& bhd, const QString& action) {
+    return QStringLiteral("该单已生成销售补货单[") + bhd + QStringLiteral("]，不能") + action +
+           QStringLiteral("！");
+}
+
+} // namespace
+
+SalesOrder::SalesOrder(Connection& conn) : BusinessDocument(QStringLiteral("XDD"), conn) {}
+
+void SalesOrder::newBillDefaults(Dataset& header) {
+    header.setValue(QStringLiteral("ZDZK"), 100);
+}
+
+QVariant SalesOrder::storeStock(const QString& productCode) {
+    Dataset rows(&connection());
+    rows.open(QStringLiteral("select KCSL from KC_KCDTB where BMBM=? and SPBM=?"),
+              {storeCode, productCode});
+    if (rows.isEmpty())
+        return {};
+    double sum = 0;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        sum += rows.valueAt(r, QStringLiteral("KCSL")).toDouble();
+    return sum;
+}
+
+void SalesOrder::copyFromOrder(const QString& orderNo) {
+    Dataset lines(&connection());
+    lines.open(QStringLiteral("select * from XDD_MX where ID=? order by XH"), {orderNo});
+    static const char* const copied[] = {
+        "SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "JFGZ", "SL", "YJ", "YJ_HS",
+        "ZK",   "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE", "RT", "SE", "HJ", "ZP", "DZ", "JF"};
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        if (r == 0 && !SQL_MX.isEmpty() && SQL_MX.asString(QStringLiteral("SPBM")).isEmpty())
+            SQL_MX.edit();
+        else
+            SQL_MX.append();
+        for (const char* f : copied)
+            SQL_MX.setValue(QLatin1String(f), lines.valueAt(r, QLatin1String(f)));
+        const QVariant stock = storeStock(lines.valueAt(r, QStringLiteral("SPBM")).toString());
+        SQL_MX.setValue(QStringLiteral("KCSL"), stock.isNull() ? 0.0 : stock.toDouble());
+        if (SQL_MX.isNull(QStringLiteral("XH")))
+            SQL_MX.setValue(QStringLiteral("XH"), SQL_MX.recordCount());
+        SQL_MX.post();
+    }
+    SQL_MX.first();
+    calcTotals();
+}
+
+void SalesOrder::calcTotals() {
+    if (SQL_MX.isOpen() && SQL_MX.state() != Dataset::Browse)
+        SQL_MX.post();
+    double sl = 0, je = 0, se = 0, hj = 0;
+    for (int r = 0; SQL_MX.isOpen() && r < SQL_MX.recordCount(); ++r) {
+        if (SQL_MX.valueAt(r, QStringLiteral("SPBM")).toString().isEmpty())
+            continue;
+        sl += SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble();
+        je += SQL_MX.valueAt(r, QStringLiteral("JE")).toDouble();
+        se += SQL_MX.valueAt(r, QStringLiteral("SE")).toDouble();
+        hj += SQL_MX.valueAt(r, QStringLiteral("HJ")).toDouble();
+    }
+    if (!isOpen() || isAudited())
+        return;
+    setIfChanged(SQL_ZB, QStringLiteral("ZSL"), TFormDM::RoundAmount(QStringLiteral("总数量"), sl));
+    setIfChanged(SQL_ZB, QStringLiteral("ZJE"), TFormDM::RoundAmount(QStringLiteral("总金额"), je));
+    setIfChanged(SQL_ZB, QStringLiteral("ZSE"), TFormDM::RoundAmount(QStringLiteral("总税额"), se));
+    setIfChanged(SQL_ZB, QStringLiteral("ZHJ"), TFormDM::RoundAmount(QStringLiteral("总合计"), hj));
+}
+
+void SalesOrder::advanceChanged() {
+    if (!SQL_JS.isOpen() || SQL_JS.isEmpty())
+        return;
+    SQL_JS.first();
+    SQL_JS.setValueAt(0, SQL_JS.fieldIndex(QStringLiteral("JSJE")),
+                      money(SQL_ZB.asFloat(QStringLiteral("YJS"))));
+    SQL_JS.post();
+}
+
+QString SalesOrder::checkAdvance() const {
+    if (money(SQL_ZB.asFloat(QStringLiteral("YJS"))) > money(SQL_ZB.asFloat(QStringLiteral("ZHJ"))))
+        return QStringLiteral("[预收]不能大于[总合计]！");
+    return {};
+}
+
+QString SalesOrder::replenishmentOf(Connection& conn, const QString& orderNo) {
+    if (orderNo.isEmpty())
+        return {};
+    return conn.scalar(conn.dialect().limit(
+                           QStringLiteral("select ID from BHD_ZB where ID_XDD=? order by ID"), 1),
+                       {orderNo})
+        .toString();
+}
+
+bool SalesOrder::isSettled(const Dataset& header) const {
+    return money(header.asFloat(QStringLiteral("WJS"))) != money(header.asFloat(QStringLiteral("YJS")));
+}
+
+QString SalesOrder::kindUnauditRefusal(const Dataset& header) {
+    const QString bhd = replenishmentOf(connection(), header.asString(QStringLiteral("ID")));
+    return bhd.isEmpty() ? QString() : replenishedRefusal(bhd, QStringLiteral("取消审核"));
+}
+
+QString SalesOrder::kindDeleteRefusal(const QString& billNo) {
+    const QString bhd = replenishmentOf(connection(), billNo);
+    return bhd.isEmpty() ? QString() : replenishedRefusal(bhd, QStringLiteral("删除"));
+}
+
+void SalesOrder::applyEffects(PostContext& ctx) {
+    const double advance = money(ctx.header.asFloat(QStringLiteral("YJS")));
+    ctx.header.edit();
+    ctx.header.setValue(QStringLiteral("WJS"), QVariant());
+    if (advance > 0) {
+        ctx.header.setValue(QStringLiteral("WJS"), advance);
+        adjustPartner(ctx, QStringLiteral("YUSYE"), advance);
+    }
+}
+
+// ---- replenishment bill -----------------------------------------------------------------------
+
+ReplenishmentBill::ReplenishmentBill(Connection& conn)
+    : BusinessDocument(QStringLiteral("BHD"), conn, false) {}
+
+void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
+    Dataset lines(&connection());
+    lines.open(QStringLiteral("select * from XDD_MX where ID=? and SL>") +
+                   connection().dialect().isNull(QStringLiteral("KCSL"), QStringLiteral("0")) +
+                   QStringLiteral(" order by XH"),
+               {orderNo});
+    SQL_ZB.setValue(QStringLiteral("ID_XDD"), orderNo);
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        auto v = [&](const char* f) { return lines.valueAt(r, QLatin1String(f)); };
+        SQL_MX.append();
+        SQL_MX.setValue(QStringLiteral("ID"), billNo());
+        SQL_MX.setValue(QStringLiteral("XH"), r + 1);
+        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW"})
+            SQL_MX.setValue(QLatin1String(f), v(f));
+        const double qty = v("SL").toDouble() - v("KCSL").toDouble();
+        SQL_MX.setValue(QStringLiteral("SL"), qty);
+        SQL_MX.setValue(QStringLiteral("DJ"), v("DJ_LSJ"));
+        SQL_MX.setValue(QStringLiteral("JE"), money(v("DJ_LSJ").toDouble() * qty));
+        SQL_MX.post();
+    }
+    if (!SQL_MX.isEmpty())
+        SQL_MX.first();
+    calcTotals();
+}
+
+void ReplenishmentBill::lineChanged() {
+    if (SQL_MX.state() == Dataset::Browse)
+        SQL_MX.edit();
+    SQL_MX.setValue(QStringLiteral("JE"),
+                    TFormDM::RoundAmount(QStringLiteral("金额"), SQL_MX.asFloat(QStringLiteral("DJ")) *
+                                                                   SQL_MX.asFloat(QStringLiteral("SL"))));
+}
+
+void ReplenishmentBill::calcTotals() {
+    if (SQL_MX.isOpen() && SQL_MX.state() != Dataset::Browse)
+        SQL_MX.post();
+    double sl = 0, je = 0;
+    for (int r = 0; SQL_MX.isOpen() && r < SQL_MX.recordCount(); ++r) {
+        sl += SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble();
+        je += SQL_MX.valueAt(r, QStringLiteral("JE")).toDouble();
+    }
+    if (!isOpen() || isAudited())
+        return;
+    setIfChanged(SQL_ZB, QStringLiteral("ZSL"), TFormDM::RoundAmount(QStringLiteral("总数量"), sl));
+    setIfChanged(SQL_ZB, QStringLiteral("ZJE"), TFormDM::RoundAmount(QStringLiteral("总金额"), je));
+}

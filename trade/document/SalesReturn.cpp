@@ -1,0 +1,422 @@
+#include "trade/document/SalesReturn.h"
+
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/SalesPricing.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace {
+
+double money(double v) {
+    return DecimalRounding::roundHalfAway(v, 2);
+}
+
+bool isT(const QVariant& v) {
+    return v.toString() == QLatin1String("T");
+}
+
+QString salePriceColumn() {
+    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
+}
+
+void setIfChanged(Dataset& ds, const QString& field, const QVariant& value) {
+    if (ds.isNull(field) != value.isNull() || ds.value(field) != value)
+        ds.setValue(field, value);
+}
+
+} // namespace
+
+SalesReturn::SalesReturn(Connection& conn) : BusinessDocument(QStringLiteral("XTD"), conn) {}
+
+void SalesReturn::newBillDefaults(Dataset& header) {
+    discount = 100;
+    header.setValue(QStringLiteral("ZDZK"), 100);
+    header.setValue(QStringLiteral("JQH"), ComputerName);
+    header.setValue(QStringLiteral("LX"), salesType);
+    header.setValue(QStringLiteral("DY"), QStringLiteral("F"));
+}
+
+void SalesReturn::applyPartner(const Dataset& partner) {
+    const bool known = partner.isOpen() && !partner.isEmpty();
+    member = known && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    doublePoints = known && isT(partner.value(QStringLiteral("SB_FLAG")));
+    discount = 100;
+    if (member) {
+        const double level = partner.asFloat(QStringLiteral("SYZK"));
+        discount = level == 0 ? 100 : level;
+        priceColumn = PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
+        if (!IsProductPriceColumn(priceColumn))
+            priceColumn = QStringLiteral("LSJ");
+    } else {
+        priceColumn = salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+    }
+}
+
+// ---- lines ------------------------------------------------------------------------------------
+
+void SalesReturn::findProducts(Dataset& rows, const QString& code, int mode) {
+    const QString head = QStringLiteral("select * from BM_SP where QY_FLAG='T' and ");
+    if (mode == 1)
+        rows.open(head + QStringLiteral("BM=? order by LB,BM"), {code});
+    else
+        rows.open(head + QStringLiteral("(TM=? or BM=? or JP like ?) order by LB,BM"),
+                  {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+}
+
+void SalesReturn::fillLineFromProduct(const Dataset& product) {
+    Dataset& line = SQL_MX;
+    if (line.state() == Dataset::Browse)
+        line.edit();
+    const std::pair<const char*, const char*> copied[] = {
+        {"SPBM", "BM"}, {"SPMC", "MC"}, {"SX01", "SX01"}, {"SX02", "SX02"}, {"SX03", "SX03"},
+        {"SX04", "SX04"}, {"JLDW", "JLDW"}, {"JFGZ", "JFGZ"}, {"JF", "JF_FLAG"},
+        {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}};
+    for (const auto& [to, from] : copied)
+        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
+    for (const char* flag : {"JF", "ZP", "DZ"})
+        if (line.asString(QLatin1String(flag)).isEmpty())
+            line.setValue(QLatin1String(flag), QStringLiteral("F"));
+    if (DefaultTaxRate > 0)
+        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+    line.setValue(QStringLiteral("SL"), 1);
+    line.setValue(QStringLiteral("YJ"), QVariant());
+    line.setValue(QStringLiteral("YJ_HS"), QVariant());
+    line.setValue(QStringLiteral("XH_XSD"), QVariant());
+    // A hand-entered line comes back at the product's purchase price.
+    line.setValue(QStringLiteral("CBJJ"), product.value(QStringLiteral("JJ")));
+    priceCurrentLine(false);
+}
+
+void SalesReturn::priceCurrentLine(bool repricing) {
+    Dataset& line = SQL_MX;
+    const QString product = line.asString(QStringLiteral("SPBM"));
+    if (product.isEmpty())
+        return;
+    if (line.state() == Dataset::Browse)
+        line.edit();
+    bool ready = true;
+    if (lastPrice && FillLastSalePrice(SQL_ZB, line) > 0) {
+        TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, false);
+        return;
+    }
+    const QDate date = QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
+    double price = GetAdjustedPrice(storeCode, product, priceColumn,
+                                    date.isValid() ? date : ServerDate);
+    if (price > 0) {
+        // A promotional price is neither discounted nor scored.
+        line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
+        line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
+    }
+    if (price <= 0)
+        price = GetDeptPrice(storeCode, product, priceColumn);
+    if (price <= 0)
+        price = GetProductFloat(priceColumn, product);
+    line.setValue(QStringLiteral("ZK"), isT(line.value(QStringLiteral("DZ"))) ? discount : 100.0);
+    line.setValue(salePriceColumn(), price);
+    if (repricing)
+        TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
+    else
+        TFormDM::RecalcRowAfterChange(salePriceColumn(), line, ready, false);
+}
+
+void SalesReturn::repriceAll() {
+    if (!SQL_MX.isOpen())
+        return;
+    const int here = SQL_MX.recNo();
+    for (int r = 1; r <= SQL_MX.recordCount(); ++r) {
+        SQL_MX.setRecNo(r);
+        priceCurrentLine(true);
+        SQL_MX.post();
+    }
+    if (here > 0 && here <= SQL_MX.recordCount())
+        SQL_MX.setRecNo(here);
+    calcTotals();
+}
+
+void SalesReturn::copyFromSale(const QString& saleNo) {
+    Dataset sale(&connection());
+    sale.open(QStringLiteral("select * from XSD_ZB where ID=?"), {saleNo});
+    if (sale.isEmpty())
+        return;
+    for (const char* f : {"DWBM", "DWMC", "BMBM", "JBRBM"})
+        SQL_ZB.setValue(QLatin1String(f), sale.value(QLatin1String(f)));
+    SQL_ZB.setValue(QStringLiteral("ID_XSD"), saleNo);
+    storeCode = StoreOfDepartment(connection(), sale.asString(QStringLiteral("BMBM")));
+    Dataset lines(&connection());
+    lines.open(QStringLiteral("select * from XSD_MX where ID=? order by XH"), {saleNo});
+    static const char* const copied[] = {
+        "SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "JFGZ", "SL", "YJ", "YJ_HS",
+        "ZK",   "DJ",   "DJ_HS", "JE",  "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"};
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const bool fillCurrent = r == 0 && !SQL_MX.isEmpty() &&
+                                 SQL_MX.asString(QStringLiteral("SPBM")).isEmpty();
+        if (fillCurrent)
+            SQL_MX.edit();
+        else
+            SQL_MX.append();
+        for (const char* f : copied)
+            SQL_MX.setValue(QLatin1String(f), lines.valueAt(r, QLatin1String(f)));
+        SQL_MX.setValue(QStringLiteral("XH_XSD"), lines.valueAt(r, QStringLiteral("XH")));
+        if (SQL_MX.isNull(QStringLiteral("XH")))
+            SQL_MX.setValue(QStringLiteral("XH"), SQL_MX.recordCount());
+        SQL_MX.post();
+    }
+    SQL_MX.first();
+    calcTotals();
+}
+
+void SalesReturn::calcTotals() {
+    Dataset& line = SQL_MX;
+    double sl = 0, je = 0, se = 0, hj = 0, zk = 0, cb = 0, ml = 0;
+    pointsBase = 0;
+    extraPoints = 0;
+    if (line.isOpen() && line.state() != Dataset::Browse)
+        line.post();
+    for (int r = 0; line.isOpen() && r < line.recordCount(); ++r) {
+        if (line.valueAt(r, QStringLiteral("SPBM")).toString().isEmpty())
+            continue;
+        auto v = [&](const char* f) { return line.valueAt(r, QLatin1String(f)).toDouble(); };
+        const double qty = v("SL"), amount = v("JE");
+        const double cost = TFormDM::RoundAmount(QStringLiteral("销售成本"), v("CBJJ") * qty);
+        const double margin = TFormDM::RoundAmount(QStringLiteral("销售毛利"), amount - cost);
+        const bool gift = isT(line.valueAt(r, QStringLiteral("ZP")));
+        const double off = money(v("YJ") * qty) - amount;
+        const QVariant offValue = (off > 0 && !gift) ? QVariant(money(off)) : QVariant();
+        for (const auto& [field, value] :
+             {std::pair<const char*, QVariant>{"XSCB", cost}, {"XSML", margin}, {"ZKJE", offValue}}) {
+            const int at = line.fieldIndex(QLatin1String(field));
+            const QVariant now = line.valueAt(r, at);
+            if (now.isNull() != value.isNull() || now.toDouble() != value.toDouble())
+                line.setValueAt(r, at, value);
+        }
+        sl += qty;
+        je += amount;
+        se += v("SE");
+        hj += v("HJ");
+        zk += offValue.toDouble();
+        cb += cost;
+        ml += margin;
+        if (isT(line.valueAt(r, QStringLiteral("JF")))) {
+            const SalesPricing::PointsRule rule =
+                SalesPricing::parsePointsRule(line.valueAt(r, QStringLiteral("JFGZ")).toString());
+            if (rule.hasRule())
+                extraPoints += SalesPricing::rulePoints(rule, amount, qty, margin, PointsDecimals);
+            else if (!line.valueAt(r, QStringLiteral("JFGZ")).toString().contains(QLatin1Char('-')))
+                pointsBase += amount;
+        }
+    }
+    if (line.isOpen())
+        line.post();
+    if (!isOpen() || isAudited())
+        return;
+    const struct {
+        const char* field;
+        const char* caption;
+        double sum;
+    } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je}, {"ZSE", "总税额", se},
+                  {"ZHJ", "总合计", hj}, {"ZZK", "总折扣", zk}, {"ZCB", "总成本", cb},
+                  {"ZML", "总毛利", ml}};
+    for (const auto& t : totals)
+        setIfChanged(SQL_ZB, QLatin1String(t.field),
+                     TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum));
+    dueChanged();
+}
+
+// ---- header settlement ------------------------------------------------------------------------
+
+void SalesReturn::dueChanged() {
+    if (!isOpen() || isAudited())
+        return;
+    const double due = money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    const double paid = money(SQL_ZB.asFloat(QStringLiteral("XJS")));
+    setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
+    setIfChanged(SQL_ZB, QStringLiteral("WJS"), money(due - paid));
+    setIfChanged(SQL_ZB, QStringLiteral("EJS"), paid);
+}
+
+void SalesReturn::paidNowChanged() {
+    if (SQL_JS.isOpen() && !SQL_JS.isEmpty()) {
+        for (int r = 0; r < SQL_JS.recordCount(); ++r)
+            for (const char* f : {"DXJF", "JSJE", "PH"})
+                if (!SQL_JS.valueAt(r, QLatin1String(f)).isNull())
+                    SQL_JS.setValueAt(r, SQL_JS.fieldIndex(QLatin1String(f)), QVariant());
+        SQL_JS.setValueAt(0, SQL_JS.fieldIndex(QStringLiteral("JSJE")),
+                          money(SQL_ZB.asFloat(QStringLiteral("XJS"))));
+        SQL_JS.post();
+    }
+    dueChanged();
+}
+
+void SalesReturn::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
+    if (!SQL_JS.isOpen())
+        return;
+    while (!SQL_JS.isEmpty()) {
+        SQL_JS.first();
+        SQL_JS.remove();
+    }
+    int chosen = -1;
+    for (int r = 0; r < methods.recordCount(); ++r)
+        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
+            chosen = r;
+    if (chosen < 0)
+        return;
+    const bool several = methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9;
+    int xh = 0;
+    for (int r = 0; r < methods.recordCount(); ++r) {
+        if (several ? methods.valueAt(r, QStringLiteral("LX")).toInt() == 9 : r != chosen)
+            continue;
+        SQL_JS.append();
+        SQL_JS.setValue(QStringLiteral("ID"), billNo());
+        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
+        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
+        SQL_JS.post();
+    }
+    SQL_JS.first();
+}
+
+// ---- saving and audit -------------------------------------------------------------------------
+
+QString SalesReturn::checkSettlement() {
+    double card = 0, coupons = 0, pointsCash = 0, pointsSpent = 0;
+    for (int r = 0; SQL_JS.isOpen() && r < SQL_JS.recordCount(); ++r) {
+        const double settled = SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
+        if (settled == 0)
+            continue;
+        switch (SQL_JS.valueAt(r, QStringLiteral("LX")).toInt()) {
+        case 2:
+            if (!member)
+                return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
+            card += settled;
+            break;
+        case 4:
+            if (!VoucherEarnsPoints)
+                coupons += settled;
+            break;
+        case 8: {
+            if (!member)
+                return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
+            if (PointsPerCashYuan <= 0)
+                return QStringLiteral("系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
+            const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
+            if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
+                SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
+            pointsCash += settled;
+            pointsSpent += SQL_JS.valueAt(r, dxjf).toDouble();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (SQL_JS.isOpen() && !SQL_JS.isEmpty())
+        SQL_JS.post();
+    SQL_ZB.setValue(QStringLiteral("CZJE"), money(card));
+    SQL_ZB.setValue(QStringLiteral("DXJF"), pointsSpent);
+    SQL_ZB.setValue(QStringLiteral("BCJF"), QVariant());
+    if (member) {
+        const double points = SalesPricing::billPoints(pointsBase, pointsCash, coupons, PointsRate,
+                                                       PointsDecimals, extraPoints, doublePoints);
+        if (points != 0)
+            SQL_ZB.setValue(QStringLiteral("BCJF"), points);
+    }
+    return {};
+}
+
+QString SalesReturn::checkReturnable(Connection& conn, const Dataset& header,
+                                     const Dataset& lines) const {
+    const QString sale = header.asString(QStringLiteral("ID_XSD"));
+    if (sale.isEmpty())
+        return {};
+    // Returned now per sale line, in the order the lines stand.
+    QHash<int, double> wanted;
+    QList<int> order;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const QVariant xh = lines.valueAt(r, QStringLiteral("XH_XSD"));
+        if (xh.isNull() || lines.valueAt(r, QStringLiteral("SPBM")).toString().isEmpty())
+            continue;
+        if (!wanted.contains(xh.toInt()))
+            order << xh.toInt();
+        wanted[xh.toInt()] += lines.valueAt(r, QStringLiteral("SL")).toDouble();
+    }
+    for (int xh : std::as_const(order)) {
+        Dataset sold(&conn);
+        sold.open(QStringLiteral("select SPMC,SL from XSD_MX where ID=? and XH=?"), {sale, xh});
+        const double earlier =
+            conn.scalar(QStringLiteral("select sum(M.SL) from XTD_MX M join XTD_ZB Z on Z.ID=M.ID "
+                                       "where Z.ID_XSD=? and M.XH_XSD=? and Z.SH='T' and Z.ID<>?"),
+                        {sale, xh, header.asString(QStringLiteral("ID"))})
+                .toDouble();
+        const double left = DecimalRounding::roundHalfAway(
+            (sold.isEmpty() ? 0 : sold.asFloat(QStringLiteral("SL"))) - earlier, 4);
+        if (DecimalRounding::roundHalfAway(wanted.value(xh) - left, 4) > 0)
+            return QStringLiteral("商品[") + sold.asString(QStringLiteral("SPMC")) +
+                   QStringLiteral("]的退货数量超出原销售单[") + sale +
+                   QStringLiteral("]的可退数量，最多还可退") +
+                   DecimalRounding::decimalText(qMax(left, 0.0)) + QStringLiteral("！");
+    }
+    return {};
+}
+
+SalesReturn::CardCheck SalesReturn::checkMemberCard() {
+    CardCheck check;
+    if (SQL_ZB.asFloat(QStringLiteral("CZJE")) <= 0 && cardNumber.isEmpty())
+        return check;
+    Dataset card(&connection());
+    if (!cardNumber.isEmpty())
+        card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
+    else
+        card.open(connection().dialect().limit(
+                      QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
+                  {SQL_ZB.asString(QStringLiteral("DWBM")), QStringLiteral("在用")});
+    if (card.isEmpty())
+        return check;
+    check.checked = true;
+    const QDate until = QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
+    const QString state = card.asString(QStringLiteral("STATE"));
+    if (until.isValid() && until < ServerDate)
+        check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
+                        until.toString(QStringLiteral("yyyy-MM-dd"));
+    else if (state != QStringLiteral("在用"))
+        check.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
+    check.passwordDigest = card.asString(QStringLiteral("MM"));
+    return check;
+}
+
+void SalesReturn::save() {
+    if (isOpen() && !isAudited()) {
+        for (Dataset* ds : {&SQL_ZB, &SQL_MX})
+            if (ds->state() != Dataset::Browse)
+                ds->post();
+        const QString refusal = checkReturnable(connection(), SQL_ZB, SQL_MX);
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
+    }
+    BusinessDocument::save();
+}
+
+void SalesReturn::applyEffects(PostContext& ctx) {
+    if (ctx.audit) {
+        const QString sale = ctx.header.asString(QStringLiteral("ID_XSD"));
+        if (!sale.isEmpty()) {
+            // Two returns of one sale audit one after the other.
+            ctx.conn.exec(ctx.conn.dialect().lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID")),
+                          {sale});
+            const QString refusal = checkReturnable(ctx.conn, ctx.header, ctx.lines);
+            if (!refusal.isEmpty())
+                throw DbError(refusal);
+        }
+    }
+    postLines(ctx, true, QStringLiteral("XSCB"));
+    const double open = money(ctx.header.asFloat(QStringLiteral("WJS")));
+    if (open != 0)
+        adjustPartner(ctx, QStringLiteral("YINFYE"), open);
+    Dataset partner(&ctx.conn);
+    partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                 {ctx.header.asString(QStringLiteral("DWBM"))});
+    TFormDM::PostMemberBill(partner, ctx.header, ctx.audit ? 0 : 1);
+    partner.applyUpdates();
+}
