@@ -255,6 +255,7 @@ void BusinessDocument::save() {
             if (settles_)
                 rewriteRows(conn_, settlementTable(), id, SQL_JS);
         }
+        writeWithBill(conn_, id);
         scope.commit();
     } catch (...) {
         if (id != proposed)

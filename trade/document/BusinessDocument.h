@@ -126,6 +126,11 @@ protected:
     virtual QString kindUnauditRefusal(const Dataset& header) { Q_UNUSED(header); return {}; }
     // The effects of audit or un-audit (stock, prices, balances, source bills).
     virtual void applyEffects(PostContext& ctx) { Q_UNUSED(ctx); }
+    // Rows of other tables a save writes with the bill, inside its transaction.
+    virtual void writeWithBill(Connection& conn, const QString& billNo) {
+        Q_UNUSED(conn);
+        Q_UNUSED(billNo);
+    }
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
     // the header's department: in on audit when inOnAudit, with the line's amountColumn.
