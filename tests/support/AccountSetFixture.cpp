@@ -229,6 +229,29 @@ TestAccountSet::TestAccountSet(Engine engine, Kind kind)
         entry.DBName1 = QStringLiteral("test.mdb");
         params_ = AccountSetRegistry::connectionParams(entry);
         copyFile(templateSqlite(kind), params_.fileName);
+        // A copy that lacks the set's tables is built afresh here, and the shared template is
+        // dropped so that the next test builds a whole one.
+        bool whole = false;
+        {
+            Connection probe;
+            probe.open(params_);
+            whole = probe.tableExists(QStringLiteral("GG_XTBL")) &&
+                    probe.tableExists(QStringLiteral("BM_BM"));
+            probe.close();
+        }
+        if (!whole) {
+            qWarning("test template %s was not whole; building the account set directly",
+                     qPrintable(templateSqlite(kind)));
+            QFile::remove(templateSqlite(kind));
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(params_.fileName + QLatin1String(suffix));
+            Connection registry;
+            registry.open(ConnectionParams{0, privateRegistry()});
+            Connection target;
+            target.open(params_);
+            build(registry, target, kind == TestAccountSet::Demo);
+            sealFile(target);
+        }
     } else {
         pgName_ = uniqueName(QStringLiteral("t"));
         Connection admin;

@@ -258,7 +258,7 @@ void BusinessDocument::save() {
             if (!audited && sh.toString() == QLatin1String("T"))
                 throw DbError(QStringLiteral("该单已审核通过，不能修改！"));
         }
-        writeWithBill(conn_);
+        writeBeforeBill(conn_);
         SQL_ZB.applyUpdates();
         if (!audited) {
             if (hasLines_)
@@ -266,6 +266,7 @@ void BusinessDocument::save() {
             if (settles_)
                 rewriteRows(conn_, settlementTable(), id, SQL_JS);
         }
+        writeWithBill(conn_, id);
         scope.commit();
     } catch (...) {
         if (id != proposed)

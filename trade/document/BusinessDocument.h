@@ -133,7 +133,12 @@ protected:
     // The effects of audit or un-audit (stock, prices, balances, source bills).
     virtual void applyEffects(PostContext& ctx) { Q_UNUSED(ctx); }
     // Rows the kind writes with the bill, inside the saving transaction before the header.
-    virtual void writeWithBill(Connection& conn) { Q_UNUSED(conn); }
+    virtual void writeBeforeBill(Connection& conn) { Q_UNUSED(conn); }
+    // Rows of other tables a save writes with the bill, inside its transaction after the lines.
+    virtual void writeWithBill(Connection& conn, const QString& billNo) {
+        Q_UNUSED(conn);
+        Q_UNUSED(billNo);
+    }
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
     // the header's department: in on audit when inOnAudit, with the line's amountColumn.

@@ -22,7 +22,7 @@ void PurchaseReceipt::useFallbackSupplier() {
     createSupplier_ = true;
 }
 
-void PurchaseReceipt::writeWithBill(Connection& conn) {
+void PurchaseReceipt::writeBeforeBill(Connection& conn) {
     if (!createSupplier_ || SQL_ZB.asString(QStringLiteral("DWBM")) != fallbackSupplierCode())
         return;
     if (conn.scalar(QStringLiteral("select count(*) from BM_WLDW where BM=?"),

@@ -34,7 +34,7 @@ public:
     void updateProductPrices(Connection& conn, const Dataset& lines, int row, double price);
 
 protected:
-    void writeWithBill(Connection& conn) override;
+    void writeBeforeBill(Connection& conn) override;
     void applyEffects(PostContext& ctx) override;
 
 private:

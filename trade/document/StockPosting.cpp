@@ -19,7 +19,7 @@ double stored(double v) {
 
 void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
                    double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues) {
+                   const QVariantMap& rowValues, bool mayGoNegative) {
     TransactionScope scope(conn); // joins the caller's audit
     const QVariantList key = {storeCode, productCode};
     // The write takes the row's lock (the whole file's on the embedded engine) before anything
@@ -52,7 +52,7 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
             throw DbError(QStringLiteral("[成本均价]的值[%1]超出允许范围！")
                               .arg(DecimalRounding::decimalText(exact)));
     }
-    if (!AllowNegativeStock && qty < 0)
+    if (!AllowNegativeStock && !mayGoNegative && qty < 0)
         throw DbError(actionWord + QStringLiteral("后，当前行商品的库存数量(") +
                       DecimalRounding::decimalText(before) + QStringLiteral(")将为负数！"));
     QString sets = QStringLiteral("KCSL=?,KCJE=?,CBJJ=?");

@@ -16,10 +16,11 @@
 //       zero); otherwise CBJJ keeps its value. A cost too long to store refuses the posting;
 //   P6  unless AllowNegativeStock, a KCSL below 0 refuses with action + "后，当前行商品的库存数量("
 //       + the quantity before + ")将为负数！";
+//       (mayGoNegative: the kind accepts it, as pieces coming out of a pack do);
 //   P7  the kind's own row columns (rowValues, such as DEF1..DEF5) are set and the row written.
 //
 // A refusal throws DbError with its text; the caller's transaction then rolls back as a whole.
 // Callers post their lines last to first.
 void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
                    double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues = {});
+                   const QVariantMap& rowValues = {}, bool mayGoNegative = false);
