@@ -62,13 +62,21 @@ void DesignLayoutFile(QWidget* owner, const QString& kind, const QString& shortN
 
 bool PrintBill(QWidget* owner, const QString& shortName, const QString& titleSuffix,
                const Dataset* header, Dataset* detail, double amount) {
-    QString file;
+    ReportLayout layout;
     bool preview = true;
+    if (!LoadBillFormat(shortName, layout, preview))
+        return false;
+    PrintBillReport(owner, layout, BillReportData(header, detail, titleSuffix, amount), preview,
+                    titleSuffix);
+    return true;
+}
+
+bool LoadBillFormat(const QString& shortName, ReportLayout& layout, bool& preview) {
+    QString file;
     TFormDM::PrintFormatRow row;
     TFormDM::ResolveBillFormat(file, preview, shortName, &row);
-    if (file.isEmpty())
+    if (file.isEmpty() || !PrintFormatFiles::isReportLayout(file))
         return false;
-    ReportLayout layout;
     try {
         layout = ReportLayout::load(file);
     } catch (const LayoutError& e) {
@@ -79,23 +87,30 @@ bool PrintBill(QWidget* owner, const QString& shortName, const QString& titleSuf
         layout.page.linesPerPage = row.AllRows;
     if (row.AllCopies > 0)
         layout.page.copies = row.AllCopies;
-    ReportDocument document =
-        ReportDocument::prepare(layout, BillReportData(header, detail, titleSuffix, amount));
+    return true;
+}
+
+bool PrintBillReport(QWidget* owner, const ReportLayout& layout, const ReportData& data,
+                     bool preview, const QString& title) {
+    ReportDocument document = ReportDocument::prepare(layout, data);
     if (!document.errors().isEmpty())
-        TFormDM::WriteLog(QStringLiteral("打印") + titleSuffix + QStringLiteral("：") +
+        TFormDM::WriteLog(QStringLiteral("打印") + title + QStringLiteral("：") +
                           document.errors().join(QStringLiteral("；")));
     if (preview) {
-        ReportPreview window(owner, std::move(document), titleSuffix);
+        ReportPreview window(owner, std::move(document), title);
         Prompt::instance().runModal(&window);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setDocName(titleSuffix);
+    printer.setDocName(title);
+    if (BillPrinterSetup)
+        BillPrinterSetup(printer);
     try {
         document.print(printer, true);
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
+        return false;
     }
     return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/print/ReportDocument.h"
+
 #include <QString>
+#include <functional>
 
 class Dataset;
+class QPrinter;
 class QWidget;
 
 // Opens a layout file for editing by its extension: ".frf" and ".rmf" in the report designer
@@ -16,6 +20,18 @@ void DesignLayoutFile(QWidget* owner, const QString& kind, const QString& shortN
 // so. False when the kind has no format (nothing is shown; the caller decides).
 bool PrintBill(QWidget* owner, const QString& shortName, const QString& titleSuffix,
                const Dataset* header, Dataset* detail, double amount);
+
+// The report layout a bill kind resolves to, with the format's lines per page and copies
+// applied. False when the kind has none or only a receipt layout (a damaged file is shown).
+bool LoadBillFormat(const QString& shortName, ReportLayout& layout, bool& preview);
+
+// Fills a bill layout and shows it in preview or prints it once. False when the print could
+// not start (shown).
+bool PrintBillReport(QWidget* owner, const ReportLayout& layout, const ReportData& data,
+                     bool preview, const QString& title);
+
+// Runs on the printer of every direct bill print before it starts (tests send it to a file).
+inline std::function<void(QPrinter&)> BillPrinterSetup;
 
 // Registers the global format windows under "XT_DJGS" and "XT_BBGS".
 void RegisterPrintFormatForms();

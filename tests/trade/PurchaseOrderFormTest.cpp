@@ -2,7 +2,10 @@
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/OpenDJForm.h"
+#include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ShellForms.h"
+#include "platform/ui/qt/ReportPreview.h"
+#include "tests/support/OfficeFiles.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/ui/CG_DHDForm.h"
 #include "trade/ui/TradeForms.h"
@@ -13,7 +16,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -33,8 +39,8 @@ protected:
         DefaultSettlementMethod = QStringLiteral("01");
     }
     // A window on a new order with the default supplier and one product line.
-    std::unique_ptr<TFormCG_DHD> newOrder(double qty = 5) {
-        auto f = std::make_unique<TFormCG_DHD>();
+    template <class Form = TFormCG_DHD> std::unique_ptr<Form> newOrder(double qty = 5) {
+        auto f = std::make_unique<Form>();
         f->FormCreate();
         f->tbADDClick();
         typeLine(*f, "SPBM", "P1");
@@ -232,6 +238,84 @@ TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
     EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
     f->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+}
+
+// pdfText gives NFKC text (full-width colons come back as ":").
+QString nfkc(const QString& text) { return text.normalized(QString::NormalizationForm_KC); }
+
+// Direct bill prints go to a PDF file while it lives.
+struct PrintToPdf {
+    explicit PrintToPdf(const QString& pdf) {
+        BillPrinterSetup = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        };
+    }
+    ~PrintToPdf() { BillPrinterSetup = nullptr; }
+};
+
+TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
+    exec("update GG_PZ set Preview='F' where ShortName='DHD'");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+    PrintToPdf printer(pdf);
+    auto f = newOrder();
+    const QString no = f->Edit_ID->text();
+    f->tbPrintClick();
+    // Saved silently first, then printed once without a preview.
+    EXPECT_EQ(scalar("select count(*) from DHD_ZB where ID=?", {no}).toInt(), 1);
+    EXPECT_FALSE(prompt.texts().contains(QStringLiteral("保存成功！")));
+    ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("message"));
+    EXPECT_EQ(prompt.last().text, QStringLiteral("打印完成！"));
+    EXPECT_EQ(prompt.last().caption, kTip);
+
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("单据编号：") + no))) << text.toStdString();
+    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("供应商：明光镜片厂"))));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00"))
+                    .match(text).hasMatch()) << text.toStdString();
+    // The amount in words is the order's total with tax.
+    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("合计：") + TFormDM::AmountInWords(468) +
+                                   QStringLiteral(" ￥468.00"))));
+}
+
+// A kind answers its own variables first; the rest still come from the data module.
+class TitledOrder : public TFormCG_DHD {
+public:
+    void frReport1GetValue(const QString& name, QString& value) override {
+        if (name == QLatin1String("TITLE"))
+            value = QStringLiteral("本店订货");
+        else
+            TFormCG_DHD::frReport1GetValue(name, value);
+    }
+};
+
+TEST_P(PurchaseOrderFormTest, PreviewShowsTheBillWithTheKindsOwnVariables) {
+    auto f = newOrder<TitledOrder>(3);
+    const QString no = f->Edit_ID->text();
+    QStringList page;
+    prompt.answerModal([&page](QDialog* dialog) {
+        if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+            page = preview->document().pageTexts(0);
+        return 0;
+    });
+    f->tbPrintClick();
+    const QString text = page.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("本店订货"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单据编号：") + no));
+    EXPECT_TRUE(text.contains(QStringLiteral("240.00")));
+    // A preview is its own end: no message follows it.
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
+}
+
+TEST_P(PurchaseOrderFormTest, WithoutAFormatPrintingSavesAndShowsNothing) {
+    exec("delete from GG_PZ where ShortName='DHD'");
+    auto f = newOrder();
+    f->tbPrintClick();
+    EXPECT_EQ(prompt.count(), 0) << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select count(*) from DHD_ZB").toInt(), 1);
 }
 
 TRADE_ENGINES(PurchaseOrderFormTest);

@@ -113,6 +113,23 @@ TEST_P(SalesBillFormTest, MultiAccountAmountGoesThroughTheSplitAndAuditSaysSo) {
     EXPECT_NEAR(number("select JSJE from XSD_JS"), 160, 1e-9);
 }
 
+// Printing marks the bill printed; an audited bill so marked still saves and prints again.
+TEST_P(SalesBillFormTest, PrintingMarksTheBillPrinted) {
+    auto f = newSale("K1");
+    typeLine(*f, "SPBM", "P1");
+    f->btOKClick();
+    ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    const QString no = f->Edit_ID->text();
+    EXPECT_EQ(scalar("select DY from XSD_ZB where ID=?", {no}).toString(), "F");
+    prompt.clear();
+    f->tbPrintClick(); // the format previews; the preview is dismissed
+    EXPECT_EQ(scalar("select DY from XSD_ZB where ID=?", {no}).toString(), "T");
+    EXPECT_EQ(f->SQL_ZB().asString("DY"), "T");
+    f->tbPrintClick();
+    ASSERT_EQ(prompt.count(), 2) << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(prompt.shown()[1].kind, QStringLiteral("modal"));
+}
+
 TRADE_ENGINES(SalesBillFormTest);
 
 } // namespace

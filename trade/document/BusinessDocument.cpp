@@ -15,9 +15,16 @@ bool sameMoney(double a, double b) {
     return DecimalRounding::roundHalfAway(a - b, 2) == 0;
 }
 
+bool isDateLike(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+}
+
 // Values compare as stored: numbers by value, anything else by its stored text; null and empty
 // text are the same.
 bool sameStored(const QVariant& a, const QVariant& b) {
+    // A date put into a datetime column equals the midnight read back from it.
+    if (isDateLike(a) && isDateLike(b))
+        return a.toDateTime() == b.toDateTime();
     const QString ta = Connection::toDbValue(a).toString();
     const QString tb = Connection::toDbValue(b).toString();
     if (ta == tb)
@@ -124,6 +131,18 @@ void BusinessDocument::rememberStored() {
     for (const QString& f : SQL_ZB.fieldNames())
         if (SQL_ZB.isDataField(f))
             stored_.insert(f.toUpper(), SQL_ZB.value(f));
+}
+
+void BusinessDocument::markPrinted() {
+    const QString dy = QStringLiteral("DY");
+    if (!isOpen() || isNew_ || !SQL_ZB.hasField(dy))
+        return;
+    conn_.exec(QStringLiteral("update ") + headerTable() + QStringLiteral(" set DY='T' where ID=?"),
+               {billNo()});
+    // The header was just saved, so accepting the row keeps nothing else from being written.
+    SQL_ZB.setValue(dy, QStringLiteral("T"));
+    SQL_ZB.acceptChanges();
+    stored_.insert(dy, QStringLiteral("T"));
 }
 
 bool BusinessDocument::load(const QString& billNo) {

@@ -98,6 +98,9 @@ public:
     // Deletes settlement lines, lines and header of an unaudited stored bill in one transaction
     // and closes it. Throws DbError (also when the bill is audited).
     void remove();
+    // Marks the stored bill printed (DY = "T") on kinds whose header has DY, audited or not:
+    // printing does not edit the bill. Throws DbError.
+    void markPrinted();
 
     // Drops the lines without a product, numbers the others 1..n and gives them the bill's ID.
     // Returns the position (from 1) of the first remaining line whose SL is 0, else 0.

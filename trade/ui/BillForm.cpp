@@ -4,8 +4,10 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
+#include "shell/datamodule/BillReport.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
+#include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ToolButtons.h"
 #include "trade/ui/BillChoosers.h"
 
@@ -968,24 +970,36 @@ void TBillForm::tbDeleteClick() {
 // ---- print, export, layout, hot keys ----------------------------------------------------------
 
 void TBillForm::LoadPrintFormat() {
-    // The bill layouts come with the report engine; until then the lines print as a table,
-    // always through the preview.
-    previewFormat = true;
+    printFormatLoaded = false;
+    guarded([this] { printFormatLoaded = LoadBillFormat(kind(), printLayout, previewFormat); });
+}
+
+void TBillForm::frReport1GetValue(const QString& name, QString& value) {
+    TFormDM::GetReportValue(&doc_->SQL_ZB, doc_->hasLines() ? &doc_->SQL_MX : nullptr, name,
+                            printTitle(), printAmount(), value);
 }
 
 void TBillForm::tbPrintClick() {
-    if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Print")) || !SaveBill(true))
+    if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Print")) || !SaveBill(true) ||
+        !kindPrintChecks() || !printFormatLoaded)
         return;
-    const Dataset& h = doc_->SQL_ZB;
-    const QString header = QStringLiteral("单据编号：") + h.asString(QStringLiteral("ID")) +
-                           QStringLiteral("    ") + partnerCaption() + QStringLiteral("：") +
-                           h.asString(QStringLiteral("DWMC")) + QStringLiteral("    部门：") +
-                           h.asString(QStringLiteral("BMMC"));
-    const QString footer = QStringLiteral("制单人：") + h.asString(QStringLiteral("ZDR")) +
-                           QStringLiteral("    审核人：") + h.asString(QStringLiteral("SHR"));
-    DMWindows::PrintDataSetTable(printTitle(), header, footer, doc_->SQL_MX, 9, false, 1, 0);
-    if (!previewFormat)
-        MsgBox(this, QStringLiteral("打印完成！"), kTip, MB::OK | MB::ICONINFORMATION);
+    guarded([this] {
+        ReportData data = BillReportData(&doc_->SQL_ZB,
+                                         doc_->hasLines() ? &doc_->SQL_MX : nullptr,
+                                         printTitle(), printAmount());
+        data.variable = [this](const QString& name) -> std::optional<QString> {
+            QString value = QStringLiteral("empty");
+            frReport1GetValue(name, value);
+            if (value == QLatin1String("empty"))
+                return std::nullopt;
+            return value;
+        };
+        if (!PrintBillReport(this, printLayout, data, previewFormat, printTitle()))
+            return;
+        doc_->markPrinted();
+        if (!previewFormat)
+            MsgBox(this, QStringLiteral("打印完成！"), kTip, MB::OK | MB::ICONINFORMATION);
+    });
 }
 
 void TBillForm::tbDCClick() {
@@ -1051,6 +1065,7 @@ bool TBillForm::runHotKey(int action) {
         Edit_ID->setFocus();
         return true;
     case 421:
+        DMWindows::EditPrintFormat(QStringLiteral("DJ"), kind());
         LoadPrintFormat();
         return true;
     case 701:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Dataset.h"
+#include "platform/print/ReportLayout.h"
 #include "shell/ui/MdiChildForm.h"
 #include "trade/document/BusinessDocument.h"
 
@@ -74,6 +75,9 @@ public:
     virtual void DBGridEh1Columns1EditButtonClick();
     void SQL_MXSPBMSetText(const QString& text);
     void DBGridEh1DblClick();
+    // A layout variable the layout does not bind itself: value "empty" leaves it to the report.
+    // A kind answers its own names and hands the rest to this base.
+    virtual void frReport1GetValue(const QString& name, QString& value);
     // Runs one hot-key action; false when its condition does not hold.
     bool runHotKey(int action);
 
@@ -118,6 +122,9 @@ public:
     // Guards the row arithmetic against re-entry; cleared by bulk fills.
     bool ready = true;
     bool previewFormat = true;
+    // The layout of the resolved print format; false when the kind has none.
+    bool printFormatLoaded = false;
+    ReportLayout printLayout;
 
 protected:
     // ---- what a kind declares ----
@@ -157,6 +164,9 @@ protected:
     virtual void readSettings() {}
     virtual void writeSettings() {}
     virtual QString printTitle() const { return windowTitle(); }
+    // The amount the layout spells in words (DX, DXJE).
+    virtual double printAmount() const { return doc_->SQL_ZB.asFloat(QStringLiteral("ZHJ")); }
+    virtual bool kindPrintChecks() { return true; }
     virtual QString exportTitle() const;
     virtual void kindAuditStateChanged(bool audited) { Q_UNUSED(audited); }
     // A header column changed (typed, or set by the window's own code).

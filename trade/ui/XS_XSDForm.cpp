@@ -597,8 +597,7 @@ bool TFormXS_XSD::kindCheckHeader() {
     SalesBill& b = bill();
     b.SQL_ZB.setValue(QStringLiteral("PJLX"), QString::number(ComboBox_PJLX->currentIndex()));
     const QDate date = DateTimePicker1->date();
-    b.SQL_ZB.setValue(QStringLiteral("SKQZ"),
-                      date.addDays(b.SQL_ZB.asInteger(QStringLiteral("SKQX"))).toString(QStringLiteral("yyyy-MM-dd")));
+    b.SQL_ZB.setValue(QStringLiteral("SKQZ"), date.addDays(b.SQL_ZB.asInteger(QStringLiteral("SKQX"))));
     if (methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 2 && !b.member) {
         warn(this, QStringLiteral("普通客户不能使用[储值卡]结算方式！"));
         DBLookupComboboxEh_JSFS->setFocus();
