@@ -117,7 +117,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
 
 TFormXS_XSD::~TFormXS_XSD() = default;
 
-void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
+void DeclareSalesLineColumns(DBGrid* grid, bool withLocation) {
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
     grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
@@ -143,8 +143,13 @@ void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
         grid->addColumn(QStringLiteral("XSCB"), QStringLiteral("销售成本"), 70, false);
         grid->addColumn(QStringLiteral("XSML"), QStringLiteral("销售毛利"), 70, false);
     }
-    grid->addColumn(QStringLiteral("HWBH"), QStringLiteral("货位"), 60, false);
+    if (withLocation)
+        grid->addColumn(QStringLiteral("HWBH"), QStringLiteral("货位"), 60, false);
     grid->endUpdate();
+}
+
+void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
+    DeclareSalesLineColumns(grid, true);
 }
 
 QStringList TFormXS_XSD::lineNumberFields() const {

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// The line columns of the sales-side bills; the sales bill adds the stock location.
+void DeclareSalesLineColumns(DBGrid* grid, bool withLocation);
+
 // "销售出库单": the sales bill window, thin over SalesBill. Beside the common bill window it has
 // the sales type, payment term, invoice, reduction, amount received with the settlement split,
 // the barcode box, the last-price option, the member card key (408), the whole-bill discount
