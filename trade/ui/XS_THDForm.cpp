@@ -1,12 +1,8 @@
 #include "trade/ui/XS_THDForm.h"
 
 #include "platform/ui/Prompt.h"
-#include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
-#include "trade/document/SalesBill.h"
-#include "trade/document/SalesPricing.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CX_CKDJForm.h"
 #include "trade/ui/CustomerRecordForms.h"
@@ -14,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,8 +17,6 @@
 namespace {
 
 const QString kTip = QStringLiteral("提示：");
-constexpr int kVkShift = 0x10;
-constexpr int kVkTab = 0x09;
 
 void warn(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
@@ -32,24 +25,16 @@ void warn(QWidget* owner, const QString& text) {
 } // namespace
 
 TFormXS_THD::TFormXS_THD(QWidget* owner)
-    : TBillForm(std::make_unique<SalesReturn>(TFormDM::Instance().MainConnection),
-                QStringLiteral("销售退货单"), owner) {
+    : TSalesBillWindow(std::make_unique<SalesReturn>(TFormDM::Instance().MainConnection),
+                       QStringLiteral("销售退货单"), owner) {
     setObjectName(QStringLiteral("FormXS_THD"));
-    QGridLayout* h = headerLayout();
     DBEdit_FKQX = addHeaderNumberEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
                                       QStringLiteral("付款期限"), 3, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
                                      QStringLiteral("调减"), 3, 2);
     DBEdit_XJS = addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"),
                                      QStringLiteral("本次现付"), 3, 4);
-    Edit_Codebar = new QLineEdit(this);
-    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
-    h->addWidget(Edit_Codebar, 4, 1);
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
-        const QString text = Edit_Codebar->text();
-        Edit_Codebar->clear();
-        guarded([&] { Edit_CodebarKeyPress(text); });
-    });
+    addBarcodeBox(4, 1);
     tbCK = new QPushButton(QStringLiteral("参考[&K]"), this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbXF = new QPushButton(QStringLiteral("消费[&X]"), this);
@@ -63,22 +48,8 @@ TFormXS_THD::TFormXS_THD(QWidget* owner)
 
 TFormXS_THD::~TFormXS_THD() = default;
 
-QString TFormXS_THD::defaultPartner() const {
-    return DefaultCustomer;
-}
-
 void TFormXS_THD::declareLineColumns(DBGrid* grid) {
     DeclareSalesLineColumns(grid, false);
-}
-
-QStringList TFormXS_THD::lineNumberFields() const {
-    return TBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("ZKJE"), QStringLiteral("CBJJ"), QStringLiteral("XSCB"),
-                       QStringLiteral("XSML")};
-}
-
-QString TFormXS_THD::acceptedPayKinds() const {
-    return PayKindCodes();
 }
 
 QList<QPair<QString, QString>> TFormXS_THD::partnerBalanceFields() const {
@@ -116,14 +87,7 @@ void TFormXS_THD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     b.discount = 100;
     b.cardNumber.clear();
     Dataset rows(&b.connection());
-    if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-                  {text, like, like, like});
-    } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
-    }
+    findCustomers(rows, text, typed);
     if (rows.isEmpty()) {
         if (!typed)
             return;
@@ -155,89 +119,17 @@ void TFormXS_THD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
 void TFormXS_THD::takePartner(const Dataset& rows) {
     SalesReturn& b = bill();
     Dataset& h = b.SQL_ZB;
-    const bool found = !rows.isEmpty();
-    h.setValue(QStringLiteral("DWBM"), found ? rows.value(QStringLiteral("BM")) : QVariant());
-    h.setValue(QStringLiteral("DWMC"), found ? rows.value(QStringLiteral("MC")) : QVariant());
-    const QString dept = found ? rows.asString(QStringLiteral("LLBM")) : QString();
-    h.setValue(QStringLiteral("BMBM"), dept.isEmpty() ? UserDept : dept);
-    deptSelected(h.asString(QStringLiteral("BMBM")));
-    const QString handler = found ? rows.asString(QStringLiteral("LLR")) : QString();
-    h.setValue(QStringLiteral("JBRBM"), handler.isEmpty() ? UserCode : handler);
-    DBLookupComboboxEh_JBRKeyValueChanged();
+    takeCustomerHeader(rows);
     h.setValue(QStringLiteral("FKQX"), 30);
     b.storeCode = StoreOfDepartment(b.connection(), h.asString(QStringLiteral("BMBM")));
-    if (found)
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {rows.value(QStringLiteral("BM"))});
-    else
-        partnerRow.close();
-    ShowPartnerBalances();
+    openCustomerRow(rows);
     b.applyPartner(partnerRow);
 }
 
 // ---- lines ------------------------------------------------------------------------------------
 
 bool TFormXS_THD::EnterProduct(const QString& code, int mode) {
-    SalesReturn& b = bill();
-    if (!isOpenUnaudited())
-        return false;
-    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
-        return false;
-    }
-    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
-    Dataset product(&b.connection());
-    b.findProducts(product, code, mode);
-    bool cancelled = false;
-    if (product.recordCount() > 1)
-        cancelled = BillChoosers::instance().PickProductRow(product, b.priceColumn);
-    if (product.isEmpty() || cancelled) {
-        if (!cancelled)
-            warn(this, QStringLiteral("无符合条件的商品！"));
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
-        return false;
-    }
-    Dataset& line = b.SQL_MX;
-    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
-        line.append();
-    ready = false;
-    line.edit();
-    b.fillLineFromProduct(product);
-    ready = true;
-    b.priceCurrentLine(false);
-    line.post();
-    CalcTotals();
-    changed();
-    return true;
-}
-
-void TFormXS_THD::Edit_CodebarKeyPress(const QString& text) {
-    SalesReturn& b = bill();
-    if (!isOpenUnaudited())
-        return;
-    if (text.trimmed().isEmpty()) {
-        focusNextChild();
-        return;
-    }
-    const int dj = DBGridEh1->indexOfField(QStringLiteral("DJ"));
-    const bool priceEditable = dj >= 0 && !DBGridEh1->column(dj).readOnly;
-    switch (SalesPricing::classifyBarcodeText(text, priceEditable, false)) {
-    case SalesPricing::BarcodeEntry::Quantity:
-        if (!b.SQL_MX.isEmpty())
-            b.SQL_MX.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Price:
-        if (!b.SQL_MX.isEmpty())
-            b.SQL_MX.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), 3);
-        break;
-    default:
-        break;
-    }
-    if (b.SQL_MX.state() != Dataset::Browse)
-        b.SQL_MX.post();
+    return enterSalesProduct(bill(), code, mode);
 }
 
 void TFormXS_THD::CalcTotals() {
@@ -250,7 +142,7 @@ void TFormXS_THD::CalcTotals() {
     b.calcTotals();
     ready = wasReady;
     filling_ = false;
-    TBillForm::CalcTotals();
+    TSalesBillWindow::CalcTotals();
 }
 
 void TFormXS_THD::headerFieldChanged(const QString& field) {
@@ -278,62 +170,14 @@ bool TFormXS_THD::kindCheckHeader() {
     return true;
 }
 
-bool TFormXS_THD::CheckLines() {
-    SalesReturn& b = bill();
-    if (b.isAudited())
-        return true;
-    Dataset& line = b.SQL_MX;
-    if (line.state() != Dataset::Browse)
-        line.post();
-    ready = false;
-    for (int r = line.recordCount(); r >= 1; --r) {
-        line.setRecNo(r);
-        if (line.asString(QStringLiteral("SPBM")).isEmpty())
-            line.remove();
-    }
-    ready = true;
-    // A gift may come back without a quantity; negative quantities pass.
-    for (int r = 1; r <= line.recordCount(); ++r) {
-        line.setRecNo(r);
-        if (line.asFloat(QStringLiteral("SL")) == 0 && line.asString(QStringLiteral("ZP")) != QLatin1String("T")) {
-            warn(this, QStringLiteral("当前行的[数量]还没有填写呢！"));
-            return false;
-        }
-    }
-    if (line.isEmpty()) {
-        warn(this, QStringLiteral("还没有填写商品明细呢！"));
-        return false;
-    }
-    ready = false;
-    b.normaliseLines();
-    ready = true;
-    line.first();
-    TFormDM::SetSummaryFromBillName(kind(), b.SQL_ZB, line.asString(QStringLiteral("SPMC")));
+bool TFormXS_THD::settlementChecked() {
     CalcTotals();
-    const QString why = b.checkSettlement();
-    if (!why.isEmpty()) {
-        warn(this, why);
-        return false;
-    }
-    return true;
+    return accepted(bill().checkSettlement());
 }
 
 bool TFormXS_THD::kindAuditChecks() {
     const SalesReturn::CardCheck card = bill().checkMemberCard();
-    if (!card.refusal.isEmpty()) {
-        warn(this, card.refusal);
-        return false;
-    }
-    if (card.checked && !card.passwordDigest.isEmpty()) {
-        QString typed;
-        if (!DMWindows::InputQuery(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), 1, typed))
-            return false;
-        if (!SalesBill::cardPasswordMatches(card.passwordDigest, typed)) {
-            warn(this, QStringLiteral("密码错!"));
-            return false;
-        }
-    }
-    return true;
+    return memberCardPassed(card.refusal, card.checked, card.passwordDigest);
 }
 
 // ---- other windows ----------------------------------------------------------------------------
