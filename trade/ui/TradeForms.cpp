@@ -10,6 +10,7 @@
 #include "trade/ui/CG_THDForm.h"
 #include "trade/ui/CX_CKDJForm.h"
 #include "trade/ui/CustomerRecordForms.h"
+#include "trade/ui/XS_THDForm.h"
 #include "trade/ui/XS_XSDForm.h"
 
 namespace {
@@ -39,6 +40,7 @@ void RegisterTradeForms() {
     r.registerChild(QStringLiteral("CG_RKD"), [](QWidget* owner) { return new TFormCG_RKD(owner); });
     r.registerChild(QStringLiteral("CG_THD"), [](QWidget* owner) { return new TFormCG_THD(owner); });
     r.registerChild(QStringLiteral("XS_XSD"), [](QWidget* owner) { return new TFormXS_XSD(owner); });
+    r.registerChild(QStringLiteral("XS_THD"), [](QWidget* owner) { return new TFormXS_THD(owner); });
     // The sales bill asks the overdue window before it takes a customer on credit.
     TFormXS_XSD::setOverdueCheck(&TFormCX_CQWFKJL::Check);
     TFormCG_DHD::setSuggestionSource(TFormCG_DHD::ByStockLimits, suggestion<TFormCG_DHD_ReferKC>());

@@ -7,7 +7,6 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "trade/document/SaleNotice.h"
-#include "trade/document/SalesPricing.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/XS_QDYHForm.h"
@@ -25,9 +24,6 @@ namespace {
 
 const QString kSection = QStringLiteral("XSD");
 const QString kTip = QStringLiteral("提示：");
-// Virtual-key codes of the Shift+Tab chord that steps back from the product cell.
-constexpr int kVkShift = 0x10;
-constexpr int kVkTab = 0x09;
 
 TFormXS_XSD::OverdueCheck& overdueCheck() {
     static TFormXS_XSD::OverdueCheck check;
@@ -45,8 +41,8 @@ void TFormXS_XSD::setOverdueCheck(OverdueCheck check) {
 }
 
 TFormXS_XSD::TFormXS_XSD(QWidget* owner)
-    : TBillForm(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
-                QStringLiteral("销售出库单"), owner) {
+    : TSalesBillWindow(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
+                       QStringLiteral("销售出库单"), owner) {
     setObjectName(QStringLiteral("FormXS_XSD"));
     QGridLayout* h = headerLayout();
     h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
@@ -82,9 +78,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
     Label_YJS->setObjectName(QStringLiteral("Label_YJS"));
     h->addWidget(Label_YJS, 5, 0, 1, 4);
     h->addWidget(new QLabel(QStringLiteral("条码"), this), 5, 4, Qt::AlignRight);
-    Edit_Codebar = new QLineEdit(this);
-    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
-    h->addWidget(Edit_Codebar, 5, 5);
+    addBarcodeBox(5, 5);
     CheckBox_Price = new QCheckBox(QStringLiteral("使用当前客户最近一次购买价格"), this);
     CheckBox_Price->setObjectName(QStringLiteral("CheckBox_Price"));
     h->addWidget(CheckBox_Price, 6, 0, 1, 3);
@@ -100,11 +94,6 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
         });
     });
     connect(CheckBox_Price, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox_PriceClick(); }); });
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
-        const QString text = Edit_Codebar->text();
-        Edit_Codebar->clear();
-        guarded([&] { Edit_CodebarKeyPress(text); });
-    });
     connect(DBEdit_SK, &QLineEdit::editingFinished, this, [this] {
         if (!DBEdit_SK->isModified())
             return;
@@ -117,7 +106,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
 
 TFormXS_XSD::~TFormXS_XSD() = default;
 
-void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
+void DeclareSalesLineColumns(DBGrid* grid, bool withLocation) {
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
     grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
@@ -143,18 +132,17 @@ void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
         grid->addColumn(QStringLiteral("XSCB"), QStringLiteral("销售成本"), 70, false);
         grid->addColumn(QStringLiteral("XSML"), QStringLiteral("销售毛利"), 70, false);
     }
-    grid->addColumn(QStringLiteral("HWBH"), QStringLiteral("货位"), 60, false);
+    if (withLocation)
+        grid->addColumn(QStringLiteral("HWBH"), QStringLiteral("货位"), 60, false);
     grid->endUpdate();
 }
 
-QStringList TFormXS_XSD::lineNumberFields() const {
-    return TBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("ZKJE"), QStringLiteral("CBJJ"), QStringLiteral("XSCB"),
-                       QStringLiteral("XSML"), QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
+void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
+    DeclareSalesLineColumns(grid, true);
 }
 
-QString TFormXS_XSD::acceptedPayKinds() const {
-    return PayKindCodes();
+QStringList TFormXS_XSD::lineNumberFields() const {
+    return TSalesBillWindow::lineNumberFields() + QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
 }
 
 QList<QPair<QString, QString>> TFormXS_XSD::partnerBalanceFields() const {
@@ -268,14 +256,7 @@ void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     b.createWalkIn = false;
     Label_Card->clear();
     Dataset rows(&b.connection());
-    if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-                  {text, like, like, like});
-    } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
-    }
+    findCustomers(rows, text, typed);
     if (rows.isEmpty()) {
         if (typed) {
             warn(this, partnerNotFound());
@@ -306,21 +287,10 @@ void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
         return;
     }
     Dataset& h = b.SQL_ZB;
-    h.setValue(QStringLiteral("DWBM"), rows.isEmpty() ? QVariant() : rows.value(QStringLiteral("BM")));
-    h.setValue(QStringLiteral("DWMC"), rows.isEmpty() ? QVariant() : rows.value(QStringLiteral("MC")));
-    const QString dept = rows.isEmpty() ? QString() : rows.asString(QStringLiteral("LLBM"));
-    h.setValue(QStringLiteral("BMBM"), dept.isEmpty() ? UserDept : dept);
-    deptSelected(h.asString(QStringLiteral("BMBM")));
-    const QString handler = rows.isEmpty() ? QString() : rows.asString(QStringLiteral("LLR"));
-    h.setValue(QStringLiteral("JBRBM"), handler.isEmpty() ? UserCode : handler);
-    DBLookupComboboxEh_JBRKeyValueChanged();
+    takeCustomerHeader(rows);
     h.setValue(QStringLiteral("SKQX"), rows.isEmpty() ? QVariant() : rows.value(QStringLiteral("XYTS")));
     b.storeCode = StoreOfDepartment(b.connection(), h.asString(QStringLiteral("BMBM")));
-    if (rows.isEmpty())
-        partnerRow.close();
-    else
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {rows.value(QStringLiteral("BM"))});
-    ShowPartnerBalances();
+    openCustomerRow(rows);
     ApplyPriceKind();
     if (partnerRow.isOpen() && !partnerRow.isEmpty() && b.member &&
         partnerRow.asFloat(QStringLiteral("YUSYE")) != 0 && !b.isAudited())
@@ -377,38 +347,7 @@ void TFormXS_XSD::CheckBox_PriceClick() {
 // ---- lines ----------------------------------------------------------------------------------------
 
 bool TFormXS_XSD::EnterProduct(const QString& code, int mode) {
-    SalesBill& b = bill();
-    if (!isOpenUnaudited())
-        return false;
-    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
-        return false;
-    }
-    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
-    Dataset product(&b.connection());
-    b.findProducts(product, code, mode);
-    bool cancelled = false;
-    if (product.recordCount() > 1)
-        cancelled = BillChoosers::instance().PickProductRow(product, b.priceColumn);
-    if (product.isEmpty() || cancelled) {
-        if (!cancelled)
-            warn(this, QStringLiteral("无符合条件的商品！"));
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
-        return false;
-    }
-    Dataset& line = b.SQL_MX;
-    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
-        line.append();
-    ready = false;
-    line.edit();
-    b.fillLineFromProduct(product);
-    ready = true;
-    b.priceCurrentLine(false);
-    line.post();
-    CalcTotals(false);
-    changed();
-    return true;
+    return enterSalesProduct(bill(), code, mode);
 }
 
 void TFormXS_XSD::CalcTotals(bool totalsOnly) {
@@ -425,7 +364,7 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
     b.calcTotals();
     ready = wasReady;
     filling_ = false;
-    TBillForm::CalcTotals();
+    TSalesBillWindow::CalcTotals();
     DBGridEh1->beginUpdate();
     double cost = 0, margin = 0, off = 0;
     for (int r = 0; r < b.SQL_MX.recordCount(); ++r) {
@@ -455,45 +394,13 @@ void TFormXS_XSD::SQL_MXZKSetText(const QString& text) {
     line.setValue(QStringLiteral("ZK"), text.toDouble());
 }
 
-void TFormXS_XSD::Edit_CodebarKeyPress(const QString& text) {
-    SalesBill& b = bill();
-    if (!isOpenUnaudited())
-        return;
-    if (text.trimmed().isEmpty()) {
-        focusNextChild();
-        return;
-    }
-    const int dj = DBGridEh1->indexOfField(QStringLiteral("DJ"));
-    const bool priceEditable = dj >= 0 && !DBGridEh1->column(dj).readOnly;
-    Dataset methods(&b.connection());
+bool TFormXS_XSD::barcodeMethod(const QString& text, QString& code) {
+    Dataset methods(&bill().connection());
     methods.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
-    const bool methodCode = text.trimmed().size() <= 2 && TFormDM::LocateShortCode(text.trimmed(), methods);
-    switch (SalesPricing::classifyBarcodeText(text, priceEditable, methodCode)) {
-    case SalesPricing::BarcodeEntry::Quantity:
-        if (!b.SQL_MX.isEmpty())
-            b.SQL_MX.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Price:
-        if (!b.SQL_MX.isEmpty())
-            b.SQL_MX.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::SettlementMethod: {
-        const QString code = methods.asString(QStringLiteral("BM"));
-        const int index = DBLookupComboboxEh_JSFS->findData(code);
-        if (index >= 0) {
-            DBLookupComboboxEh_JSFS->setCurrentIndex(index);
-            DBLookupComboboxEh_JSFSKeyValueChanged();
-        }
-        break;
-    }
-    case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), 3);
-        break;
-    case SalesPricing::BarcodeEntry::Nothing:
-        break;
-    }
-    if (b.SQL_MX.state() != Dataset::Browse)
-        b.SQL_MX.post();
+    if (text.size() > 2 || !TFormDM::LocateShortCode(text, methods))
+        return false;
+    code = methods.asString(QStringLiteral("BM"));
+    return true;
 }
 
 // ---- header settlement --------------------------------------------------------------------------
@@ -606,65 +513,20 @@ bool TFormXS_XSD::kindCheckHeader() {
     return true;
 }
 
-bool TFormXS_XSD::CheckLines() {
-    SalesBill& b = bill();
-    if (b.isAudited())
-        return true;
-    Dataset& line = b.SQL_MX;
-    if (line.state() != Dataset::Browse)
-        line.post();
-    ready = false;
-    for (int r = line.recordCount(); r >= 1; --r) {
-        line.setRecNo(r);
-        if (line.asString(QStringLiteral("SPBM")).isEmpty())
-            line.remove();
-    }
-    ready = true;
-    for (int r = 1; r <= line.recordCount(); ++r) {
-        line.setRecNo(r);
-        if (line.asFloat(QStringLiteral("SL")) == 0 && line.asString(QStringLiteral("ZP")) != QLatin1String("T")) {
-            warn(this, QStringLiteral("当前行的[数量]还没有填写呢！"));
-            return false;
-        }
-    }
-    if (line.isEmpty()) {
-        warn(this, QStringLiteral("还没有填写商品明细呢！"));
-        return false;
-    }
-    ready = false;
-    b.normaliseLines();
-    ready = true;
-    line.first();
-    TFormDM::SetSummaryFromBillName(kind(), b.SQL_ZB, line.asString(QStringLiteral("SPMC")));
+bool TFormXS_XSD::settlementChecked() {
     CalcTotals(true);
     return CheckSettlement();
 }
 
 bool TFormXS_XSD::CheckSettlement() {
-    const QString why = bill().checkSettlement();
-    if (!why.isEmpty()) {
-        warn(this, why);
-        return false;
-    }
-    return true;
+    return accepted(bill().checkSettlement());
 }
 
 bool TFormXS_XSD::kindAuditChecks() {
     SalesBill& b = bill();
     const SalesBill::CardCheck card = b.checkMemberCard();
-    if (!card.refusal.isEmpty()) {
-        warn(this, card.refusal);
+    if (!memberCardPassed(card.refusal, card.checked, card.passwordDigest))
         return false;
-    }
-    if (card.checked && !card.passwordDigest.isEmpty()) {
-        QString typed;
-        if (!DMWindows::InputQuery(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), 1, typed))
-            return false;
-        if (!SalesBill::cardPasswordMatches(card.passwordDigest, typed)) {
-            warn(this, QStringLiteral("密码错!"));
-            return false;
-        }
-    }
     // Asked before the audit's transaction begins.
     b.belowCostConfirmed = false;
     if (b.canLowPrice && WarnBelowCost && b.sellsBelowCost()) {

@@ -2,15 +2,18 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "trade/document/SalesBill.h"
-#include "trade/ui/BillForm.h"
+#include "trade/ui/SalesBillWindow.h"
 
 #include <functional>
+
+// The line columns of the sales-side bills; the sales bill adds the stock location.
+void DeclareSalesLineColumns(DBGrid* grid, bool withLocation);
 
 // "销售出库单": the sales bill window, thin over SalesBill. Beside the common bill window it has
 // the sales type, payment term, invoice, reduction, amount received with the settlement split,
 // the barcode box, the last-price option, the member card key (408), the whole-bill discount
 // (409) and the store-manager sign-off (430).
-class TFormXS_XSD : public TBillForm {
+class TFormXS_XSD : public TSalesBillWindow {
     Q_OBJECT
 public:
     explicit TFormXS_XSD(QWidget* owner = nullptr);
@@ -27,12 +30,10 @@ public:
     bool EnterProduct(const QString& code, int mode) override;
     void CalcTotals() override { CalcTotals(false); }
     void CalcTotals(bool totalsOnly);
-    bool CheckLines() override;
     bool CheckSettlement();
     void btOKClick() override;
     void SQL_ZBLXChange();
     void CheckBox_PriceClick();
-    void Edit_CodebarKeyPress(const QString& text);
     bool SQL_ZBSKSetText(const QString& text);
     void SQL_MXZKSetText(const QString& text);
     void btAssignJEClick();
@@ -48,22 +49,15 @@ public:
     QLineEdit* DBEdit_TJE = nullptr;
     QLineEdit* DBEdit_SK = nullptr;
     QLabel* Label_YJS = nullptr;
-    QLineEdit* Edit_Codebar = nullptr;
     QCheckBox* CheckBox_Price = nullptr;
     QPushButton* btAssignJE = nullptr;
     QLabel* Label_Card = nullptr;
 
 protected:
-    QString partnerCaption() const override { return QStringLiteral("客户"); }
-    QString partnerKind() const override { return QStringLiteral("KH"); }
-    QString partnerNotFound() const override { return QStringLiteral("无符合条件的客户！"); }
-    QString defaultPartner() const override { return DefaultCustomer; }
     void declareLineColumns(DBGrid* grid) override;
     QStringList lineNumberFields() const override;
-    QString acceptedPayKinds() const override;
     void settlementMethodChosen() override;
     QList<QPair<QString, QString>> partnerBalanceFields() const override;
-    bool purchaseSide() const override { return false; }
     bool kindCheckHeader() override;
     bool kindAuditChecks() override;
     void newBillShown() override;
@@ -74,6 +68,8 @@ protected:
     QString printTitle() const override { return QStringLiteral("销售出库单"); }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
+    bool barcodeMethod(const QString& text, QString& code) override;
+    bool settlementChecked() override;
 
 private:
     void takeCustomer(const Dataset& partner);

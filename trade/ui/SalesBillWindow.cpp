@@ -1,0 +1,227 @@
+#include "trade/ui/SalesBillWindow.h"
+
+#include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
+#include "trade/document/SalesBill.h"
+#include "trade/document/SalesPricing.h"
+#include "trade/document/SalesReturn.h"
+#include "trade/ui/BillChoosers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示：");
+// Virtual-key codes of the Shift+Tab chord that steps back from the product cell.
+constexpr int kVkShift = 0x10;
+constexpr int kVkTab = 0x09;
+
+void warn(QWidget* owner, const QString& text) {
+    MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
+}
+
+} // namespace
+
+TSalesBillWindow::~TSalesBillWindow() = default;
+
+QString TSalesBillWindow::defaultPartner() const {
+    return DefaultCustomer;
+}
+
+QStringList TSalesBillWindow::lineNumberFields() const {
+    return TBillForm::lineNumberFields() +
+           QStringList{QStringLiteral("ZKJE"), QStringLiteral("CBJJ"), QStringLiteral("XSCB"),
+                       QStringLiteral("XSML")};
+}
+
+QString TSalesBillWindow::acceptedPayKinds() const {
+    return PayKindCodes();
+}
+
+bool TSalesBillWindow::accepted(const QString& refusal) {
+    if (refusal.isEmpty())
+        return true;
+    warn(this, refusal);
+    return false;
+}
+
+// ---- customer ---------------------------------------------------------------------------------
+
+void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool typed) {
+    if (typed) {
+        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
+                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+                  {text, like, like, like});
+    } else {
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
+    }
+}
+
+void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
+    Dataset& h = SQL_ZB();
+    const bool found = !rows.isEmpty();
+    h.setValue(QStringLiteral("DWBM"), found ? rows.value(QStringLiteral("BM")) : QVariant());
+    h.setValue(QStringLiteral("DWMC"), found ? rows.value(QStringLiteral("MC")) : QVariant());
+    const QString dept = found ? rows.asString(QStringLiteral("LLBM")) : QString();
+    h.setValue(QStringLiteral("BMBM"), dept.isEmpty() ? UserDept : dept);
+    deptSelected(h.asString(QStringLiteral("BMBM")));
+    const QString handler = found ? rows.asString(QStringLiteral("LLR")) : QString();
+    h.setValue(QStringLiteral("JBRBM"), handler.isEmpty() ? UserCode : handler);
+    DBLookupComboboxEh_JBRKeyValueChanged();
+}
+
+void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
+    if (rows.isEmpty())
+        partnerRow.close();
+    else
+        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {rows.value(QStringLiteral("BM"))});
+    ShowPartnerBalances();
+}
+
+// ---- lines ------------------------------------------------------------------------------------
+
+template <class Doc> bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) {
+    if (!isOpenUnaudited())
+        return false;
+    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return false;
+    }
+    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
+    Dataset product(&b.connection());
+    b.findProducts(product, code, mode);
+    bool cancelled = false;
+    if (product.recordCount() > 1)
+        cancelled = BillChoosers::instance().PickProductRow(product, b.priceColumn);
+    if (product.isEmpty() || cancelled) {
+        if (!cancelled)
+            warn(this, QStringLiteral("无符合条件的商品！"));
+        if (mode == 2)
+            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
+        return false;
+    }
+    Dataset& line = b.SQL_MX;
+    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
+        line.append();
+    ready = false;
+    line.edit();
+    b.fillLineFromProduct(product);
+    ready = true;
+    b.priceCurrentLine(false);
+    line.post();
+    CalcTotals();
+    changed();
+    return true;
+}
+
+template bool TSalesBillWindow::enterSalesProduct<SalesBill>(SalesBill&, const QString&, int);
+template bool TSalesBillWindow::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&, int);
+
+void TSalesBillWindow::addBarcodeBox(int row, int column) {
+    Edit_Codebar = new QLineEdit(this);
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    headerLayout()->addWidget(Edit_Codebar, row, column);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
+        const QString text = Edit_Codebar->text();
+        Edit_Codebar->clear();
+        guarded([&] { Edit_CodebarKeyPress(text); });
+    });
+}
+
+void TSalesBillWindow::Edit_CodebarKeyPress(const QString& text) {
+    if (!isOpenUnaudited())
+        return;
+    if (text.trimmed().isEmpty()) {
+        focusNextChild();
+        return;
+    }
+    Dataset& line = SQL_MX();
+    const int dj = DBGridEh1->indexOfField(QStringLiteral("DJ"));
+    const bool priceEditable = dj >= 0 && !DBGridEh1->column(dj).readOnly;
+    QString method;
+    const bool methodCode = barcodeMethod(text.trimmed(), method);
+    switch (SalesPricing::classifyBarcodeText(text, priceEditable, methodCode)) {
+    case SalesPricing::BarcodeEntry::Quantity:
+        if (!line.isEmpty())
+            line.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
+        break;
+    case SalesPricing::BarcodeEntry::Price:
+        if (!line.isEmpty())
+            line.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
+        break;
+    case SalesPricing::BarcodeEntry::SettlementMethod: {
+        const int index = DBLookupComboboxEh_JSFS->findData(method);
+        if (index >= 0) {
+            DBLookupComboboxEh_JSFS->setCurrentIndex(index);
+            DBLookupComboboxEh_JSFSKeyValueChanged();
+        }
+        break;
+    }
+    case SalesPricing::BarcodeEntry::Product:
+        EnterProduct(text.trimmed(), 3);
+        break;
+    case SalesPricing::BarcodeEntry::Nothing:
+        break;
+    }
+    if (line.state() != Dataset::Browse)
+        line.post();
+}
+
+// ---- save and audit ---------------------------------------------------------------------------
+
+bool TSalesBillWindow::CheckLines() {
+    BusinessDocument& b = document();
+    if (b.isAudited())
+        return true;
+    Dataset& line = b.SQL_MX;
+    if (line.state() != Dataset::Browse)
+        line.post();
+    ready = false;
+    for (int r = line.recordCount(); r >= 1; --r) {
+        line.setRecNo(r);
+        if (line.asString(QStringLiteral("SPBM")).isEmpty())
+            line.remove();
+    }
+    ready = true;
+    // A gift may go without a quantity; negative quantities pass.
+    for (int r = 1; r <= line.recordCount(); ++r) {
+        line.setRecNo(r);
+        if (line.asFloat(QStringLiteral("SL")) == 0 && line.asString(QStringLiteral("ZP")) != QLatin1String("T")) {
+            warn(this, QStringLiteral("当前行的[数量]还没有填写呢！"));
+            return false;
+        }
+    }
+    if (line.isEmpty()) {
+        warn(this, QStringLiteral("还没有填写商品明细呢！"));
+        return false;
+    }
+    ready = false;
+    b.normaliseLines();
+    ready = true;
+    line.first();
+    TFormDM::SetSummaryFromBillName(kind(), b.SQL_ZB, line.asString(QStringLiteral("SPMC")));
+    return settlementChecked();
+}
+
+bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest) {
+    if (!refusal.isEmpty()) {
+        warn(this, refusal);
+        return false;
+    }
+    if (checked && !passwordDigest.isEmpty()) {
+        QString typed;
+        if (!DMWindows::InputQuery(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), 1, typed))
+            return false;
+        if (!SalesBill::cardPasswordMatches(passwordDigest, typed)) {
+            warn(this, QStringLiteral("密码错!"));
+            return false;
+        }
+    }
+    return true;
+}

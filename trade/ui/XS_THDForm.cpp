@@ -1,0 +1,224 @@
+#include "trade/ui/XS_THDForm.h"
+
+#include "platform/ui/Prompt.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+#include "trade/ui/BillChoosers.h"
+#include "trade/ui/CX_CKDJForm.h"
+#include "trade/ui/CustomerRecordForms.h"
+#include "trade/ui/XS_XSDForm.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kTip = QStringLiteral("提示：");
+
+void warn(QWidget* owner, const QString& text) {
+    MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
+}
+
+} // namespace
+
+TFormXS_THD::TFormXS_THD(QWidget* owner)
+    : TSalesBillWindow(std::make_unique<SalesReturn>(TFormDM::Instance().MainConnection),
+                       QStringLiteral("销售退货单"), owner) {
+    setObjectName(QStringLiteral("FormXS_THD"));
+    DBEdit_FKQX = addHeaderNumberEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
+                                      QStringLiteral("付款期限"), 3, 0);
+    DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
+                                     QStringLiteral("调减"), 3, 2);
+    DBEdit_XJS = addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"),
+                                     QStringLiteral("本次现付"), 3, 4);
+    addBarcodeBox(4, 1);
+    tbCK = new QPushButton(QStringLiteral("参考[&K]"), this);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbXF = new QPushButton(QStringLiteral("消费[&X]"), this);
+    tbXF->setObjectName(QStringLiteral("tbXF"));
+    toolRow()->insertWidget(7, tbCK);
+    toolRow()->insertWidget(8, tbXF);
+    connect(tbCK, &QPushButton::clicked, this, [this] { guarded([this] { tbCKClick(); }); });
+    connect(tbXF, &QPushButton::clicked, this, [this] { guarded([this] { tbXFClick(); }); });
+    resize(1200, 680);
+}
+
+TFormXS_THD::~TFormXS_THD() = default;
+
+void TFormXS_THD::declareLineColumns(DBGrid* grid) {
+    DeclareSalesLineColumns(grid, false);
+}
+
+QList<QPair<QString, QString>> TFormXS_THD::partnerBalanceFields() const {
+    return {{QStringLiteral("YUSYE"), QStringLiteral("预收余额")},
+            {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
+            {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+}
+
+void TFormXS_THD::settlementMethodChosen() {
+    bill().rebuildSettlementLines(methodList, bill().SQL_ZB.asString(QStringLiteral("JSFSBM")));
+}
+
+void TFormXS_THD::newBillShown() {
+    bill().cardNumber.clear();
+    bill().SQL_ZB.setValue(QStringLiteral("LX"), bill().salesType);
+}
+
+void TFormXS_THD::billShown() {
+    SalesReturn& b = bill();
+    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
+    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {b.SQL_ZB.value(QStringLiteral("DWBM"))});
+    b.applyPartner(partnerRow);
+    if (!b.SQL_ZB.isNull(QStringLiteral("ZDZK")))
+        b.discount = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
+    if (!b.isAudited() && b.SQL_JS.isEmpty())
+        settlementMethodChosen();
+}
+
+// ---- customer ---------------------------------------------------------------------------------
+
+void TFormXS_THD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
+    SalesReturn& b = bill();
+    if (text.isEmpty() || !b.isOpen())
+        return;
+    b.discount = 100;
+    b.cardNumber.clear();
+    Dataset rows(&b.connection());
+    findCustomers(rows, text, typed);
+    if (rows.isEmpty()) {
+        if (!typed)
+            return;
+        warn(this, partnerNotFound());
+        DBEdit_DWBM->setFocus();
+    } else if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows) && typed) {
+        DBEdit_DWBM->setFocus();
+    }
+    takePartner(rows);
+    // Every line follows the new customer's prices.
+    Dataset& line = b.SQL_MX;
+    const int here = line.recNo();
+    ready = false;
+    for (int r = 1; r <= line.recordCount(); ++r) {
+        line.setRecNo(r);
+        if (line.asString(QStringLiteral("SPBM")).isEmpty())
+            continue;
+        line.edit();
+        b.priceCurrentLine(true);
+        line.post();
+    }
+    if (!line.isEmpty())
+        line.setRecNo(qMax(1, qMin(here, line.recordCount())));
+    ready = true;
+    CalcTotals();
+    showHeader();
+}
+
+void TFormXS_THD::takePartner(const Dataset& rows) {
+    SalesReturn& b = bill();
+    Dataset& h = b.SQL_ZB;
+    takeCustomerHeader(rows);
+    h.setValue(QStringLiteral("FKQX"), 30);
+    b.storeCode = StoreOfDepartment(b.connection(), h.asString(QStringLiteral("BMBM")));
+    openCustomerRow(rows);
+    b.applyPartner(partnerRow);
+}
+
+// ---- lines ------------------------------------------------------------------------------------
+
+bool TFormXS_THD::EnterProduct(const QString& code, int mode) {
+    return enterSalesProduct(bill(), code, mode);
+}
+
+void TFormXS_THD::CalcTotals() {
+    SalesReturn& b = bill();
+    if (!b.isOpen() || !b.SQL_MX.isOpen() || filling_)
+        return;
+    filling_ = true;
+    const bool wasReady = ready;
+    ready = false;
+    b.calcTotals();
+    ready = wasReady;
+    filling_ = false;
+    TSalesBillWindow::CalcTotals();
+}
+
+void TFormXS_THD::headerFieldChanged(const QString& field) {
+    SalesReturn& b = bill();
+    if (filling_ || !b.isOpen() || b.isAudited())
+        return;
+    const QString f = field.toUpper();
+    filling_ = true;
+    if (f == QLatin1String("ZHJ") || f == QLatin1String("TJE"))
+        b.dueChanged();
+    else if (f == QLatin1String("XJS"))
+        b.paidNowChanged();
+    filling_ = false;
+}
+
+// ---- save and audit ---------------------------------------------------------------------------
+
+bool TFormXS_THD::kindCheckHeader() {
+    Dataset& h = bill().SQL_ZB;
+    h.setValue(QStringLiteral("FKQZ"), DateTimePicker1->date()
+                                           .addDays(h.asInteger(QStringLiteral("FKQX")))
+                                           .toString(QStringLiteral("yyyy-MM-dd")));
+    if (h.isNull(QStringLiteral("PJLX")))
+        h.setValue(QStringLiteral("PJLX"), QStringLiteral("0"));
+    return true;
+}
+
+bool TFormXS_THD::settlementChecked() {
+    CalcTotals();
+    return accepted(bill().checkSettlement());
+}
+
+bool TFormXS_THD::kindAuditChecks() {
+    const SalesReturn::CardCheck card = bill().checkMemberCard();
+    return memberCardPassed(card.refusal, card.checked, card.passwordDigest);
+}
+
+// ---- other windows ----------------------------------------------------------------------------
+
+void TFormXS_THD::tbCKClick() {
+    if (!isOpenUnaudited())
+        return;
+    if (CheckFilled(this, bill().SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
+    const QString table = QStringLiteral("XSD_ZB");
+    TFormCX_CKDJ picker(this, bill().storeCode, bill().SQL_ZB.asString(QStringLiteral("DWBM")), table,
+                        QStringLiteral("销售出库单"), CX_CKDJColumns(table), 0);
+    if (Prompt::instance().runModal(&picker) == 1 && !picker.chosenNumber().isEmpty())
+        copySale(picker.chosenNumber());
+}
+
+void TFormXS_THD::copySale(const QString& saleNo) {
+    SalesReturn& b = bill();
+    const QVariant customer = b.connection().scalar(QStringLiteral("select DWBM from XSD_ZB where ID=?"), {saleNo});
+    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {customer});
+    if (partnerRow.isEmpty()) {
+        warn(this, QStringLiteral("参考单据中的客户不存在！"));
+        return;
+    }
+    ready = false;
+    b.copyFromSale(saleNo);
+    ready = true;
+    deptSelected(b.SQL_ZB.asString(QStringLiteral("BMBM")));
+    ShowPartnerBalances();
+    b.applyPartner(partnerRow);
+    CalcTotals();
+    changed();
+    showHeader();
+}
+
+void TFormXS_THD::tbXFClick() {
+    const QString customer = bill().isOpen() ? bill().SQL_ZB.asString(QStringLiteral("DWBM")) : QString();
+    if (customer.isEmpty())
+        return;
+    TFormCX_XFJL record(this, customer);
+    Prompt::instance().runModal(&record);
+}
