@@ -640,7 +640,8 @@ void TBillForm::ShowPartnerBalances() {
 // ---- lines ------------------------------------------------------------------------------------
 
 void TBillForm::appendLine() {
-    doc_->SQL_MX.append();
+    if (doc_->hasLines())
+        doc_->SQL_MX.append();
 }
 
 void TBillForm::DBGridEh1Columns1EditButtonClick() {
@@ -843,7 +844,8 @@ bool TBillForm::CheckHeader() {
                     {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
                     {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
     for (const auto& r : required)
-        if (CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
+        if ((doc_->settles() || r.box != DBLookupComboboxEh_JSFS) &&
+            CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
             return false;
         }
@@ -852,7 +854,8 @@ bool TBillForm::CheckHeader() {
 
 bool TBillForm::CheckLines() {
     Dataset& line = doc_->SQL_MX;
-    if (doc_->isAudited())
+    // A header-only kind sets its summary in its own checks.
+    if (doc_->isAudited() || !doc_->hasLines())
         return true;
     ready = false;
     const int missing = doc_->normaliseLines();
