@@ -1,6 +1,7 @@
 #include "frontdesk/ui/JS_CZDForm.h"
 
 #include "frontdesk/ui/BillDialog.h"
+#include "frontdesk/ui/MemberBills.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -11,28 +12,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-// A member's own bill: a new one for the member, or a stored one.
-BillDialog* memberBill(TBillForm* form, QWidget* owner, const QString& number,
-                       const QString& memberCode) {
-    auto* dialog = new BillDialog(owner, form);
-    dialog->openBill(number);
-    if (!memberCode.isEmpty() && form->document().isOpen())
-        form->SQL_ZBDWBMSetText(memberCode, false);
-    return dialog;
-}
-
-} // namespace
-
 TFormJS_CZD::TFormJS_CZD(QWidget* owner)
     : TBillForm(std::make_unique<TopUpBill>(TFormDM::Instance().MainConnection),
                 QStringLiteral("充值单"), owner),
       typeList(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormJS_CZD"));
     setWindowTitle(QStringLiteral("充值单"));
-    DBGridEh1->hide();
-    btJSLC->hide();
+    PrepareMemberBill(this);
     headerLayout()->addWidget(new QLabel(QStringLiteral("充值类型"), this), 3, 0,
                               Qt::AlignRight | Qt::AlignVCenter);
     DBLookupComboboxEh_LX = new QComboBox(this);
@@ -52,23 +38,17 @@ TFormJS_CZD::TFormJS_CZD(QWidget* owner)
     for (int r = 0; r < typeList.recordCount(); ++r)
         DBLookupComboboxEh_LX->addItem(typeList.valueAt(r, "MC").toString(),
                                        typeList.valueAt(r, "BM"));
-    // Without the right to type, a member comes from the pick-list only.
-    if (TFormDM::DenyOther(this, QStringLiteral("HY_SG"), false)) {
-        DBEdit_DWBM->setReadOnly(true);
-        DBEdit_DWBM->setEnabled(false);
-        DBEdit_DWBM->setFocusPolicy(Qt::NoFocus);
-    }
     resize(760, 360);
 }
 
 TFormJS_CZD::~TFormJS_CZD() = default;
 
 BillDialog* TFormJS_CZD::CreateForMember(QWidget* owner, const QString& memberCode) {
-    return memberBill(new TFormJS_CZD, owner, QString(), memberCode);
+    return OpenMemberBill(new TFormJS_CZD, owner, QString(), memberCode);
 }
 
 BillDialog* TFormJS_CZD::CreateForBill(QWidget* owner, const QString& billNo) {
-    return memberBill(new TFormJS_CZD, owner, billNo, QString());
+    return OpenMemberBill(new TFormJS_CZD, owner, billNo, QString());
 }
 
 void TFormJS_CZD::DBLookupComboboxEh_LXKeyValueChanged() {

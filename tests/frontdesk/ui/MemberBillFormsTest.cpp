@@ -1,4 +1,6 @@
 #include "frontdesk/ui/BillDialog.h"
+#include "frontdesk/ui/HY_DFDForm.h"
+#include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/JS_CZDForm.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
@@ -6,8 +8,10 @@
 #include "tests/frontdesk/FrontdeskFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace {
 
@@ -100,6 +104,60 @@ TEST_P(MemberBillFormsTest, TopUpOfAFreeTypeTakesTheTypedAmountAndRefusesZero) {
     dialog->reject();
     EXPECT_EQ(prompt.count(), 0);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesThem) {
+    exec("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('K1','散客','M1K',4,'T')");
+    std::unique_ptr<BillDialog> dialog(TFormHY_DFD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormHY_DFD*>(dialog->form());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("兑现积分单"));
+    ASSERT_EQ(f->SQL_ZB().asString("DWBM"), "M1");
+    EXPECT_TRUE(f->Label_Balance->text().contains(QStringLiteral("剩余积分：500")))
+        << f->Label_Balance->text().toStdString();
+
+    // The look-up finds members only: the customer matching by its initials is not offered.
+    f->DBEdit_DWBM->setText("K1");
+    f->DBEdit_DWBM->setModified(true);
+    emit f->DBEdit_DWBM->editingFinished();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的往来单位！"));
+    EXPECT_TRUE(f->SQL_ZB().asString("DWBM").isEmpty());
+    f->SQL_ZBDWBMSetText("M1", false);
+
+    typeNumber(f->DBEdit_DXJF, "500.01");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("[兑现积分]不能大于[剩余积分]！"));
+    EXPECT_EQ(f->SQL_ZB().asFloat("DXJF"), 0);
+    typeNumber(f->DBEdit_DXJF, "500");
+    EXPECT_EQ(f->SQL_ZB().asFloat("DXJF"), 500);
+    f->DBComboBox_DXNR->setEditText(QStringLiteral("眼镜布"));
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(member("SYJF"), 0);
+    EXPECT_EQ(member("DXJF"), 500);
+    const QString id = f->SQL_ZB().asString("ID");
+    EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(), QStringLiteral("眼镜布"));
+
+    // The history lists it under the total row.
+    RegisterMemberForms();
+    prompt.answerModal([&](QDialog* d) {
+        auto* h = qobject_cast<TFormHY_Dxjf*>(d);
+        EXPECT_TRUE(h);
+        if (!h)
+            return 0;
+        EXPECT_EQ(h->windowTitle(), QStringLiteral("兑现积分历程 - 张会员"));
+        EXPECT_EQ(h->DBGridEh1->rowCount(), 2);
+        EXPECT_EQ(h->DBGridEh1->item(0, 1)->text(), QStringLiteral("合  计"));
+        EXPECT_EQ(h->DBGridEh1->item(0, 3)->text(), QStringLiteral("500.00"));
+        EXPECT_EQ(h->DBGridEh1->item(1, 2)->text(), id);
+        EXPECT_EQ(h->DBGridEh1->item(1, 5)->text(), QStringLiteral("眼镜布"));
+        return 0;
+    });
+    f->btDXLCClick();
+    ASSERT_EQ(prompt.last().kind, QStringLiteral("modal"));
+
+    f->btNotOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(member("SYJF"), 500);
+    EXPECT_EQ(member("DXJF"), 0);
 }
 
 FRONTDESK_ENGINES(MemberBillFormsTest);
