@@ -5,6 +5,8 @@
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/InputCardForm.h"
 #include "frontdesk/ui/JS_CZDForm.h"
+#include "frontdesk/ui/ShiftRecordForms.h"
+#include "frontdesk/ui/XS_JBDForm.h"
 #include "frontdesk/ui/MemberWindows.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/ChooserWindows.h"
@@ -30,6 +32,21 @@ void runAndFree(QDialog* dialog) {
 } // namespace
 
 void RegisterMemberForms() {
+    FormRegistry& registry = FormRegistry::instance();
+    registry.registerModal(QStringLiteral("FZ_JB"), [](QWidget* owner) {
+        return TFormXS_JBD::CreateForProgram(owner, QStringLiteral("后台"));
+    });
+    TFormXS_JBD::recordWindows[0] = [](QWidget* owner) { runAndFree(new TFormXS201(owner)); };
+    TFormXS_JBD::recordWindows[1] = [](QWidget* owner) { runAndFree(new TFormXS202(owner)); };
+    TFormXS_JBD::recordWindows[2] = [](QWidget* owner) { runAndFree(new TFormXS203(owner)); };
+    BillWindows::registerModal(QStringLiteral("TFormXS204"), &TFormXS204::CreateForBill);
+    // Sales and returns reopen in their counter windows once those are registered.
+    TFormXS202::billWindow = [](QWidget* owner, int kind, const QString& id) {
+        static const char* const windows[] = {"TFormXS_XSD_POS", "TFormXS_THD_POS", "TFormJS_CZD"};
+        if (kind < 0 || kind > 2 || !BillWindows::contains(QLatin1String(windows[kind])))
+            return;
+        runAndFree(BillWindows::createDialog(QLatin1String(windows[kind]), owner, id));
+    };
     BillWindows::registerModal(QStringLiteral("TFormJS_CZD"), &TFormJS_CZD::CreateForBill);
     MemberWindows::topUp = [](QWidget* owner, const QString& member) {
         runAndFree(TFormJS_CZD::CreateForMember(owner, member));
