@@ -1,6 +1,7 @@
 #include "frontdesk/ui/MemberForms.h"
 
 #include "frontdesk/ui/BillDialog.h"
+#include "frontdesk/ui/DJQForms.h"
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/InputCardForm.h"
@@ -33,6 +34,8 @@ void runAndFree(QDialog* dialog) {
 
 void RegisterMemberForms() {
     FormRegistry& registry = FormRegistry::instance();
+    registry.registerChild(QStringLiteral("FZ_DJQ"),
+                           [](QWidget* owner) { return new TFormDJQ_Main(owner); });
     registry.registerModal(QStringLiteral("FZ_JB"), [](QWidget* owner) {
         return TFormXS_JBD::CreateForProgram(owner, QStringLiteral("后台"));
     });
