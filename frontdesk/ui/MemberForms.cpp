@@ -2,6 +2,7 @@
 
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/DJQForms.h"
+#include "frontdesk/ui/HYForm.h"
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/InputCardForm.h"
@@ -21,6 +22,7 @@ namespace MemberWindows {
 MemberWindow issueCards;
 MemberWindow topUp;
 MemberWindow redeemPoints;
+std::function<void(QWidget* owner, const QString& condition)> cardList;
 } // namespace MemberWindows
 
 namespace {
@@ -34,6 +36,7 @@ void runAndFree(QDialog* dialog) {
 
 void RegisterMemberForms() {
     FormRegistry& registry = FormRegistry::instance();
+    registry.registerChild(QStringLiteral("FZ_HY"), [](QWidget* owner) { return new TFormHY(owner); });
     registry.registerChild(QStringLiteral("FZ_DJQ"),
                            [](QWidget* owner) { return new TFormDJQ_Main(owner); });
     registry.registerModal(QStringLiteral("FZ_JB"), [](QWidget* owner) {

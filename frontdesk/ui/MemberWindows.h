@@ -17,5 +17,7 @@ extern MemberWindow issueCards;
 // The top-up bill and the points redemption for a member.
 extern MemberWindow topUp;
 extern MemberWindow redeemPoints;
+// "会员卡清单" restricted by a condition on the member columns ("" for none).
+extern std::function<void(QWidget* owner, const QString& condition)> cardList;
 
 } // namespace MemberWindows
