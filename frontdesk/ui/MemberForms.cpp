@@ -3,6 +3,7 @@
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/DJQForms.h"
 #include "frontdesk/ui/HYForm.h"
+#include "frontdesk/ui/HY_CardForms.h"
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/InputCardForm.h"
@@ -54,6 +55,12 @@ void RegisterMemberForms() {
         runAndFree(BillWindows::createDialog(QLatin1String(windows[kind]), owner, id));
     };
     BillWindows::registerModal(QStringLiteral("TFormJS_CZD"), &TFormJS_CZD::CreateForBill);
+    MemberWindows::issueCards = [](QWidget* owner, const QString& member) {
+        runAndFree(TFormHY_Card_Sale::CreateForMember(owner, member));
+    };
+    MemberWindows::cardList = [](QWidget* owner, const QString& condition) {
+        runAndFree(TFormHY_Card_List::CreateWithFilter(owner, condition));
+    };
     MemberWindows::topUp = [](QWidget* owner, const QString& member) {
         runAndFree(TFormJS_CZD::CreateForMember(owner, member));
     };
