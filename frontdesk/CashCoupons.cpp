@@ -1,5 +1,6 @@
 #include "frontdesk/CashCoupons.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
@@ -46,6 +47,8 @@ void saveNewBatch(Connection& conn, const Batch& b) {
         throw DbError(QStringLiteral("[起止号码]必须为数字！"));
     if (numbers.last().size() > kNumberWidth)
         throw DbError(QStringLiteral("[截止号码]的值[%1]超出允许范围！").arg(numbers.last()));
+    // An empty batch number goes in as Null, so the database refuses it.
+    const QVariant batchNo = b.PH.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(b.PH);
     TransactionScope scope(conn);
     for (int i = 0; i < numbers.size(); i += kChunk) {
         const QStringList part = numbers.mid(i, kChunk);
@@ -63,9 +66,9 @@ void saveNewBatch(Connection& conn, const Batch& b) {
     }
     conn.exec(QStringLiteral("insert into DJQ_ZB(PH,RQ,MC,MZ,SL,QH,ZH,QQ,ZQ,CZY,BZ) "
                              "values(?,?,?,?,?,?,?,?,?,?,?)"),
-              {b.PH, b.RQ, b.MC, b.MZ, b.SL, b.QH, lastNumber(b.QH, b.SL), b.QQ, b.ZQ, OperatorName, b.BZ});
+              {batchNo, b.RQ, b.MC, b.MZ, b.SL, b.QH, lastNumber(b.QH, b.SL), b.QQ, b.ZQ, OperatorName, b.BZ});
     for (const QString& n : numbers)
-        conn.exec(QStringLiteral("insert into DJQ_MX(PH,HM,ID,ZT) values(?,?,'',0)"), {b.PH, n});
+        conn.exec(QStringLiteral("insert into DJQ_MX(PH,HM,ID,ZT) values(?,?,'',0)"), {batchNo, n});
     scope.commit();
 }
 
@@ -90,6 +93,30 @@ void deleteBatch(Connection& conn, const QString& batchNo) {
     conn.exec(QStringLiteral("delete from DJQ_MX where PH=?"), {batchNo});
     conn.exec(QStringLiteral("delete from DJQ_ZB where PH=?"), {batchNo});
     scope.commit();
+}
+
+Options readOptions(Connection& conn) {
+    Options o;
+    Dataset q(&conn);
+    q.open(QStringLiteral("select DJQ_QY,DJQ_DZ,DJQ_HY,DJQ_JF,DJQ_BH,DJQ_MZJE,DJQ_DKJE from GG_XTBL"));
+    if (q.isEmpty())
+        return o;
+    o.DJQ_QY = q.asBool(QStringLiteral("DJQ_QY"));
+    o.DJQ_DZ = q.asBool(QStringLiteral("DJQ_DZ"));
+    o.DJQ_HY = q.asBool(QStringLiteral("DJQ_HY"));
+    o.DJQ_JF = q.asBool(QStringLiteral("DJQ_JF"));
+    o.DJQ_BH = q.asBool(QStringLiteral("DJQ_BH"));
+    o.DJQ_MZJE = q.asFloat(QStringLiteral("DJQ_MZJE"));
+    o.DJQ_DKJE = q.asFloat(QStringLiteral("DJQ_DKJE"));
+    return o;
+}
+
+void saveOptions(Connection& conn, const Options& o) {
+    auto flag = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
+    conn.exec(QStringLiteral("update GG_XTBL set DJQ_QY=?,DJQ_DZ=?,DJQ_HY=?,DJQ_JF=?,DJQ_BH=?,"
+                             "DJQ_MZJE=?,DJQ_DKJE=?"),
+              {flag(o.DJQ_QY), flag(o.DJQ_DZ), flag(o.DJQ_HY), flag(o.DJQ_JF), flag(o.DJQ_BH),
+               o.DJQ_MZJE, o.DJQ_DKJE});
 }
 
 QString summaryLabel(int count, double faceValue) {

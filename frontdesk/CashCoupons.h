@@ -40,6 +40,16 @@ bool hasUsedCoupon(Connection& conn, const QString& batchNo);
 // "该代金券已有使用记录，不能删除！") when a coupon was used, checked inside it.
 void deleteBatch(Connection& conn, const QString& batchNo);
 
+// The coupon promotion options on the system options row GG_XTBL.
+struct Options {
+    bool DJQ_QY = false, DJQ_DZ = false, DJQ_HY = false, DJQ_JF = false, DJQ_BH = false;
+    double DJQ_MZJE = 0, DJQ_DKJE = 0;
+    bool operator==(const Options&) const = default;
+};
+Options readOptions(Connection& conn);
+// Writes the seven columns on every options row. Throws DbError.
+void saveOptions(Connection& conn, const Options& options);
+
 // The summary label of a coupon list: "( 共50 张 ; 面值 1000 )".
 QString summaryLabel(int count, double faceValue);
 

@@ -216,3 +216,11 @@ bool ShiftMenuAllowed(const QString& loginName, const QString& rightsMenu, const
         return true;
     return TFormDM::RightsContain(rightsMenu, code);
 }
+
+void DeleteHungSales(Connection& conn, const QString& operatorName) {
+    TransactionScope scope(conn);
+    conn.exec(QStringLiteral("delete from XSD_MX where ID in (select ID from XSD_ZB where ZDR=? and SH='F')"),
+              {operatorName});
+    conn.exec(QStringLiteral("delete from XSD_ZB where ZDR=? and SH='F'"), {operatorName});
+    scope.commit();
+}

@@ -67,3 +67,7 @@ private:
 // The shift's menu rights: the administrator, or the quoted code in RightsMenu. An empty list
 // grants nothing.
 bool ShiftMenuAllowed(const QString& loginName, const QString& rightsMenu, const QString& code);
+
+// Deletes the operator's unaudited sales bills (ZDR = operatorName, SH 'F': the hung counter
+// sales among them), lines first, in one transaction. Throws DbError.
+void DeleteHungSales(Connection& conn, const QString& operatorName);

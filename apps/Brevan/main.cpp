@@ -1,3 +1,4 @@
+#include "frontdesk/ui/MemberForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
@@ -45,6 +46,7 @@ int runBackOffice(GuardedApplication& app)
         RegisterShellForms();
         RegisterMasterDataForms();
         RegisterTradeForms();
+        RegisterMemberForms();
         ShowMainWindow();
         return app.exec();
     }

@@ -323,7 +323,9 @@ void TBillForm::showHeader() {
     selectCombo(DBLookupComboboxEh_JBR,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
     selectCombo(DBLookupComboboxEh_JSFS,
-                open ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM")) : QString());
+                open && doc_->SQL_ZB.hasField(QStringLiteral("JSFSBM"))
+                    ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM"))
+                    : QString());
     QString state;
     if (open)
         state = QStringLiteral("制单人：") + doc_->SQL_ZB.asString(QStringLiteral("ZDR")) +
@@ -511,13 +513,16 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     if (text.isEmpty() || !doc_->isOpen())
         return;
     Dataset rows(&doc_->connection());
+    const QString kindOnly = partnerCondition();
     if (typed) {
         const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                      QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
                   {text, like, like, like});
     } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                      QStringLiteral(" and BM=?"),
+                  {text});
     }
     Dataset& h = doc_->SQL_ZB;
     if (rows.isEmpty()) {
@@ -642,7 +647,8 @@ void TBillForm::ShowPartnerBalances() {
 // ---- lines ------------------------------------------------------------------------------------
 
 void TBillForm::appendLine() {
-    doc_->SQL_MX.append();
+    if (doc_->hasLines())
+        doc_->SQL_MX.append();
 }
 
 void TBillForm::DBGridEh1Columns1EditButtonClick() {
@@ -846,7 +852,8 @@ bool TBillForm::CheckHeader() {
                     {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
                     {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
     for (const auto& r : required)
-        if (CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
+        if (h.hasField(QLatin1String(r.field)) &&
+            CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
             return false;
         }
@@ -855,7 +862,8 @@ bool TBillForm::CheckHeader() {
 
 bool TBillForm::CheckLines() {
     Dataset& line = doc_->SQL_MX;
-    if (doc_->isAudited())
+    // A header-only kind sets its summary in its own checks.
+    if (doc_->isAudited() || !doc_->hasLines())
         return true;
     ready = false;
     const int missing = doc_->normaliseLines();

@@ -132,6 +132,8 @@ protected:
     virtual QString partnerKind() const { return QStringLiteral("GHS"); }
     virtual QString partnerNotFound() const { return QStringLiteral("无符合条件的供货商！"); }
     virtual QString defaultPartner() const { return DefaultSupplierCode(); }
+    // A further fixed condition on the partners the look-up finds (" and DWLX=3"), or "".
+    virtual QString partnerCondition() const { return {}; }
     // The line columns of the grid.
     virtual void declareLineColumns(DBGrid* grid) = 0;
     // The number fields of the lines, typed through the decimal checks.

@@ -1,0 +1,96 @@
+#include "frontdesk/MemberList.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/SqlQuote.h"
+#include "shell/business/BLL_1.h"
+#include "shell/business/LunarCalendar.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
+
+namespace MemberList {
+
+int pageSize(const QString& windowSection) {
+    return PageSizeOf(windowSection, PageSize5);
+}
+
+QString birthdayCondition(const QDate& target) {
+    const QString lunar = SolarToLunar(target).right(4);
+    const QString solar = target.toString(QStringLiteral("yyyy-MM-dd")).right(5);
+    return QStringLiteral("SR like ") + sqlQuote(QLatin1Char('%') + lunar) + QStringLiteral(" or SR like ") +
+           sqlQuote(QLatin1Char('%') + solar);
+}
+
+QDate birthdayTarget(const QDate& today, const QString& days) {
+    bool ok = false;
+    const int n = days.trimmed().toInt(&ok);
+    return ok ? today.addDays(n) : today;
+}
+
+QString listCondition(const QString& categoryKey, const QString& searchCaption,
+                      const QString& searchText, const QString& birthday, const QString& extra) {
+    QString condition = QStringLiteral("DWLX=3 and LB like ") +
+                        sqlQuote(categoryKey == QLatin1String("%") ? categoryKey
+                                                                   : categoryKey + QLatin1Char('%')) +
+                        QStringLiteral(" and QY_FLAG='T'");
+    const QString search = PartnerFilter(searchCaption, searchText, QString(), 2);
+    for (const QString& part : {birthday, search, extra})
+        if (!part.trimmed().isEmpty())
+            condition += QStringLiteral(" and (") + part + QLatin1Char(')');
+    return condition;
+}
+
+const QStringList& accountColumns() {
+    static const QStringList columns = {"LJXF", "LJJF", "DXJF", "SYJF", "CARD_CZ", "CARD_XF", "CARD_YE"};
+    return columns;
+}
+
+Account accountOf(const Dataset& row) {
+    Account a;
+    for (const QString& c : accountColumns())
+        a.insert(c, DecimalRounding::roundHalfAway(row.asFloat(c), 2));
+    return a;
+}
+
+void setAccount(Dataset& row, const Account& account) {
+    for (const QString& c : accountColumns())
+        if (DecimalRounding::roundHalfAway(row.asFloat(c), 2) != account.value(c))
+            row.setValue(c, account.value(c));
+}
+
+void followAccountChange(Dataset& row, const QString& field) {
+    const QString f = field.toUpper();
+    auto diff = [&](const char* a, const char* b) {
+        return DecimalRounding::roundHalfAway(row.asFloat(QLatin1String(a)) - row.asFloat(QLatin1String(b)), 2);
+    };
+    if (f == QLatin1String("LJJF") || f == QLatin1String("DXJF"))
+        row.setValue(QStringLiteral("SYJF"), diff("LJJF", "DXJF"));
+    else if (f == QLatin1String("CARD_CZ") || f == QLatin1String("CARD_XF"))
+        row.setValue(QStringLiteral("CARD_YE"), diff("CARD_CZ", "CARD_XF"));
+}
+
+void applyLevel(Dataset& row) {
+    Dataset level(row.connection());
+    level.open(QStringLiteral("select JG,ZK,SB_FLAG,SJ_FLAG from BM_HYJB where BM=?"),
+               {row.asString(QStringLiteral("HYJB"))});
+    if (level.isEmpty())
+        return;
+    row.setValue(QStringLiteral("SYJG"), level.value(QStringLiteral("JG")));
+    row.setValue(QStringLiteral("SYZK"), level.value(QStringLiteral("ZK")));
+    row.setValue(QStringLiteral("SB_FLAG"), level.value(QStringLiteral("SB_FLAG")));
+    row.setValue(QStringLiteral("SJ_FLAG"), level.value(QStringLiteral("SJ_FLAG")));
+}
+
+QString accountLogText(const QString& code, const QString& name, const Account& before,
+                       const Account& after) {
+    QStringList changes;
+    for (const QString& c : accountColumns())
+        if (before.value(c) != after.value(c))
+            changes << c + QLatin1Char(' ') + QString::number(before.value(c), 'g', 15) +
+                           QStringLiteral("->") + QString::number(after.value(c), 'g', 15);
+    if (changes.isEmpty())
+        return {};
+    return QStringLiteral("修改VIP会员[") + code + QLatin1Char('-') + name + QStringLiteral("]：") +
+           changes.join(QLatin1Char(' '));
+}
+
+} // namespace MemberList

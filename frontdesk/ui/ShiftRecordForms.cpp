@@ -1,0 +1,338 @@
+#include "frontdesk/ui/ShiftRecordForms.h"
+
+#include "frontdesk/ShiftRecords.h"
+#include "masterdata/ui/GuardedButton.h"
+#include "platform/db/DatasetFields.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+Connection& db() { return TFormDM::Instance().MainConnection; }
+
+DBGrid* readOnlyGrid(QWidget* owner, Dataset* rows) {
+    auto* grid = new DBGrid(owner);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setDataset(rows);
+    return grid;
+}
+
+struct Column {
+    const char* field;
+    const char* title;
+};
+
+void setColumns(DBGrid* grid, std::initializer_list<Column> columns) {
+    grid->beginUpdate();
+    grid->clearColumns();
+    for (const Column& c : columns)
+        grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 80);
+    grid->endUpdate();
+}
+
+QString tableFooter() {
+    return QStringLiteral("制表日期：") + ServerDate.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void printList(QWidget* window, Dataset& rows, bool landscape, const QString& header = {}) {
+    if (!rows.isOpen())
+        return;
+    DMWindows::PrintDataSetTable(window->windowTitle(), header, tableFooter(), rows, 9, landscape, 1, 0);
+}
+
+void exportList(QWidget* window, Dataset& rows) {
+    if (!rows.isOpen())
+        return;
+    DMWindows::ExportToExcel(rows, window->windowTitle(), QStringLiteral("黑体"), 18);
+}
+
+QComboBox* periodChoice(QWidget* owner) {
+    auto* box = new QComboBox(owner);
+    box->setObjectName(QStringLiteral("RadioGroup1"));
+    box->addItems({QStringLiteral("未交班单据"), QStringLiteral("今日单据")});
+    return box;
+}
+
+// A busy cursor for the length of a list.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+// ---- settlement of one handover ---------------------------------------------------------------
+
+TFormXS204* TFormXS204::CreateForBill(QWidget* owner, const QString& billNo) {
+    return new TFormXS204(owner, billNo);
+}
+
+TFormXS204::TFormXS204(QWidget* owner, const QString& billNo) : QDialog(owner), SQL_MX(&db()) {
+    setObjectName(QStringLiteral("FormXS204"));
+    setWindowTitle(QStringLiteral("交(接)班单结算情况  单号：") + billNo);
+    auto* layout = new QVBoxLayout(this);
+    DBGridEh1 = readOnlyGrid(this, &SQL_MX);
+    setColumns(DBGridEh1, {{"BM", "结算方式|编码"}, {"MC", "结算方式|名称"}, {"SK", "收款"},
+                           {"TK", "退款"}, {"YE", "余额"}});
+    layout->addWidget(DBGridEh1);
+    ShiftRecords::openHandoverLines(SQL_MX, billNo);
+    DMWindows::ApplyGridLayout(DBGridEh1, objectName(), QString());
+    resize(520, 320);
+}
+
+TFormXS204::~TFormXS204() = default;
+
+// ---- handover records -------------------------------------------------------------------------
+
+TFormXS201::TFormXS201(QWidget* owner) : QDialog(owner), SQL_ZB(&db()) {
+    setObjectName(QStringLiteral("FormXS201"));
+    setWindowTitle(QStringLiteral("交(接)班记录"));
+    auto* root = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    guardedButton(this, tools, "tbHZ", "汇总[&H]", [this] { tbHZClick(); });
+    guardedButton(this, tools, "tbOpen", "打开[&D]", [this] { tbOpenClick(); });
+    guardedButton(this, tools, "tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    guardedButton(this, tools, "tbDC", "导出[&O]", [this] { tbDCClick(); });
+    guardedButton(this, tools, "tbExit", "退出[&E]", [this] { reject(); });
+    root->addLayout(tools);
+    auto* filter = new QHBoxLayout;
+    ComboBox_sd = new QComboBox(this);
+    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
+    DMWindows::FillPeriodCombo(ComboBox_sd);
+    DateFrom = new QDateEdit(ServerDate, this);
+    DateTo = new QDateEdit(ServerDate, this);
+    for (QDateEdit* d : {DateFrom, DateTo})
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ComboBox_BM = new QComboBox(this);
+    ComboBox_BM->setObjectName(QStringLiteral("ComboBox_BM"));
+    Dataset depts(&db());
+    TFormDM::OpenDeptList(depts, false, true, QStringLiteral("ALL"));
+    for (depts.first(); !depts.eof(); depts.next())
+        ComboBox_BM->addItem(depts.asString(QStringLiteral("MC")), depts.asString(QStringLiteral("BM")));
+    if (ComboBox_BM->findData(QStringLiteral("%")) < 0)
+        ComboBox_BM->insertItem(0, QStringLiteral("全部"), QStringLiteral("%"));
+    ComboBox_BM->setCurrentIndex(ComboBox_BM->findData(QStringLiteral("%")));
+    filter->addWidget(ComboBox_sd);
+    filter->addWidget(DateFrom);
+    filter->addWidget(new QLabel(QStringLiteral("至"), this));
+    filter->addWidget(DateTo);
+    filter->addWidget(new QLabel(QStringLiteral("部门"), this));
+    filter->addWidget(ComboBox_BM);
+    root->addLayout(filter);
+    DBGridEh1 = readOnlyGrid(this, &SQL_ZB);
+    setColumns(DBGridEh1,
+               {{"ID", "单据编号"}, {"SJ", "交班时间"}, {"JBR", "交班人"}, {"GBR", "接班人"},
+                {"SL1", "销售出库单|数量"}, {"XJ1", "销售出库单|收现金"}, {"SL2", "销售退货单|数量"},
+                {"XJ2", "销售退货单|退现金"}, {"SL3", "会员充值单|数量"}, {"XJ3", "会员充值单|充现金"},
+                {"SL4", "收款单|数量"}, {"XJ4", "收款单|收现金"}, {"CSJE", "初始现金"},
+                {"YYJE", "营业现金"}, {"QXJE", "现金合计"}, {"BBYE", "留存现金"}, {"BZ", "备注"}});
+    root->addWidget(DBGridEh1);
+    connect(ComboBox_sd, &QComboBox::activated, this, [this] {
+        DMWindows::ApplyPeriod(ComboBox_sd->currentText(), DateFrom, DateTo);
+    });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { tbOpenClick(); });
+    resize(900, 480);
+    tbHZClick();
+}
+
+TFormXS201::~TFormXS201() = default;
+
+void TFormXS201::tbHZClick() {
+    BusyCursor busy;
+    ShiftRecords::openHandovers(SQL_ZB, DateFrom->date(), DateTo->date(),
+                                ComboBox_BM->currentData().toString());
+    DMWindows::SetGridFooter(DBGridEh1, QStringLiteral("ID"),
+                             QStringLiteral("XJ1,XJ2,XJ3,XJ4,YYJE"));
+}
+
+void TFormXS201::tbOpenClick() {
+    if (!SQL_ZB.isOpen() || SQL_ZB.isEmpty() || SQL_ZB.asString(QStringLiteral("ID")).isEmpty())
+        return;
+    TFormXS204 breakdown(this, SQL_ZB.asString(QStringLiteral("ID")));
+    Prompt::instance().runModal(&breakdown);
+}
+
+void TFormXS201::tbPrintClick() {
+    printList(this, SQL_ZB, true,
+              QStringLiteral("日期:") + DateFrom->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                  QStringLiteral("至") + DateTo->date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TFormXS201::tbDCClick() {
+    exportList(this, SQL_ZB);
+}
+
+// ---- shift bills ------------------------------------------------------------------------------
+
+TFormXS202::TFormXS202(QWidget* owner) : QDialog(owner), SQL_ZB(&db()) {
+    setObjectName(QStringLiteral("FormXS202"));
+    setWindowTitle(QStringLiteral("单据明细表-") + OperatorName);
+    auto* root = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    guardedButton(this, tools, "tbHZ", "汇总[&H]", [this] { tbHZClick(); });
+    guardedButton(this, tools, "tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    guardedButton(this, tools, "tbDC", "导出[&O]", [this] { tbDCClick(); });
+    guardedButton(this, tools, "tbExit", "退出[&E]", [this] { reject(); });
+    root->addLayout(tools);
+    auto* filter = new QHBoxLayout;
+    RadioGroup2 = new QComboBox(this);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2->addItems({QStringLiteral("销售单"), QStringLiteral("销售退货单"), QStringLiteral("充值单"),
+                           QStringLiteral("收款单")});
+    RadioGroup1 = periodChoice(this);
+    CheckBox_WJS = new QCheckBox(QStringLiteral("未结算大于零(即欠帐)"), this);
+    CheckBox_WJS->setObjectName(QStringLiteral("CheckBox_WJS"));
+    filter->addWidget(new QLabel(QStringLiteral("单据类型"), this));
+    filter->addWidget(RadioGroup2);
+    filter->addWidget(new QLabel(QStringLiteral("汇总类型"), this));
+    filter->addWidget(RadioGroup1);
+    filter->addWidget(CheckBox_WJS);
+    root->addLayout(filter);
+    DBGridEh1 = readOnlyGrid(this, &SQL_ZB);
+    root->addWidget(DBGridEh1);
+    connect(RadioGroup2, &QComboBox::activated, this, [this] { RadioGroup2Click(); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { DBGridEh1DblClick(); });
+    RadioGroup2Click();
+    resize(960, 480);
+}
+
+TFormXS202::~TFormXS202() = default;
+
+void TFormXS202::RadioGroup2Click() {
+    SQL_ZB.close();
+    const int kind = RadioGroup2->currentIndex();
+    CheckBox_WJS->setVisible(kind < 2);
+    switch (kind) {
+    case 0:
+    case 1:
+        setColumns(DBGridEh1,
+                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
+                    {"DWMC", "客户"}, {"ZSL", "总数量"}, {"ZJE", "总金额"}, {"ZSE", "总税额"},
+                    {"ZHJ", "总合计"}, {"TJE", "调减额"}, {"YJS", "应结算"}, {"XJS", "本次现付"},
+                    {"EJS", "已结算"}, {"WJS", "未结算"}, {"ZZK", "总折扣"}, {"JSFSMC", "结算方式"},
+                    {"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"}, {"ZDZK", "整单折扣"},
+                    {kind == 0 ? "SKQZ" : "FKQZ", kind == 0 ? "收款期至" : "付款期至"}, {"BZ", "备注"}});
+        break;
+    case 2:
+        setColumns(DBGridEh1,
+                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
+                    {"DWMC", "客户"}, {"JE", "充值金额"}, {"ZS", "赠送金额"}, {"HJ", "合计"},
+                    {"JSFSMC", "结算方式"}, {"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"},
+                    {"BZ", "备注"}});
+        break;
+    default:
+        setColumns(DBGridEh1,
+                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
+                    {"DWMC", "客户"}, {"ZJE", "收款金额"}, {"JSFSMC", "结算方式"}, {"JBRMC", "经办人"},
+                    {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}});
+    }
+}
+
+void TFormXS202::tbHZClick() {
+    BusyCursor busy;
+    const int kind = RadioGroup2->currentIndex();
+    ShiftRecords::openShiftBills(SQL_ZB, kind, RadioGroup1->currentIndex() == 1,
+                                 CheckBox_WJS->isVisible() && CheckBox_WJS->isChecked());
+    QStringList sums;
+    for (const char* f : {"ZSL", "ZJE", "ZSE", "ZHJ", "TJE", "YJS", "EJS", "WJS", "ZZK", "ZS"})
+        if (SQL_ZB.hasField(QLatin1String(f)))
+            sums << QLatin1String(f);
+    DMWindows::SetGridFooter(DBGridEh1, QStringLiteral("ID"), sums.join(QLatin1Char(',')));
+}
+
+void TFormXS202::DBGridEh1DblClick() {
+    if (!SQL_ZB.isOpen() || SQL_ZB.isEmpty() || !billWindow)
+        return;
+    const QString id = SQL_ZB.asString(QStringLiteral("ID"));
+    if (!id.isEmpty())
+        billWindow(this, RadioGroup2->currentIndex(), id);
+}
+
+void TFormXS202::tbPrintClick() {
+    printList(this, SQL_ZB, false);
+}
+
+void TFormXS202::tbDCClick() {
+    exportList(this, SQL_ZB);
+}
+
+// ---- shift products ---------------------------------------------------------------------------
+
+TFormXS203::TFormXS203(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormXS203"));
+    setWindowTitle(QStringLiteral("商品明细表-") + OperatorName);
+    auto* root = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    guardedButton(this, tools, "tbHZ", "汇总[&H]", [this] { tbHZClick(); });
+    guardedButton(this, tools, "tbExit", "退出[&E]", [this] { reject(); });
+    root->addLayout(tools);
+    auto* filter = new QHBoxLayout;
+    RadioGroup1 = periodChoice(this);
+    ComboBox_LB = new QComboBox(this);
+    ComboBox_LB->setObjectName(QStringLiteral("ComboBox_LB"));
+    Dataset categories(&db());
+    categories.setSql(QStringLiteral("select BM,MC,CC from BM_SPLB where QY_FLAG='T' order by BM"));
+    TFormDM::IndentLookup(categories, QStringLiteral("ALL"));
+    for (categories.first(); !categories.eof(); categories.next())
+        ComboBox_LB->addItem(categories.asString(QStringLiteral("MC")),
+                             categories.asString(QStringLiteral("BM")));
+    if (ComboBox_LB->findData(QStringLiteral("%")) < 0)
+        ComboBox_LB->insertItem(0, QStringLiteral("全部"), QStringLiteral("%"));
+    ComboBox_LB->setCurrentIndex(ComboBox_LB->findData(QStringLiteral("%")));
+    filter->addWidget(new QLabel(QStringLiteral("汇总类型"), this));
+    filter->addWidget(RadioGroup1);
+    filter->addWidget(new QLabel(QStringLiteral("商品类别"), this));
+    filter->addWidget(ComboBox_LB);
+    root->addLayout(filter);
+    QStringList titles = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), AttrLabel1, AttrLabel2,
+                          AttrLabel3, QStringLiteral("单位"), QStringLiteral("销售|数量"),
+                          QStringLiteral("销售|金额"), QStringLiteral("退货|数量"), QStringLiteral("退货|金额"),
+                          QStringLiteral("实际销售|数量"), QStringLiteral("实际销售|金额"),
+                          QStringLiteral("实际销售|成本"), QStringLiteral("实际销售|毛利"),
+                          QStringLiteral("实际销售|毛利率(%)"), QStringLiteral("库存数量")};
+    DBGridEh1 = new QTableWidget(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setColumnCount(int(titles.size()));
+    DBGridEh1->setHorizontalHeaderLabels(titles);
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->setColumnHidden(15, TFormDM::DenyOther(this, QStringLiteral("POS_SEE_KCSL"), false));
+    root->addWidget(DBGridEh1);
+    resize(1000, 480);
+}
+
+TFormXS203::~TFormXS203() = default;
+
+void TFormXS203::tbHZClick() {
+    BusyCursor busy;
+    const QList<ShiftRecords::ProductRow> rows = ShiftRecords::shiftProducts(
+        db(), RadioGroup1->currentIndex() == 1, ComboBox_LB->currentData().toString());
+    auto n = [](double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); };
+    DBGridEh1->setUpdatesEnabled(false);
+    DBGridEh1->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const ShiftRecords::ProductRow& p = rows.at(r);
+        const QStringList cells = {
+            p.SPBM,    p.SPMC,    p.SX01,    p.SX02,    p.SX03,    p.JLDW,    n(p.XSSL),
+            n(p.XSJE), n(p.THSL), n(p.THJE), n(p.SXSL), n(p.SXJE), n(p.XSCB), n(p.XSML),
+            p.XSMLL.isNull() ? QString() : QString::number(p.XSMLL.toDouble(), 'f', 2),
+            p.KCSL.isNull() ? QString() : QString::number(p.KCSL.toDouble())};
+        for (int c = 0; c < cells.size(); ++c)
+            DBGridEh1->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    DBGridEh1->setUpdatesEnabled(true);
+    DBGridEh1->setCurrentCell(0, 0);
+}

@@ -1,0 +1,98 @@
+#include "frontdesk/ui/HY_CardForms.h"
+#include "platform/db/DatasetFields.h"
+#include "tests/frontdesk/FrontdeskFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+class CardFormsTest : public FrontdeskTest {
+protected:
+    void SetUp() override {
+        FrontdeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RightsOther = "'SEE_CB','HY_BJ','HY_SEE'";
+        exec("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG) values('M2','李会员',3,'T')");
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C2','M2',?,'在用')", {ServerDate});
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('OLD','GONE',?,'在用')", {ServerDate});
+    }
+    static void typeCard(TFormHY_Card_Sale& f, const QString& text) {
+        DatasetFields::of(f.SQL_CARD).define("CARD").onSetText(f.SQL_CARD, "CARD", text);
+    }
+};
+
+TEST_P(CardFormsTest, IssueWindowKeepsTakenNumbersAndSavesMemberAndCardsTogether) {
+    TFormHY_Card_Sale f(nullptr, "M1");
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("发放会员卡"));
+    ASSERT_FALSE(f.isNewMember());
+    // Without cards: one new card numbered like the member.
+    ASSERT_EQ(f.SQL_CARD.recordCount(), 1);
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "M1");
+    EXPECT_EQ(f.SQL_CARD.asString("STATE"), QStringLiteral("在用"));
+    EXPECT_EQ(f.SQL_CARD.value("YXQZ").toDate(), ServerDate.addDays(365));
+
+    typeCard(f, "C2");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该卡号已被[M2-李会员]使用!"));
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "M1");
+    // A number left by a deleted member is taken; its old row goes with the save.
+    typeCard(f, "OLD");
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "OLD");
+    EXPECT_EQ(number("select count(*) from HY_CARD where CARD='OLD'"), 1);
+    f.SQL_CARD.append(); // left without a number: dropped
+    f.SQL_CARD.setValue("CARD", QString());
+    f.SQL_WLDW.setValue("LB", "302");
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar("select KHBM from HY_CARD where CARD='OLD'").toString(), "M1");
+    EXPECT_EQ(scalar("select KHMC from HY_CARD where CARD='OLD'").toString(), QStringLiteral("张会员"));
+    EXPECT_EQ(number("select count(*) from HY_CARD where KHBM='M1'"), 1);
+    EXPECT_EQ(scalar("select LB from BM_WLDW where BM='M1'").toString(), "302");
+}
+
+TEST_P(CardFormsTest, ANewMemberIsNumberedInItsCategoryAndAFailedSaveWritesNothing) {
+    exec("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values('302','类别302','*',0,3,'T')");
+    TFormHY_Card_Sale f(nullptr, QString());
+    ASSERT_TRUE(f.isNewMember());
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[会员类别]还没有填写呢！"));
+    f.DBLookupComboboxEh_LB->setCurrentIndex(f.DBLookupComboboxEh_LB->findData("302"));
+    f.categoryChosen();
+    EXPECT_EQ(f.SQL_WLDW.asString("BM"), "3020001");
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "3020001");
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[会员名称]还没有填写呢！"));
+    f.SQL_WLDW.setValue("MC", QStringLiteral("新会员"));
+    // A card number another row of the set already holds: the database refuses both rows.
+    exec("insert into HY_CARD(CARD,KHBM) values('3020001','M2')");
+    f.btSaveClick();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("保存失败！原因："))) << prompt.last().text.toStdString();
+    EXPECT_EQ(number("select count(*) from BM_WLDW where BM='3020001'"), 0);
+}
+
+TEST_P(CardFormsTest, CardListPagesByCardAndDeletesWithTheRight) {
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C1','M1',?,'在用')", {ServerDate});
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C3','M2',?,'挂失')", {ServerDate});
+    TFormHY_Card_List f(nullptr, QStringLiteral("B.BM='M2'"));
+    // The stray card has no member and the condition keeps M2 only.
+    EXPECT_EQ(f.SQL_CARD.recordCount(), 2);
+    f.pageSize = 1;
+    f.spFirstClick();
+    EXPECT_EQ(f.pageCount, 2);
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "C2");
+    f.spNextClick();
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), "C3");
+    f.btDeleteClick(); // no HY_Delete
+    EXPECT_EQ(f.SQL_CARD.recordCount(), 1);
+    RightsOther += ",'HY_Delete'";
+    f.btDeleteClick();
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(number("select count(*) from HY_CARD where CARD='C3'"), 0);
+    EXPECT_EQ(number("select count(*) from BM_WLDW where BM='M2'"), 1);
+}
+
+FRONTDESK_ENGINES(CardFormsTest);
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "frontdesk/ui/BillDialog.h"
+#include "frontdesk/ui/HY_DFDForm.h"
+#include "frontdesk/ui/HY_DxjfForm.h"
+#include "frontdesk/ui/JS_CZDForm.h"
+#include "frontdesk/ui/MemberForms.h"
+#include "frontdesk/ui/MemberWindows.h"
+#include "shell/ui/OpenDJForm.h"
+#include "tests/frontdesk/FrontdeskFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class MemberBillFormsTest : public FrontdeskTest {
+protected:
+    void SetUp() override {
+        FrontdeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RightsOther = "'SEE_CB','HY_SG'";
+        QStringList bills;
+        for (const char* kind : {"CZD", "DFD"})
+            for (int digit = 1; digit <= 7; ++digit)
+                bills << QStringLiteral("'%1%2'").arg(QLatin1String(kind)).arg(digit);
+        RightsBill = bills.join(QLatin1Char(','));
+        exec("insert into BM_CZLX(BM,MC,CZJE,ZSJE,QY_FLAG) values('01','充500送100',500,100,'T')");
+        exec("insert into BM_CZLX(BM,MC,CZJE,ZSJE,QY_FLAG) values('02','自由充值',0,0,'T')");
+    }
+    double member(const char* field) {
+        return number(QStringLiteral("select %1 from BM_WLDW where BM='M1'").arg(QLatin1String(field)));
+    }
+    static void choose(QComboBox* box, const QString& code) {
+        box->setCurrentIndex(box->findData(code));
+        emit box->activated(box->currentIndex());
+    }
+    static void typeNumber(QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        edit->setModified(true);
+        emit edit->editingFinished();
+    }
+};
+
+TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("充值单"));
+    ASSERT_TRUE(f->document().isNew());
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "M1");
+    // The first type is taken: amount and gift filled, the amount locked.
+    EXPECT_EQ(f->SQL_ZB().asString("LXBM"), "01");
+    EXPECT_EQ(f->SQL_ZB().asFloat("JE"), 500);
+    EXPECT_EQ(f->SQL_ZB().asFloat("ZS"), 100);
+    EXPECT_TRUE(f->DBEdit_JE->isReadOnly());
+    EXPECT_TRUE(f->DBEdit_ZS->isReadOnly());
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    const QString id = f->SQL_ZB().asString("ID");
+    EXPECT_EQ(number("select HJ from CZD_ZB where ID=?", {id}), 600);
+    EXPECT_EQ(number("select JSJE from CZD_JS where ID=?", {id}), 500);
+    EXPECT_EQ(scalar("select ZY from CZD_ZB where ID=?", {id}).toString(),
+              QStringLiteral("充值[张会员]"));
+    EXPECT_EQ(member("CARD_YE"), 600);
+    EXPECT_EQ(member("YUSYE"), 600);
+
+    // Spent below the credited amount: the un-audit is refused and the bill stays audited.
+    exec("update BM_WLDW set CARD_YE=100 where BM='M1'");
+    f->btNotOKClick();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("取消审核失败！"))) << prompt.last().text.toStdString();
+    EXPECT_EQ(scalar("select SH from CZD_ZB where ID=?", {id}).toString(), "T");
+
+    // The drill-down opens the stored bill.
+    RegisterMemberForms();
+    std::unique_ptr<QDialog> stored(BillWindows::createDialog("TFormJS_CZD", nullptr, id));
+    ASSERT_TRUE(stored);
+    auto* again = static_cast<TFormJS_CZD*>(static_cast<BillDialog*>(stored.get())->form());
+    EXPECT_TRUE(again->document().isAudited());
+    EXPECT_FALSE(again->DBEdit_JE->isEnabled());
+}
+
+TEST_P(MemberBillFormsTest, TopUpOfAFreeTypeTakesTheTypedAmountAndRefusesZero) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_LX, "02");
+    EXPECT_FALSE(f->DBEdit_JE->isReadOnly());
+    choose(f->DBLookupComboboxEh_JSFS, "02");
+    f->tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("[充值金额]不能为零！"));
+    EXPECT_EQ(number("select count(*) from CZD_ZB"), 0);
+    typeNumber(f->DBEdit_JE, "300");
+    // The settlement line follows the amount.
+    EXPECT_EQ(f->SQL_JS().asFloat("JSJE"), 300);
+    f->tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(number("select HJ from CZD_ZB"), 300);
+    EXPECT_EQ(scalar("select JSFSBM from CZD_ZB").toString(), "02");
+    EXPECT_EQ(scalar("select BM from CZD_JS").toString(), "02");
+    // Closing asks nothing once saved.
+    prompt.clear();
+    dialog->reject();
+    EXPECT_EQ(prompt.count(), 0);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesThem) {
+    exec("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('K1','散客','M1K',4,'T')");
+    std::unique_ptr<BillDialog> dialog(TFormHY_DFD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormHY_DFD*>(dialog->form());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("兑现积分单"));
+    ASSERT_EQ(f->SQL_ZB().asString("DWBM"), "M1");
+    EXPECT_TRUE(f->Label_Balance->text().contains(QStringLiteral("剩余积分：500")))
+        << f->Label_Balance->text().toStdString();
+
+    // The look-up finds members only: the customer matching by its initials is not offered.
+    f->DBEdit_DWBM->setText("K1");
+    f->DBEdit_DWBM->setModified(true);
+    emit f->DBEdit_DWBM->editingFinished();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的往来单位！"));
+    EXPECT_TRUE(f->SQL_ZB().asString("DWBM").isEmpty());
+    f->SQL_ZBDWBMSetText("M1", false);
+
+    typeNumber(f->DBEdit_DXJF, "500.01");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("[兑现积分]不能大于[剩余积分]！"));
+    EXPECT_EQ(f->SQL_ZB().asFloat("DXJF"), 0);
+    typeNumber(f->DBEdit_DXJF, "500");
+    EXPECT_EQ(f->SQL_ZB().asFloat("DXJF"), 500);
+    f->DBComboBox_DXNR->setEditText(QStringLiteral("眼镜布"));
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(member("SYJF"), 0);
+    EXPECT_EQ(member("DXJF"), 500);
+    const QString id = f->SQL_ZB().asString("ID");
+    EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(), QStringLiteral("眼镜布"));
+
+    // The history lists it under the total row.
+    RegisterMemberForms();
+    prompt.answerModal([&](QDialog* d) {
+        auto* h = qobject_cast<TFormHY_Dxjf*>(d);
+        EXPECT_TRUE(h);
+        if (!h)
+            return 0;
+        EXPECT_EQ(h->windowTitle(), QStringLiteral("兑现积分历程 - 张会员"));
+        EXPECT_EQ(h->DBGridEh1->rowCount(), 2);
+        EXPECT_EQ(h->DBGridEh1->item(0, 1)->text(), QStringLiteral("合  计"));
+        EXPECT_EQ(h->DBGridEh1->item(0, 3)->text(), QStringLiteral("500.00"));
+        EXPECT_EQ(h->DBGridEh1->item(1, 2)->text(), id);
+        EXPECT_EQ(h->DBGridEh1->item(1, 5)->text(), QStringLiteral("眼镜布"));
+        return 0;
+    });
+    f->btDXLCClick();
+    ASSERT_EQ(prompt.last().kind, QStringLiteral("modal"));
+
+    f->btNotOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(member("SYJF"), 500);
+    EXPECT_EQ(member("DXJF"), 0);
+}
+
+FRONTDESK_ENGINES(MemberBillFormsTest);
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "frontdesk/MemberList.h"
+#include "frontdesk/ui/HYForm.h"
+#include "shell/business/LunarCalendar.h"
+#include "shell/ui/CX_TJForm.h"
+#include "tests/frontdesk/FrontdeskFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+class MemberFormTest : public FrontdeskTest {
+protected:
+    void SetUp() override {
+        FrontdeskTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RightsOther = "'SEE_CB','HY_SEE','HY_BJ','HY_Delete'";
+        exec("delete from BM_WLDW");
+        for (const auto& [code, parent] : {std::pair{"301", "*"}, {"30101", "301"}, {"302", "*"}})
+            exec("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values(?,?,?,0,3,'T')",
+                 {QLatin1String(code), QStringLiteral("类别") + QLatin1String(code), QLatin1String(parent)});
+    }
+    void member(const QString& code, const QString& category, const QString& birthday = {},
+                const char* enabled = "T") {
+        exec("insert into BM_WLDW(BM,MC,DWLX,LB,SR,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,LJXF,LJJF,"
+             "DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE) values(?,?,3,?,?,?,0,0,0,0,0,0,500,0,500,0,0,0)",
+             {code, QStringLiteral("会员") + code, category, birthday, QLatin1String(enabled)});
+    }
+    void open(TFormHY& f, const QString& category) {
+        f.FormCreate();
+        ASSERT_TRUE(f.selectCategory(category)) << category.toStdString();
+        f.RefreshList();
+    }
+    QStringList listed(TFormHY& f) {
+        QStringList codes;
+        for (f.query().first(); !f.query().eof(); f.query().next())
+            codes << f.query().asString("BM");
+        return codes;
+    }
+};
+
+TEST_P(MemberFormTest, InsertNeedsALeafCategoryAndContinuesItsNumbering) {
+    member("3020001", "302");
+    member("3010001", "30101");
+    member("3020003", "302", {}, "F"); // disabled: not listed, but numbered
+    TFormHY f;
+    open(f, "%");
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("VIP会员管理"));
+    EXPECT_EQ(listed(f), (QStringList{"3010001", "3020001"}));
+    f.panel->navInsert();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先在左侧窗口中选择具体的[VIP会员类别]！"));
+    ASSERT_TRUE(f.selectCategory("301"));
+    f.RefreshList();
+    f.panel->navInsert();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先在左侧窗口中选择[301.类别301]的最下一级类别！"));
+
+    ASSERT_TRUE(f.selectCategory("302"));
+    f.RefreshList();
+    f.panel->navInsert();
+    EXPECT_EQ(f.query().asString("BM"), "3020004");
+    EXPECT_EQ(f.query().asString("LB"), "302");
+    EXPECT_EQ(f.query().asInteger("DWLX"), 3);
+    f.query().setValue("MC", QStringLiteral("王五"));
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar("select JP from BM_WLDW where BM='3020004'").toString(), "WW");
+}
+
+TEST_P(MemberFormTest, AnyNonZeroBalanceBlocksTheDelete) {
+    member("3020001", "302");
+    member("3020002", "302");
+    // Balances that cancel out still block; points too.
+    exec("update BM_WLDW set YUSYE=100,YINSYE=-100,LJJF=0,SYJF=0 where BM='3020001'");
+    exec("update BM_WLDW set LJJF=0,SYJF=0 where BM='3020002'");
+    TFormHY f;
+    open(f, "302");
+    ASSERT_TRUE(f.query().locate("BM", "3020001"));
+    f.panel->navDelete();
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("不为零，不能删除！"))) << prompt.last().text.toStdString();
+    EXPECT_EQ(f.query().recordCount(), 2);
+    ASSERT_TRUE(f.query().locate("BM", "3020002"));
+    f.panel->navDelete();
+    f.tbSaveClick();
+    EXPECT_EQ(number("select count(*) from BM_WLDW where BM='3020002'"), 0);
+}
+
+TEST_P(MemberFormTest, BirthdayFilterMatchesSolarAndLunarForms) {
+    const QString lunar = SolarToLunar(ServerDate).right(4);
+    const QString tomorrowLunar = SolarToLunar(ServerDate.addDays(1)).right(4);
+    member("3020001", "302", "1990-03-14");
+    member("3020002", "302", "1985" + lunar);
+    member("3020003", "302", "1990-03-15");
+    member("3020004", "302", "1985" + tomorrowLunar);
+    TFormHY f;
+    open(f, "%");
+    f.CheckBox_SR->setChecked(true);
+    for (const char* days : {"0", "abc"}) {
+        f.Edit_Days->setText(QLatin1String(days));
+        f.RefreshList();
+        EXPECT_EQ(listed(f), (QStringList{"3020001", "3020002"})) << days;
+    }
+    f.Edit_Days->setText("1");
+    f.RefreshList();
+    EXPECT_EQ(listed(f), (QStringList{"3020003", "3020004"}));
+}
+
+TEST_P(MemberFormTest, ForcedPagingAndTheConditionDialogNarrowTheList) {
+    for (int i = 1; i <= 3; ++i)
+        member(QStringLiteral("302000%1").arg(i), "302");
+    ForcePage = true;
+    PageSize5 = 2;
+    TFormHY f;
+    open(f, "%");
+    EXPECT_EQ(f.pageSize(), 2);
+    EXPECT_EQ(f.pageCount(), 2);
+    EXPECT_EQ(f.recordCount(), 3);
+    EXPECT_EQ(listed(f).size(), 2);
+    f.spNextClick();
+    EXPECT_EQ(listed(f), QStringList{"3020003"});
+
+    prompt.answerModal([](QDialog* d) {
+        auto* tj = qobject_cast<TFormCX_TJ*>(d);
+        if (!tj)
+            return 0;
+        tj->ConditionText = QStringLiteral("MC like '%0002'");
+        return 1;
+    });
+    f.tbTJClick();
+    f.spFirstClick();
+    EXPECT_EQ(listed(f), QStringList{"3020002"});
+    ForcePage = false;
+}
+
+TEST_P(MemberFormTest, OnlyTheAdministratorsAccountEditsAreKeptAndLogged) {
+    member("3020001", "302");
+    {
+        TFormHY f;
+        open(f, "302");
+        f.query().setValue("LJJF", 800);
+        f.tbSaveClick();
+        EXPECT_EQ(number("select LJJF from BM_WLDW where BM='3020001'"), 500);
+    }
+    LoginName = "admin";
+    TFormHY f;
+    open(f, "302");
+    f.query().setValue("LJJF", 800);
+    EXPECT_EQ(f.query().asFloat("SYJF"), 800);
+    f.query().setValue("CARD_CZ", 300);
+    EXPECT_EQ(f.query().asFloat("CARD_YE"), 300);
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(number("select SYJF from BM_WLDW where BM='3020001'"), 800);
+    const QString log = scalar("select CONTENT from GG_LOG where CONTENT like ?", {QStringLiteral("修改VIP会员%")}).toString();
+    EXPECT_TRUE(log.contains("LJJF 500->800")) << log.toStdString();
+    EXPECT_TRUE(log.contains("CARD_YE 0->300")) << log.toStdString();
+}
+
+FRONTDESK_ENGINES(MemberFormTest);
+
+} // namespace
