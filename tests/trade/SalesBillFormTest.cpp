@@ -1,3 +1,4 @@
+#include <QLabel>
 #include "platform/db/DatasetFields.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
@@ -40,6 +41,9 @@ protected:
 
 TEST_P(SalesBillFormTest, NoOrdinaryCustomerTakesTheWalkInOneCreatedWithTheSave) {
     auto f = newSale("NOPE");
+    // The partner's caption is the customer's, not the base's supplier.
+    ASSERT_NE(f->findChild<QLabel*>("lbPartner"), nullptr);
+    EXPECT_EQ(f->findChild<QLabel*>("lbPartner")->text(), QStringLiteral("客户"));
     EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "K1"); // the first ordinary customer
     exec("update BM_WLDW set DWLX=2 where BM='K1'");
     auto g = newSale("NOPE");

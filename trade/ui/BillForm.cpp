@@ -101,7 +101,10 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     tag(DBLookupComboboxEh_BM, kHeaderTag);
     header_->addWidget(DBLookupComboboxEh_BM, 0, 5);
 
-    header_->addWidget(new QLabel(partnerCaption(), this), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The kind's caption is set in FormCreate: a constructor only sees the base's.
+    auto* partnerLabel = new QLabel(partnerCaption(), this);
+    partnerLabel->setObjectName(QStringLiteral("lbPartner"));
+    header_->addWidget(partnerLabel, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* partnerBox = new QHBoxLayout;
     DBEdit_DWBM = new QLineEdit(this);
     DBEdit_DWBM->setObjectName(QStringLiteral("DBEdit_DWBM"));
@@ -367,6 +370,8 @@ bool TBillForm::isOpenUnaudited() const {
 
 void TBillForm::FormCreate() {
     // Placement and the tab come with the child window's showing.
+    if (auto* partnerLabel = findChild<QLabel*>(QStringLiteral("lbPartner")))
+        partnerLabel->setText(partnerCaption());
     declareLineColumns(DBGridEh1);
     DMWindows::ApplyGridLayout(DBGridEh1, kind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
