@@ -18,21 +18,18 @@ namespace {
 struct Registry {
     QTemporaryDir dir;
     Connection zt;
-    Registry()
-    {
+    Registry() {
         ProgramFolder::setPath(dir.path());
         AccountSetRegistry::open(zt, dir.filePath(QStringLiteral("data/zt.mdb")));
     }
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
-void build(benchmark::State& state, Connection& target)
-{
+void build(benchmark::State& state, Connection& target) {
     AccountSetCreator creator(registry().zt, target);
     creator.setSilent(true);
     creator.setCmMax(0);
@@ -40,8 +37,7 @@ void build(benchmark::State& state, Connection& target)
         state.SkipWithError(creator.lastError().toStdString().c_str());
 }
 
-void BM_CreateFormalSqlite(benchmark::State& state)
-{
+void BM_CreateFormalSqlite(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const QString file = registry().dir.filePath(QStringLiteral("DATA/bench%1.mdb").arg(n++));
@@ -56,8 +52,7 @@ void BM_CreateFormalSqlite(benchmark::State& state)
     }
 }
 
-void BM_CreateFormalPostgres(benchmark::State& state)
-{
+void BM_CreateFormalPostgres(benchmark::State& state) {
     Connection admin;
     admin.open(benchServerParams(QStringLiteral("postgres")));
     int n = 0;
@@ -80,8 +75,7 @@ void BM_CreateFormalPostgres(benchmark::State& state)
 
 BENCHMARK(BM_CreateFormalSqlite)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (benchServerAvailable())
         benchmark::RegisterBenchmark("BM_CreateFormalPostgres", BM_CreateFormalPostgres)

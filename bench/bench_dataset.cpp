@@ -20,8 +20,7 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kChanges = 22000;
 
-QString code(int i)
-{
+QString code(int i) {
     return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
 }
 
@@ -30,8 +29,7 @@ struct Engine {
     std::unique_ptr<Connection> conn;
     QString pgDatabase;
 
-    explicit Engine(int dbType)
-    {
+    explicit Engine(int dbType) {
         conn = std::make_unique<Connection>();
         if (dbType == 0) {
             ConnectionParams p;
@@ -42,8 +40,9 @@ struct Engine {
             benchServerCreateDatabase(pgDatabase);
             conn->open(benchServerParams(pgDatabase));
         }
-        const QString columns = QStringLiteral("(BM varchar(20) not null primary key, MC varchar(60), "
-                                               "JP varchar(30), LSJ numeric(16,4), QY_FLAG varchar(1))");
+        const QString columns =
+            QStringLiteral("(BM varchar(20) not null primary key, MC varchar(60), "
+                           "JP varchar(30), LSJ numeric(16,4), QY_FLAG varchar(1))");
         conn->exec(QStringLiteral("create table BM_SP") + columns);
         conn->exec(QStringLiteral("create table BM_SP_NEW") + columns);
         TransactionScope t(*conn);
@@ -62,8 +61,7 @@ struct Engine {
         conn->exec(QStringLiteral("analyze"));
     }
 
-    ~Engine()
-    {
+    ~Engine() {
         conn.reset();
         if (!pgDatabase.isEmpty()) {
             try {
@@ -76,8 +74,7 @@ struct Engine {
 
 std::unique_ptr<Engine> g_engines[2];
 
-Connection* use(benchmark::State& state)
-{
+Connection* use(benchmark::State& state) {
     const int dbType = int(state.range(0));
     if (dbType == 1 && !benchServerAvailable()) {
         state.SkipWithError("no PostgreSQL server (OPTICAL_TEST_PG_PORT)");
@@ -88,8 +85,7 @@ Connection* use(benchmark::State& state)
     return g_engines[dbType]->conn.get();
 }
 
-void BM_ReadDataset(benchmark::State& state)
-{
+void BM_ReadDataset(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -101,8 +97,7 @@ void BM_ReadDataset(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_ReadPlainQuery(benchmark::State& state)
-{
+void BM_ReadPlainQuery(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -122,8 +117,7 @@ void BM_ReadPlainQuery(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_WriteDatasetChanges(benchmark::State& state)
-{
+void BM_WriteDatasetChanges(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -141,8 +135,7 @@ void BM_WriteDatasetChanges(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
-void BM_WritePlainUpdates(benchmark::State& state)
-{
+void BM_WritePlainUpdates(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -163,8 +156,7 @@ void BM_WritePlainUpdates(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
-void BM_WriteDatasetInserts(benchmark::State& state)
-{
+void BM_WriteDatasetInserts(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -186,8 +178,7 @@ void BM_WriteDatasetInserts(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
-void BM_WritePlainInserts(benchmark::State& state)
-{
+void BM_WritePlainInserts(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
@@ -214,8 +205,7 @@ void BM_WritePlainInserts(benchmark::State& state)
 // The console report, then each Dataset figure over its plain counterpart.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         // With repetitions the median stands for the benchmark.
         for (const Run& r : runs) {
@@ -228,8 +218,7 @@ public:
                 times_[name] = r.GetAdjustedRealTime();
         }
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, t] : medians_)
             times_[name] = t;
@@ -265,8 +254,7 @@ BENCHMARK(BM_WritePlainUpdates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDatasetInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -38,22 +38,26 @@ QString pgDatabase() {
 
 void fill(Connection& c) {
     c.exec(QStringLiteral(
-        "create table BM_SP(BM varchar(30) not null primary key, TM varchar(50), HH varchar(30), MC varchar(50), "
+        "create table BM_SP(BM varchar(30) not null primary key, TM varchar(50), HH varchar(30), "
+        "MC varchar(50), "
         "SX01 varchar(50), SX02 varchar(50), SX03 varchar(50), SX04 varchar(50), SX05 varchar(50), "
         "SX06 varchar(50), QGD varchar(10), SGD varchar(10), ZSL numeric(16,3), JLDW varchar(4), "
         "JJ numeric(16,4), PFJ numeric(16,4), LSJ numeric(16,4), HYJ numeric(16,4), "
-        "HWBH varchar(10), JP varchar(100), GHSBM varchar(15), LB varchar(10), QY_FLAG varchar(1))"));
+        "HWBH varchar(10), JP varchar(100), GHSBM varchar(15), LB varchar(10), QY_FLAG "
+        "varchar(1))"));
     c.exec(QStringLiteral("create table KC_KCDTB(BMBM varchar(10) not null, SPBM varchar(30) not "
                           "null, KCSL numeric(16,4) default 0, constraint KC_KCDTB_INDEX primary "
                           "key(BMBM,SPBM))"));
-    for (const QString& sql : AccountSetSchema::fixedIndexes() +
-                                  AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder()))
+    for (const QString& sql :
+         AccountSetSchema::fixedIndexes() +
+             AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder()))
         if (sql.contains(QLatin1String(" BM_SP(")) || sql.contains(QLatin1String(" KC_KCDTB(")))
             c.exec(sql);
     TransactionScope t(c);
     QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("insert into BM_SP(BM,TM,MC,SX01,SX02,SX03,JLDW,LSJ,PFJ,JP,LB,QY_FLAG) "
-                             "values(?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("insert into BM_SP(BM,TM,MC,SX01,SX02,SX03,JLDW,LSJ,PFJ,JP,LB,QY_FLAG) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < kProducts; ++i) {
         const QString lb = QStringLiteral("%1").arg(i % kCategories + 1, 2, 10, QLatin1Char('0'));
         q.addBindValue(lb + QStringLiteral("%1").arg(i / kCategories + 1, 6, 10, QLatin1Char('0')));
@@ -81,7 +85,7 @@ void fill(Connection& c) {
            departments + QStringLiteral(") T"));
     t.commit();
     c.exec(c.dialect().engineName() == QLatin1String("postgres") ? QStringLiteral("vacuum analyze")
-                                                                  : QStringLiteral("analyze"));
+                                                                 : QStringLiteral("analyze"));
 }
 
 Engine& engine(int dbType) {
@@ -130,9 +134,11 @@ void productPage(benchmark::State& state, int pageNo, bool search, bool bare) {
     QString sql = QStringLiteral("select * from BM_SP where ") + where;
     if (bare && pageNo > 1) {
         Dataset first(&dm->MainConnection);
-        first.open(dm->MainConnection.dialect().limit(sql + QStringLiteral(" order by BM"), kPageSize));
+        first.open(
+            dm->MainConnection.dialect().limit(sql + QStringLiteral(" order by BM"), kPageSize));
         first.last();
-        sql += QStringLiteral(" and BM>'") + first.asString(QStringLiteral("BM")) + QLatin1Char('\'');
+        sql +=
+            QStringLiteral(" and BM>'") + first.asString(QStringLiteral("BM")) + QLatin1Char('\'');
     }
     sql = dm->MainConnection.dialect().limit(sql + QStringLiteral(" order by BM"), kPageSize);
     int pageCount = 0, recordCount = 0;
@@ -155,8 +161,9 @@ void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
         return;
     PickLists::StockQuery stock;
     stock.dept = QStringLiteral("D05");
-    stock.search = search ? ProductFilter(QStringLiteral("简拼"), kShortCode, QStringLiteral("S"), false)
-                          : QString();
+    stock.search =
+        search ? ProductFilter(QStringLiteral("简拼"), kShortCode, QStringLiteral("S"), false)
+               : QString();
     QString sql = stock.statement(nullptr, kPageSize);
     if (bare && pageNo > 1) {
         Dataset first(&dm->MainConnection);
@@ -183,18 +190,42 @@ void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
     }
 }
 
-void BM_ProductFirstPage(benchmark::State& s) { productPage(s, 1, false, false); }
-void BM_ProductFirstPageBare(benchmark::State& s) { productPage(s, 1, false, true); }
-void BM_ProductSearch(benchmark::State& s) { productPage(s, 1, true, false); }
-void BM_ProductSearchBare(benchmark::State& s) { productPage(s, 1, true, true); }
-void BM_ProductNextPage(benchmark::State& s) { productPage(s, 2, false, false); }
-void BM_ProductNextPageBare(benchmark::State& s) { productPage(s, 2, false, true); }
-void BM_StockFirstPage(benchmark::State& s) { stockPage(s, 1, false, false); }
-void BM_StockFirstPageBare(benchmark::State& s) { stockPage(s, 1, false, true); }
-void BM_StockSearch(benchmark::State& s) { stockPage(s, 1, true, false); }
-void BM_StockSearchBare(benchmark::State& s) { stockPage(s, 1, true, true); }
-void BM_StockNextPage(benchmark::State& s) { stockPage(s, 2, false, false); }
-void BM_StockNextPageBare(benchmark::State& s) { stockPage(s, 2, false, true); }
+void BM_ProductFirstPage(benchmark::State& s) {
+    productPage(s, 1, false, false);
+}
+void BM_ProductFirstPageBare(benchmark::State& s) {
+    productPage(s, 1, false, true);
+}
+void BM_ProductSearch(benchmark::State& s) {
+    productPage(s, 1, true, false);
+}
+void BM_ProductSearchBare(benchmark::State& s) {
+    productPage(s, 1, true, true);
+}
+void BM_ProductNextPage(benchmark::State& s) {
+    productPage(s, 2, false, false);
+}
+void BM_ProductNextPageBare(benchmark::State& s) {
+    productPage(s, 2, false, true);
+}
+void BM_StockFirstPage(benchmark::State& s) {
+    stockPage(s, 1, false, false);
+}
+void BM_StockFirstPageBare(benchmark::State& s) {
+    stockPage(s, 1, false, true);
+}
+void BM_StockSearch(benchmark::State& s) {
+    stockPage(s, 1, true, false);
+}
+void BM_StockSearchBare(benchmark::State& s) {
+    stockPage(s, 1, true, true);
+}
+void BM_StockNextPage(benchmark::State& s) {
+    stockPage(s, 2, false, false);
+}
+void BM_StockNextPageBare(benchmark::State& s) {
+    stockPage(s, 2, false, true);
+}
 
 // Arg 0: embedded engine, 1: PostgreSQL.
 #define PICK_BENCH(name) BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)

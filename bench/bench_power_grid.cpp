@@ -23,16 +23,17 @@ namespace {
 
 constexpr int kRuns = 5;
 constexpr int kRowsPerStatement = 100;
-const char* const kColumns[] = {"BM", "MC", "SX03", "QGD", "SGD", "ZSL", "JLDW", "LSJ", "JJ",
-                                "GZJ", "ZP_FLAG", "DZ_FLAG", "YD_FLAG", "JF_FLAG", "QY_FLAG",
-                                "JP", "LB"};
+const char* const kColumns[] = {"BM",      "MC",      "SX03",    "QGD", "SGD",     "ZSL",
+                                "JLDW",    "LSJ",     "JJ",      "GZJ", "ZP_FLAG", "DZ_FLAG",
+                                "YD_FLAG", "JF_FLAG", "QY_FLAG", "JP",  "LB"};
 
 void createTable(Connection& c) {
-    c.exec(QStringLiteral("create table BM_SP(BM varchar(30) not null primary key, MC varchar(50), "
-                          "SX03 varchar(50), QGD varchar(10), SGD varchar(10), ZSL numeric(16,4), "
-                          "JLDW varchar(4), LSJ numeric(16,4), JJ numeric(16,4), GZJ numeric(16,4), "
-                          "ZP_FLAG varchar(1), DZ_FLAG varchar(1), YD_FLAG varchar(1), "
-                          "JF_FLAG varchar(1), QY_FLAG varchar(1), JP varchar(100), LB varchar(10))"));
+    c.exec(
+        QStringLiteral("create table BM_SP(BM varchar(30) not null primary key, MC varchar(50), "
+                       "SX03 varchar(50), QGD varchar(10), SGD varchar(10), ZSL numeric(16,4), "
+                       "JLDW varchar(4), LSJ numeric(16,4), JJ numeric(16,4), GZJ numeric(16,4), "
+                       "ZP_FLAG varchar(1), DZ_FLAG varchar(1), YD_FLAG varchar(1), "
+                       "JF_FLAG varchar(1), QY_FLAG varchar(1), JP varchar(100), LB varchar(10))"));
 }
 
 struct Timing {
@@ -95,11 +96,11 @@ double plainRun(Connection& c, const QList<QVariantList>& values) {
     QStringList names;
     for (const char* n : kColumns)
         names << QLatin1String(n);
-    const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(',') +
-                        QLatin1Char(')');
+    const QString one =
+        QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(',') + QLatin1Char(')');
     const auto statement = [&](int n) {
-        return QStringLiteral("insert into BM_SP(") + names.join(',') + QStringLiteral(") values ") +
-               QStringList(n, one).join(',');
+        return QStringLiteral("insert into BM_SP(") + names.join(',') +
+               QStringLiteral(") values ") + QStringList(n, one).join(',');
     };
     QElapsedTimer clock;
     clock.start();

@@ -25,14 +25,15 @@ struct Bill {
         p.dbType = 0;
         p.fileName = dir.filePath(QStringLiteral("bench.db"));
         conn.open(p);
-        conn.exec(QStringLiteral("create table XSD_MX(SPBM varchar(20), SPMC varchar(60), "
-                                 "JLDW varchar(10), SL numeric(16,4), DJ numeric(16,4), JE numeric(16,4))"));
+        conn.exec(QStringLiteral(
+            "create table XSD_MX(SPBM varchar(20), SPMC varchar(60), "
+            "JLDW varchar(10), SL numeric(16,4), DJ numeric(16,4), JE numeric(16,4))"));
         conn.begin();
         for (int i = 1; i <= kLines; ++i)
             conn.exec(QStringLiteral("insert into XSD_MX values(?,?,?,?,?,?)"),
                       {QStringLiteral("SP%1").arg(i, 5, 10, QLatin1Char('0')),
-                       QStringLiteral("树脂镜片1.60非球面 %1").arg(i), QStringLiteral("片"), i % 7 + 1,
-                       128.5, (i % 7 + 1) * 128.5});
+                       QStringLiteral("树脂镜片1.60非球面 %1").arg(i), QStringLiteral("片"),
+                       i % 7 + 1, 128.5, (i % 7 + 1) * 128.5});
         conn.commit();
         lines.setConnection(&conn);
         lines.open(QStringLiteral("select * from XSD_MX"));
@@ -86,7 +87,8 @@ BENCHMARK(BM_Pdf500Lines)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,9 +9,10 @@ namespace CardIssue {
 QString holderOf(Connection& conn, const QString& cardNo, const QString& memberCode, bool& stray) {
     stray = false;
     Dataset q(&conn);
-    q.open(QStringLiteral("select C.KHBM,B.BM,B.MC from HY_CARD C left join BM_WLDW B on B.BM=C.KHBM "
-                          "where C.CARD=?"),
-           {cardNo});
+    q.open(
+        QStringLiteral("select C.KHBM,B.BM,B.MC from HY_CARD C left join BM_WLDW B on B.BM=C.KHBM "
+                       "where C.CARD=?"),
+        {cardNo});
     if (q.isEmpty())
         return {};
     if (q.asString(QStringLiteral("BM")).isEmpty()) {
@@ -52,7 +53,8 @@ void save(Connection& conn, Dataset& member, Dataset& cards, const QStringList& 
     }
     TransactionScope scope(conn);
     for (const QString& card : strayCards)
-        conn.exec(QStringLiteral("delete from HY_CARD where CARD=? and KHBM not in (select BM from BM_WLDW)"),
+        conn.exec(QStringLiteral(
+                      "delete from HY_CARD where CARD=? and KHBM not in (select BM from BM_WLDW)"),
                   {card});
     cards.applyUpdates();
     member.applyUpdates();

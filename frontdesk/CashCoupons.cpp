@@ -48,25 +48,31 @@ void saveNewBatch(Connection& conn, const Batch& b) {
     if (numbers.last().size() > kNumberWidth)
         throw DbError(QStringLiteral("[截止号码]的值[%1]超出允许范围！").arg(numbers.last()));
     // An empty batch number goes in as Null, so the database refuses it.
-    const QVariant batchNo = b.PH.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(b.PH);
+    const QVariant batchNo =
+        b.PH.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(b.PH);
     TransactionScope scope(conn);
     for (int i = 0; i < numbers.size(); i += kChunk) {
         const QStringList part = numbers.mid(i, kChunk);
         QVariantList binds;
         for (const QString& n : part)
             binds << n;
-        const QString marks = QStringList(QList<QString>(part.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+        const QString marks =
+            QStringList(QList<QString>(part.size(), QStringLiteral("?"))).join(QLatin1Char(','));
         Dataset clash(&conn);
-        clash.open(conn.dialect().limit(
-                       QStringLiteral("select PH,HM from DJQ_MX where HM in (%1) order by HM").arg(marks), 1),
-                   binds);
+        clash.open(
+            conn.dialect().limit(
+                QStringLiteral("select PH,HM from DJQ_MX where HM in (%1) order by HM").arg(marks),
+                1),
+            binds);
         if (!clash.isEmpty())
             throw DbError(QStringLiteral("代金券编号[%1]已被批号[%2]使用，不能重复发行！")
-                              .arg(clash.asString(QStringLiteral("HM")), clash.asString(QStringLiteral("PH"))));
+                              .arg(clash.asString(QStringLiteral("HM")),
+                                   clash.asString(QStringLiteral("PH"))));
     }
     conn.exec(QStringLiteral("insert into DJQ_ZB(PH,RQ,MC,MZ,SL,QH,ZH,QQ,ZQ,CZY,BZ) "
                              "values(?,?,?,?,?,?,?,?,?,?,?)"),
-              {batchNo, b.RQ, b.MC, b.MZ, b.SL, b.QH, lastNumber(b.QH, b.SL), b.QQ, b.ZQ, OperatorName, b.BZ});
+              {batchNo, b.RQ, b.MC, b.MZ, b.SL, b.QH, lastNumber(b.QH, b.SL), b.QQ, b.ZQ,
+               OperatorName, b.BZ});
     for (const QString& n : numbers)
         conn.exec(QStringLiteral("insert into DJQ_MX(PH,HM,ID,ZT) values(?,?,'',0)"), {batchNo, n});
     scope.commit();
@@ -80,8 +86,9 @@ void updateBatch(Connection& conn, const Batch& b) {
 }
 
 bool hasUsedCoupon(Connection& conn, const QString& batchNo) {
-    return conn.scalar(conn.dialect().limit(QStringLiteral("select 1 from DJQ_MX where PH=? and ZT=1"), 1),
-                       {batchNo})
+    return conn
+        .scalar(conn.dialect().limit(QStringLiteral("select 1 from DJQ_MX where PH=? and ZT=1"), 1),
+                {batchNo})
         .isValid();
 }
 
@@ -98,7 +105,8 @@ void deleteBatch(Connection& conn, const QString& batchNo) {
 Options readOptions(Connection& conn) {
     Options o;
     Dataset q(&conn);
-    q.open(QStringLiteral("select DJQ_QY,DJQ_DZ,DJQ_HY,DJQ_JF,DJQ_BH,DJQ_MZJE,DJQ_DKJE from GG_XTBL"));
+    q.open(
+        QStringLiteral("select DJQ_QY,DJQ_DZ,DJQ_HY,DJQ_JF,DJQ_BH,DJQ_MZJE,DJQ_DKJE from GG_XTBL"));
     if (q.isEmpty())
         return o;
     o.DJQ_QY = q.asBool(QStringLiteral("DJQ_QY"));

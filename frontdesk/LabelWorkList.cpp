@@ -29,7 +29,8 @@ QString ComputeEAN13CheckDigit(const QString& code12) {
 }
 
 QString InStoreBarcode(const QString& productCode) {
-    const QString code12 = QStringLiteral("20") + (productCode + QStringLiteral("0000000000")).left(10);
+    const QString code12 =
+        QStringLiteral("20") + (productCode + QStringLiteral("0000000000")).left(10);
     const QString check = ComputeEAN13CheckDigit(code12);
     return check.isEmpty() ? productCode : code12 + check;
 }
@@ -47,7 +48,8 @@ QString LabelWorkList::table() const {
 }
 
 void LabelWorkList::load(const QString& userCode) {
-    list.open(QStringLiteral("select * from ") + table() + QStringLiteral(" where ID=? order by XH"),
+    list.open(QStringLiteral("select * from ") + table() +
+                  QStringLiteral(" where ID=? order by XH"),
               {userCode});
 }
 
@@ -63,7 +65,8 @@ void LabelWorkList::save(const QString& userCode) {
     list.post();
     TransactionScope scope(conn_);
     // Renumbering may swap keys: write the operator's rows afresh.
-    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"), {userCode});
+    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"),
+               {userCode});
     QStringList columns;
     for (const QString& f : list.fieldNames())
         if (list.isDataField(f))
@@ -71,8 +74,9 @@ void LabelWorkList::save(const QString& userCode) {
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
-                               .arg(table(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString insert =
+        QStringLiteral("insert into %1(%2) values(%3)")
+            .arg(table(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     for (int r = 0; r < list.recordCount(); ++r) {
         QVariantList binds;
         for (const QString& c : std::as_const(columns))
@@ -85,14 +89,16 @@ void LabelWorkList::save(const QString& userCode) {
 
 void LabelWorkList::clear(const QString& userCode) {
     TransactionScope scope(conn_);
-    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"), {userCode});
+    conn_.exec(QStringLiteral("delete from ") + table() + QStringLiteral(" where ID=?"),
+               {userCode});
     scope.commit();
     load(userCode);
 }
 
 int LabelWorkList::stockOf(const QString& dept, const QString& productCode) {
-    const QVariant v = conn_.scalar(
-        QStringLiteral("select sum(KCSL) from KC_KCDTB where BMBM=? and SPBM=?"), {dept, productCode});
+    const QVariant v =
+        conn_.scalar(QStringLiteral("select sum(KCSL) from KC_KCDTB where BMBM=? and SPBM=?"),
+                     {dept, productCode});
     return int(std::trunc(v.toDouble()));
 }
 
@@ -115,8 +121,8 @@ void LabelWorkList::appendProduct(const Dataset& product, const QString& dept, i
     list.post();
 }
 
-void LabelWorkList::appendFrom(const Dataset& rowsIn, const QString& dept, const QString& copiesField,
-                               int fixed) {
+void LabelWorkList::appendFrom(const Dataset& rowsIn, const QString& dept,
+                               const QString& copiesField, int fixed) {
     Dataset& rows = const_cast<Dataset&>(rowsIn);
     for (int r = 1; r <= rows.recordCount(); ++r) {
         rows.setRecNo(r);
@@ -127,17 +133,20 @@ void LabelWorkList::appendFrom(const Dataset& rowsIn, const QString& dept, const
 }
 
 int LabelWorkList::extractFromStock(const QString& dept, const QString& category, bool limit) {
-    const QString prefix = (category.isEmpty() || category == QLatin1String("%") ? QString() : category) +
-                           QLatin1Char('%');
+    const QString prefix =
+        (category.isEmpty() || category == QLatin1String("%") ? QString() : category) +
+        QLatin1Char('%');
     Dataset rows(&conn_);
     if (labels_) {
-        QString sql = QStringLiteral("select %1,K.KCSL as KCSL from BM_SP S inner join "
-                                     "(select SPBM,sum(KCSL) as KCSL from KC_KCDTB where BMBM=? "
-                                     "group by SPBM) K on K.SPBM=S.BM where S.QY_FLAG='T' and S.LB like ?")
-                          .arg(kProductColumns);
+        QString sql =
+            QStringLiteral("select %1,K.KCSL as KCSL from BM_SP S inner join "
+                           "(select SPBM,sum(KCSL) as KCSL from KC_KCDTB where BMBM=? "
+                           "group by SPBM) K on K.SPBM=S.BM where S.QY_FLAG='T' and S.LB like ?")
+                .arg(kProductColumns);
         if (limit)
             sql += QStringLiteral(" and (S.TM is null or S.TM='' or ") +
-                   conn_.dialect().substring(QStringLiteral("S.TM"), 1, 2) + QStringLiteral("='20')");
+                   conn_.dialect().substring(QStringLiteral("S.TM"), 1, 2) +
+                   QStringLiteral("='20')");
         rows.open(sql + QStringLiteral(" order by S.LB,S.BM"), {dept, prefix});
         appendFrom(rows, dept, QStringLiteral("KCSL"), 0);
     } else {

@@ -50,7 +50,8 @@ public:
     void fillPrintSet(Dataset& printSet) const;
 
 private:
-    void appendFrom(const Dataset& rows, const QString& dept, const QString& copiesField, int fixed);
+    void appendFrom(const Dataset& rows, const QString& dept, const QString& copiesField,
+                    int fixed);
 
     Connection& conn_;
     bool labels_;

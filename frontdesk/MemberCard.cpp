@@ -16,7 +16,8 @@ Lookup check(Connection& conn, const QString& cardNo, const QDate& today) {
     }
     const QDate until = DateFormats::fromDbValue(q.value(QStringLiteral("YXQZ"))).date();
     if (!until.isValid() || until < today) {
-        out.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") + until.toString(QStringLiteral("yyyy-MM-dd"));
+        out.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
+                      until.toString(QStringLiteral("yyyy-MM-dd"));
         return out;
     }
     const QString state = q.asString(QStringLiteral("STATE"));
@@ -31,7 +32,8 @@ Lookup check(Connection& conn, const QString& cardNo, const QDate& today) {
 }
 
 bool verifyPassword(Connection& conn, const QString& cardNo, const QString& password) {
-    const QString stored = conn.scalar(QStringLiteral("select MM from HY_CARD where CARD=?"), {cardNo}).toString();
+    const QString stored =
+        conn.scalar(QStringLiteral("select MM from HY_CARD where CARD=?"), {cardNo}).toString();
     if (stored.isEmpty())
         return password.isEmpty();
     if (PasswordHash::isHash(stored))

@@ -16,8 +16,8 @@ int pageSize(const QString& windowSection) {
 QString birthdayCondition(const QDate& target) {
     const QString lunar = SolarToLunar(target).right(4);
     const QString solar = target.toString(QStringLiteral("yyyy-MM-dd")).right(5);
-    return QStringLiteral("SR like ") + sqlQuote(QLatin1Char('%') + lunar) + QStringLiteral(" or SR like ") +
-           sqlQuote(QLatin1Char('%') + solar);
+    return QStringLiteral("SR like ") + sqlQuote(QLatin1Char('%') + lunar) +
+           QStringLiteral(" or SR like ") + sqlQuote(QLatin1Char('%') + solar);
 }
 
 QDate birthdayTarget(const QDate& today, const QString& days) {
@@ -28,10 +28,10 @@ QDate birthdayTarget(const QDate& today, const QString& days) {
 
 QString listCondition(const QString& categoryKey, const QString& searchCaption,
                       const QString& searchText, const QString& birthday, const QString& extra) {
-    QString condition = QStringLiteral("DWLX=3 and LB like ") +
-                        sqlQuote(categoryKey == QLatin1String("%") ? categoryKey
-                                                                   : categoryKey + QLatin1Char('%')) +
-                        QStringLiteral(" and QY_FLAG='T'");
+    QString condition =
+        QStringLiteral("DWLX=3 and LB like ") +
+        sqlQuote(categoryKey == QLatin1String("%") ? categoryKey : categoryKey + QLatin1Char('%')) +
+        QStringLiteral(" and QY_FLAG='T'");
     const QString search = PartnerFilter(searchCaption, searchText, QString(), 2);
     for (const QString& part : {birthday, search, extra})
         if (!part.trimmed().isEmpty())
@@ -40,7 +40,8 @@ QString listCondition(const QString& categoryKey, const QString& searchCaption,
 }
 
 const QStringList& accountColumns() {
-    static const QStringList columns = {"LJXF", "LJJF", "DXJF", "SYJF", "CARD_CZ", "CARD_XF", "CARD_YE"};
+    static const QStringList columns = {"LJXF",    "LJJF",    "DXJF",   "SYJF",
+                                        "CARD_CZ", "CARD_XF", "CARD_YE"};
     return columns;
 }
 
@@ -60,7 +61,8 @@ void setAccount(Dataset& row, const Account& account) {
 void followAccountChange(Dataset& row, const QString& field) {
     const QString f = field.toUpper();
     auto diff = [&](const char* a, const char* b) {
-        return DecimalRounding::roundHalfAway(row.asFloat(QLatin1String(a)) - row.asFloat(QLatin1String(b)), 2);
+        return DecimalRounding::roundHalfAway(
+            row.asFloat(QLatin1String(a)) - row.asFloat(QLatin1String(b)), 2);
     };
     if (f == QLatin1String("LJJF") || f == QLatin1String("DXJF"))
         row.setValue(QStringLiteral("SYJF"), diff("LJJF", "DXJF"));

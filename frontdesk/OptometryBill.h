@@ -29,12 +29,12 @@ protected:
 
 // The drop-down values of the optical boxes (both eyes share each list).
 namespace OpticalLists {
-QStringList sphere();      // " -0.00" .. "-12.00", then " +0.00" .. "+12.00": 98 items
-QStringList cylinder();    // "-0.00".."-6.00", "+0.00".."+6.00": 50 items
-QStringList axis();        // "0".."180" by 10
-QStringList addition();    // "+0.50".."+4.00"
-QStringList acuity();      // "0.1".."1.6"
-QStringList baseCurve();   // "8.2".."8.8"
+QStringList sphere();    // " -0.00" .. "-12.00", then " +0.00" .. "+12.00": 98 items
+QStringList cylinder();  // "-0.00".."-6.00", "+0.00".."+6.00": 50 items
+QStringList axis();      // "0".."180" by 10
+QStringList addition();  // "+0.50".."+4.00"
+QStringList acuity();    // "0.1".."1.6"
+QStringList baseCurve(); // "8.2".."8.8"
 QStringList baseDirection();
 QStringList sign();
 QStringList occupations();

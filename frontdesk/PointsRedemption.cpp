@@ -40,7 +40,8 @@ bool PointsRedemption::exceedsRemaining(double value) {
 }
 
 QString PointsRedemption::checkHeader() {
-    for (const auto& [field, caption] : {std::pair{"DWBM", "会员"}, {"BMBM", "部门"}, {"JBRBM", "经办人"}})
+    for (const auto& [field, caption] :
+         {std::pair{"DWBM", "会员"}, {"BMBM", "部门"}, {"JBRBM", "经办人"}})
         if (SQL_ZB.asString(QLatin1String(field)).trimmed().isEmpty())
             return QString::fromUtf8(caption);
     return {};
@@ -57,7 +58,8 @@ void PointsRedemption::applyEffects(PostContext& ctx) {
         throw DbError(QStringLiteral("[兑现积分]不能大于[剩余积分]！"));
     const double sign = ctx.audit ? 1.0 : -1.0;
     member.edit();
-    member.setValue(QStringLiteral("DXJF"), points(member.asFloat(QStringLiteral("DXJF")) + sign * p));
+    member.setValue(QStringLiteral("DXJF"),
+                    points(member.asFloat(QStringLiteral("DXJF")) + sign * p));
     member.setValue(QStringLiteral("SYJF"), points(left - sign * p));
     member.post();
     member.applyUpdates();
@@ -70,12 +72,15 @@ QList<RedemptionRow> RedemptionHistory(Connection& conn, const QString& memberCo
         const char* type;
         double sign;
     };
-    for (const Source& s : {Source{"XSD_ZB", "销售出库单", 1.0}, Source{"XTD_ZB", "销售退货单", -1.0}}) {
+    for (const Source& s :
+         {Source{"XSD_ZB", "销售出库单", 1.0}, Source{"XTD_ZB", "销售退货单", -1.0}}) {
         const QString table = QLatin1String(s.table);
         // The cash value of redeemed points is J3 where the set still has that column.
-        const bool hasCash = conn.columns(table).contains(QStringLiteral("J3"), Qt::CaseInsensitive);
+        const bool hasCash =
+            conn.columns(table).contains(QStringLiteral("J3"), Qt::CaseInsensitive);
         Dataset q(&conn);
-        q.open(QStringLiteral("select ID,RQ,DXJF,JBRMC,BZ%1 from %2 where DWBM=? and SH='T' and DXJF>0")
+        q.open(QStringLiteral(
+                   "select ID,RQ,DXJF,JBRMC,BZ%1 from %2 where DWBM=? and SH='T' and DXJF>0")
                    .arg(hasCash ? QStringLiteral(",J3") : QString(), table),
                {memberCode});
         for (q.first(); !q.eof(); q.next()) {

@@ -33,12 +33,14 @@ QString ListQuery(Kind kind, const Filter& f, QVariantList& binds) {
     QString sql = QStringLiteral("select * from XSD_ZB where SH=?\n");
     binds = {QStringLiteral("T")};
     if (f.dept.isEmpty() || f.dept == QLatin1String("%")) {
-        sql += TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and")) + QLatin1Char('\n');
+        sql +=
+            TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and")) + QLatin1Char('\n');
     } else {
         sql += QStringLiteral("and BMBM like ?\n");
         binds << f.dept + QLatin1Char('%');
     }
-    const QString endOfToday = f.today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    const QString endOfToday =
+        f.today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     if (f.tab == 0) {
         if (kind == Kind::ReturnVisit) {
             sql += QStringLiteral("and HFZQ>0 and HFQZ<=? and (HFQK=? or HFQK is null)\n");
@@ -62,7 +64,8 @@ void RecordVisit(Dataset& row, const QString& text, const QDate& today) {
     row.setValue(QStringLiteral("HFQK"), text);
     if (text.isEmpty())
         row.setValue(QStringLiteral("HFRQ"), QVariant());
-    else if (row.value(QStringLiteral("HFRQ")).isNull() || row.asString(QStringLiteral("HFRQ")).isEmpty())
+    else if (row.value(QStringLiteral("HFRQ")).isNull() ||
+             row.asString(QStringLiteral("HFRQ")).isEmpty())
         row.setValue(QStringLiteral("HFRQ"), QDateTime(today, QTime(0, 0)));
     row.post();
 }

@@ -19,7 +19,8 @@ QVariant orNull(double v) {
     return money(v) == 0 ? QVariant() : QVariant(money(v));
 }
 
-const QString kShift = QStringLiteral(" Z.SHR=? and Z.SH='T' and (Z.ID_JBD is null or Z.ID_JBD='')");
+const QString kShift =
+    QStringLiteral(" Z.SHR=? and Z.SH='T' and (Z.ID_JBD is null or Z.ID_JBD='')");
 
 } // namespace
 
@@ -46,11 +47,13 @@ void ShiftHandover::build(const QString& operatorName, const QString& userCode,
         k.MC = QString::fromUtf8(names[i]);
         const bool trade = i < 2;
         Dataset sums(&conn_);
-        sums.open(QStringLiteral("select count(*) as SL%1 from %2_ZB Z where") .arg(
-                      trade ? QStringLiteral(",sum(Z.YJS) as YJS,sum(Z.EJS) as EJS,sum(Z.WJS) as WJS,"
-                                             "sum(Z.TJE) as TJE,sum(Z.ZZK) as ZZK")
-                            : QString(),
-                      t) + kShift,
+        sums.open(QStringLiteral("select count(*) as SL%1 from %2_ZB Z where")
+                          .arg(trade ? QStringLiteral(
+                                           ",sum(Z.YJS) as YJS,sum(Z.EJS) as EJS,sum(Z.WJS) as WJS,"
+                                           "sum(Z.TJE) as TJE,sum(Z.ZZK) as ZZK")
+                                     : QString(),
+                               t) +
+                      kShift,
                   {operatorName});
         k.SL = sums.asInteger(QStringLiteral("SL"));
         if (trade) {
@@ -60,19 +63,28 @@ void ShiftHandover::build(const QString& operatorName, const QString& userCode,
             k.TJE = money(sums.asFloat(QStringLiteral("TJE")));
             k.ZZK = money(sums.asFloat(QStringLiteral("ZZK")));
         }
-        const double cash = money(conn_.scalar(QStringLiteral("select sum(J.JSJE) from %1_JS J, %1_ZB Z where "
-                                                              "J.ID=Z.ID and J.LX=0 and").arg(t) + kShift,
-                                               {operatorName}).toDouble());
+        const double cash =
+            money(conn_
+                      .scalar(QStringLiteral("select sum(J.JSJE) from %1_JS J, %1_ZB Z where "
+                                             "J.ID=Z.ID and J.LX=0 and")
+                                      .arg(t) +
+                                  kShift,
+                              {operatorName})
+                      .toDouble());
         (i == 1 ? k.TXJ : k.SXJ) = cash;
         kinds << k;
 
         Dataset methods(&conn_);
-        methods.open(QStringLiteral("select J.BM,J.MC,sum(J.JSJE) as JE from %1_JS J, %1_ZB Z where J.ID=Z.ID and")
-                             .arg(t) + kShift + QStringLiteral(" group BY J.BM,J.MC order by J.BM"),
-                     {operatorName});
+        methods.open(
+            QStringLiteral(
+                "select J.BM,J.MC,sum(J.JSJE) as JE from %1_JS J, %1_ZB Z where J.ID=Z.ID and")
+                    .arg(t) +
+                kShift + QStringLiteral(" group BY J.BM,J.MC order by J.BM"),
+            {operatorName});
         for (methods.first(); !methods.eof(); methods.next()) {
             const QString bm = methods.asString(QStringLiteral("BM"));
-            auto it = std::find_if(lines.begin(), lines.end(), [&](const MethodLine& l) { return l.BM == bm; });
+            auto it = std::find_if(lines.begin(), lines.end(),
+                                   [&](const MethodLine& l) { return l.BM == bm; });
             if (it == lines.end()) {
                 lines.append({bm, methods.asString(QStringLiteral("MC"))});
                 it = lines.end() - 1;
@@ -83,7 +95,8 @@ void ShiftHandover::build(const QString& operatorName, const QString& userCode,
     for (MethodLine& l : lines)
         l.YE = money(l.SK - l.TK);
     YYJE = money(kinds[0].SXJ - kinds[1].TXJ + kinds[2].SXJ);
-    carriedFloat_ = money(conn_.scalar(QStringLiteral("select CSJE from BM_YG where BM=?"), {userCode}).toDouble());
+    carriedFloat_ = money(
+        conn_.scalar(QStringLiteral("select CSJE from BM_YG where BM=?"), {userCode}).toDouble());
     setInitialCash(carriedFloat_);
 }
 
@@ -110,7 +123,9 @@ bool ShiftHandover::checkIncoming(const QString& employeeCode, const QString& pa
         return false;
     }
     incoming_ = check.user();
-    incoming_.LoginName = conn_.scalar(QStringLiteral("select DLMC from BM_YG where BM=?"), {employeeCode}).toString();
+    incoming_.LoginName =
+        conn_.scalar(QStringLiteral("select DLMC from BM_YG where BM=?"), {employeeCode})
+            .toString();
     GBRBM = employeeCode;
     GBR = incoming_.OperatorName;
     return true;
@@ -121,15 +136,27 @@ void ShiftHandover::confirm() {
         throw DbError(QStringLiteral("请先填写[接班人]！"));
     TransactionScope scope(conn_);
     for (const char* t : kTables)
-        conn_.exec(QStringLiteral("update %1_ZB set ID_JBD=? where SHR=? and SH='T' and (ID_JBD is null or ID_JBD='')")
+        conn_.exec(QStringLiteral("update %1_ZB set ID_JBD=? where SHR=? and SH='T' and (ID_JBD is "
+                                  "null or ID_JBD='')")
                        .arg(QLatin1String(t)),
                    {ID, JBR});
     conn_.exec(QStringLiteral("update BM_YG set CSJE=0 where BM=?"), {UserCode});
     if (bbyeGiven)
         conn_.exec(QStringLiteral("update BM_YG set CSJE=? where BM=?"), {BBYE, GBRBM});
-    QStringList cols = {"ID", "RQ", "JBR", "GBR", "BMBM", "BMMC", "SH", "CSJE", "YYJE", "QXJE", "BBYE", "BZ"};
-    QVariantList values = {ID, ServerDate, JBR, GBR, BMBM, BMMC, QStringLiteral("T"), orNull(CSJE),
-                           orNull(YYJE), orNull(QXJE), bbyeGiven ? QVariant(BBYE) : QVariant(), BZ};
+    QStringList cols = {"ID", "RQ",   "JBR",  "GBR",  "BMBM", "BMMC",
+                        "SH", "CSJE", "YYJE", "QXJE", "BBYE", "BZ"};
+    QVariantList values = {ID,
+                           ServerDate,
+                           JBR,
+                           GBR,
+                           BMBM,
+                           BMMC,
+                           QStringLiteral("T"),
+                           orNull(CSJE),
+                           orNull(YYJE),
+                           orNull(QXJE),
+                           bbyeGiven ? QVariant(BBYE) : QVariant(),
+                           BZ};
     for (int i = 0; i < 4; ++i) {
         const Kind& k = kinds.at(i);
         const QString n = QString::number(i + 1);
@@ -138,12 +165,14 @@ void ShiftHandover::confirm() {
         if (i < 2) {
             for (const char* f : {"YJS", "EJS", "WJS", "TJE", "ZZK"})
                 cols << QLatin1String(f) + n;
-            values << orNull(k.YJS) << orNull(k.EJS) << orNull(k.WJS) << orNull(k.TJE) << orNull(k.ZZK);
+            values << orNull(k.YJS) << orNull(k.EJS) << orNull(k.WJS) << orNull(k.TJE)
+                   << orNull(k.ZZK);
         }
     }
     conn_.exec(QStringLiteral("insert into JBD_ZB(%1,SJ) values(%2,%3)")
                    .arg(cols.join(QLatin1Char(',')),
-                        QStringList(QList<QString>(cols.size(), QStringLiteral("?"))).join(QLatin1Char(',')),
+                        QStringList(QList<QString>(cols.size(), QStringLiteral("?")))
+                            .join(QLatin1Char(',')),
                         conn_.dialect().now()),
                values);
     for (int i = 0; i < lines.size(); ++i) {
@@ -189,7 +218,8 @@ bool ShiftHandover::reportValue(const QString& name, int currentLine, QString& v
         {"YYJE", [&] { return num(YYJE); }},
         {"BBYE", [&] { return num(BBYE); }},
         {"SJJE", [&] { return num(handedOver()); }},
-        {"SKHJ", [&] {
+        {"SKHJ",
+         [&] {
              double s = 0;
              for (const MethodLine& l : lines)
                  s += l.YE;
@@ -219,7 +249,8 @@ bool ShiftMenuAllowed(const QString& loginName, const QString& rightsMenu, const
 
 void DeleteHungSales(Connection& conn, const QString& operatorName) {
     TransactionScope scope(conn);
-    conn.exec(QStringLiteral("delete from XSD_MX where ID in (select ID from XSD_ZB where ZDR=? and SH='F')"),
+    conn.exec(QStringLiteral(
+                  "delete from XSD_MX where ID in (select ID from XSD_ZB where ZDR=? and SH='F')"),
               {operatorName});
     conn.exec(QStringLiteral("delete from XSD_ZB where ZDR=? and SH='F'"), {operatorName});
     scope.commit();

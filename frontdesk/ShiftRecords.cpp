@@ -25,7 +25,8 @@ QString period(Connection& conn, bool today, const QString& alias, QVariantList&
 
 void openHandovers(Dataset& rows, const QDate& from, const QDate& to, const QString& deptCode) {
     Connection& conn = *rows.connection();
-    QString sql = QStringLiteral("select * from JBD_ZB where ") + conn.dialect().dateText(QStringLiteral("RQ")) +
+    QString sql = QStringLiteral("select * from JBD_ZB where ") +
+                  conn.dialect().dateText(QStringLiteral("RQ")) +
                   QStringLiteral(" between ? and ?");
     QVariantList binds = {from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
     if (deptCode != QLatin1String("%")) {
@@ -48,7 +49,8 @@ QString billTable(int kind) {
 void openShiftBills(Dataset& rows, int kind, bool today, bool owingOnly) {
     Connection& conn = *rows.connection();
     QVariantList binds = {OperatorName};
-    QString sql = QStringLiteral("select * from ") + billTable(kind) + QStringLiteral(" where SHR=?");
+    QString sql =
+        QStringLiteral("select * from ") + billTable(kind) + QStringLiteral(" where SHR=?");
     if (owingOnly && kind < 2)
         sql += QStringLiteral(" and WJS>0");
     sql += period(conn, today, QString(), binds);
@@ -83,11 +85,12 @@ QList<ProductRow> shiftProducts(Connection& conn, bool today, const QString& cat
     for (const char* kind : {"XSD", "XTD"}) {
         const bool sale = QByteArray(kind) == "XSD";
         QVariantList binds = {OperatorName};
-        QString sql = QStringLiteral(
-                          "select S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW,sum(M.SL) as SL,sum(M.JE) as JE,"
-                          "sum(M.XSCB) as CB,sum(M.XSML) as ML from %1_ZB Z,%1_MX M,BM_SP S "
-                          "where M.ID=Z.ID and M.SPBM=S.BM and Z.SH='T' and Z.SHR=?")
-                          .arg(QLatin1String(kind));
+        QString sql =
+            QStringLiteral(
+                "select S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW,sum(M.SL) as SL,sum(M.JE) as JE,"
+                "sum(M.XSCB) as CB,sum(M.XSML) as ML from %1_ZB Z,%1_MX M,BM_SP S "
+                "where M.ID=Z.ID and M.SPBM=S.BM and Z.SH='T' and Z.SHR=?")
+                .arg(QLatin1String(kind));
         sql += period(conn, today, QStringLiteral("Z."), binds);
         if (categoryCode != QLatin1String("%")) {
             sql += QStringLiteral(" and S.LB like ?");
@@ -97,7 +100,8 @@ QList<ProductRow> shiftProducts(Connection& conn, bool today, const QString& cat
         q.open(sql + QStringLiteral(" group by S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW"), binds);
         for (q.first(); !q.eof(); q.next()) {
             ProductRow& r = rowOf(q);
-            const double cost = q.asFloat(QStringLiteral("CB")), margin = q.asFloat(QStringLiteral("ML"));
+            const double cost = q.asFloat(QStringLiteral("CB")),
+                         margin = q.asFloat(QStringLiteral("ML"));
             if (sale) {
                 r.XSSL = q.asFloat(QStringLiteral("SL"));
                 r.XSJE = q.asFloat(QStringLiteral("JE"));

@@ -43,8 +43,9 @@ int Stage(const QString& xjzt, const QString& jgzt, const QString& qjzt) {
 }
 
 QString ListQuery(const Filter& f, QVariantList& binds) {
-    QString sql = QStringLiteral("select Y.*,X.ZJE as XFJE,X.EJS as SKJE from YGD_ZB Y\n"
-                                 "left join XSD_ZB X on Y.ID_XSD=X.ID where Y.RQ between ? and ?\n");
+    QString sql =
+        QStringLiteral("select Y.*,X.ZJE as XFJE,X.EJS as SKJE from YGD_ZB Y\n"
+                       "left join XSD_ZB X on Y.ID_XSD=X.ID where Y.RQ between ? and ?\n");
     binds = {f.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
              f.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
     auto add = [&](const QString& condition, const QVariant& value) {
@@ -52,7 +53,8 @@ QString ListQuery(const Filter& f, QVariantList& binds) {
         binds << value;
     };
     if (f.dept.isEmpty() || f.dept == QLatin1String("%"))
-        sql += TFormDM::DeptFilter(QStringLiteral("Y.BMBM"), QStringLiteral("and")) + QLatin1Char('\n');
+        sql += TFormDM::DeptFilter(QStringLiteral("Y.BMBM"), QStringLiteral("and")) +
+               QLatin1Char('\n');
     else
         add(QStringLiteral("and Y.BMBM like ?"), f.dept + QLatin1Char('%'));
     if (!f.optometrist.isEmpty())
@@ -137,9 +139,12 @@ void CorrectState(Connection& conn, const QString& id, const QString& column, co
     if (job.isEmpty())
         throw DbError(QStringLiteral("该单已被删除！"));
     if (job.asString(QStringLiteral("SH")) == QLatin1String("T")) {
-        QString states[3] = {job.asString(QStringLiteral("XJZT")), job.asString(QStringLiteral("JGZT")),
+        QString states[3] = {job.asString(QStringLiteral("XJZT")),
+                             job.asString(QStringLiteral("JGZT")),
                              job.asString(QStringLiteral("QJZT"))};
-        const int at = column == QLatin1String("XJZT") ? 0 : column == QLatin1String("JGZT") ? 1 : 2;
+        const int at = column == QLatin1String("XJZT")   ? 0
+                       : column == QLatin1String("JGZT") ? 1
+                                                         : 2;
         states[at] = value;
         const QString refusal = OrderRefusal(states[0], states[1], states[2]);
         if (!refusal.isEmpty())

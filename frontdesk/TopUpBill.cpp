@@ -13,7 +13,8 @@ double money(double v) {
 
 } // namespace
 
-TopUpBill::TopUpBill(Connection& conn) : BusinessDocument(QStringLiteral("CZD"), conn, true, false) {}
+TopUpBill::TopUpBill(Connection& conn)
+    : BusinessDocument(QStringLiteral("CZD"), conn, true, false) {}
 
 void TopUpBill::newBillDefaults(Dataset& header) {
     const QVariant first = connection().scalar(connection().dialect().limit(
@@ -54,7 +55,9 @@ void TopUpBill::copyAmountToSettlement() {
 TopUpBill::Check TopUpBill::checkHeader() {
     const double je = money(SQL_ZB.asFloat(QStringLiteral("JE")));
     SQL_ZB.setValue(QStringLiteral("HJ"), money(je + SQL_ZB.asFloat(QStringLiteral("ZS"))));
-    auto empty = [this](const char* f) { return SQL_ZB.asString(QLatin1String(f)).trimmed().isEmpty(); };
+    auto empty = [this](const char* f) {
+        return SQL_ZB.asString(QLatin1String(f)).trimmed().isEmpty();
+    };
     if (empty("DWBM"))
         return {QStringLiteral("会员")};
     if (je == 0)
@@ -73,8 +76,8 @@ double TopUpBill::credited() const {
 }
 
 void TopUpBill::applyEffects(PostContext& ctx) {
-    const double amount = money(ctx.header.asFloat(QStringLiteral("JE")) +
-                                ctx.header.asFloat(QStringLiteral("ZS")));
+    const double amount =
+        money(ctx.header.asFloat(QStringLiteral("JE")) + ctx.header.asFloat(QStringLiteral("ZS")));
     Dataset member;
     MemberAccount::readLocked(member, ctx.conn, ctx.header.asString(QStringLiteral("DWBM")));
     if (member.isEmpty())
@@ -87,7 +90,8 @@ void TopUpBill::applyEffects(PostContext& ctx) {
     if (!ctx.audit && balance < 0)
         throw DbError(QStringLiteral("会员卡当前余额不足，取消审核后余额将小于零！"));
     member.edit();
-    member.setValue(QStringLiteral("CARD_CZ"), money(member.asFloat(QStringLiteral("CARD_CZ")) + sign * amount));
+    member.setValue(QStringLiteral("CARD_CZ"),
+                    money(member.asFloat(QStringLiteral("CARD_CZ")) + sign * amount));
     member.setValue(QStringLiteral("CARD_YE"), balance);
     member.post();
     TFormDM::AdjustPartnerBalance(member, QStringLiteral("YUSYE"), ctx.audit, amount, true);

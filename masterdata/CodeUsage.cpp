@@ -36,12 +36,12 @@ bool CodeUsage::inUse(const QString& code) const {
         for (const auto& [table, display] : found) {
             if (!isPlainIdentifier(table) || !db.tableExists(table))
                 continue;
-            const QVariant hit = db.scalar(
-                db.dialect().limit(QStringLiteral("select 1 from ") + table +
-                                       QStringLiteral(" where ") + list +
-                                       QStringLiteral(" like ? escape '\\'"),
-                                   1),
-                {listPattern(code)});
+            const QVariant hit =
+                db.scalar(db.dialect().limit(QStringLiteral("select 1 from ") + table +
+                                                 QStringLiteral(" where ") + list +
+                                                 QStringLiteral(" like ? escape '\\'"),
+                                             1),
+                          {listPattern(code)});
             if (!hit.isValid())
                 continue;
             Prompt::instance().message(nullptr,

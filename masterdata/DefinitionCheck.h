@@ -6,9 +6,9 @@
 
 // One row of a split or assembly definition as the check sees it.
 struct DefinitionLine {
-    QString code;                 // SPLIT_SPBM / ASS_SPBM
-    double quantity = 0;          // SPLIT_NUM / ASS_NUM
-    std::optional<double> share;  // CBBL (splits only); empty when not filled in
+    QString code;                // SPLIT_SPBM / ASS_SPBM
+    double quantity = 0;         // SPLIT_NUM / ASS_NUM
+    std::optional<double> share; // CBBL (splits only); empty when not filled in
 };
 
 // The result of the check before a definition is saved.

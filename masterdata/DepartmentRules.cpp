@@ -33,8 +33,8 @@ QString kindFinding(const QString& parentKind, const QString& kind) {
     // "总部、自营或加盟": the last two joined by "或", the others by "、".
     QString names = allowed.value(0);
     for (int i = 1; i < allowed.size(); ++i)
-        names += (i == allowed.size() - 1 ? QStringLiteral("或") : QStringLiteral("、")) +
-                 allowed.at(i);
+        names +=
+            (i == allowed.size() - 1 ? QStringLiteral("或") : QStringLiteral("、")) + allowed.at(i);
     return QStringLiteral("当前行[部门类型]应该是[") + names + QStringLiteral("]");
 }
 

@@ -32,10 +32,10 @@ struct GiftScheme {
 struct SingleProductGift {
     enum Kind { None, SameProduct, MoneyBack, OtherProduct };
     Kind kind = None;
-    int times = 0;        // how often the trigger was reached
-    double quantity = 0;  // free units (of the same product or of productCode)
-    double amount = 0;    // money back
-    QString productCode;  // the other product given (OtherProduct)
+    int times = 0;       // how often the trigger was reached
+    double quantity = 0; // free units (of the same product or of productCode)
+    double amount = 0;   // money back
+    QString productCode; // the other product given (OtherProduct)
 };
 
 // Quantity trigger first (MZSL > 0 and quantity >= MZSL), else the amount trigger; each full

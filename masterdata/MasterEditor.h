@@ -39,7 +39,7 @@ public:
     QString guardRight;                  // other right a save needs ("SPTZ"); "" none
     bool coded = true;                   // rows carry BM and QY_FLAG (false: per-department rows)
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
-    CodeUsage usage;                     // where a code is used (refuses its delete)
+    CodeUsage usage; // where a code is used (refuses its delete)
 
     // The selected key: parent code of a hierarchy, category of a list, department of staff.
     QString selectedKey;
@@ -62,14 +62,14 @@ public:
                      const QString& lead = QStringLiteral("当前行"));
 
     // Hooks. Each is optional.
-    std::function<QString()> insertRefusal;          // message refusing an insert, or ""
-    std::function<void(Dataset&)> insertDefaults;    // after code, key and QY_FLAG
-    std::function<void(Dataset&)> prepareRow;        // before a row's checks (CC of hierarchies)
+    std::function<QString()> insertRefusal;       // message refusing an insert, or ""
+    std::function<void(Dataset&)> insertDefaults; // after code, key and QY_FLAG
+    std::function<void(Dataset&)> prepareRow;     // before a row's checks (CC of hierarchies)
     std::function<QString(const QString& code)> deleteRefusal; // message refusing a delete, or ""
     // Inside the transaction after the batch was written, with the bookmarks of the rows it
     // inserted or changed; may throw SaveRefusal.
     std::function<void(Connection&, const QList<int>& written)> beforeCommit;
-    std::function<void()> afterSave;                 // after the commit, before the message
+    std::function<void()> afterSave; // after the commit, before the message
     std::function<void(Dataset&, const QString& field)> fieldChanged;
 
     // Declares the fields of the edited table from the account set's data dictionary (kind,

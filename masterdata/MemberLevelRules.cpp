@@ -20,7 +20,8 @@ int pushTermsToMembers(Connection& db) {
     TransactionScope transaction(db);
     QList<Level> levels;
     {
-        QSqlQuery q = db.exec(QStringLiteral("select BM,ZK,JG,SB_FLAG,SJ_FLAG from BM_HYJB order by BM"));
+        QSqlQuery q =
+            db.exec(QStringLiteral("select BM,ZK,JG,SB_FLAG,SJ_FLAG from BM_HYJB order by BM"));
         while (q.next())
             levels.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
     }
@@ -32,10 +33,10 @@ int pushTermsToMembers(Connection& db) {
     int changed = 0;
     for (const Level& l : std::as_const(levels)) {
         const double discount = l.discount.isNull() ? -1 : l.discount.toDouble();
-        QSqlQuery q = db.exec(sql, {l.discount.isNull() ? QVariant() : QVariant(l.discount.toDouble()),
-                                    l.priceKind, l.doublePoints, l.autoUpgrade, l.code, discount,
-                                    l.priceKind.toString(), l.doublePoints.toString(),
-                                    l.autoUpgrade.toString()});
+        QSqlQuery q = db.exec(
+            sql, {l.discount.isNull() ? QVariant() : QVariant(l.discount.toDouble()), l.priceKind,
+                  l.doublePoints, l.autoUpgrade, l.code, discount, l.priceKind.toString(),
+                  l.doublePoints.toString(), l.autoUpgrade.toString()});
         changed += std::max(0, q.numRowsAffected());
     }
     transaction.commit();

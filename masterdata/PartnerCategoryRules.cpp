@@ -21,8 +21,8 @@ QString nextDigits(const QString& digits) {
 }
 
 bool exists(Connection& db, const QString& code) {
-    return db.scalar(db.dialect().limit(QStringLiteral("select 1 from BM_DWLB where BM=?"), 1),
-                     {code})
+    return db
+        .scalar(db.dialect().limit(QStringLiteral("select 1 from BM_DWLB where BM=?"), 1), {code})
         .isValid();
 }
 
@@ -41,7 +41,8 @@ QString newCode(Connection& db, int kind, const QString& parent, const QString& 
                           1),
                   {kind, Root})
             .toString();
-    if (lastCode.size() > highest.size() || (lastCode.size() == highest.size() && lastCode > highest))
+    if (lastCode.size() > highest.size() ||
+        (lastCode.size() == highest.size() && lastCode > highest))
         highest = lastCode;
     const QString prefix = QString::number(kind);
     QString code = highest.isEmpty() ? prefix + QStringLiteral("01") : highest;

@@ -20,9 +20,9 @@ const QString kCategoryRoot = QStringLiteral("%");
 const struct {
     const char* field;
     const char* caption;
-} kCarried[] = {{"YINSYE", "应收账款"},   {"YUSYE", "预收账款"},   {"YINFYE", "应付账款"},
-                {"YUFYE", "预付账款"},    {"LJXF", "累计消费"},    {"LJJF", "累计积分"},
-                {"DXJF", "兑现积分"},     {"SYJF", "剩余积分"},    {"CARD_CZ", "储值卡充值"},
+} kCarried[] = {{"YINSYE", "应收账款"},    {"YUSYE", "预收账款"},    {"YINFYE", "应付账款"},
+                {"YUFYE", "预付账款"},     {"LJXF", "累计消费"},     {"LJJF", "累计积分"},
+                {"DXJF", "兑现积分"},      {"SYJF", "剩余积分"},     {"CARD_CZ", "储值卡充值"},
                 {"CARD_XF", "储值卡消费"}, {"CARD_YE", "储值卡余额"}};
 
 // Columns of other tables that hold a partner's code.
@@ -120,7 +120,8 @@ QString listCondition(int kind, const QString& categoryKey, const QString& searc
 }
 
 bool refuseDelete(QWidget* owner, Connection& db, int kind, const QString& code) {
-    if ((kind == Dealer || kind == Member) && TFormDM::DenyOther(owner, QStringLiteral("HY_Delete")))
+    if ((kind == Dealer || kind == Member) &&
+        TFormDM::DenyOther(owner, QStringLiteral("HY_Delete")))
         return true;
     QStringList fields;
     for (const auto& c : kCarried)
@@ -132,7 +133,8 @@ bool refuseDelete(QWidget* owner, Connection& db, int kind, const QString& code)
         for (int i = 0; i < fields.size(); ++i) {
             if (round2(q.value(i).toDouble()) == 0)
                 continue;
-            warnOwner(owner, QStringLiteral("该[往来单位]的[") + QString::fromUtf8(kCarried[i].caption) +
+            warnOwner(owner, QStringLiteral("该[往来单位]的[") +
+                                 QString::fromUtf8(kCarried[i].caption) +
                                  QStringLiteral("]不为零，不能删除！"));
             return true;
         }

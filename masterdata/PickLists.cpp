@@ -1,10 +1,10 @@
 #include "masterdata/PickLists.h"
 
 #include "platform/db/Dataset.h"
-#include "platform/ui/Prompt.h"
-#include "shell/business/Pinyin.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/Prompt.h"
 #include "shell/business/BLL_1.h"
+#include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <cmath>
@@ -15,9 +15,9 @@ namespace {
 
 QString categoryLike(const QString& alias, const QString& key) {
     // Every category ("%%" matches any code) needs no pattern to be matched row by row.
-    const QString category = key == QLatin1String("%")
-                                 ? alias + QStringLiteral("LB is not null")
-                                 : alias + QStringLiteral("LB like ") + sqlQuote(key + QLatin1Char('%'));
+    const QString category = key == QLatin1String("%") ? alias + QStringLiteral("LB is not null")
+                                                       : alias + QStringLiteral("LB like ") +
+                                                             sqlQuote(key + QLatin1Char('%'));
     return category + QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
            sqlQuote(QStringLiteral("T"));
 }
@@ -72,8 +72,8 @@ bool fillShortCodes(Dataset& rows, const QStringList& sources, const QString& ta
     return true;
 }
 
-bool lookupAttribute(const QString& table, const QString& caption, const QString& text,
-                     bool unit, QString& name) {
+bool lookupAttribute(const QString& table, const QString& caption, const QString& text, bool unit,
+                     QString& name) {
     if (text.isEmpty()) {
         if (unit)
             return false;
@@ -250,9 +250,10 @@ void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCoun
     const bool later = pageSize > 0 && pageNo > 1;
     if (later) {
         // The last code of the earlier pages; none sorts below every code.
-        const QString keys = db.dialect().limit(QStringLiteral("select S.BM from BM_SP S where ") +
-                                                    where(nullptr) + QStringLiteral(" order by S.BM"),
-                                                pageSize * (pageNo - 1));
+        const QString keys =
+            db.dialect().limit(QStringLiteral("select S.BM from BM_SP S where ") + where(nullptr) +
+                                   QStringLiteral(" order by S.BM"),
+                               pageSize * (pageNo - 1));
         after = db.scalar(QStringLiteral("select max(BM) from (") + keys + QStringLiteral(") T"))
                     .toString();
     }

@@ -26,8 +26,8 @@ bool fillShortCodes(Dataset& rows, const QStringList& sources, const QString& ta
 // matching row (by code, or name or short code containing it) gives its name; several open the
 // code pick-list filtered by the text; none keeps the text for an attribute and opens the pick-
 // list for a unit. Empty text clears an attribute and leaves a unit. False: store nothing.
-bool lookupAttribute(const QString& table, const QString& caption, const QString& text,
-                     bool unit, QString& name);
+bool lookupAttribute(const QString& table, const QString& caption, const QString& text, bool unit,
+                     QString& name);
 
 // The power range of a batch add of lens rows: from, to, step and sign of sphere and cylinder.
 struct PowerRange {

@@ -89,7 +89,8 @@ void PriceManager::list(const Listing& listing) {
     products_.first();
 }
 
-bool PriceManager::reprice(QWidget* owner, const QString& baseKind, const QStringList& percentages) {
+bool PriceManager::reprice(QWidget* owner, const QString& baseKind,
+                           const QStringList& percentages) {
     const QStringList columns = percentageColumns();
     const QStringList captions = ProductPriceList::kindCaptions();
     QList<std::optional<double>> factors;

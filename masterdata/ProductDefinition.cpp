@@ -109,7 +109,8 @@ bool ProductDefinition::save(QWidget* owner) {
         warn(owner, QStringLiteral("保存失败！原因：") + e.text());
         return false;
     }
-    Prompt::instance().message(owner, QStringLiteral("保存成功！"), QStringLiteral("提示："), MB::OK);
+    Prompt::instance().message(owner, QStringLiteral("保存成功！"), QStringLiteral("提示："),
+                               MB::OK);
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
 
-bool ProductPicker::find(QWidget* owner, Dataset& rows, const QString& columns,
-                         const QString& text, bool exactCode) {
+bool ProductPicker::find(QWidget* owner, Dataset& rows, const QString& columns, const QString& text,
+                         bool exactCode) {
     rows.close();
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from BM_SP where ");
     QVariantList binds{text};

@@ -52,8 +52,8 @@ QString sql(const QString& categoryKey, const QList<Condition>& conditions, cons
         const QString value = conditions[i].value.trimmed();
         if (column.isEmpty() || !TFormDM::IsNumber(value))
             continue;
-        text += QStringLiteral(" and ") + column + QLatin1String(kComparisons[i]) +
-                QStringLiteral("?");
+        text +=
+            QStringLiteral(" and ") + column + QLatin1String(kComparisons[i]) + QStringLiteral("?");
         values << value.toDouble();
     }
     text += QLatin1Char(' ') + extra + QStringLiteral(" and QY_FLAG='T' order by LB,BM");

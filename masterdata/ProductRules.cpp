@@ -119,16 +119,16 @@ QString opticalSummary(const QVariant& sphere, const QVariant& cylinder, const Q
 }
 
 void refreshSummary(Dataset& row) {
-    const QString summary = opticalSummary(row.value(QStringLiteral("QGD")),
-                                           row.value(QStringLiteral("SGD")),
-                                           row.value(QStringLiteral("ZSL")));
+    const QString summary =
+        opticalSummary(row.value(QStringLiteral("QGD")), row.value(QStringLiteral("SGD")),
+                       row.value(QStringLiteral("ZSL")));
     if (summary != row.asString(QStringLiteral("SX03")))
         row.setValue(QStringLiteral("SX03"), summary.isEmpty() ? QVariant() : QVariant(summary));
 }
 
 void refreshShortCode(Dataset& row) {
-    const QString jp = PinyinInitials(row.asString(QStringLiteral("MC")) +
-                                      row.asString(QStringLiteral("SX03")));
+    const QString jp =
+        PinyinInitials(row.asString(QStringLiteral("MC")) + row.asString(QStringLiteral("SX03")));
     if (jp != row.asString(QStringLiteral("JP")))
         row.setValue(QStringLiteral("JP"), jp);
 }

@@ -13,8 +13,7 @@
 namespace {
 
 // Steps 3 to 9 of the start-up; returns the exit code.
-int runBackOffice(GuardedApplication& app)
-{
+int runBackOffice(GuardedApplication& app) {
     // 3. Workstation settings and per-user print formats.
     OpenIniFiles();
 
@@ -55,7 +54,6 @@ int runBackOffice(GuardedApplication& app)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     return RunProgram(argc, argv, runBackOffice);
 }

@@ -4,8 +4,7 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     return RunProgram(argc, argv, [](GuardedApplication& app) {
         OpenIniFiles();
         if (TFormDM::ApplyStartupTitle(QStringLiteral("前台")) == TFormDM::StartupOk) {

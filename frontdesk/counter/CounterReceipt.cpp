@@ -88,7 +88,8 @@ void CounterReceipt::confirm() {
     SQL_JS.setValue(QStringLiteral("JSJE"), amount);
     SQL_JS.post();
     TFormDM::SetSummaryFromBillName(QStringLiteral("SKD"), SQL_ZB,
-                                    QStringLiteral("收款：") + SQL_ZB.asString(QStringLiteral("DWMC")));
+                                    QStringLiteral("收款：") +
+                                        SQL_ZB.asString(QStringLiteral("DWMC")));
     booking_ = true;
     try {
         save();

@@ -24,8 +24,8 @@ QList<int> CounterSale::periodsOf(const QString& fczq) {
 }
 
 int CounterSale::lensPeriod(const QString& sx01) {
-    static const std::pair<const char*, int> terms[] = {{"日抛", 1},  {"周抛", 7},    {"月抛", 30},
-                                                       {"季抛", 90}, {"半年抛", 180}, {"年抛", 365}};
+    static const std::pair<const char*, int> terms[] = {
+        {"日抛", 1}, {"周抛", 7}, {"月抛", 30}, {"季抛", 90}, {"半年抛", 180}, {"年抛", 365}};
     for (const auto& [term, days] : terms)
         if (sx01 == QString::fromUtf8(term))
             return days;
@@ -96,7 +96,8 @@ QString CounterSale::checks(bool skipChecks) {
 
 void CounterSale::writeWithBill(Connection& conn, const QString& billNo) {
     if (!prescriptionId.isEmpty())
-        conn.exec(QStringLiteral("update YGD_ZB set ID_XSD=? where ID=?"), {billNo, prescriptionId});
+        conn.exec(QStringLiteral("update YGD_ZB set ID_XSD=? where ID=?"),
+                  {billNo, prescriptionId});
 }
 
 CounterSale::Arrears CounterSale::arrears(bool allowArrears) const {

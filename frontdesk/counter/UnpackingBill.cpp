@@ -70,8 +70,8 @@ QString UnpackingBill::setPackQuantity(double packs) {
     if (packs <= 0)
         return QStringLiteral("拆零数量必须大于零！");
     SQL_ZB.setValue(QStringLiteral("SL"), packs);
-    SQL_ZB.setValue(QStringLiteral("JE"),
-                    round2(QStringLiteral("拆零金额"), packs * SQL_ZB.asFloat(QStringLiteral("DJ"))));
+    SQL_ZB.setValue(QStringLiteral("JE"), round2(QStringLiteral("拆零金额"),
+                                                 packs * SQL_ZB.asFloat(QStringLiteral("DJ"))));
     SQL_ZB.post();
     spreadCost();
     return {};
@@ -82,12 +82,14 @@ void UnpackingBill::spreadCost() {
     const double amount = SQL_ZB.asFloat(QStringLiteral("JE"));
     for (int r = SQL_MX.recordCount() - 1; r >= 0; --r) {
         auto v = [&](const char* f) { return SQL_MX.valueAt(r, QLatin1String(f)).toDouble(); };
-        const double qty = TFormDM::RoundTo(QtyDecimals, QStringLiteral("数量"), packs * v("SPLIT_NUM"));
+        const double qty =
+            TFormDM::RoundTo(QtyDecimals, QStringLiteral("数量"), packs * v("SPLIT_NUM"));
         const double je = round2(QStringLiteral("金额"), v("CBBL") * amount / 100);
         SQL_MX.setValueAt(r, SQL_MX.fieldIndex(QStringLiteral("SL")), qty);
         SQL_MX.setValueAt(r, SQL_MX.fieldIndex(QStringLiteral("JE")), je);
         SQL_MX.setValueAt(r, SQL_MX.fieldIndex(QStringLiteral("DJ")),
-                          qty ? TFormDM::RoundTo(PriceDecimals, QStringLiteral("单价"), je / qty) : 0);
+                          qty ? TFormDM::RoundTo(PriceDecimals, QStringLiteral("单价"), je / qty)
+                              : 0);
     }
     SQL_MX.post();
     SQL_MX.first();
@@ -126,11 +128,13 @@ void UnpackingBill::applyEffects(PostContext& ctx) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
     try {
         PostStockLine(ctx.conn, store, ctx.header.asString(QStringLiteral("SPBM")),
-                      ctx.header.asFloat(QStringLiteral("SL")), ctx.header.asFloat(QStringLiteral("JE")),
-                      !ctx.audit, ctx.action, {}, !ctx.audit);
+                      ctx.header.asFloat(QStringLiteral("SL")),
+                      ctx.header.asFloat(QStringLiteral("JE")), !ctx.audit, ctx.action, {},
+                      !ctx.audit);
     } catch (const DbError& e) {
         // The refusal names the pack, not a line.
-        throw DbError(QString(e.text()).replace(QStringLiteral("当前行商品"), QStringLiteral("拆零商品")));
+        throw DbError(
+            QString(e.text()).replace(QStringLiteral("当前行商品"), QStringLiteral("拆零商品")));
     }
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r)
         PostStockLine(ctx.conn, store, ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString(),

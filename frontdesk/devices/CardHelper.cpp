@@ -23,9 +23,12 @@ CardReaderSettings CurrentCardReaderSettings() {
     s.folder = ProgramFolder::path();
     if (IniDefault) {
         const QString section = QStringLiteral("CardReader");
-        s.rfKey = IniDefault->readString(section, QStringLiteral("RFKey"), QStringLiteral("FFFFFFFFFFFF"));
-        s.ic4442Code = IniDefault->readString(section, QStringLiteral("IC4442Code"), QStringLiteral("FFFFFF"));
-        s.clockCode = IniDefault->readString(section, QStringLiteral("ClockCode"), QStringLiteral("000000"));
+        s.rfKey = IniDefault->readString(section, QStringLiteral("RFKey"),
+                                         QStringLiteral("FFFFFFFFFFFF"));
+        s.ic4442Code =
+            IniDefault->readString(section, QStringLiteral("IC4442Code"), QStringLiteral("FFFFFF"));
+        s.clockCode =
+            IniDefault->readString(section, QStringLiteral("ClockCode"), QStringLiteral("000000"));
     }
     return s;
 }
@@ -61,7 +64,8 @@ void WriteMemberCardNo(const QString& cardNo, const QString& memberCode) {
         show(reader->failure());
         return;
     }
-    Prompt::instance().message(nullptr, ok ? QStringLiteral("写卡成功！") : QStringLiteral("写卡失败！"),
+    Prompt::instance().message(nullptr,
+                               ok ? QStringLiteral("写卡成功！") : QStringLiteral("写卡失败！"),
                                QStringLiteral("提示"), MB::OK | MB::ICONINFORMATION);
 }
 

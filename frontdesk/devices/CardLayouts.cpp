@@ -14,7 +14,8 @@ QString ic4442Number(const QByteArray& bytes) {
 }
 
 QString rfBlockHex(const QString& number) {
-    if (number.isEmpty() || number.size() > 32 || number.endsWith(QLatin1Char('f'), Qt::CaseInsensitive))
+    if (number.isEmpty() || number.size() > 32 ||
+        number.endsWith(QLatin1Char('f'), Qt::CaseInsensitive))
         return {};
     for (const QChar c : number)
         if (!QStringLiteral("0123456789abcdefABCDEF").contains(c))

@@ -34,13 +34,20 @@ using IntTwoFn = int (*)(int, int);
 
 const char* libraryOf(VendorCardReader::Model m) {
     switch (m) {
-    case VendorCardReader::Model::HCE300: return "HCE300_Api.dll";
-    case VendorCardReader::Model::YLE300: return "YLE300_Api.dll";
-    case VendorCardReader::Model::IC4442: return "MWIC_32.dll";
-    case VendorCardReader::Model::RF: return "mwrf32.dll";
-    case VendorCardReader::Model::ID116D: return "Syn_IDCardRead.dll";
-    case VendorCardReader::Model::IDA16D: return "SynIDCardAPI.dll";
-    case VendorCardReader::Model::Clock: return "JBC2900.dll";
+    case VendorCardReader::Model::HCE300:
+        return "HCE300_Api.dll";
+    case VendorCardReader::Model::YLE300:
+        return "YLE300_Api.dll";
+    case VendorCardReader::Model::IC4442:
+        return "MWIC_32.dll";
+    case VendorCardReader::Model::RF:
+        return "mwrf32.dll";
+    case VendorCardReader::Model::ID116D:
+        return "Syn_IDCardRead.dll";
+    case VendorCardReader::Model::IDA16D:
+        return "SynIDCardAPI.dll";
+    case VendorCardReader::Model::Clock:
+        return "JBC2900.dll";
     }
     return "";
 }
@@ -60,8 +67,8 @@ QStringList functionsOf(VendorCardReader::Model m) {
         const QString p = m == VendorCardReader::Model::HCE300 ? QStringLiteral("HCE300_")
                                                                : QStringLiteral("YLE300_");
         QStringList out;
-        for (const char* f : {"Open", "SetTrack2Density", "SetRecordFormat", "SetShowDialog", "Read",
-                              "Write", "Close"})
+        for (const char* f : {"Open", "SetTrack2Density", "SetRecordFormat", "SetShowDialog",
+                              "Read", "Write", "Close"})
             out << p + QLatin1String(f);
         return out;
     }
@@ -69,19 +76,19 @@ QStringList functionsOf(VendorCardReader::Model m) {
         return {"auto_init", "get_status", "chk_4442", "asc_hex", "csc_4442",
                 "srd_4442",  "swr_4442",   "dv_beep",  "ic_exit"};
     case VendorCardReader::Model::RF:
-        return {"rf_init", "rf_get_status", "rf_load_key_hex", "rf_card", "rf_authentication",
-                "rf_read_hex", "rf_write_hex", "rf_beep", "rf_exit"};
+        return {"rf_init",     "rf_get_status", "rf_load_key_hex", "rf_card", "rf_authentication",
+                "rf_read_hex", "rf_write_hex",  "rf_beep",         "rf_exit"};
     case VendorCardReader::Model::ID116D:
-        return {"Syn_OpenPort", "Syn_StartFindIDCard", "Syn_SelectIDCard", "Syn_ReadMsg",
-                "Syn_SendSound", "Syn_ClosePort"};
+        return {"Syn_OpenPort", "Syn_StartFindIDCard", "Syn_SelectIDCard",
+                "Syn_ReadMsg",  "Syn_SendSound",       "Syn_ClosePort"};
     case VendorCardReader::Model::IDA16D:
-        return {"Syn_FindReader", "Syn_OpenPort", "Syn_SetSexType", "Syn_SetNationType",
-                "Syn_SetBornType", "Syn_SetUserLifeBType", "Syn_SetUserLifeEType",
-                "Syn_SetMaxRFByte", "Syn_StartFindIDCard", "Syn_SelectIDCard", "Syn_ReadMsg",
-                "Syn_ClosePort"};
+        return {"Syn_FindReader",       "Syn_OpenPort",     "Syn_SetSexType",
+                "Syn_SetNationType",    "Syn_SetBornType",  "Syn_SetUserLifeBType",
+                "Syn_SetUserLifeEType", "Syn_SetMaxRFByte", "Syn_StartFindIDCard",
+                "Syn_SelectIDCard",     "Syn_ReadMsg",      "Syn_ClosePort"};
     case VendorCardReader::Model::Clock:
-        return {"Open_ComX", "SearchAR", "SetMode", "WriteCardIDRegister", "StorageMode",
-                "ReadRamOne", "ClearRam", "Close_ComX"};
+        return {"Open_ComX",   "SearchAR",   "SetMode",  "WriteCardIDRegister",
+                "StorageMode", "ReadRamOne", "ClearRam", "Close_ComX"};
     }
     return {};
 }
@@ -209,7 +216,8 @@ bool VendorCardReader::readIdentity(QString& number) {
     fn<SynPortBufFn>("Syn_StartFindIDCard")(port_, buffer, 0);
     fn<SynPortBufFn>("Syn_SelectIDCard")(port_, buffer, 0);
     QByteArray record(1024, '\0');
-    if (fn<SynReadMsgFn>("Syn_ReadMsg")(port_, 0, reinterpret_cast<unsigned char*>(record.data())) != 0)
+    if (fn<SynReadMsgFn>("Syn_ReadMsg")(port_, 0,
+                                        reinterpret_cast<unsigned char*>(record.data())) != 0)
         return fail(QStringLiteral("读取会员身份证失败！"));
     number = CardLayouts::identityNumber(record);
     if (model_ == Model::ID116D)
@@ -248,7 +256,8 @@ bool VendorCardReader::read(QString& number) {
         char buffer[24] = {};
         ok = magnetic<TrackReadFn>("Read")(2, buffer) == 0;
         if (ok)
-            number = CardLayouts::stripTrackSentinels(QString::fromLatin1(buffer, int(qstrnlen(buffer, 24))));
+            number = CardLayouts::stripTrackSentinels(
+                QString::fromLatin1(buffer, int(qstrnlen(buffer, 24))));
         else
             fail(kReadFailed);
         break;
@@ -309,7 +318,8 @@ bool VendorCardReader::write(const QString& cardNo, const QString& memberCode) {
             break;
         const QByteArray data = CardLayouts::ic4442Bytes(cardNo);
         ok = fn<Swr4442Fn>("swr_4442")(handle_, CardLayouts::kIc4442Address, int(data.size()),
-                                       reinterpret_cast<const unsigned char*>(data.constData())) == 0;
+                                       reinterpret_cast<const unsigned char*>(data.constData())) ==
+             0;
         if (ok)
             fn<HandleIntFn>("dv_beep")(handle_, 20);
         break;
@@ -327,10 +337,9 @@ bool VendorCardReader::write(const QString& cardNo, const QString& memberCode) {
     case Model::Clock: {
         const int address = int(handle_);
         fn<IntTwoFn>("SetMode")(address, 1);
-        ok = fn<ClockWriteFn>("WriteCardIDRegister")(address, cardNo.toLatin1().constData(),
-                                                     memberCode.toLatin1().constData(),
-                                                     settings_.clockCode.toLatin1().constData(),
-                                                     "D", 1) == 0;
+        ok = fn<ClockWriteFn>("WriteCardIDRegister")(
+                 address, cardNo.toLatin1().constData(), memberCode.toLatin1().constData(),
+                 settings_.clockCode.toLatin1().constData(), "D", 1) == 0;
         break;
     }
     case Model::ID116D:

@@ -30,12 +30,8 @@ private:
     bool readIdentity(QString& number);
     bool readClock(QString& number);
     const char* prefix() const { return model_ == Model::HCE300 ? "HCE300_" : "YLE300_"; }
-    template <typename Fn>
-    Fn fn(const char* name) const {
-        return lib_.get<Fn>(name);
-    }
-    template <typename Fn>
-    Fn magnetic(const char* suffix) const {
+    template <typename Fn> Fn fn(const char* name) const { return lib_.get<Fn>(name); }
+    template <typename Fn> Fn magnetic(const char* suffix) const {
         return lib_.get<Fn>((QByteArray(prefix()) + suffix).constData());
     }
 

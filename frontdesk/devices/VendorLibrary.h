@@ -18,8 +18,7 @@ public:
     void* function(const char* name) const;
     const QString& fileName() const { return fileName_; }
 
-    template <typename Fn>
-    Fn get(const char* name) const {
+    template <typename Fn> Fn get(const char* name) const {
         return reinterpret_cast<Fn>(function(name));
     }
 

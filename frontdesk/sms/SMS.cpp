@@ -35,10 +35,13 @@ QString number(double v) {
 }
 
 QString gatewayText(int code) {
-    static const char* const texts[] = {
-        "验证失败", "短信不足", "操作失败", "非法字符", "内容过多", "号码过多", "频率过快",
-        "号码内容空", "账号冻结", "禁止频繁单条发送", "系统暂定发送", "号码错误", "定时时间格式不对",
-        "账号被锁，10分钟后登录"};
+    static const char* const texts[] = {"验证失败",         "短信不足",
+                                        "操作失败",         "非法字符",
+                                        "内容过多",         "号码过多",
+                                        "频率过快",         "号码内容空",
+                                        "账号冻结",         "禁止频繁单条发送",
+                                        "系统暂定发送",     "号码错误",
+                                        "定时时间格式不对", "账号被锁，10分钟后登录"};
     if (code < 101 || code > 114)
         return {};
     return QString::fromUtf8(texts[code - 101]);
@@ -82,7 +85,8 @@ bool sendBatches(const QString& base, const QString& mobileKey, int batchSize,
         const QString reply = SMSHttpRequest(base + mobileKey + joinEncoded(part));
         if (reply.isEmpty())
             return false;
-        const QStringList fields = SplitSMSReply(reply, SMSSettings.ProviderType == 0 ? u':' : u'|');
+        const QStringList fields =
+            SplitSMSReply(reply, SMSSettings.ProviderType == 0 ? u':' : u'|');
         const QString first = fields.value(0);
         if (SMSSettings.ProviderType == 0) {
             if (first != QLatin1String("1")) {
@@ -153,21 +157,24 @@ void sendNotice(const Dataset& member, int& way, const QString& templ, const QSt
 } // namespace
 
 QString DefaultTopUpTemplate() {
-    return QStringLiteral("尊敬的[会员姓氏][会员称谓]，您本次成功充值[充值金额]元，本次充值时间是[业务时间]，"
-                          "截止本次充值时间，您的充值余额为[充值余额]元。【[公司简称]】");
+    return QStringLiteral(
+        "尊敬的[会员姓氏][会员称谓]，您本次成功充值[充值金额]元，本次充值时间是[业务时间]，"
+        "截止本次充值时间，您的充值余额为[充值余额]元。【[公司简称]】");
 }
 
 QString DefaultSaleTemplate() {
-    return QStringLiteral("尊敬的[会员姓氏][会员称谓]，您尾号为[卡号尾号]的会员卡于[业务时间]在[公司简称]"
-                          "消费[消费金额]元，预存余额为[充值余额]，本次积分为[本次积分]，剩余积分为[剩余积分]。");
+    return QStringLiteral(
+        "尊敬的[会员姓氏][会员称谓]，您尾号为[卡号尾号]的会员卡于[业务时间]在[公司简称]"
+        "消费[消费金额]元，预存余额为[充值余额]，本次积分为[本次积分]，剩余积分为[剩余积分]。");
 }
 
 QStringList TemplatePlaceholders() {
-    return {QStringLiteral("[会员姓名]"), QStringLiteral("[会员姓氏]"), QStringLiteral("[会员称谓]"),
-            QStringLiteral("[会员卡号]"), QStringLiteral("[卡号尾号]"), QStringLiteral("[业务时间]"),
-            QStringLiteral("[充值金额]"), QStringLiteral("[消费金额]"), QStringLiteral("[充值余额]"),
-            QStringLiteral("[本次积分]"), QStringLiteral("[累计积分]"), QStringLiteral("[剩余积分]"),
-            QStringLiteral("[公司简称]")};
+    return {
+        QStringLiteral("[会员姓名]"), QStringLiteral("[会员姓氏]"), QStringLiteral("[会员称谓]"),
+        QStringLiteral("[会员卡号]"), QStringLiteral("[卡号尾号]"), QStringLiteral("[业务时间]"),
+        QStringLiteral("[充值金额]"), QStringLiteral("[消费金额]"), QStringLiteral("[充值余额]"),
+        QStringLiteral("[本次积分]"), QStringLiteral("[累计积分]"), QStringLiteral("[剩余积分]"),
+        QStringLiteral("[公司简称]")};
 }
 
 QByteArray EncodeSMSValue(const QString& text) {
@@ -230,8 +237,9 @@ QString SMSLengthReport(const QString& text) {
                       .arg((count + 69) / 70);
     else
         report += QStringLiteral("\n\n，超出规定长度%1个字，需要精简。").arg(count - 280);
-    report += QStringLiteral("\n\n计费标准：1.移动手机，短信内容最多280个字，每64个字1条，计费1次。"
-                             "\n\n          2.电信和联通手机，短信内容最多280个字，每70个字1条，计费1次。");
+    report += QStringLiteral(
+        "\n\n计费标准：1.移动手机，短信内容最多280个字，每64个字1条，计费1次。"
+        "\n\n          2.电信和联通手机，短信内容最多280个字，每70个字1条，计费1次。");
     return report;
 }
 
@@ -268,7 +276,8 @@ void LoadSMSSettings(int mode) {
     SMSSettings.UserId = iniString(QStringLiteral("UserId"));
     SMSSettings.UserName = iniString(QStringLiteral("UserName"));
     const QString password = SecretStore::decrypt(iniString(QStringLiteral("Pwd")));
-    SMSSettings.ProviderType = iniString(QStringLiteral("ProviderType"), QStringLiteral("0")).toInt();
+    SMSSettings.ProviderType =
+        iniString(QStringLiteral("ProviderType"), QStringLiteral("0")).toInt();
     if (mode == 1) {
         SMSSettings.Content1 = iniString(QStringLiteral("Content1"));
         SMSSettings.Content2 = iniString(QStringLiteral("Content2"));
@@ -304,15 +313,16 @@ QString SMSHttpRequest(const QString& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(60000);
-    QNetworkReply* reply = SMSSettings.ProviderType == 1 ? manager.post(request, QByteArray())
-                                                         : manager.get(request);
+    QNetworkReply* reply =
+        SMSSettings.ProviderType == 1 ? manager.post(request, QByteArray()) : manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     QString body;
     if (reply->error() != QNetworkReply::NoError)
-        Prompt::instance().warn(QStringLiteral("提交数据失败！原因：") + reply->errorString(), kCaption);
+        Prompt::instance().warn(QStringLiteral("提交数据失败！原因：") + reply->errorString(),
+                                kCaption);
     else
         body = QString::fromUtf8(reply->readAll());
     reply->deleteLater();
@@ -362,8 +372,8 @@ void ShowSMSBalance() {
     if (!haveAccount() || !haveGateway())
         return;
     if (SMSSettings.ProviderType == 0) {
-        const QString reply = SMSHttpRequest(SMSSettings.BaseAddress +
-                                             QStringLiteral("/Balance.asp?") + accountA());
+        const QString reply =
+            SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/Balance.asp?") + accountA());
         if (reply.isEmpty())
             return;
         if (reply.trimmed() == QLatin1String("-5"))
@@ -372,7 +382,8 @@ void ShowSMSBalance() {
             inform(QStringLiteral("到目前为止,您还剩余短信%1条。").arg(reply.trimmed()));
         return;
     }
-    const QString reply = SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/mm/") + accountB());
+    const QString reply =
+        SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/mm/") + accountB());
     const QStringList fields = SplitSMSReply(reply, u'|');
     int code = 0;
     if (fields.size() < 3 || !replyCode(fields, reply, code))
@@ -391,8 +402,8 @@ void ChangeSMSPassword() {
         return;
     if (SMSSettings.ProviderType == 0) {
         const QString reply =
-            SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/Upassword.asp?") + accountA() +
-                           QStringLiteral("&NEWPASSWORD=") + enc(newPassword));
+            SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/Upassword.asp?") +
+                           accountA() + QStringLiteral("&NEWPASSWORD=") + enc(newPassword));
         if (reply.isEmpty())
             return;
         const QString r = reply.trimmed();
@@ -401,8 +412,9 @@ void ChangeSMSPassword() {
                                           : QStringLiteral("请填写新密码!"));
         return;
     }
-    const QString reply = SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/pw/") + accountB() +
-                                         QStringLiteral("&newpwd=") + enc(newPassword));
+    const QString reply =
+        SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/pw/") + accountB() +
+                       QStringLiteral("&newpwd=") + enc(newPassword));
     const QStringList fields = SplitSMSReply(reply, u'|');
     int code = 0;
     if (fields.isEmpty() || !replyCode(fields, reply, code))
@@ -424,7 +436,8 @@ QString FillSMSTemplate(const QString& templ, const SMSNoticeValues& v) {
     text.replace(QStringLiteral("[会员卡号]"), v.cardNo);
     text.replace(QStringLiteral("[卡号尾号]"), v.cardNo.right(4));
     text.replace(QStringLiteral("[业务时间]"), v.dateTime);
-    text.replace(v.topUp ? QStringLiteral("[充值金额]") : QStringLiteral("[消费金额]"), number(v.amount));
+    text.replace(v.topUp ? QStringLiteral("[充值金额]") : QStringLiteral("[消费金额]"),
+                 number(v.amount));
     text.replace(QStringLiteral("[充值余额]"), number(v.balance));
     if (!v.topUp) {
         text.replace(QStringLiteral("[本次积分]"), number(v.points));

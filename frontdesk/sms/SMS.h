@@ -26,7 +26,7 @@ inline SMSSettingsState SMSSettings;
 
 // The windows the unit opens; the window library installs them.
 struct SMSWindows {
-    std::function<void()> options;                    // the settings dialog, modal
+    std::function<void()> options;                         // the settings dialog, modal
     std::function<bool(QString& newPassword)> askPassword; // false when cancelled
 };
 inline SMSWindows SMSWindowHooks;

@@ -27,7 +27,9 @@ namespace {
 
 const QString kTip = QStringLiteral("提示：");
 
-Connection& db() { return TFormDM::Instance().MainConnection; }
+Connection& db() {
+    return TFormDM::Instance().MainConnection;
+}
 
 QDateEdit* datePicker(QWidget* owner, const char* name) {
     auto* d = new QDateEdit(ServerDate, owner);
@@ -93,7 +95,8 @@ TFormDJQ_Add::TFormDJQ_Add(QWidget* owner, Dataset* list) : QDialog(owner), list
     form->addRow(QStringLiteral("截止效期"), DateTimePicker_ZQ);
     form->addRow(QStringLiteral("备注"), DBEdit_BZ);
     root->addLayout(form);
-    Label_Hint = new QLabel(QStringLiteral("为了避免不同批次的\n代金券编号重复，建\n议起止号码以批号开\n头。"), this);
+    Label_Hint = new QLabel(
+        QStringLiteral("为了避免不同批次的\n代金券编号重复，建\n议起止号码以批号开\n头。"), this);
     Label_Hint->setObjectName(QStringLiteral("Label_Hint"));
     root->addWidget(Label_Hint);
     auto* buttons = new QHBoxLayout;
@@ -136,12 +139,14 @@ TFormDJQ_Add::~TFormDJQ_Add() = default;
 
 void TFormDJQ_Add::load() {
     loading_ = true;
-    const QString batchNo =
-        list_ && list_->isOpen() && !list_->isEmpty() ? list_->asString(QStringLiteral("PH")) : QString();
+    const QString batchNo = list_ && list_->isOpen() && !list_->isEmpty()
+                                ? list_->asString(QStringLiteral("PH"))
+                                : QString();
     Dataset batch(&db());
     batch.open(QStringLiteral("select * from DJQ_ZB where PH=?"), {batchNo});
     isNew_ = batchNo.isEmpty() || batch.isEmpty();
-    setWindowTitle(QStringLiteral("代金券信息") + (isNew_ ? QStringLiteral("－新增") : QStringLiteral("－编辑")));
+    setWindowTitle(QStringLiteral("代金券信息") +
+                   (isNew_ ? QStringLiteral("－新增") : QStringLiteral("－编辑")));
     if (!isNew_) {
         DBEdit_PH->setText(batch.asString(QStringLiteral("PH")));
         DBEdit_MC->setText(batch.asString(QStringLiteral("MC")));
@@ -169,9 +174,11 @@ void TFormDJQ_Add::load() {
 
 void TFormDJQ_Add::PHSetText() {
     const QString ph = DBEdit_PH->text().trimmed();
-    if (ph.isEmpty() || !db().scalar(QStringLiteral("select 1 from DJQ_ZB where PH=?"), {ph}).isValid())
+    if (ph.isEmpty() ||
+        !db().scalar(QStringLiteral("select 1 from DJQ_ZB where PH=?"), {ph}).isValid())
         return;
-    Prompt::instance().message(this, QStringLiteral("该批号已经使用！"), kTip, MB::OK | MB::ICONWARNING);
+    Prompt::instance().message(this, QStringLiteral("该批号已经使用！"), kTip,
+                               MB::OK | MB::ICONWARNING);
     DBEdit_PH->clear();
     DBEdit_PH->setFocus();
 }
@@ -191,7 +198,8 @@ void TFormDJQ_Add::QHSetText() {
     }
     const QString last = CashCoupons::lastNumber(first, count);
     if (last.isEmpty()) {
-        Prompt::instance().message(this, QStringLiteral("[起止号码]必须为数字！"), kTip, MB::OK | MB::ICONWARNING);
+        Prompt::instance().message(this, QStringLiteral("[起止号码]必须为数字！"), kTip,
+                                   MB::OK | MB::ICONWARNING);
         DBEdit_QH->clear();
         return;
     }
@@ -231,11 +239,13 @@ void TFormDJQ_Add::btSaveClick() {
         else
             CashCoupons::updateBatch(db(), b);
     } catch (const DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
         return;
     }
     dirty_ = false;
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip,
+                               MB::OK | MB::ICONINFORMATION);
     accept();
 }
 
@@ -254,9 +264,10 @@ void TFormDJQ_Add::btNextClick() {
 }
 
 bool TFormDJQ_Add::FormCloseQuery() {
-    return !dirty_ || Prompt::instance().message(this, QStringLiteral("数据还没有保存，您确信要退出吗？"),
-                                                 QStringLiteral("提示"),
-                                                 MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
+    return !dirty_ ||
+           Prompt::instance().message(this, QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                                      QStringLiteral("提示"),
+                                      MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
 }
 
 void TFormDJQ_Add::reject() {
@@ -301,10 +312,16 @@ TFormDJQ_Main::TFormDJQ_Main(QWidget* owner) : MdiChildForm(owner), SQL_ZB(&db()
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->beginUpdate();
-    for (const auto& [field, title] : {std::pair{"MC", "代金券名称"}, {"RQ", "发行日期"}, {"SL", "发行数量"},
-                                      {"MZ", "面值"}, {"QH", "起始号码"}, {"ZH", "截止号码"},
-                                      {"QQ", "起始效期"}, {"ZQ", "截止效期"}, {"CZY", "操作员"},
-                                      {"BZ", "备注"}})
+    for (const auto& [field, title] : {std::pair{"MC", "代金券名称"},
+                                       {"RQ", "发行日期"},
+                                       {"SL", "发行数量"},
+                                       {"MZ", "面值"},
+                                       {"QH", "起始号码"},
+                                       {"ZH", "截止号码"},
+                                       {"QQ", "起始效期"},
+                                       {"ZQ", "截止效期"},
+                                       {"CZY", "操作员"},
+                                       {"BZ", "备注"}})
         DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 80);
     DBGridEh1->endUpdate();
     DBGridEh1->setDataset(&SQL_ZB);
@@ -417,7 +434,8 @@ void TFormDJQ_Main::ComboBox_sdChange() {
 void TFormDJQ_Main::tbHZClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        SQL_ZB.open(QStringLiteral("select * from DJQ_ZB where ") + db().dialect().dateText(QStringLiteral("RQ")) +
+        SQL_ZB.open(QStringLiteral("select * from DJQ_ZB where ") +
+                        db().dialect().dateText(QStringLiteral("RQ")) +
                         QStringLiteral(" between ? and ? order by PH"),
                     {DateFrom->date().toString(Qt::ISODate), DateTo->date().toString(Qt::ISODate)});
     } catch (...) {
@@ -440,7 +458,8 @@ void TFormDJQ_Main::SQL_ZBAfterScroll() {
     else if (rb_used->isChecked())
         sql += QStringLiteral(" and ZT=1");
     SQL_MX.open(sql + QStringLiteral(" order by HM"), {SQL_ZB.asString(QStringLiteral("PH"))});
-    Label_Sum->setText(CashCoupons::summaryLabel(SQL_MX.recordCount(), SQL_ZB.asFloat(QStringLiteral("MZ"))));
+    Label_Sum->setText(
+        CashCoupons::summaryLabel(SQL_MX.recordCount(), SQL_ZB.asFloat(QStringLiteral("MZ"))));
 }
 
 void TFormDJQ_Main::runBatchDialog(QWidget* owner, Dataset* list) {
@@ -494,6 +513,7 @@ void TFormDJQ_Main::tbDCClick() {
 void TFormDJQ_Main::tbPrintClick() {
     if (SQL_ZB.isOpen())
         DMWindows::PrintDataSetTable(windowTitle(), QString(),
-                                     QStringLiteral("制表日期：") + ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
+                                     QStringLiteral("制表日期：") +
+                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
                                      SQL_ZB, 9, true, 1, 0);
 }

@@ -50,8 +50,9 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         if (!TFormDM::DenyOther(this, QStringLiteral("HY_DY_DC")))
             tbPrintClick();
     });
-    panel->addToolButton("tbBL", "表栏[&B]",
-                         [this] { DMWindows::EditGridLayout(panel->DBGrid1, objectName(), QString()); });
+    panel->addToolButton("tbBL", "表栏[&B]", [this] {
+        DMWindows::EditGridLayout(panel->DBGrid1, objectName(), QString());
+    });
     panel->addToolButton("tbTJ", "条件[&T]", [this] { tbTJClick(); });
     panel->addToolButton("tbHZ", "汇总[&H]", [this] {
         pageNo_ = 1;
@@ -70,20 +71,34 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         const char* field;
         const char* title;
         int width;
-    } columns[] = {{"BM", "编码", 90},           {"MC", "名称", 120},
-                   {"DZ", "地址", 160},          {"DH", "电话", 100},
-                   {"SJ", "手机", 100},          {"CZ", "传真", 90},
-                   {"XB", "性别", 40},           {"SR", "生日", 80},
-                   {"SFZ", "身份证", 130},       {"DWZY", "单位职业", 90},
-                   {"XQAH", "兴趣爱好", 100},    {"HYJB", "会员级别|编码", 50},
-                   {"SYJG", "适用价格", 70},     {"SYZK", "适用折扣(%)", 70},
-                   {"LJXF", "累计消费", 80},     {"LJJF", "累计积分", 80},
-                   {"DXJF", "兑现积分", 80},     {"SYJF", "剩余积分", 80},
-                   {"CARD_CZ", "会员卡|累计充值", 80}, {"CARD_XF", "会员卡|累计消费", 80},
-                   {"CARD_YE", "会员卡|当前余额", 80}, {"YUSYE", "往来余额|预收账款", 80},
-                   {"YINSYE", "往来余额|应收账款", 80}, {"ZJXFRQ", "最近一次消费日期", 90},
-                   {"DJRQ", "登记日期", 85},     {"SB_FLAG", "双倍积分", 50},
-                   {"SJ_FLAG", "自动升级", 50},  {"LB", "类别", 60},
+    } columns[] = {{"BM", "编码", 90},
+                   {"MC", "名称", 120},
+                   {"DZ", "地址", 160},
+                   {"DH", "电话", 100},
+                   {"SJ", "手机", 100},
+                   {"CZ", "传真", 90},
+                   {"XB", "性别", 40},
+                   {"SR", "生日", 80},
+                   {"SFZ", "身份证", 130},
+                   {"DWZY", "单位职业", 90},
+                   {"XQAH", "兴趣爱好", 100},
+                   {"HYJB", "会员级别|编码", 50},
+                   {"SYJG", "适用价格", 70},
+                   {"SYZK", "适用折扣(%)", 70},
+                   {"LJXF", "累计消费", 80},
+                   {"LJJF", "累计积分", 80},
+                   {"DXJF", "兑现积分", 80},
+                   {"SYJF", "剩余积分", 80},
+                   {"CARD_CZ", "会员卡|累计充值", 80},
+                   {"CARD_XF", "会员卡|累计消费", 80},
+                   {"CARD_YE", "会员卡|当前余额", 80},
+                   {"YUSYE", "往来余额|预收账款", 80},
+                   {"YINSYE", "往来余额|应收账款", 80},
+                   {"ZJXFRQ", "最近一次消费日期", 90},
+                   {"DJRQ", "登记日期", 85},
+                   {"SB_FLAG", "双倍积分", 50},
+                   {"SJ_FLAG", "自动升级", 50},
+                   {"LB", "类别", 60},
                    {"QY_FLAG", "启用", 45}};
     for (const auto& c : columns)
         grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
@@ -92,9 +107,11 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     for (const char* f : {"SJ", "CZ", "XB", "SFZ", "DWZY", "DJRQ"})
         grid->column(grid->indexOfField(QLatin1String(f))).visible = false;
     for (const char* f : {"ZJXFRQ", "DJRQ"})
-        grid->column(grid->indexOfField(QLatin1String(f))).displayFormat = QStringLiteral("YYYY/MM/DD");
+        grid->column(grid->indexOfField(QLatin1String(f))).displayFormat =
+            QStringLiteral("YYYY/MM/DD");
     const int sex = grid->indexOfField(QStringLiteral("XB"));
-    grid->column(sex).lookup = {{QStringLiteral("男"), QStringLiteral("男")}, {QStringLiteral("女"), QStringLiteral("女")}};
+    grid->column(sex).lookup = {{QStringLiteral("男"), QStringLiteral("男")},
+                                {QStringLiteral("女"), QStringLiteral("女")}};
     grid->endUpdate();
 
     // Filter bar over the grid, paging and check boxes below it.
@@ -177,8 +194,10 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         if (!node || !node->data(0, CategoryTreeRoles::Image).isValid())
             return QStringLiteral("请先在左侧窗口中选择具体的[") + caption + QStringLiteral("]！");
         if (node->childCount() > 0 ||
-            !PartnerCategoryChildren(PartnerRules::Member, MasterEditorPanel::keyOf(node), true).isEmpty())
-            return QStringLiteral("请先在左侧窗口中选择[") + caption + QStringLiteral("]的最下一级类别！");
+            !PartnerCategoryChildren(PartnerRules::Member, MasterEditorPanel::keyOf(node), true)
+                 .isEmpty())
+            return QStringLiteral("请先在左侧窗口中选择[") + caption +
+                   QStringLiteral("]的最下一级类别！");
         return {};
     };
     e.insertDefaults = [this](Dataset& rows) {
@@ -216,9 +235,9 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         }
     };
     e.afterSave = [this] { takeSnapshot(); };
-    panel->declareDecimals(MemberList::accountColumns() +
-                               QStringList{QStringLiteral("SYZK"), QStringLiteral("YUSYE"),
-                                           QStringLiteral("YINSYE")},
+    panel->declareDecimals(MemberList::accountColumns() + QStringList{QStringLiteral("SYZK"),
+                                                                      QStringLiteral("YUSYE"),
+                                                                      QStringLiteral("YINSYE")},
                            2);
 
     Dataset& rows = query();
@@ -240,7 +259,8 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
 
     connect(panel, &MasterEditorPanel::treeChanged, this, &TFormHY::tv_lbChange);
     connect(panel, &MasterEditorPanel::treeClicked, this, &TFormHY::tv_lbClick);
-    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this, [this] { Edit_Filter->clear(); });
+    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this,
+            [this] { Edit_Filter->clear(); });
     connect(Edit_Filter, &QLineEdit::textChanged, this, [this] {
         if (pageSize_ == 0 && query().isOpen())
             guarded(this, [this] { RefreshList(); });
@@ -285,8 +305,9 @@ void TFormHY::FormCreate() {
     }
     terms_ = PartnerRules::defaultMemberTerms();
     isAdmin_ = IsAdministrator(LoginName);
-    DMWindows::SetColumnsReadOnly(grid, QStringLiteral("LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE"),
-                                  !isAdmin_, isAdmin_ ? palette().windowText().color() : QColor(Qt::gray));
+    DMWindows::SetColumnsReadOnly(
+        grid, QStringLiteral("LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE"), !isAdmin_,
+        isAdmin_ ? palette().windowText().color() : QColor(Qt::gray));
     DMWindows::SetColumnsReadOnly(grid, QStringLiteral("YUSYE,YINSYE"), true, QColor(Qt::gray));
     BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
 }
@@ -330,7 +351,8 @@ void TFormHY::tv_lbClick() {
     }
     if (key == CategoryMarker::RefreshTreeView) {
         if (ask("您确信要刷新列表吗?"))
-            BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
+            BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member,
+                                     1);
         return;
     }
     ExpandPartnerCategory(panel->tv, panel->tv, PartnerRules::Member, QString(), true);
@@ -360,15 +382,16 @@ void TFormHY::RefreshList() {
     grid->setFooterRowCount(0);
     grid->setSumListActive(false);
     editor().selectedKey = selectedKey();
-    const QString birthday =
-        CheckBox_SR->isChecked()
-            ? MemberList::birthdayCondition(MemberList::birthdayTarget(ServerDate, Edit_Days->text()))
-            : QString();
-    const QString where = MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
-                                                    Edit_Filter->text(), birthday, condition);
+    const QString birthday = CheckBox_SR->isChecked()
+                                 ? MemberList::birthdayCondition(
+                                       MemberList::birthdayTarget(ServerDate, Edit_Days->text()))
+                                 : QString();
+    const QString where =
+        MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
+                                  Edit_Filter->text(), birthday, condition);
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, pageSize_, pageNo_,
-                   pageCount_, recordCount_);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, pageSize_,
+                   pageNo_, pageCount_, recordCount_);
     panel->hookDecimalText();
     if (pageSize_ == 0) {
         recordCount_ = rows.recordCount();
@@ -377,8 +400,9 @@ void TFormHY::RefreshList() {
     ShowPageInfo(spFirst, spPrior, spNext, spLast, Label_PageInfo, pageSize_, pageNo_, pageCount_,
                  recordCount_);
     if (CheckBox_Sum->isChecked())
-        DMWindows::SetGridFooter(grid, QStringLiteral("MC"),
-                                 QStringLiteral("LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,YUSYE,YINSYE"));
+        DMWindows::SetGridFooter(
+            grid, QStringLiteral("MC"),
+            QStringLiteral("LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,YUSYE,YINSYE"));
     takeSnapshot();
     rows.first();
     panel->syncGrid();

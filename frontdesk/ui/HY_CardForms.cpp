@@ -31,7 +31,9 @@ namespace {
 
 const QString kTip = QStringLiteral("提示：");
 
-Connection& db() { return TFormDM::Instance().MainConnection; }
+Connection& db() {
+    return TFormDM::Instance().MainConnection;
+}
 
 } // namespace
 
@@ -59,7 +61,8 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
 
     auto* form = new QGridLayout;
     auto add = [&](const char* caption, QWidget* w, int row, int column) {
-        form->addWidget(new QLabel(QString::fromUtf8(caption), this), row, column, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(new QLabel(QString::fromUtf8(caption), this), row, column,
+                        Qt::AlignRight | Qt::AlignVCenter);
         form->addWidget(w, row, column + 1);
     };
     auto edit = [this](const char* name) {
@@ -145,18 +148,21 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     Dataset levels(&db());
     levels.open(QStringLiteral("select BM,MC from BM_HYJB order by BM"));
     for (levels.first(); !levels.eof(); levels.next())
-        DBLookupComboboxEh_HYJB->addItem(levels.asString(QStringLiteral("MC")), levels.asString(QStringLiteral("BM")));
+        DBLookupComboboxEh_HYJB->addItem(levels.asString(QStringLiteral("MC")),
+                                         levels.asString(QStringLiteral("BM")));
     Dataset categories(&db());
-    categories.open(QStringLiteral("select BM,MC,CC from BM_DWLB where LX=3 and QY_FLAG='T' order by BM"));
+    categories.open(
+        QStringLiteral("select BM,MC,CC from BM_DWLB where LX=3 and QY_FLAG='T' order by BM"));
     for (categories.first(); !categories.eof(); categories.next())
-        DBLookupComboboxEh_LB->addItem(QString(4 * categories.asInteger(QStringLiteral("CC")), QLatin1Char(' ')) +
-                                           categories.asString(QStringLiteral("MC")),
-                                       categories.asString(QStringLiteral("BM")));
+        DBLookupComboboxEh_LB->addItem(
+            QString(4 * categories.asInteger(QStringLiteral("CC")), QLatin1Char(' ')) +
+                categories.asString(QStringLiteral("MC")),
+            categories.asString(QStringLiteral("BM")));
     DBLookupComboboxEh_LB->setCurrentIndex(-1);
     // Without the right to edit members only the code, sex and level stay open.
     if (TFormDM::DenyOther(this, QStringLiteral("HY_BJ"), false))
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit_MC, DBEdit_DH, DBEdit_SJ, DBEdit_DZ,
-                                                         DBEdit_SR, DBLookupComboboxEh_LB})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 DBEdit_MC, DBEdit_DH, DBEdit_SJ, DBEdit_DZ, DBEdit_SR, DBLookupComboboxEh_LB})
             w->setEnabled(false);
     if (IniDefault)
         validityDays = IniDefault->readInteger(QStringLiteral("HY"), QStringLiteral("YXQX"), 365);
@@ -214,7 +220,9 @@ void TFormHY_Card_Sale::loadMember(const QString& code) {
 void TFormHY_Card_Sale::showMember() {
     showing_ = true;
     const bool open = SQL_WLDW.isOpen() && !SQL_WLDW.isEmpty();
-    auto text = [&](const char* f) { return open ? SQL_WLDW.asString(QLatin1String(f)) : QString(); };
+    auto text = [&](const char* f) {
+        return open ? SQL_WLDW.asString(QLatin1String(f)) : QString();
+    };
     DBEdit_BM->setText(text("BM"));
     DBEdit_MC->setText(text("MC"));
     DBEdit_DH->setText(text("DH"));
@@ -237,7 +245,8 @@ void TFormHY_Card_Sale::categoryChosen() {
         return;
     // A new member is numbered in its category, and so is its first card.
     QString code = SQL_WLDW.asString(QStringLiteral("BM"));
-    GetNewCode(code, category, QStringLiteral("0001"), QStringLiteral("BM_WLDW"), QStringLiteral("lb"));
+    GetNewCode(code, category, QStringLiteral("0001"), QStringLiteral("BM_WLDW"),
+               QStringLiteral("lb"));
     const QString name = SQL_WLDW.asString(QStringLiteral("MC"));
     loadMember(code);
     SQL_WLDW.setValue(QStringLiteral("LB"), category);
@@ -247,10 +256,12 @@ void TFormHY_Card_Sale::categoryChosen() {
 
 void TFormHY_Card_Sale::cardTyped(const QString& text) {
     bool stray = false;
-    const QString holder = CardIssue::holderOf(db(), text, SQL_WLDW.asString(QStringLiteral("BM")), stray);
+    const QString holder =
+        CardIssue::holderOf(db(), text, SQL_WLDW.asString(QStringLiteral("BM")), stray);
     if (!holder.isEmpty()) {
-        Prompt::instance().message(this, QStringLiteral("该卡号已被[") + holder + QStringLiteral("]使用!"), kTip,
-                                   MB::OK | MB::ICONWARNING);
+        Prompt::instance().message(
+            this, QStringLiteral("该卡号已被[") + holder + QStringLiteral("]使用!"), kTip,
+            MB::OK | MB::ICONWARNING);
         return;
     }
     // A card left from a deleted member goes with the save.
@@ -266,7 +277,9 @@ bool TFormHY_Card_Sale::Save(bool silent) {
         const char* field;
         const char* caption;
         QWidget* box;
-    } required[] = {{"LB", "会员类别", DBLookupComboboxEh_LB}, {"BM", "会员编码", DBEdit_BM}, {"MC", "会员名称", DBEdit_MC}};
+    } required[] = {{"LB", "会员类别", DBLookupComboboxEh_LB},
+                    {"BM", "会员编码", DBEdit_BM},
+                    {"MC", "会员名称", DBEdit_MC}};
     for (const auto& r : required)
         if (SQL_WLDW.asString(QLatin1String(r.field)).trimmed().isEmpty()) {
             Prompt::instance().message(this,
@@ -279,19 +292,22 @@ bool TFormHY_Card_Sale::Save(bool silent) {
     try {
         CardIssue::save(db(), SQL_WLDW, SQL_CARD, strayCards_);
     } catch (const DbError& e) {
-        Prompt::instance().message(this, QStringLiteral("保存失败！原因：") + e.text(), kTip, MB::OK | MB::ICONWARNING);
+        Prompt::instance().message(this, QStringLiteral("保存失败！原因：") + e.text(), kTip,
+                                   MB::OK | MB::ICONWARNING);
         return false;
     }
     strayCards_.clear();
     newMember_ = false;
     if (!silent)
-        Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+        Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip,
+                                   MB::OK | MB::ICONINFORMATION);
     return true;
 }
 
 void TFormHY_Card_Sale::btWriteClick() {
     if (Save(true) && !SQL_CARD.isEmpty())
-        WriteMemberCardNo(SQL_CARD.asString(QStringLiteral("CARD")), SQL_CARD.asString(QStringLiteral("KHBM")));
+        WriteMemberCardNo(SQL_CARD.asString(QStringLiteral("CARD")),
+                          SQL_CARD.asString(QStringLiteral("KHBM")));
 }
 
 void TFormHY_Card_Sale::btTopUpClick() {
@@ -302,17 +318,19 @@ void TFormHY_Card_Sale::btTopUpClick() {
 void TFormHY_Card_Sale::btPrintClick() {
     if (!Save(true))
         return;
-    DMWindows::PrintDataSetTable(windowTitle(),
-                                 QStringLiteral("会员：") + SQL_WLDW.asString(QStringLiteral("BM")) +
-                                     QLatin1Char(' ') + SQL_WLDW.asString(QStringLiteral("MC")) +
-                                     QStringLiteral("    会员级别：") + DBLookupComboboxEh_HYJB->currentText(),
-                                 QString(), SQL_CARD, 9, false, 1, 0);
+    DMWindows::PrintDataSetTable(
+        windowTitle(),
+        QStringLiteral("会员：") + SQL_WLDW.asString(QStringLiteral("BM")) + QLatin1Char(' ') +
+            SQL_WLDW.asString(QStringLiteral("MC")) + QStringLiteral("    会员级别：") +
+            DBLookupComboboxEh_HYJB->currentText(),
+        QString(), SQL_CARD, 9, false, 1, 0);
 }
 
 bool TFormHY_Card_Sale::FormCloseQuery() {
     const bool pending = SQL_WLDW.hasPendingChanges() || SQL_CARD.hasPendingChanges();
-    return !pending || Prompt::instance().message(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), kTip,
-                                                  MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
+    return !pending || Prompt::instance().message(
+                           this, QStringLiteral("数据还没有保存，您确信要退出吗？"), kTip,
+                           MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
 }
 
 void TFormHY_Card_Sale::reject() {
@@ -346,7 +364,8 @@ TFormHY_Card_List::TFormHY_Card_List(QWidget* owner, const QString& condition)
     guardedButton(this, tools, "btPrint", "打印[&P]", [this] {
         if (SQL_CARD.isOpen())
             DMWindows::PrintDataSetTable(windowTitle(), QString(),
-                                         QStringLiteral("制表日期：") + ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
+                                         QStringLiteral("制表日期：") +
+                                             ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
                                          SQL_CARD, 8, false, 1, 0);
     });
     guardedButton(this, tools, "btExit", "退出[&E]", [this] { reject(); });
@@ -362,9 +381,16 @@ TFormHY_Card_List::TFormHY_Card_List(QWidget* owner, const QString& condition)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->beginUpdate();
-    for (const auto& [f, t] : {std::pair{"CARD", "卡号"}, {"BM", "会员编码"}, {"MC", "会员名称"}, {"DH", "电话"},
-                              {"SJ", "手机"}, {"FKRQ", "发卡日期"}, {"YXQZ", "有效期至"}, {"STATE", "状态"},
-                              {"CZY", "操作员"}, {"BZ", "备注"}})
+    for (const auto& [f, t] : {std::pair{"CARD", "卡号"},
+                               {"BM", "会员编码"},
+                               {"MC", "会员名称"},
+                               {"DH", "电话"},
+                               {"SJ", "手机"},
+                               {"FKRQ", "发卡日期"},
+                               {"YXQZ", "有效期至"},
+                               {"STATE", "状态"},
+                               {"CZY", "操作员"},
+                               {"BZ", "备注"}})
         DBGridEh1->addColumn(QLatin1String(f), QString::fromUtf8(t), 90);
     DBGridEh1->endUpdate();
     DBGridEh1->setDataset(&SQL_CARD);
@@ -388,7 +414,8 @@ TFormHY_Card_List::TFormHY_Card_List(QWidget* owner, const QString& condition)
     });
     root->addLayout(footer);
     connect(Edit_Filter, &QLineEdit::textChanged, this, [this] { spFirstClick(); });
-    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this, [this] { Edit_Filter->clear(); });
+    connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this,
+            [this] { Edit_Filter->clear(); });
     connect(Edit_PageSize, &QLineEdit::textEdited, this, [this](const QString& text) {
         pageSize = std::max(0, TFormDM::StrToIntOrZero(text));
         spFirstClick();
@@ -409,14 +436,17 @@ void TFormHY_Card_List::ShowCardInfo() {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     QString where;
-    const QString filter = PartnerFilter(ComboBox_Filter->currentText(), Edit_Filter->text(), QStringLiteral("B"), 1);
+    const QString filter =
+        PartnerFilter(ComboBox_Filter->currentText(), Edit_Filter->text(), QStringLiteral("B"), 1);
     for (const QString& part : {filter, condition_})
         if (!part.trimmed().isEmpty())
             where += QStringLiteral(" and (") + part + QLatin1Char(')');
-    const QString from = QStringLiteral(" from HY_CARD C join BM_WLDW B on C.KHBM=B.BM where 1=1") + where;
-    const QString sql = QStringLiteral("select C.CARD,B.BM,B.MC,B.DZ,B.DH,B.SJ,B.CZ,B.XB,B.SR,B.XQAH,B.DWZY,"
-                                       "B.ZJXFRQ,B.JP,C.FKRQ,C.YXQZ,C.STATE,C.CZY,C.BZ") +
-                        from + QStringLiteral(" order by C.CARD");
+    const QString from =
+        QStringLiteral(" from HY_CARD C join BM_WLDW B on C.KHBM=B.BM where 1=1") + where;
+    const QString sql =
+        QStringLiteral("select C.CARD,B.BM,B.MC,B.DZ,B.DH,B.SJ,B.CZ,B.XB,B.SR,B.XQAH,B.DWZY,"
+                       "B.ZJXFRQ,B.JP,C.FKRQ,C.YXQZ,C.STATE,C.CZY,C.BZ") +
+        from + QStringLiteral(" order by C.CARD");
     SQL_CARD.setUpdateTable(QStringLiteral("HY_CARD"));
     SQL_CARD.setKeyFields({QStringLiteral("CARD")});
     if (pageSize == 0)
@@ -432,7 +462,8 @@ void TFormHY_Card_List::ShowCardInfo() {
         recordCount = SQL_CARD.recordCount();
         pageCount = 1;
     }
-    ShowPageInfo(spFirst, spPrior, spNext, spLast, Label_PageInfo, pageSize, pageNo, pageCount, recordCount);
+    ShowPageInfo(spFirst, spPrior, spNext, spLast, Label_PageInfo, pageSize, pageNo, pageCount,
+                 recordCount);
 }
 
 void TFormHY_Card_List::spFirstClick() {
@@ -446,7 +477,8 @@ void TFormHY_Card_List::spNextClick() {
 }
 
 void TFormHY_Card_List::btDeleteClick() {
-    if (!SQL_CARD.isOpen() || SQL_CARD.isEmpty() || TFormDM::DenyOther(this, QStringLiteral("HY_Delete")))
+    if (!SQL_CARD.isOpen() || SQL_CARD.isEmpty() ||
+        TFormDM::DenyOther(this, QStringLiteral("HY_Delete")))
         return;
     SQL_CARD.remove();
 }
@@ -455,13 +487,16 @@ void TFormHY_Card_List::btSaveClick() {
     try {
         CardIssue::saveDeletions(db(), SQL_CARD);
     } catch (const DbError& e) {
-        Prompt::instance().message(this, QStringLiteral("保存失败！原因：") + e.text(), kTip, MB::OK | MB::ICONWARNING);
+        Prompt::instance().message(this, QStringLiteral("保存失败！原因：") + e.text(), kTip,
+                                   MB::OK | MB::ICONWARNING);
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), kTip,
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormHY_Card_List::btWriteClick() {
     if (SQL_CARD.isOpen() && !SQL_CARD.isEmpty())
-        WriteMemberCardNo(SQL_CARD.asString(QStringLiteral("CARD")), SQL_CARD.asString(QStringLiteral("BM")));
+        WriteMemberCardNo(SQL_CARD.asString(QStringLiteral("CARD")),
+                          SQL_CARD.asString(QStringLiteral("BM")));
 }

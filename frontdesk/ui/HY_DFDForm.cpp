@@ -52,7 +52,8 @@ BillDialog* TFormHY_DFD::CreateForBill(QWidget* owner, const QString& billNo) {
 }
 
 void TFormHY_DFD::btDXLCClick() {
-    if (!document().isOpen() || SQL_ZB().asString(QStringLiteral("DWBM")).isEmpty() || !historyWindow)
+    if (!document().isOpen() || SQL_ZB().asString(QStringLiteral("DWBM")).isEmpty() ||
+        !historyWindow)
         return;
     historyWindow(this, SQL_ZB().asString(QStringLiteral("DWMC")),
                   SQL_ZB().asString(QStringLiteral("DWBM")));

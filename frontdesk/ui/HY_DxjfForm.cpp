@@ -39,9 +39,8 @@ TFormHY_Dxjf::TFormHY_Dxjf(QWidget* owner, const QString& memberName, const QStr
     for (int r = 0; r < rows.size(); ++r) {
         const RedemptionRow& row = rows.at(r);
         const QString date = row.RQ.isNull() ? QString() : row.RQ.toString().left(10);
-        const QStringList cells = {date,         row.LX,    row.ID,
-                                   number(row.DXJF), number(row.DXJE), row.DXNR,
-                                   row.JBRMC,    row.BZ};
+        const QStringList cells = {date,     row.LX,    row.ID, number(row.DXJF), number(row.DXJE),
+                                   row.DXNR, row.JBRMC, row.BZ};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEh1->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }

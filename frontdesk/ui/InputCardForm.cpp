@@ -36,7 +36,9 @@ QLabel* figure(QWidget* owner, const char* name) {
     return l;
 }
 
-Connection& db() { return TFormDM::Instance().MainConnection; }
+Connection& db() {
+    return TFormDM::Instance().MainConnection;
+}
 
 } // namespace
 
@@ -195,8 +197,9 @@ void TFormInputCard::btReadClick() {
 bool TFormInputCard::loadMember() {
     const QString code = lbMemberCode->text();
     Dataset m(&db());
-    m.open(QStringLiteral("select MC,CARD_CZ,CARD_XF,CARD_YE,LJJF,DXJF,SYJF from BM_WLDW where BM=?"),
-           {code});
+    m.open(
+        QStringLiteral("select MC,CARD_CZ,CARD_XF,CARD_YE,LJJF,DXJF,SYJF from BM_WLDW where BM=?"),
+        {code});
     if (m.isEmpty()) {
         Prompt::instance().message(this, QStringLiteral("该会员卡号对应的会员不存在！"),
                                    QStringLiteral("提示："), MB::OK | MB::ICONWARNING);

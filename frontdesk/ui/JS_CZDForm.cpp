@@ -60,8 +60,10 @@ void TFormJS_CZD::DBLookupComboboxEh_LXKeyValueChanged() {
 }
 
 void TFormJS_CZD::showType() {
-    const QString code = document().isOpen() ? SQL_ZB().asString(QStringLiteral("LXBM")) : QString();
-    DBLookupComboboxEh_LX->setCurrentIndex(code.isEmpty() ? -1 : DBLookupComboboxEh_LX->findData(code));
+    const QString code =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("LXBM")) : QString();
+    DBLookupComboboxEh_LX->setCurrentIndex(code.isEmpty() ? -1
+                                                          : DBLookupComboboxEh_LX->findData(code));
     kindAuditStateChanged(document().isAudited());
 }
 

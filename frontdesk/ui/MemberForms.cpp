@@ -8,9 +8,9 @@
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/InputCardForm.h"
 #include "frontdesk/ui/JS_CZDForm.h"
+#include "frontdesk/ui/MemberWindows.h"
 #include "frontdesk/ui/ShiftRecordForms.h"
 #include "frontdesk/ui/XS_JBDForm.h"
-#include "frontdesk/ui/MemberWindows.h"
 #include "platform/ui/Prompt.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/DMFormWindows.h"
@@ -37,7 +37,8 @@ void runAndFree(QDialog* dialog) {
 
 void RegisterMemberForms() {
     FormRegistry& registry = FormRegistry::instance();
-    registry.registerChild(QStringLiteral("FZ_HY"), [](QWidget* owner) { return new TFormHY(owner); });
+    registry.registerChild(QStringLiteral("FZ_HY"),
+                           [](QWidget* owner) { return new TFormHY(owner); });
     registry.registerChild(QStringLiteral("FZ_DJQ"),
                            [](QWidget* owner) { return new TFormDJQ_Main(owner); });
     registry.registerModal(QStringLiteral("FZ_JB"), [](QWidget* owner) {

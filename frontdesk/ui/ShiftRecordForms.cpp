@@ -20,7 +20,9 @@
 
 namespace {
 
-Connection& db() { return TFormDM::Instance().MainConnection; }
+Connection& db() {
+    return TFormDM::Instance().MainConnection;
+}
 
 DBGrid* readOnlyGrid(QWidget* owner, Dataset* rows) {
     auto* grid = new DBGrid(owner);
@@ -50,7 +52,8 @@ QString tableFooter() {
 void printList(QWidget* window, Dataset& rows, bool landscape, const QString& header = {}) {
     if (!rows.isOpen())
         return;
-    DMWindows::PrintDataSetTable(window->windowTitle(), header, tableFooter(), rows, 9, landscape, 1, 0);
+    DMWindows::PrintDataSetTable(window->windowTitle(), header, tableFooter(), rows, 9, landscape,
+                                 1, 0);
 }
 
 void exportList(QWidget* window, Dataset& rows) {
@@ -85,8 +88,11 @@ TFormXS204::TFormXS204(QWidget* owner, const QString& billNo) : QDialog(owner), 
     setWindowTitle(QStringLiteral("交(接)班单结算情况  单号：") + billNo);
     auto* layout = new QVBoxLayout(this);
     DBGridEh1 = readOnlyGrid(this, &SQL_MX);
-    setColumns(DBGridEh1, {{"BM", "结算方式|编码"}, {"MC", "结算方式|名称"}, {"SK", "收款"},
-                           {"TK", "退款"}, {"YE", "余额"}});
+    setColumns(DBGridEh1, {{"BM", "结算方式|编码"},
+                           {"MC", "结算方式|名称"},
+                           {"SK", "收款"},
+                           {"TK", "退款"},
+                           {"YE", "余额"}});
     layout->addWidget(DBGridEh1);
     ShiftRecords::openHandoverLines(SQL_MX, billNo);
     DMWindows::ApplyGridLayout(DBGridEh1, objectName(), QString());
@@ -121,7 +127,8 @@ TFormXS201::TFormXS201(QWidget* owner) : QDialog(owner), SQL_ZB(&db()) {
     Dataset depts(&db());
     TFormDM::OpenDeptList(depts, false, true, QStringLiteral("ALL"));
     for (depts.first(); !depts.eof(); depts.next())
-        ComboBox_BM->addItem(depts.asString(QStringLiteral("MC")), depts.asString(QStringLiteral("BM")));
+        ComboBox_BM->addItem(depts.asString(QStringLiteral("MC")),
+                             depts.asString(QStringLiteral("BM")));
     if (ComboBox_BM->findData(QStringLiteral("%")) < 0)
         ComboBox_BM->insertItem(0, QStringLiteral("全部"), QStringLiteral("%"));
     ComboBox_BM->setCurrentIndex(ComboBox_BM->findData(QStringLiteral("%")));
@@ -133,16 +140,26 @@ TFormXS201::TFormXS201(QWidget* owner) : QDialog(owner), SQL_ZB(&db()) {
     filter->addWidget(ComboBox_BM);
     root->addLayout(filter);
     DBGridEh1 = readOnlyGrid(this, &SQL_ZB);
-    setColumns(DBGridEh1,
-               {{"ID", "单据编号"}, {"SJ", "交班时间"}, {"JBR", "交班人"}, {"GBR", "接班人"},
-                {"SL1", "销售出库单|数量"}, {"XJ1", "销售出库单|收现金"}, {"SL2", "销售退货单|数量"},
-                {"XJ2", "销售退货单|退现金"}, {"SL3", "会员充值单|数量"}, {"XJ3", "会员充值单|充现金"},
-                {"SL4", "收款单|数量"}, {"XJ4", "收款单|收现金"}, {"CSJE", "初始现金"},
-                {"YYJE", "营业现金"}, {"QXJE", "现金合计"}, {"BBYE", "留存现金"}, {"BZ", "备注"}});
+    setColumns(DBGridEh1, {{"ID", "单据编号"},
+                           {"SJ", "交班时间"},
+                           {"JBR", "交班人"},
+                           {"GBR", "接班人"},
+                           {"SL1", "销售出库单|数量"},
+                           {"XJ1", "销售出库单|收现金"},
+                           {"SL2", "销售退货单|数量"},
+                           {"XJ2", "销售退货单|退现金"},
+                           {"SL3", "会员充值单|数量"},
+                           {"XJ3", "会员充值单|充现金"},
+                           {"SL4", "收款单|数量"},
+                           {"XJ4", "收款单|收现金"},
+                           {"CSJE", "初始现金"},
+                           {"YYJE", "营业现金"},
+                           {"QXJE", "现金合计"},
+                           {"BBYE", "留存现金"},
+                           {"BZ", "备注"}});
     root->addWidget(DBGridEh1);
-    connect(ComboBox_sd, &QComboBox::activated, this, [this] {
-        DMWindows::ApplyPeriod(ComboBox_sd->currentText(), DateFrom, DateTo);
-    });
+    connect(ComboBox_sd, &QComboBox::activated, this,
+            [this] { DMWindows::ApplyPeriod(ComboBox_sd->currentText(), DateFrom, DateTo); });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { tbOpenClick(); });
     resize(900, 480);
     tbHZClick();
@@ -190,8 +207,8 @@ TFormXS202::TFormXS202(QWidget* owner) : QDialog(owner), SQL_ZB(&db()) {
     auto* filter = new QHBoxLayout;
     RadioGroup2 = new QComboBox(this);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
-    RadioGroup2->addItems({QStringLiteral("销售单"), QStringLiteral("销售退货单"), QStringLiteral("充值单"),
-                           QStringLiteral("收款单")});
+    RadioGroup2->addItems({QStringLiteral("销售单"), QStringLiteral("销售退货单"),
+                           QStringLiteral("充值单"), QStringLiteral("收款单")});
     RadioGroup1 = periodChoice(this);
     CheckBox_WJS = new QCheckBox(QStringLiteral("未结算大于零(即欠帐)"), this);
     CheckBox_WJS->setObjectName(QStringLiteral("CheckBox_WJS"));
@@ -218,26 +235,56 @@ void TFormXS202::RadioGroup2Click() {
     switch (kind) {
     case 0:
     case 1:
-        setColumns(DBGridEh1,
-                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
-                    {"DWMC", "客户"}, {"ZSL", "总数量"}, {"ZJE", "总金额"}, {"ZSE", "总税额"},
-                    {"ZHJ", "总合计"}, {"TJE", "调减额"}, {"YJS", "应结算"}, {"XJS", "本次现付"},
-                    {"EJS", "已结算"}, {"WJS", "未结算"}, {"ZZK", "总折扣"}, {"JSFSMC", "结算方式"},
-                    {"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"}, {"ZDZK", "整单折扣"},
-                    {kind == 0 ? "SKQZ" : "FKQZ", kind == 0 ? "收款期至" : "付款期至"}, {"BZ", "备注"}});
+        setColumns(DBGridEh1, {{"RQ", "单据日期"},
+                               {"ID", "单据编号"},
+                               {"ZY", "摘要"},
+                               {"BMMC", "部门"},
+                               {"DWMC", "客户"},
+                               {"ZSL", "总数量"},
+                               {"ZJE", "总金额"},
+                               {"ZSE", "总税额"},
+                               {"ZHJ", "总合计"},
+                               {"TJE", "调减额"},
+                               {"YJS", "应结算"},
+                               {"XJS", "本次现付"},
+                               {"EJS", "已结算"},
+                               {"WJS", "未结算"},
+                               {"ZZK", "总折扣"},
+                               {"JSFSMC", "结算方式"},
+                               {"JBRMC", "经办人"},
+                               {"ZDR", "制单人"},
+                               {"SHR", "审核人"},
+                               {"ZDZK", "整单折扣"},
+                               {kind == 0 ? "SKQZ" : "FKQZ", kind == 0 ? "收款期至" : "付款期至"},
+                               {"BZ", "备注"}});
         break;
     case 2:
-        setColumns(DBGridEh1,
-                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
-                    {"DWMC", "客户"}, {"JE", "充值金额"}, {"ZS", "赠送金额"}, {"HJ", "合计"},
-                    {"JSFSMC", "结算方式"}, {"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"},
-                    {"BZ", "备注"}});
+        setColumns(DBGridEh1, {{"RQ", "单据日期"},
+                               {"ID", "单据编号"},
+                               {"ZY", "摘要"},
+                               {"BMMC", "部门"},
+                               {"DWMC", "客户"},
+                               {"JE", "充值金额"},
+                               {"ZS", "赠送金额"},
+                               {"HJ", "合计"},
+                               {"JSFSMC", "结算方式"},
+                               {"JBRMC", "经办人"},
+                               {"ZDR", "制单人"},
+                               {"SHR", "审核人"},
+                               {"BZ", "备注"}});
         break;
     default:
-        setColumns(DBGridEh1,
-                   {{"RQ", "单据日期"}, {"ID", "单据编号"}, {"ZY", "摘要"}, {"BMMC", "部门"},
-                    {"DWMC", "客户"}, {"ZJE", "收款金额"}, {"JSFSMC", "结算方式"}, {"JBRMC", "经办人"},
-                    {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}});
+        setColumns(DBGridEh1, {{"RQ", "单据日期"},
+                               {"ID", "单据编号"},
+                               {"ZY", "摘要"},
+                               {"BMMC", "部门"},
+                               {"DWMC", "客户"},
+                               {"ZJE", "收款金额"},
+                               {"JSFSMC", "结算方式"},
+                               {"JBRMC", "经办人"},
+                               {"ZDR", "制单人"},
+                               {"SHR", "审核人"},
+                               {"BZ", "备注"}});
     }
 }
 
@@ -297,12 +344,22 @@ TFormXS203::TFormXS203(QWidget* owner) : QDialog(owner) {
     filter->addWidget(new QLabel(QStringLiteral("商品类别"), this));
     filter->addWidget(ComboBox_LB);
     root->addLayout(filter);
-    QStringList titles = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), AttrLabel1, AttrLabel2,
-                          AttrLabel3, QStringLiteral("单位"), QStringLiteral("销售|数量"),
-                          QStringLiteral("销售|金额"), QStringLiteral("退货|数量"), QStringLiteral("退货|金额"),
-                          QStringLiteral("实际销售|数量"), QStringLiteral("实际销售|金额"),
-                          QStringLiteral("实际销售|成本"), QStringLiteral("实际销售|毛利"),
-                          QStringLiteral("实际销售|毛利率(%)"), QStringLiteral("库存数量")};
+    QStringList titles = {QStringLiteral("商品编码"),
+                          QStringLiteral("商品名称"),
+                          AttrLabel1,
+                          AttrLabel2,
+                          AttrLabel3,
+                          QStringLiteral("单位"),
+                          QStringLiteral("销售|数量"),
+                          QStringLiteral("销售|金额"),
+                          QStringLiteral("退货|数量"),
+                          QStringLiteral("退货|金额"),
+                          QStringLiteral("实际销售|数量"),
+                          QStringLiteral("实际销售|金额"),
+                          QStringLiteral("实际销售|成本"),
+                          QStringLiteral("实际销售|毛利"),
+                          QStringLiteral("实际销售|毛利率(%)"),
+                          QStringLiteral("库存数量")};
     DBGridEh1 = new QTableWidget(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -326,8 +383,20 @@ void TFormXS203::tbHZClick() {
     for (int r = 0; r < rows.size(); ++r) {
         const ShiftRecords::ProductRow& p = rows.at(r);
         const QStringList cells = {
-            p.SPBM,    p.SPMC,    p.SX01,    p.SX02,    p.SX03,    p.JLDW,    n(p.XSSL),
-            n(p.XSJE), n(p.THSL), n(p.THJE), n(p.SXSL), n(p.SXJE), n(p.XSCB), n(p.XSML),
+            p.SPBM,
+            p.SPMC,
+            p.SX01,
+            p.SX02,
+            p.SX03,
+            p.JLDW,
+            n(p.XSSL),
+            n(p.XSJE),
+            n(p.THSL),
+            n(p.THJE),
+            n(p.SXSL),
+            n(p.SXJE),
+            n(p.XSCB),
+            n(p.XSML),
             p.XSMLL.isNull() ? QString() : QString::number(p.XSMLL.toDouble(), 'f', 2),
             p.KCSL.isNull() ? QString() : QString::number(p.KCSL.toDouble())};
         for (int c = 0; c < cells.size(); ++c)

@@ -26,7 +26,9 @@ namespace {
 
 const QString kTip = QStringLiteral("提示");
 
-Connection& db() { return TFormDM::Instance().MainConnection; }
+Connection& db() {
+    return TFormDM::Instance().MainConnection;
+}
 
 QString amount(double v) {
     return v == 0 ? QString() : QString::number(v, 'f', 2);
@@ -97,10 +99,11 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     root->addLayout(head);
 
     root->addWidget(new QLabel(QStringLiteral("开单情况"), this));
-    DBGridEh1 = table(this, "DBGridEh1",
-                      {QStringLiteral("单据类型"), QStringLiteral("开单数量"), QStringLiteral("收现金"),
-                       QStringLiteral("退现金"), QStringLiteral("应结算"), QStringLiteral("已结算"),
-                       QStringLiteral("未结算"), QStringLiteral("调减额"), QStringLiteral("总折扣")});
+    DBGridEh1 =
+        table(this, "DBGridEh1",
+              {QStringLiteral("单据类型"), QStringLiteral("开单数量"), QStringLiteral("收现金"),
+               QStringLiteral("退现金"), QStringLiteral("应结算"), QStringLiteral("已结算"),
+               QStringLiteral("未结算"), QStringLiteral("调减额"), QStringLiteral("总折扣")});
     root->addWidget(DBGridEh1);
     DBGridEh2 = table(this, "DBGridEh2",
                       {QStringLiteral("结算方式|编码"), QStringLiteral("结算方式|名称"),
@@ -113,7 +116,8 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
 
     auto* buttons = new QHBoxLayout;
     btJB = guardedButton(this, buttons, "btJB", "确认交班(&J)", [this] { btJBClick(); });
-    btPrint = guardedButton(this, buttons, "btPrint", "打印交(接)班单(&P)", [this] { btPrintClick(); });
+    btPrint =
+        guardedButton(this, buttons, "btPrint", "打印交(接)班单(&P)", [this] { btPrintClick(); });
     btPrint->setEnabled(false);
     guardedButton(this, buttons, "btSCGD", "删除挂单(&D)", [this] { btSCGDClick(); });
     guardedButton(this, buttons, "btJBJL", "交(接)班记录(&L)", [this] { btJBJLClick(); });
@@ -134,7 +138,8 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     }
     staff.open(sql + QStringLiteral(" order by BMBM,BM"), binds);
     for (staff.first(); !staff.eof(); staff.next())
-        DBLookupComboboxEh_GBR->addItem(staff.asString(QStringLiteral("BM")) + QStringLiteral("  ") +
+        DBLookupComboboxEh_GBR->addItem(staff.asString(QStringLiteral("BM")) +
+                                            QStringLiteral("  ") +
                                             staff.asString(QStringLiteral("MC")),
                                         staff.asString(QStringLiteral("BM")));
     DBLookupComboboxEh_GBR->setCurrentIndex(-1);
@@ -219,7 +224,8 @@ void TFormXS_JBD::btJBClick() {
     // Printed from what was committed, so a failed print cannot undo the handover.
     if (CheckBox_Print->isChecked())
         btPrintClick();
-    MsgBox(this, QStringLiteral("交(接)班成功！"), QStringLiteral("提示："), MB::OK | MB::ICONINFORMATION);
+    MsgBox(this, QStringLiteral("交(接)班成功！"), QStringLiteral("提示："),
+           MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormXS_JBD::btPrintClick() {
@@ -232,13 +238,16 @@ void TFormXS_JBD::btPrintClick() {
     };
     const QString header = QStringLiteral("单据编号：") + bill.ID + QStringLiteral("    交班人：") +
                            bill.JBR + QStringLiteral("    接班人：") + bill.GBR;
-    const QString footer = QStringLiteral("初始现金：") + value("CSJE") + QStringLiteral("  营业现金：") +
-                           value("YYJE") + QStringLiteral("  现金合计：") + value("QXJE") +
-                           QStringLiteral("  留存现金：") + value("BBYE") + QStringLiteral("  上交现金：") +
-                           value("SJJE");
+    const QString footer = QStringLiteral("初始现金：") + value("CSJE") +
+                           QStringLiteral("  营业现金：") + value("YYJE") +
+                           QStringLiteral("  现金合计：") + value("QXJE") +
+                           QStringLiteral("  留存现金：") + value("BBYE") +
+                           QStringLiteral("  上交现金：") + value("SJJE");
     Dataset lines(&db());
-    lines.open(QStringLiteral("select BM,MC,SK,TK,YE from JBD_MX where ID=? order by XH"), {bill.ID});
-    DMWindows::PrintDataSetTable(QStringLiteral("交(接)班单"), header, footer, lines, 9, false, 1, 0);
+    lines.open(QStringLiteral("select BM,MC,SK,TK,YE from JBD_MX where ID=? order by XH"),
+               {bill.ID});
+    DMWindows::PrintDataSetTable(QStringLiteral("交(接)班单"), header, footer, lines, 9, false, 1,
+                                 0);
 }
 
 void TFormXS_JBD::btSCGDClick() {
@@ -255,7 +264,8 @@ void TFormXS_JBD::btSCGDClick() {
         throw;
     }
     QApplication::restoreOverrideCursor();
-    MsgBox(this, QStringLiteral("删除成功！"), QStringLiteral("提示："), MB::OK | MB::ICONINFORMATION);
+    MsgBox(this, QStringLiteral("删除成功！"), QStringLiteral("提示："),
+           MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormXS_JBD::btJBJLClick() {
@@ -269,7 +279,8 @@ bool TFormXS_JBD::detailAllowed() {
     if (ShiftMenuAllowed(LoginName, RightsMenu, QStringLiteral("QT_XSMX")))
         return true;
     MsgBox(this,
-           QStringLiteral("对不起，您没有[销售明细]权！\r\r请在[系统维护->权限设置->菜单->前台]中设置！"),
+           QStringLiteral(
+               "对不起，您没有[销售明细]权！\r\r请在[系统维护->权限设置->菜单->前台]中设置！"),
            QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
     return false;
 }

@@ -53,8 +53,9 @@ void CameraFrameSource::open() {
     if (camera_->error() != QCamera::NoError) {
         const QString text = camera_->errorString();
         close();
-        throw FrameSourceError(QStringLiteral("Can not connect capture driver with capture window") +
-                               (text.isEmpty() ? QString() : QStringLiteral("：") + text));
+        throw FrameSourceError(
+            QStringLiteral("Can not connect capture driver with capture window") +
+            (text.isEmpty() ? QString() : QStringLiteral("：") + text));
     }
 }
 

@@ -68,12 +68,14 @@ TFormCapture::TFormCapture(QWidget* owner, PictureStore& pictures, int pictureNo
               {"btFormat", "视频格式", &TFormCapture::btFormatClick},
               {"btSource", "视频来源", &TFormCapture::btSourceClick}};
     for (const auto& b : bt)
-        guardedButton(this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
-                      QStringLiteral("保存失败！原因："));
+        guardedButton(
+            this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
+            QStringLiteral("保存失败！原因："));
     cbStretch = new QCheckBox(QStringLiteral("照片自动缩放"), this);
     cbStretch->setObjectName(QStringLiteral("cbStretch"));
-    cbStretch->setChecked(IniDefault &&
-                          IniDefault->readBool(QStringLiteral("Public"), QStringLiteral("Capture_Stretch"), false));
+    cbStretch->setChecked(
+        IniDefault &&
+        IniDefault->readBool(QStringLiteral("Public"), QStringLiteral("Capture_Stretch"), false));
     connect(cbStretch, &QCheckBox::clicked, this, &TFormCapture::cbStretchClick);
     buttons->addWidget(cbStretch);
     buttons->addStretch(1);

@@ -50,7 +50,8 @@ TFormChoiceCode::TFormChoiceCode(QWidget* owner, const QString& caption, const Q
     ckDoubleClick->setChecked(true);
     filter->addWidget(ckDoubleClick);
     root->insertLayout(0, filter);
-    root->addWidget(new QLabel(QStringLiteral("双击或+ => 选中；Ctrl+C => 复制 ；Ctrl+V => 粘贴"), this));
+    root->addWidget(
+        new QLabel(QStringLiteral("双击或+ => 选中；Ctrl+C => 复制 ；Ctrl+V => 粘贴"), this));
 
     DBGrid* grid = panel->DBGrid1;
     grid->beginUpdate();
@@ -77,7 +78,8 @@ TFormChoiceCode::TFormChoiceCode(QWidget* owner, const QString& caption, const Q
         const PickLists::CodeTableUse use = PickLists::codeTableUse(table_);
         if (use.column.isEmpty())
             return true;
-        const QString value = rows.asString(use.byName ? QStringLiteral("MC") : QStringLiteral("BM"));
+        const QString value =
+            rows.asString(use.byName ? QStringLiteral("MC") : QStringLiteral("BM"));
         return value.isEmpty() || !CodeInUse(use.column, value, caption_);
     };
     connect(Edit_FilterContent, &QLineEdit::textChanged, this,
@@ -189,8 +191,8 @@ bool TFormChoiceCode::FormKeyDown(QWidget* focus, int key, const QString& text) 
 }
 
 bool TFormChoiceCode::eventFilter(QObject* watched, QEvent* event) {
-    const QKeyEvent* key = isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event)
-                                       : nullptr;
+    const QKeyEvent* key =
+        isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event) : nullptr;
     if (!key)
         return QDialog::eventFilter(watched, event);
     try {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "masterdata/ui/MasterEditorHost.h"
 #include "masterdata/ui/ChoiceWindows.h"
+#include "masterdata/ui/MasterEditorHost.h"
 
 class AccountChart;
 

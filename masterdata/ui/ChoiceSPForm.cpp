@@ -155,25 +155,29 @@ TFormChoiceSP::TFormChoiceSP(QWidget* owner, QStringList& list)
 
     DBGrid* grid = panel->DBGrid1;
     grid->beginUpdate();
-    const Column columns[] = {
-        {"XZ", "选择", 40, false},      {"BM", "商品编码", 110, false}, {"TM", "商品条码", 110, true},
-        {"MC", "商品名称", 160, false}, {"SX01", nullptr, 90, false},  {"SX02", nullptr, 90, false},
-        {"SX04", nullptr, 90, false},  {"SX05", nullptr, 90, false},  {"SX06", nullptr, 90, false},
-        {"QGD", "屈光度", 60, false},   {"SGD", "散光度", 60, false},   {"ZSL", "折射率", 60, false},
-        {"JLDW", "单位", 45, false},    {"MJSL", "每件数量", 60, true}, {"MIN_KC", "最低库存", 60, true},
-        {"MAX_KC", "最高库存", 60, true}, {"JJ", "进价", 60, false},    {"PFJ", "批发价", 60, false},
-        {"LSJ", "零售价", 60, false},   {"HYJ", "会员价", 60, false},   {"P1", "售价一", 60, true},
-        {"P2", "售价二", 60, true},     {"P3", "售价三", 60, true},     {"P4", "售价四", 60, true},
-        {"P5", "售价五", 60, true},     {"ZDJ", "最低价", 60, false},   {"ZP_FLAG", "赠品", 40, false},
-        {"DZ_FLAG", "打折", 40, false}, {"JF_FLAG", "积分", 40, false}, {"YD_FLAG", "定制", 40, false},
-        {"HWBH", "货位编号", 70, true}, {"JP", "简拼", 80, false},      {"LB", "类别", 60, false},
-        {"QY_FLAG", "启用", 40, false}};
+    const Column columns[] = {{"XZ", "选择", 40, false},        {"BM", "商品编码", 110, false},
+                              {"TM", "商品条码", 110, true},    {"MC", "商品名称", 160, false},
+                              {"SX01", nullptr, 90, false},     {"SX02", nullptr, 90, false},
+                              {"SX04", nullptr, 90, false},     {"SX05", nullptr, 90, false},
+                              {"SX06", nullptr, 90, false},     {"QGD", "屈光度", 60, false},
+                              {"SGD", "散光度", 60, false},     {"ZSL", "折射率", 60, false},
+                              {"JLDW", "单位", 45, false},      {"MJSL", "每件数量", 60, true},
+                              {"MIN_KC", "最低库存", 60, true}, {"MAX_KC", "最高库存", 60, true},
+                              {"JJ", "进价", 60, false},        {"PFJ", "批发价", 60, false},
+                              {"LSJ", "零售价", 60, false},     {"HYJ", "会员价", 60, false},
+                              {"P1", "售价一", 60, true},       {"P2", "售价二", 60, true},
+                              {"P3", "售价三", 60, true},       {"P4", "售价四", 60, true},
+                              {"P5", "售价五", 60, true},       {"ZDJ", "最低价", 60, false},
+                              {"ZP_FLAG", "赠品", 40, false},   {"DZ_FLAG", "打折", 40, false},
+                              {"JF_FLAG", "积分", 40, false},   {"YD_FLAG", "定制", 40, false},
+                              {"HWBH", "货位编号", 70, true},   {"JP", "简拼", 80, false},
+                              {"LB", "类别", 60, false},        {"QY_FLAG", "启用", 40, false}};
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3,
                                &AttrLabel4, &AttrLabel5, &AttrLabel6};
     for (const Column& c : columns) {
         const QString field = QLatin1String(c.field);
-        const QString title = c.title ? QString::fromUtf8(c.title)
-                                      : *labels[field.mid(2).toInt() - 1];
+        const QString title =
+            c.title ? QString::fromUtf8(c.title) : *labels[field.mid(2).toInt() - 1];
         DBGridColumn& col = grid->column(grid->addColumn(field, title, c.width));
         col.visible = !c.hidden && !(single && field == QLatin1String("XZ"));
         col.checkBox = field.endsWith(QLatin1String("_FLAG")) || field == QLatin1String("XZ");
@@ -232,8 +236,8 @@ void TFormChoiceSP::FormCreate() {
     FillProductSearchFields(ComboBox_FilterItems, false);
     hookTypedText();
     Panel_Footer->setVisible(mode_ == Normal);
-    BuildCategoryTree(panel->tv, QStringLiteral("%"), QStringLiteral("商品类别"), QStringLiteral("*"),
-                      true, false, QStringLiteral("BM_SPLB"), QString());
+    BuildCategoryTree(panel->tv, QStringLiteral("%"), QStringLiteral("商品类别"),
+                      QStringLiteral("*"), true, false, QStringLiteral("BM_SPLB"), QString());
     if (panel->tv->topLevelItemCount() > 0)
         panel->selectQuietly(panel->tv->topLevelItem(0));
     tv_lbChange();
@@ -242,7 +246,7 @@ void TFormChoiceSP::FormCreate() {
 void TFormChoiceSP::hookTypedText() {
     DatasetFields& fields = DatasetFields::of(query());
     fields.define(QStringLiteral("TM")).onSetText = [this](Dataset& rows, const QString&,
-                                                            const QString& text) {
+                                                           const QString& text) {
         if (!CheckBarcode(rows, QStringLiteral("BM_SP"), text))
             rows.setValue(QStringLiteral("TM"), text);
     };
@@ -297,9 +301,10 @@ void TFormChoiceSP::fieldChanged(Dataset& rows, const QString& field) {
         const QString index = rows.asString(QStringLiteral("ZSL"));
         if (sphere.isEmpty() && cylinder.isEmpty() && index.isEmpty())
             return;
-        rows.setValue(QStringLiteral("SX03"),
-                      sphere + QLatin1Char('/') + cylinder + QLatin1Char('/') +
-                          QString::asprintf("%8.3f", rows.asFloat(QStringLiteral("ZSL"))).trimmed());
+        rows.setValue(
+            QStringLiteral("SX03"),
+            sphere + QLatin1Char('/') + cylinder + QLatin1Char('/') +
+                QString::asprintf("%8.3f", rows.asFloat(QStringLiteral("ZSL"))).trimmed());
     }
 }
 
@@ -387,8 +392,8 @@ void TFormChoiceSP::spBatchAddClick() {
     }
     Dataset& rows = query();
     if (!rows.isOpen() || rows.isEmpty() || rows.asString(QStringLiteral("MC")).isEmpty()) {
-        warnOwner(this, QStringLiteral(
-                            "请先在当前行输入新增商品的名称、型号规格、折射率及价格等信息！"));
+        warnOwner(this,
+                  QStringLiteral("请先在当前行输入新增商品的名称、型号规格、折射率及价格等信息！"));
         return;
     }
     PickLists::PowerRange range;
@@ -407,17 +412,18 @@ void TFormChoiceSP::batchAdd(const PickLists::PowerRange& range) {
     rows.disableControls();
     sbCopyClick();
     int count = 0;
-    for (double cylinder : PickLists::PowerRange::values(range.cylinderFrom, range.cylinderTo,
-                                                         range.cylinderStep)) {
-        for (double sphere : PickLists::PowerRange::values(range.sphereFrom, range.sphereTo,
-                                                           range.sphereStep)) {
+    for (double cylinder :
+         PickLists::PowerRange::values(range.cylinderFrom, range.cylinderTo, range.cylinderStep)) {
+        for (double sphere :
+             PickLists::PowerRange::values(range.sphereFrom, range.sphereTo, range.sphereStep)) {
             if (count > 0) {
                 if (!editor().insertRow(this))
                     break;
                 sbPasteClick();
             }
             rows.edit();
-            rows.setValue(QStringLiteral("QGD"), PickLists::PowerRange::text(range.sphereSign, sphere));
+            rows.setValue(QStringLiteral("QGD"),
+                          PickLists::PowerRange::text(range.sphereSign, sphere));
             rows.setValue(QStringLiteral("SGD"),
                           PickLists::PowerRange::text(range.cylinderSign, cylinder));
             rows.post();

@@ -76,9 +76,9 @@ TFormChoiceSP_KC::TFormChoiceSP_KC(QWidget* owner, QStringList& list)
         bool hidden;
     } columns[] = {{"XZ", "选择", 40, false},      {"BM", "商品编码", 110, false},
                    {"TM", "商品条码", 110, true},  {"MC", "商品名称", 160, false},
-                   {"SX01", nullptr, 90, false},  {"SX02", nullptr, 90, false},
-                   {"SX04", nullptr, 90, false},  {"SX05", nullptr, 90, false},
-                   {"SX06", nullptr, 90, false},  {"QGD", "屈光度", 60, false},
+                   {"SX01", nullptr, 90, false},   {"SX02", nullptr, 90, false},
+                   {"SX04", nullptr, 90, false},   {"SX05", nullptr, 90, false},
+                   {"SX06", nullptr, 90, false},   {"QGD", "屈光度", 60, false},
                    {"SGD", "散光度", 60, false},   {"ZSL", "折射率", 60, false},
                    {"JLDW", "单位", 45, false},    {"SL", "数量", 70, false},
                    {"JJ", "进价", 60, true},       {"PFJ", "批发价", 60, false},
@@ -136,8 +136,8 @@ void TFormChoiceSP_KC::FormCreate() {
     applyColumns();
     loadPageSize();
     FillProductSearchFields(ComboBox_FilterItems, false);
-    BuildCategoryTree(panel->tv, QStringLiteral("%"), QStringLiteral("商品类别"), QStringLiteral("*"),
-                      true, false, QStringLiteral("BM_SPLB"), QString());
+    BuildCategoryTree(panel->tv, QStringLiteral("%"), QStringLiteral("商品类别"),
+                      QStringLiteral("*"), true, false, QStringLiteral("BM_SPLB"), QString());
     if (panel->tv->topLevelItemCount() > 0)
         panel->selectQuietly(panel->tv->topLevelItem(0));
     tv_lbChange();

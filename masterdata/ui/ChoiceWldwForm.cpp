@@ -60,11 +60,11 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner)
         const char* field;
         const char* title;
         int width;
-    } columns[] = {{"BM", "编码", 100},     {"MC", "名称", 180},      {"XB", "性别", 40},
-                   {"SR", "生日", 85},      {"DZ", "地址", 200},      {"DH", "电话", 110},
-                   {"SJ", "手机", 110},     {"CZ", "传真", 100},      {"EMAIL", "邮箱", 120},
+    } columns[] = {{"BM", "编码", 100},      {"MC", "名称", 180},      {"XB", "性别", 40},
+                   {"SR", "生日", 85},       {"DZ", "地址", 200},      {"DH", "电话", 110},
+                   {"SJ", "手机", 110},      {"CZ", "传真", 100},      {"EMAIL", "邮箱", 120},
                    {"XYTS", "信用天数", 60}, {"XYJE", "信用金额", 70}, {"DJRQ", "登记日期", 85},
-                   {"DWLX", "单位类型", 50}, {"JP", "简拼", 80},      {"LB", "类别", 60},
+                   {"DWLX", "单位类型", 50}, {"JP", "简拼", 80},       {"LB", "类别", 60},
                    {"QY_FLAG", "启用", 40}};
     for (const auto& c : columns)
         grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
@@ -171,9 +171,8 @@ void TFormChoiceWldw::RB1Click(int kind) {
     editor().guardRight = memberKind() ? QStringLiteral("HY_BJ") : QString();
     editor().usage.columns = memberKind() ? QStringList() : QStringList{QStringLiteral("DWBM")};
     PageNo = 1;
-    BuildPartnerCategoryTree(panel->tv,
-                             QString::fromUtf8(kKindCaptions[kind - 1]) + QStringLiteral("类别"),
-                             kind, 2);
+    BuildPartnerCategoryTree(
+        panel->tv, QString::fromUtf8(kKindCaptions[kind - 1]) + QStringLiteral("类别"), kind, 2);
     if (panel->tv->topLevelItemCount() > 0)
         panel->selectQuietly(panel->tv->topLevelItem(0));
     tv_lbChange();

@@ -129,8 +129,8 @@ bool TFormChoiceYG::FormKeyDown(QWidget* focus, int key, const QString& text) {
 }
 
 bool TFormChoiceYG::eventFilter(QObject* watched, QEvent* event) {
-    const QKeyEvent* key = isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event)
-                                       : nullptr;
+    const QKeyEvent* key =
+        isVisible() ? MasterEditorPanel::focusedKeyPress(this, watched, event) : nullptr;
     if (!key)
         return QDialog::eventFilter(watched, event);
     return FormKeyDown(static_cast<QWidget*>(watched), key->key(), key->text());

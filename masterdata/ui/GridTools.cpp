@@ -76,8 +76,8 @@ void commitGridEditors(DBGrid* grid) {
         if (!e->isVisible())
             continue;
         QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, e));
-        QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, e),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                        QAbstractItemDelegate::NoHint));
+        QMetaObject::invokeMethod(
+            grid, "closeEditor", Q_ARG(QWidget*, e),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     }
 }

@@ -61,7 +61,8 @@ TFormImportData::TFormImportData(QWidget* owner, const QString& importKey, DBGri
     DBGrid1->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 45);
     const int caption = DBGrid1->addColumn(QStringLiteral("ZDMC"), QStringLiteral("导入项目"), 140);
     DBGrid1->column(caption).readOnly = true;
-    const int title = DBGrid1->addColumn(QStringLiteral("BL"), QStringLiteral("数据源文件表栏"), 160);
+    const int title =
+        DBGrid1->addColumn(QStringLiteral("BL"), QStringLiteral("数据源文件表栏"), 160);
     DBGrid1->column(title).titleColor = Qt::blue;
     DBGrid1->column(DBGrid1->addColumn(QStringLiteral("XZ"), QStringLiteral("选择"), 45)).checkBox =
         true;
@@ -97,9 +98,9 @@ void TFormImportData::titleChosen(Dataset& rows) {
 }
 
 void TFormImportData::spBrowseClick() {
-    const QString file = Prompt::instance().openFileName(
-        this, QStringLiteral("选择数据源"), QString(),
-        QStringLiteral("Excel files (*.xlsx *.xls *.csv)"));
+    const QString file =
+        Prompt::instance().openFileName(this, QStringLiteral("选择数据源"), QString(),
+                                        QStringLiteral("Excel files (*.xlsx *.xls *.csv)"));
     if (file.isEmpty())
         return;
     openWorkbook(file);
@@ -171,7 +172,8 @@ void TFormImportData::spImportClick() {
         return;
     }
     next_ = int(sheet_.rows.size());
-    Prompt::instance().message(this, QStringLiteral("导入成功！"), QStringLiteral("提示："), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("导入成功！"), QStringLiteral("提示："),
+                               MB::OK);
 }
 
 void TFormImportData::tbSaveClick() {
@@ -181,7 +183,8 @@ void TFormImportData::tbSaveClick() {
         warnOwner(this, QStringLiteral("保存失败！原因：") + e.text());
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示："), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示："),
+                               MB::OK);
 }
 
 void TFormImportData::tbDeleteClick() {

@@ -37,10 +37,12 @@ TFormKc006::TFormKc006(QWidget* owner, const QString& productCode)
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setDataset(&SQL_ZB);
     DBGridEh1->beginUpdate();
-    DBGridColumn& name = DBGridEh1->column(DBGridEh1->addColumn(QStringLiteral("MC"), QStringLiteral("部门"), 260));
+    DBGridColumn& name =
+        DBGridEh1->column(DBGridEh1->addColumn(QStringLiteral("MC"), QStringLiteral("部门"), 260));
     name.footer = DBGridColumn::Footer::Text;
     name.footerText = QStringLiteral("合 计");
-    DBGridColumn& qty = DBGridEh1->column(DBGridEh1->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 100));
+    DBGridColumn& qty =
+        DBGridEh1->column(DBGridEh1->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 100));
     qty.footer = DBGridColumn::Footer::Sum;
     qty.displayFormat = QStringLiteral("0.00");
     qty.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;

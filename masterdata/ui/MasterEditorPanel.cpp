@@ -9,11 +9,11 @@
 #include "shell/ui/DMFormWindows.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -39,7 +39,8 @@ public:
     static const QKeyEvent* focusedKeyPress(const QWidget* window, QObject* watched, QEvent* event);
 
     // A tool button in the order of the calls.
-    QPushButton* addToolButton(const char* name, const char* caption, std::function<void()> handler);
+    QPushButton* addToolButton(const char* name, const char* caption,
+                               std::function<void()> handler);
     // "过滤(F1)：" and its search text on the tool row; F1 anywhere in the window goes to it.
     // With fields, a drop-down of search fields stands between them.
     QLineEdit* addSearchBox(QComboBox** fields = nullptr);

@@ -86,8 +86,10 @@ PagedPickList::PagedPickList(QWidget* owner, const QString& section, int cap,
     footer->addWidget(ckDoubleClick);
     root->addWidget(Panel_Footer);
 
-    connect(spChoiceAll, &QPushButton::clicked, this, [this] { guarded([this] { spChoiceAllClick(); }); });
-    connect(spRemoveALL, &QPushButton::clicked, this, [this] { guarded([this] { spRemoveALLClick(); }); });
+    connect(spChoiceAll, &QPushButton::clicked, this,
+            [this] { guarded([this] { spChoiceAllClick(); }); });
+    connect(spRemoveALL, &QPushButton::clicked, this,
+            [this] { guarded([this] { spRemoveALLClick(); }); });
     connect(Edit_FilterContent, &QLineEdit::textEdited, this,
             [this] { guarded([this] { Edit_FilterContentChange(); }); });
     connect(ComboBox_FilterItems, &QComboBox::activated, this,
@@ -155,9 +157,9 @@ void PagedPickList::showTicks() {
     const int at = rows.recNo();
     const int column = rows.fieldIndex(kTick);
     for (int r = 0; r < rows.recordCount(); ++r) {
-        const QString tick =
-            ticks.contains(rows.valueAt(r, QStringLiteral("BM")).toString()) ? QStringLiteral("T")
-                                                                             : QStringLiteral("F");
+        const QString tick = ticks.contains(rows.valueAt(r, QStringLiteral("BM")).toString())
+                                 ? QStringLiteral("T")
+                                 : QStringLiteral("F");
         if (rows.valueAt(r, column).toString() != tick)
             rows.setValueAt(r, column, tick);
     }
@@ -201,7 +203,8 @@ void PagedPickList::lastPageClick() {
 }
 
 void PagedPickList::Edit_PageSizeExit() {
-    const int size = PickLists::cappedPageSize(TFormDM::StrToIntOrZero(Edit_PageSize->text()), cap_);
+    const int size =
+        PickLists::cappedPageSize(TFormDM::StrToIntOrZero(Edit_PageSize->text()), cap_);
     Edit_PageSize->setText(QString::number(size));
     if (size == PageSize)
         return;
@@ -331,7 +334,8 @@ bool PagedPickList::eventFilter(QObject* watched, QEvent* event) {
     if (closing_ || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target != QApplication::focusWidget() || !(target == this || isAncestorOf(target)))
+    if (!target || target != QApplication::focusWidget() ||
+        !(target == this || isAncestorOf(target)))
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     bool swallowed = false;

@@ -103,7 +103,7 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
                 {"btExit", "退出[&E]", &TFormPriceManager::btExitClick}};
     for (const auto& b : list)
         buttons->addWidget(guardedPushButton(this, right, b.name, b.caption,
-                                           [this, h = b.handler] { (this->*h)(); }));
+                                             [this, h = b.handler] { (this->*h)(); }));
     buttons->addStretch(1);
     rightLayout->addLayout(buttons);
 
@@ -124,7 +124,8 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
         const int c = DBGrid1->addColumn(columns[i], kinds.value(i + 1), 70, true);
         DBGrid1->column(c).visible = i < 3; // 售价一 .. 售价五 through the column layout
     }
-    const int tracking = DBGrid1->addColumn(QStringLiteral("GZJ"), QStringLiteral("跟踪价"), 70, false);
+    const int tracking =
+        DBGrid1->addColumn(QStringLiteral("GZJ"), QStringLiteral("跟踪价"), 70, false);
     DBGrid1->column(tracking).visible = false;
     for (const auto& [field, title] : {std::pair{"ZP_FLAG", "赠品"}, std::pair{"DZ_FLAG", "打折"},
                                        std::pair{"JF_FLAG", "积分"}}) {
@@ -138,7 +139,8 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
         if (!building_ && tv_lb->property("Tag").toInt() != 1)
             runGuarded(this, [this] { tv_lbChange(); });
     });
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { runGuarded(this, [this] { tv_lbClick(); }); });
+    connect(tv_lb, &QTreeWidget::itemClicked, this,
+            [this] { runGuarded(this, [this] { tv_lbClick(); }); });
     connect(cbDept, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_)
             runGuarded(this, [this] { cbDeptChange(); });
@@ -154,9 +156,9 @@ void TFormPriceManager::FormCreate() {
     building_ = true;
     DMWindows::ApplyGridLayout(DBGrid1, QString(), QString());
     TFormDM::OpenDeptList(departments_, true, true, QStringLiteral("ALL"));
-    const QString chosen = IniDefault ? IniDefault->readString(kSection, QStringLiteral("MRBM"),
-                                                                QStringLiteral("%"))
-                                      : QStringLiteral("%");
+    const QString chosen =
+        IniDefault ? IniDefault->readString(kSection, QStringLiteral("MRBM"), QStringLiteral("%"))
+                   : QStringLiteral("%");
     for (departments_.first(); !departments_.eof(); departments_.next()) {
         cbDept->addItem(departments_.asString(QStringLiteral("MC")),
                         departments_.asString(QStringLiteral("BM")));
@@ -183,7 +185,8 @@ void TFormPriceManager::btSumClick() {
         return;
     if (manager_.hasPendingChanges() &&
         Prompt::instance().message(this, QStringLiteral("数据没有保存，现在保存吗？"),
-                                   QStringLiteral("提示"), MB::YESNO | MB::ICONQUESTION) == ID::YES &&
+                                   QStringLiteral("提示"),
+                                   MB::YESNO | MB::ICONQUESTION) == ID::YES &&
         !manager_.save(this))
         return;
     PriceManager::Listing listing;

@@ -28,8 +28,8 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
     } buttons[] = {{"tbSave", "保存[&S]", &ProductDefinitionForm::tbSaveClick},
                    {"tbExit", "退出[&E]", &ProductDefinitionForm::tbExitClick}};
     for (const auto& b : buttons)
-        tools->addWidget(
-            guardedPushButton(this, this, b.name, b.caption, [this, h = b.handler] { (this->*h)(); }));
+        tools->addWidget(guardedPushButton(this, this, b.name, b.caption,
+                                           [this, h = b.handler] { (this->*h)(); }));
     tools->addStretch(1);
     layout_->addLayout(tools);
 
@@ -73,7 +73,8 @@ ProductDefinitionForm::ProductDefinitionForm(QWidget* owner, ProductDefinition::
     connect(&rows, &Dataset::currentChanged, this, [this] { syncGrid(); });
 
     auto* choose = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    connect(choose, &QShortcut::activated, this, [this] { runGuarded(this, [this] { btChoiceClick(); }); });
+    connect(choose, &QShortcut::activated, this,
+            [this] { runGuarded(this, [this] { btChoiceClick(); }); });
     auto* chooseEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
     connect(chooseEnter, &QShortcut::activated, this,
             [this] { runGuarded(this, [this] { btChoiceClick(); }); });

@@ -23,9 +23,10 @@ ProductHistoryForm::ProductHistoryForm(QWidget* owner, ProductHistory::Kind kind
       query_(FormDM ? &FormDM->MainConnection : nullptr) {
     const bool purchase = kind == ProductHistory::Purchase;
     setObjectName(purchase ? QStringLiteral("FormCX_RKJL") : QStringLiteral("FormCX_XSJL"));
-    setWindowTitle((purchase ? QStringLiteral("商品采购入库记录") : QStringLiteral("商品销售出库记录")) +
-                   QStringLiteral("(部门:") + deptName + QStringLiteral("  品名:") + productName +
-                   QLatin1Char(')'));
+    setWindowTitle(
+        (purchase ? QStringLiteral("商品采购入库记录") : QStringLiteral("商品销售出库记录")) +
+        QStringLiteral("(部门:") + deptName + QStringLiteral("  品名:") + productName +
+        QLatin1Char(')'));
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     const struct {
@@ -43,9 +44,8 @@ ProductHistoryForm::ProductHistoryForm(QWidget* owner, ProductHistory::Kind kind
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     tools->addWidget(exit);
     tools->addSpacing(12);
-    tools->addWidget(new QLabel(purchase ? QStringLiteral("过滤[供货商]：")
-                                         : QStringLiteral("过滤[客户]："),
-                                this));
+    tools->addWidget(new QLabel(
+        purchase ? QStringLiteral("过滤[供货商]：") : QStringLiteral("过滤[客户]："), this));
     Edit_Filter = new QLineEdit(this);
     Edit_Filter->setObjectName(QStringLiteral("Edit_Filter"));
     connect(Edit_Filter, &QLineEdit::textChanged, this, &ProductHistoryForm::Edit_FilterChange);
@@ -78,8 +78,8 @@ ProductHistoryForm::ProductHistoryForm(QWidget* owner, ProductHistory::Kind kind
         const char* title;
         int width;
     } columns[] = {{"RQ", "单据日期", 130}, {"ID", "单据号码", 120}, {"BMMC", "部门", 90},
-                   {"DWMC", "", 140},       {"SL", "数量", 60},       {"DJ", "单价", 70},
-                   {"JE", "金额", 80},      {"SE", "税额", 70},       {"HJ", "价税合计", 80},
+                   {"DWMC", "", 140},       {"SL", "数量", 60},      {"DJ", "单价", 70},
+                   {"JE", "金额", 80},      {"SE", "税额", 70},      {"HJ", "价税合计", 80},
                    {"JBRMC", "经办人", 70}, {"BZ", "备注", 140}};
     for (const auto& c : columns) {
         QString t = QString::fromUtf8(c.title);
@@ -126,8 +126,8 @@ void ProductHistoryForm::tbDCClick() {
 
 void ProductHistoryForm::tbPrintClick() {
     DMWindows::PrintDataSetTable(title(), QString(),
-                               QStringLiteral("制表日期：") + TFormDM::DateStr(ServerDate),
-                               query_, 9, false, 1, 0);
+                                 QStringLiteral("制表日期：") + TFormDM::DateStr(ServerDate),
+                                 query_, 9, false, 1, 0);
 }
 
 void ProductHistoryForm::Edit_FilterChange() {

@@ -17,8 +17,7 @@ class ProductHistoryForm : public QDialog {
     Q_OBJECT
 public:
     ProductHistoryForm(QWidget* owner, ProductHistory::Kind kind, const QString& productName,
-                       const QString& productCode, const QString& deptName,
-                       const QString& deptKey);
+                       const QString& productCode, const QString& deptName, const QString& deptKey);
     ~ProductHistoryForm() override;
 
     void tbHZClick();

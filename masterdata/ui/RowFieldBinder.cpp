@@ -71,9 +71,8 @@ void RowFieldBinder::bind(QComboBox* combo, const QString& field) {
                           else
                               combo->setCurrentIndex(-1);
                       }});
-    connect(combo, &QComboBox::activated, this, [this, combo, field](int index) {
-        write(field, combo->itemData(index).toString());
-    });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, field](int index) { write(field, combo->itemData(index).toString()); });
 }
 
 void RowFieldBinder::refresh() {

@@ -39,7 +39,7 @@ void TFormSPAssemble::Edit_FYExit() {
         return;
     const QString text = Edit_FY->text().trimmed();
     if (text != DatasetFields::of(product).displayText(QStringLiteral("FY"),
-                                                         product.value(QStringLiteral("FY")))) {
+                                                       product.value(QStringLiteral("FY")))) {
         TFormDM::SetDecimalFieldText(product, QStringLiteral("FY"), text,
                                      QStringLiteral("组装费用"));
         if (product.state() != Dataset::Browse)

@@ -9,7 +9,8 @@ TFormSPSplit::TFormSPSplit(const QString& productCode, QWidget* owner)
     : ProductDefinitionForm(owner, ProductDefinition::Split, productCode,
                             QStringLiteral("商品拆零定义"), QStringLiteral("拆零商品")) {
     setObjectName(QStringLiteral("FormSPSplit"));
-    auto* note = new QLabel(QStringLiteral("提示：当[分摊成本比例]为空或0时,系统自动取平均数补填"), this);
+    auto* note =
+        new QLabel(QStringLiteral("提示：当[分摊成本比例]为空或0时,系统自动取平均数补填"), this);
     note->setObjectName(QStringLiteral("Label_Note"));
     note->setStyleSheet(QStringLiteral("color: blue"));
     layout_->addWidget(note);

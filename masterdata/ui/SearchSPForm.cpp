@@ -148,10 +148,9 @@ void TFormSearchSP::BitBtn1Click() {
         Edit_SPBM->setFocus();
         return;
     }
-    if (Prompt::instance().message(this,
-                                   QStringLiteral("已到结尾，没有搜索到该商品。是否从开始处搜索？"),
-                                   QStringLiteral("提示"),
-                                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+    if (Prompt::instance().message(
+            this, QStringLiteral("已到结尾，没有搜索到该商品。是否从开始处搜索？"),
+            QStringLiteral("提示"), MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     fromStart_ = true;
     BitBtn1Click();

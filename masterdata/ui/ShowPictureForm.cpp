@@ -28,7 +28,8 @@ TFormShowPicture::TFormShowPicture(QWidget* owner, const QString& deptCode,
     Connection& db = TFormDM::Instance().MainConnection;
     pictures_ = std::make_unique<PictureStore>(db, productCode, PictureStorage);
     QString caption = QStringLiteral("商品图片(例)");
-    if (!deptCode.isEmpty() && !TFormDM::DenyOther(nullptr, QStringLiteral("POS_SEE_KCSL"), false)) {
+    if (!deptCode.isEmpty() &&
+        !TFormDM::DenyOther(nullptr, QStringLiteral("POS_SEE_KCSL"), false)) {
         const double stock = db.scalar(QStringLiteral("select sum(KCSL) from KC_KCDTB where "
                                                       "BMBM=? and SPBM=?"),
                                        {deptCode, productCode})
@@ -71,8 +72,9 @@ TFormShowPicture::TFormShowPicture(QWidget* owner, const QString& deptCode,
               {"btChoose", "选择图片[&C]", &TFormShowPicture::btChooseClick},
               {"btDelete", "删除图片[&D]", &TFormShowPicture::btDeleteClick}};
     for (const auto& b : bt)
-        guardedButton(this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
-                      QStringLiteral("保存失败！原因："));
+        guardedButton(
+            this, buttons, b.name, b.caption, [this, h = b.handler] { (this->*h)(); },
+            QStringLiteral("保存失败！原因："));
     buttons->addStretch(1);
     auto* exit = new QPushButton(QStringLiteral("退出[&E]"), this);
     exit->setObjectName(QStringLiteral("btExit"));
@@ -81,7 +83,8 @@ TFormShowPicture::TFormShowPicture(QWidget* owner, const QString& deptCode,
     buttons->addWidget(exit);
     root->addLayout(buttons);
 
-    const int width = IniDefault ? IniDefault->readInteger(kSection, QStringLiteral("width"), 512) : 512;
+    const int width =
+        IniDefault ? IniDefault->readInteger(kSection, QStringLiteral("width"), 512) : 512;
     const int height =
         IniDefault ? IniDefault->readInteger(kSection, QStringLiteral("height"), 391) : 391;
     resize(qMax(512, width), qMax(391, height));
@@ -132,8 +135,8 @@ void TFormShowPicture::btCaptureClick() {
 void TFormShowPicture::btChooseClick() {
     if (TFormDM::DenyOther(this, QStringLiteral("SPTZ")))
         return;
-    const QString file = Prompt::instance().openFileName(this, QStringLiteral("选择图片"), QString(),
-                                                         QStringLiteral("JPG files (*.JPG *.jpg)"));
+    const QString file = Prompt::instance().openFileName(
+        this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPG files (*.JPG *.jpg)"));
     if (file.isEmpty())
         return;
     QFile f(file);

@@ -102,9 +102,9 @@ void TFormZL_BM::listChildren() {
     QTreeWidgetItem* node = panel->selectedNode();
     const QString key = node ? MasterEditorPanel::keyOf(node) : DepartmentRules::Root;
     editor().selectedKey = key;
-    parentKind_ = key == DepartmentRules::Root
-                      ? DepartmentRules::Root
-                      : TFormDM::SelectValue(kTable, QStringLiteral("LX"), QStringLiteral("BM"), key);
+    parentKind_ = key == DepartmentRules::Root ? DepartmentRules::Root
+                                               : TFormDM::SelectValue(kTable, QStringLiteral("LX"),
+                                                                      QStringLiteral("BM"), key);
     Dataset& rows = query();
     rows.close();
     if (!DepartmentRules::takesChildren(parentKind_))

@@ -5,7 +5,6 @@
 #include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 

@@ -34,8 +34,10 @@ TFormZL_DWLB::TFormZL_DWLB(QWidget* owner) : MasterEditorHost(owner, MasterEdito
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, TC);
     connect(TC, &QTabBar::currentChanged, this,
             [this] { MasterEditorPanel::guarded(this, [this] { TCChange(); }); });
-    auto* help = new QLabel(QStringLiteral("下级类别的编码必须以上级类别的编码开头；有下级类别或往来单位的类别不能删除。"),
-                            this);
+    auto* help = new QLabel(
+        QStringLiteral(
+            "下级类别的编码必须以上级类别的编码开头；有下级类别或往来单位的类别不能删除。"),
+        this);
     layout()->addWidget(help);
 
     DBGrid* grid = panel->DBGrid1;
@@ -74,9 +76,7 @@ TFormZL_DWLB::TFormZL_DWLB(QWidget* owner) : MasterEditorHost(owner, MasterEdito
     panel->listTitle = [this] {
         return windowTitle() + QLatin1Char('-') + TC->tabText(TC->currentIndex());
     };
-    e.afterSave = [this] {
-        ExpandPartnerCategory(nullptr, panel->tv, kind_, QString(), false);
-    };
+    e.afterSave = [this] { ExpandPartnerCategory(nullptr, panel->tv, kind_, QString(), false); };
     connect(panel, &MasterEditorPanel::treeChanged, this, &TFormZL_DWLB::tv_lbChange);
     connect(panel, &MasterEditorPanel::treeClicked, this, &TFormZL_DWLB::tv_lbClick);
     resize(760, 520);

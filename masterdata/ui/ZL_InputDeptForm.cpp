@@ -38,10 +38,10 @@ TFormZL_InputDept::TFormZL_InputDept(QWidget* owner, Kind kind, Dataset& product
     grid->beginUpdate();
     const int dept = grid->addColumn(QStringLiteral("BMBM"), QStringLiteral("部门|编码"), 160);
     for (departments_.first(); !departments_.eof(); departments_.next())
-        grid->column(dept).lookup.append(
-            {departments_.asString(QStringLiteral("BM")),
-             departments_.asString(QStringLiteral("BM")) + QLatin1Char(' ') +
-                 departments_.asString(QStringLiteral("MZ"))});
+        grid->column(dept).lookup.append({departments_.asString(QStringLiteral("BM")),
+                                          departments_.asString(QStringLiteral("BM")) +
+                                              QLatin1Char(' ') +
+                                              departments_.asString(QStringLiteral("MZ"))});
     const int name = grid->addColumn(QStringLiteral("BMMC"), QStringLiteral("部门|名称"), 120);
     grid->column(name).readOnly = true;
     const QStringList values = valueFields();
@@ -50,8 +50,9 @@ TFormZL_InputDept::TFormZL_InputDept(QWidget* owner, Kind kind, Dataset& product
                                     QStringLiteral("会员价"), QStringLiteral("售价一"),
                                     QStringLiteral("售价二"), QStringLiteral("售价三"),
                                     QStringLiteral("售价四"), QStringLiteral("售价五")}
-        : kind == ShelfCode ? QStringList{QStringLiteral("货位编号")}
-                            : QStringList{QStringLiteral("最低库存数量"), QStringLiteral("最高库存数量")};
+        : kind == ShelfCode
+            ? QStringList{QStringLiteral("货位编号")}
+            : QStringList{QStringLiteral("最低库存数量"), QStringLiteral("最高库存数量")};
     for (int i = 0; i < values.size(); ++i)
         grid->addColumn(values.at(i), titles.at(i), 80);
     grid->endUpdate();

@@ -19,9 +19,9 @@
 #include "shell/business/BLL_2.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/BLL_1Windows.h"
 #include "shell/ui/CheckErrorForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 
 #include <QCheckBox>
@@ -76,7 +76,8 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
 
     auto* outer = static_cast<QVBoxLayout*>(layout());
     auto* actions = new QHBoxLayout;
-    auto* batch = guardedButton(this, nullptr, "spBatchAdd", "批量添加(&T)", [this] { spBatchAddClick(); });
+    auto* batch =
+        guardedButton(this, nullptr, "spBatchAdd", "批量添加(&T)", [this] { spBatchAddClick(); });
     auto* copy = guardedButton(this, nullptr, "sbCopy", "整行复制(&F)", [this] { sbCopyClick(); });
     sbPaste = guardedButton(this, nullptr, "sbPaste", "整行粘贴(&N)", [this] { sbPasteClick(); });
     sbPaste->setEnabled(false);
@@ -211,23 +212,40 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
         const char* title;
         int width;
         bool visible;
-    } columns[] = {{"BM", "商品编码", 90, true},  {"TM", "商品条码", 100, false},
-                   {"MC", "商品名称", 140, true}, {"SX01", "", 90, true},
-                   {"SX02", "", 70, true},        {"SX04", "", 70, true},
-                   {"SX05", "", 70, true},        {"SX06", "", 70, true},
-                   {"QGD", "屈光度", 60, true},   {"SGD", "散光度", 60, true},
-                   {"ZSL", "折射率", 60, true},   {"JLDW", "单位", 45, true},
-                   {"MJSL", "每件数量", 60, false}, {"MIN_KC", "最低库存", 60, false},
-                   {"MAX_KC", "最高库存", 60, false}, {"JJ", "进价", 70, true},
-                   {"PFJ", "批发价", 70, true},   {"LSJ", "零售价", 70, true},
-                   {"HYJ", "会员价", 70, true},   {"P1", "售价一", 70, false},
-                   {"P2", "售价二", 70, false},   {"P3", "售价三", 70, false},
-                   {"P4", "售价四", 70, false},   {"P5", "售价五", 70, false},
-                   {"ZDJ", "最低价", 70, true},   {"GZJ", "跟踪价", 70, false},
-                   {"ZP_FLAG", "赠品", 40, true}, {"DZ_FLAG", "打折", 40, true},
-                   {"YD_FLAG", "定制", 40, true}, {"JF_FLAG", "积分", 40, true},
-                   {"JFGZ", "积分规则", 70, false}, {"HWBH", "货位编号", 70, false},
-                   {"JP", "简拼", 90, true},      {"LB", "类别", 60, true},
+    } columns[] = {{"BM", "商品编码", 90, true},
+                   {"TM", "商品条码", 100, false},
+                   {"MC", "商品名称", 140, true},
+                   {"SX01", "", 90, true},
+                   {"SX02", "", 70, true},
+                   {"SX04", "", 70, true},
+                   {"SX05", "", 70, true},
+                   {"SX06", "", 70, true},
+                   {"QGD", "屈光度", 60, true},
+                   {"SGD", "散光度", 60, true},
+                   {"ZSL", "折射率", 60, true},
+                   {"JLDW", "单位", 45, true},
+                   {"MJSL", "每件数量", 60, false},
+                   {"MIN_KC", "最低库存", 60, false},
+                   {"MAX_KC", "最高库存", 60, false},
+                   {"JJ", "进价", 70, true},
+                   {"PFJ", "批发价", 70, true},
+                   {"LSJ", "零售价", 70, true},
+                   {"HYJ", "会员价", 70, true},
+                   {"P1", "售价一", 70, false},
+                   {"P2", "售价二", 70, false},
+                   {"P3", "售价三", 70, false},
+                   {"P4", "售价四", 70, false},
+                   {"P5", "售价五", 70, false},
+                   {"ZDJ", "最低价", 70, true},
+                   {"GZJ", "跟踪价", 70, false},
+                   {"ZP_FLAG", "赠品", 40, true},
+                   {"DZ_FLAG", "打折", 40, true},
+                   {"YD_FLAG", "定制", 40, true},
+                   {"JF_FLAG", "积分", 40, true},
+                   {"JFGZ", "积分规则", 70, false},
+                   {"HWBH", "货位编号", 70, false},
+                   {"JP", "简拼", 90, true},
+                   {"LB", "类别", 60, true},
                    {"QY_FLAG", "启用", 40, true}};
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel4, &AttrLabel5, &AttrLabel6};
     int attr = 0;
@@ -247,14 +265,14 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
                                    new ChoiceDelegate(grid, indexChoices()));
     for (const char* listed : {"SX02", "SX04", "SX05", "SX06", "JLDW"}) {
         const QString field = QLatin1String(listed);
-        grid->setItemDelegateForColumn(
-            grid->indexOfField(field), new ChoiceDelegate(grid, [this, field] {
-                try {
-                    ListButtonClick(field);
-                } catch (const DbError& e) {
-                    warnOwner(this, e.text());
-                }
-            }));
+        grid->setItemDelegateForColumn(grid->indexOfField(field),
+                                       new ChoiceDelegate(grid, [this, field] {
+                                           try {
+                                               ListButtonClick(field);
+                                           } catch (const DbError& e) {
+                                               warnOwner(this, e.text());
+                                           }
+                                       }));
     }
 
     MasterEditor& e = editor();
@@ -271,20 +289,18 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
     e.insertRefusal = [this] { return insertRefusal(); };
 
     DatasetFields& fields = DatasetFields::of(rows);
-    fields.define(QStringLiteral("TM")).onSetText = [this](Dataset&, const QString&,
-                                                          const QString& text) {
-        SQL_ZBTMSetText(text);
-    };
+    fields.define(QStringLiteral("TM")).onSetText =
+        [this](Dataset&, const QString&, const QString& text) { SQL_ZBTMSetText(text); };
     for (const char* power : {"QGD", "SGD"})
-        fields.define(QLatin1String(power)).onSetText =
-            [this](Dataset&, const QString& field, const QString& text) {
-                SQL_ZBPowerSetText(field, text);
-            };
+        fields.define(QLatin1String(power)).onSetText = [this](Dataset&, const QString& field,
+                                                               const QString& text) {
+            SQL_ZBPowerSetText(field, text);
+        };
     for (const char* a : {"SX02", "SX04", "SX05", "SX06"})
-        fields.define(QLatin1String(a)).onSetText =
-            [this](Dataset&, const QString& field, const QString& text) {
-                SQL_ZBAttributeSetText(field, text);
-            };
+        fields.define(QLatin1String(a)).onSetText = [this](Dataset&, const QString& field,
+                                                           const QString& text) {
+            SQL_ZBAttributeSetText(field, text);
+        };
     fields.define(QStringLiteral("JLDW")).onSetText =
         [this](Dataset&, const QString&, const QString& text) { SQL_ZBJLDWSetText(text); };
     fields.define(QStringLiteral("ZPCX")).onSetText =
@@ -298,8 +314,8 @@ TFormZL_SP::TFormZL_SP(QWidget* owner) : MasterEditorHost(owner, MasterEditorPan
             return;
         if (!r.asString(QStringLiteral("JLDW")).isEmpty())
             lastUnit_ = r.asString(QStringLiteral("JLDW"));
-        lbZPCXName->setText(TFormDM::LookupName(QStringLiteral("BM_ZPCX"),
-                                                r.value(QStringLiteral("ZPCX"))));
+        lbZPCXName->setText(
+            TFormDM::LookupName(QStringLiteral("BM_ZPCX"), r.value(QStringLiteral("ZPCX"))));
     });
     connect(panel, &MasterEditorPanel::treeChanged, this, &TFormZL_SP::tv_lbChange);
     connect(panel, &MasterEditorPanel::treeClicked, this, &TFormZL_SP::tv_lbClick);
@@ -325,7 +341,8 @@ void TFormZL_SP::FormCreate() {
     FillProductSearchFields(cbFields, false);
     pageSize_ = PageSizeOf(kSection, PageSize1);
     Edit_PageSize->setText(QString::number(pageSize_));
-    const bool more = IniDefault && IniDefault->readBool(kSection, QStringLiteral("MoreProperty"), false);
+    const bool more =
+        IniDefault && IniDefault->readBool(kSection, QStringLiteral("MoreProperty"), false);
     cbMoreProperty->setChecked(more);
     pcDetail->setVisible(more);
     // Without the commission right the three commission boxes are read-only and grey.
@@ -345,7 +362,8 @@ void TFormZL_SP::FormCreate() {
 void TFormZL_SP::FormClose() {
     if (IniDefault) {
         IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), pageSize_);
-        IniDefault->writeBool(kSection, QStringLiteral("MoreProperty"), cbMoreProperty->isChecked());
+        IniDefault->writeBool(kSection, QStringLiteral("MoreProperty"),
+                              cbMoreProperty->isChecked());
     }
     MasterEditorHost::FormClose();
 }
@@ -367,7 +385,8 @@ void TFormZL_SP::ShowGoodsInfo() {
         conditions << CategoryRules::scopeCondition(db, key, QStringLiteral("LB"));
     if (cbHideDisabled->isChecked())
         conditions << QStringLiteral("QY_FLAG='T'");
-    const QString search = ProductFilter(cbFields->currentText(), Edit_Filter->text(), QString(), false);
+    const QString search =
+        ProductFilter(cbFields->currentText(), Edit_Filter->text(), QString(), false);
     if (!search.isEmpty())
         conditions << QLatin1Char('(') + search + QLatin1Char(')');
     OpenPagedQuery(query(), QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
@@ -522,8 +541,7 @@ void TFormZL_SP::SQL_ZBAttributeSetText(const QString& field, const QString& tex
         return;
     }
     const QString table = ProductRules::attributeList(field);
-    const auto matches =
-        ProductRules::listMatches(TFormDM::Instance().MainConnection, table, text);
+    const auto matches = ProductRules::listMatches(TFormDM::Instance().MainConnection, table, text);
     if (matches.isEmpty()) {
         rows.setValue(field, text);
     } else if (matches.size() == 1) {
@@ -574,8 +592,9 @@ void TFormZL_SP::SQL_ZBGHSBMSetText(const QString& text) {
     Dataset& rows = query();
     // Only suppliers: the code itself, or the short codes that contain the text.
     Dataset found(&TFormDM::Instance().MainConnection);
-    found.open(QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or JP like ?) order by BM"),
-               {text, QLatin1Char('%') + text + QLatin1Char('%')});
+    found.open(
+        QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or JP like ?) order by BM"),
+        {text, QLatin1Char('%') + text + QLatin1Char('%')});
     if (found.isEmpty()) {
         warnOwner(this, QStringLiteral("无符合条件的供货商！"));
         rows.setValue(QStringLiteral("GHSBM"), QVariant());
@@ -631,7 +650,8 @@ void TFormZL_SP::spBatchAddClick() {
         return;
     }
     Dataset& rows = query();
-    if (!rows.isOpen() || rows.isEmpty() || rows.asString(QStringLiteral("MC")).trimmed().isEmpty()) {
+    if (!rows.isOpen() || rows.isEmpty() ||
+        rows.asString(QStringLiteral("MC")).trimmed().isEmpty()) {
         warnOwner(this, QStringLiteral("请先在当前行输入新增商品的名称、型号规格及价格等信息！"));
         return;
     }

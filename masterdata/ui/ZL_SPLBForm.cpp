@@ -137,5 +137,6 @@ void TFormZL_SPLB::tbUpdateClick() {
         warnOwner(this, QStringLiteral("更新失败！原因：") + e.text());
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示："), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示："),
+                               MB::OK);
 }

@@ -9,8 +9,8 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/BLL_1Windows.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 
@@ -47,7 +47,8 @@ const char* const kHelp =
 // The birthday text as the field keeps it; the refusal names both forms.
 QString birthdayRefusal(const QString& text) {
     return QStringLiteral("[生日]的值[") + text +
-           QStringLiteral("]不是日期！农历如19850305、850305、0305，公历如1985-03-05、85-03-05、03-05");
+           QStringLiteral(
+               "]不是日期！农历如19850305、850305、0305，公历如1985-03-05、85-03-05、03-05");
 }
 
 void guarded(QWidget* owner, const std::function<void()>& handler) {
@@ -208,7 +209,8 @@ void TFormZL_WLDW::buildFilterBar() {
         RB[i] = new QRadioButton(PartnerRules::kindCaption(i + 1), bar);
         RB[i]->setObjectName(QStringLiteral("RB%1").arg(i + 1));
         row->addWidget(RB[i]);
-        connect(RB[i], &QRadioButton::clicked, this, [this] { guarded(this, [this] { RB1Click(); }); });
+        connect(RB[i], &QRadioButton::clicked, this,
+                [this] { guarded(this, [this] { RB1Click(); }); });
     }
     row->addStretch(1);
     connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this,
@@ -340,7 +342,8 @@ void TFormZL_WLDW::buildFooter() {
     CheckBox_More->setObjectName(QStringLiteral("CheckBox_More"));
     row->addWidget(CheckBox2);
     row->addWidget(CheckBox_More);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBox2Click(); }); });
+    connect(CheckBox2, &QCheckBox::clicked, this,
+            [this] { guarded(this, [this] { CheckBox2Click(); }); });
     connect(CheckBox_More, &QCheckBox::clicked, this, [this] { CheckBox_MoreClick(); });
     connect(Edit_PageSize, &QLineEdit::editingFinished, this,
             [this] { guarded(this, [this] { Edit_PageSizeExit(); }); });
@@ -357,7 +360,8 @@ void TFormZL_WLDW::FormCreate() {
     tbImport->setEnabled(bool(ListImport()));
     pageSize_ = PageSizeOf(kSection, PageSize3);
     Edit_PageSize->setText(QString::number(pageSize_));
-    CheckBox2->setChecked(IniDefault && IniDefault->readBool(kSection, QStringLiteral("ShowSum"), false));
+    CheckBox2->setChecked(IniDefault &&
+                          IniDefault->readBool(kSection, QStringLiteral("ShowSum"), false));
     CheckBox_More->setChecked(!IniDefault ||
                               IniDefault->readBool(kSection, QStringLiteral("MoreProperty"), true));
     PageControl1->setVisible(CheckBox_More->isChecked());
@@ -370,7 +374,7 @@ void TFormZL_WLDW::FormCreate() {
 
     isAdmin_ = IsAdministrator(LoginName);
     DMWindows::SetColumnsReadOnly(grid, PartnerRules::balanceFields().join(QLatin1Char(',')),
-                                !isAdmin_, isAdmin_ ? QColor(Qt::black) : QColor(Qt::gray));
+                                  !isAdmin_, isAdmin_ ? QColor(Qt::black) : QColor(Qt::gray));
 
     TFormDM::OpenDeptList(departments_, false, true, QString());
     DBLookupComboboxEh_LLBM->clear();
@@ -420,7 +424,8 @@ void TFormZL_WLDW::RB1Click() {
     const int memberPage = PageControl1->indexOf(TabSheetMember);
     PageControl1->setTabVisible(companyPage, company);
     PageControl1->setTabVisible(memberPage, !company);
-    PageControl1->setTabText(company ? companyPage : memberPage, caption + QStringLiteral("详细信息"));
+    PageControl1->setTabText(company ? companyPage : memberPage,
+                             caption + QStringLiteral("详细信息"));
     PageControl1->setCurrentIndex(company ? companyPage : memberPage);
     CheckBox_SJ->setVisible(kind_ == PartnerRules::Member);
     CheckBox_SB->setVisible(kind_ == PartnerRules::Member);
@@ -503,7 +508,7 @@ void TFormZL_WLDW::RefreshList() {
                  recordCount_);
     if (CheckBox2->isChecked())
         DMWindows::SetGridFooter(grid, QStringLiteral("MC"),
-                               PartnerRules::balanceFields().join(QLatin1Char(',')));
+                                 PartnerRules::balanceFields().join(QLatin1Char(',')));
     takeSnapshot();
     rows.first();
     binder_->refresh();
@@ -667,6 +672,7 @@ bool TFormZL_WLDW::SQL_BM_WLDWSRSetText(const QString& text) {
 void TFormZL_WLDW::showBirthday() {
     const Dataset& rows = query();
     const bool has = rows.isOpen() && !rows.isEmpty();
-    Label_SR->setText(has ? MemberBirthday::parse(rows.asString(QStringLiteral("SR"))).describe(ServerDate)
-                          : QString());
+    Label_SR->setText(
+        has ? MemberBirthday::parse(rows.asString(QStringLiteral("SR"))).describe(ServerDate)
+            : QString());
 }

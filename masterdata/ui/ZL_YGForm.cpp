@@ -9,8 +9,8 @@
 #include "shell/business/BLL_2.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/BLL_1Windows.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/MainForm.h"
 
 #include <QLineEdit>
@@ -228,10 +228,10 @@ void TFormZL_YG::showPrintFormats(Dataset& rows) {
     syncing_ = true;
     for (const FormatPair& p : kFormatPairs) {
         const QString v = rows.asString(QLatin1String(p.field));
-        rows.setValue(QLatin1String(p.own), v == QLatin1String("1") ? QStringLiteral("T")
-                                                                    : QStringLiteral("F"));
-        rows.setValue(QLatin1String(p.global), v == QLatin1String("2") ? QStringLiteral("T")
-                                                                       : QStringLiteral("F"));
+        rows.setValue(QLatin1String(p.own),
+                      v == QLatin1String("1") ? QStringLiteral("T") : QStringLiteral("F"));
+        rows.setValue(QLatin1String(p.global),
+                      v == QLatin1String("2") ? QStringLiteral("T") : QStringLiteral("F"));
     }
     if (rows.state() == Dataset::Edit)
         rows.post();

@@ -49,7 +49,8 @@ TFormZL_ZPCX::TFormZL_ZPCX(QWidget* owner)
     grid->endUpdate();
 
     auto* pages = new QHBoxLayout;
-    auto addBox = [this](QFormLayout* form, const char* field, const QString& label, bool readOnly) {
+    auto addBox = [this](QFormLayout* form, const char* field, const QString& label,
+                         bool readOnly) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Edit_") + QLatin1String(field));
         e->setReadOnly(readOnly);
@@ -96,13 +97,15 @@ TFormZL_ZPCX::TFormZL_ZPCX(QWidget* owner)
     for (int i = 1; i <= 3; ++i) {
         auto* tier = new QGroupBox(QStringLiteral("触发条件(%1)").arg(i), pageCombined);
         auto* form = new QFormLayout(tier);
-        addBox(form, QStringLiteral("JE%1").arg(i).toLatin1().constData(), QStringLiteral("金额满："), false);
-        addBox(form, QStringLiteral("ZS%1").arg(i).toLatin1().constData(), QStringLiteral("减："), false);
+        addBox(form, QStringLiteral("JE%1").arg(i).toLatin1().constData(),
+               QStringLiteral("金额满："), false);
+        addBox(form, QStringLiteral("ZS%1").arg(i).toLatin1().constData(), QStringLiteral("减："),
+               false);
         combined->addWidget(tier, 0, i - 1);
     }
-    combined->addWidget(new QLabel(QStringLiteral("提示：触发条件从1到3的金额应由小到大填写。"),
-                                   pageCombined),
-                        1, 0, 1, 3);
+    combined->addWidget(
+        new QLabel(QStringLiteral("提示：触发条件从1到3的金额应由小到大填写。"), pageCombined), 1,
+        0, 1, 3);
     pages->addWidget(pageCombined);
     static_cast<QVBoxLayout*>(layout())->addLayout(pages);
 
@@ -165,8 +168,8 @@ void TFormZL_ZPCX::showScheme() {
     pageCombined->setTitle(title);
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
         it.value()->setEnabled(any);
-        it.value()->setText(any ? DatasetFields::of(rows).displayText(it.key(), rows.value(it.key()))
-                                : QString());
+        it.value()->setText(
+            any ? DatasetFields::of(rows).displayText(it.key(), rows.value(it.key())) : QString());
     }
     showing_ = false;
 }

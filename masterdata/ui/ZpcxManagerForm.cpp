@@ -51,7 +51,7 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
                    {"btExit", "退出[&E]", &TFormZpcxManager::btExitClick}};
     for (const auto& b : buttons)
         top->addWidget(guardedPushButton(this, this, b.name, b.caption,
-                                           [this, h = b.handler] { (this->*h)(); }));
+                                         [this, h = b.handler] { (this->*h)(); }));
     top->addStretch(1);
     root->addLayout(top);
     TC = new QTabBar(this);
@@ -94,13 +94,14 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
     const struct {
         const char* field;
         const char* title;
-    } columns[] = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"SX01", ""},       {"SX02", ""},
-                   {"SX03", ""},       {"SX04", ""},       {"JLDW", "单位"},   {"JJ", "进价"},
-                   {"PFJ", "批发价"},  {"LSJ", "零售价"},  {"HYJ", "会员价"},  {"ZP_FLAG", "赠品"},
+    } columns[] = {{"BM", "商品编码"},  {"MC", "商品名称"}, {"SX01", ""},      {"SX02", ""},
+                   {"SX03", ""},        {"SX04", ""},       {"JLDW", "单位"},  {"JJ", "进价"},
+                   {"PFJ", "批发价"},   {"LSJ", "零售价"},  {"HYJ", "会员价"}, {"ZP_FLAG", "赠品"},
                    {"DZ_FLAG", "打折"}, {"JF_FLAG", "积分"}};
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
     for (int i = 0; i < int(std::size(columns)); ++i) {
-        const QString title = i >= 2 && i <= 5 ? *labels[i - 2] : QString::fromUtf8(columns[i].title);
+        const QString title =
+            i >= 2 && i <= 5 ? *labels[i - 2] : QString::fromUtf8(columns[i].title);
         const int c = DBGridEh1->addColumn(QLatin1String(columns[i].field), title, 80, false);
         DBGridEh1->column(c).checkBox = i >= 11;
     }
@@ -111,13 +112,16 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
         if (!building_)
             runGuarded(this, [this] { cbSchemeChange(); });
     });
-    connect(TC, &QTabBar::currentChanged, this, [this] { runGuarded(this, [this] { TCChange(); }); });
+    connect(TC, &QTabBar::currentChanged, this,
+            [this] { runGuarded(this, [this] { TCChange(); }); });
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this] {
         if (!building_ && tv_lb->property("Tag").toInt() != 1)
             runGuarded(this, [this] { tv_lbChange(); });
     });
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this] { runGuarded(this, [this] { tv_lbClick(); }); });
-    connect(sum, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { btHZClick(); }); });
+    connect(tv_lb, &QTreeWidget::itemClicked, this,
+            [this] { runGuarded(this, [this] { tv_lbClick(); }); });
+    connect(sum, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { btHZClick(); }); });
     connect(btAddOrMoveAll, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { btAddOrMoveAllClick(); }); });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
@@ -190,8 +194,8 @@ void TFormZpcxManager::btHZClick() {
     if (!node)
         return;
     QVariantList binds{scheme()};
-    const QString extra = onTabAdd() ? QStringLiteral("and (ZPCX is null or ZPCX<>?)")
-                                     : QStringLiteral("and ZPCX=?");
+    const QString extra =
+        onTabAdd() ? QStringLiteral("and (ZPCX is null or ZPCX<>?)") : QStringLiteral("and ZPCX=?");
     const QString sql = ProductPriceList::sql(node->data(0, Qt::UserRole).toString(),
                                               conditions->conditions(), extra, binds);
     products_.close();
@@ -254,8 +258,9 @@ void TFormZpcxManager::btAddOrMoveAllClick() {
     }
     // Products of other schemes move only when the user says so.
     if (!others.isEmpty() &&
-        ask(this, QStringLiteral("其中有[%1]个商品已属于其它赠品促销方案，您确信要将它们移到当前方案吗?")
-                      .arg(others.size())))
+        ask(this,
+            QStringLiteral("其中有[%1]个商品已属于其它赠品促销方案，您确信要将它们移到当前方案吗?")
+                .arg(others.size())))
         free += others;
     relink(free);
 }

@@ -7,8 +7,7 @@
 namespace {
 QAtomicInt g_connectionCounter;
 
-QString errorText(const QSqlError& e)
-{
+QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();
@@ -20,17 +19,13 @@ QString errorText(const QSqlError& e)
 
 Connection::Connection()
     : dialect_(Dialect::create(0)),
-      name_(QStringLiteral("optical-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+      name_(QStringLiteral("optical-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     close();
 }
 
-void Connection::open(const ConnectionParams& params)
-{
+void Connection::open(const ConnectionParams& params) {
     close();
     params_ = params;
     dialect_ = Dialect::create(params.dbType);
@@ -73,8 +68,7 @@ void Connection::open(const ConnectionParams& params)
     }
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -93,18 +87,15 @@ void Connection::close()
         finishTransaction(false);
 }
 
-bool Connection::isOpen() const
-{
+bool Connection::isOpen() const {
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const
-{
+QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(name_, false);
 }
 
-QVariant Connection::toDbValue(const QVariant& v)
-{
+QVariant Connection::toDbValue(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -117,16 +108,14 @@ QVariant Connection::toDbValue(const QVariant& v)
     }
 }
 
-void Connection::countStatement()
-{
+void Connection::countStatement() {
     if (failAt_ <= 0)
         return;
     if (++statementCount_ == failAt_)
         throw DbError(QStringLiteral("第%1条语句失败（测试）").arg(failAt_));
 }
 
-QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds)
-{
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
@@ -146,8 +135,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds)
-{
+QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
@@ -166,16 +154,14 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds)
     return q;
 }
 
-QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
-{
+QVariant Connection::scalar(const QString& sql, const QVariantList& binds) {
     QSqlQuery q = exec(sql, binds);
     if (q.next())
         return q.value(0);
     return QVariant();
 }
 
-bool Connection::tryExec(const QString& sql, QString* error)
-{
+bool Connection::tryExec(const QString& sql, QString* error) {
     try {
         exec(sql);
         return true;
@@ -186,8 +172,7 @@ bool Connection::tryExec(const QString& sql, QString* error)
     }
 }
 
-void Connection::begin()
-{
+void Connection::begin() {
     if (depth_ == 0) {
         QSqlDatabase db = database();
         if (!db.transaction())
@@ -197,8 +182,7 @@ void Connection::begin()
     ++depth_;
 }
 
-void Connection::commit()
-{
+void Connection::commit() {
     if (depth_ <= 0)
         return;
     if (depth_ > 1) {
@@ -229,24 +213,21 @@ void Connection::commit()
     finishTransaction(true);
 }
 
-void Connection::atTransactionEnd(std::function<void(bool)> fn)
-{
+void Connection::atTransactionEnd(std::function<void(bool)> fn) {
     if (depth_ > 0)
         atEnd_.push_back(std::move(fn));
     else
         fn(true);
 }
 
-void Connection::finishTransaction(bool committed)
-{
+void Connection::finishTransaction(bool committed) {
     std::vector<std::function<void(bool)>> done;
     done.swap(atEnd_);
     for (auto& fn : done)
         fn(committed);
 }
 
-void Connection::rollback()
-{
+void Connection::rollback() {
     if (depth_ <= 0)
         return;
     if (depth_ > 1) {
@@ -261,13 +242,11 @@ void Connection::rollback()
     finishTransaction(false);
 }
 
-QStringList Connection::tables() const
-{
+QStringList Connection::tables() const {
     return database().tables(QSql::Tables);
 }
 
-bool Connection::tableExists(const QString& table) const
-{
+bool Connection::tableExists(const QString& table) const {
     const QStringList all = tables();
     for (const QString& t : all)
         if (t.compare(table, Qt::CaseInsensitive) == 0)
@@ -275,8 +254,7 @@ bool Connection::tableExists(const QString& table) const
     return false;
 }
 
-QStringList Connection::columns(const QString& table) const
-{
+QStringList Connection::columns(const QString& table) const {
     QString name = table;
     if (params_.dbType == Dialect::Server)
         name = name.toLower();

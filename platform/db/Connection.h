@@ -14,9 +14,9 @@
 
 // Where an account set (or the registry) lives.
 struct ConnectionParams {
-    int dbType = 0;          // 0 embedded SQLite file, 1 PostgreSQL server
-    QString fileName;        // DBType 0: the database file
-    QString host;            // DBType 1
+    int dbType = 0;   // 0 embedded SQLite file, 1 PostgreSQL server
+    QString fileName; // DBType 0: the database file
+    QString host;     // DBType 1
     int port = 5432;
     QString database;
     QString user;
@@ -75,8 +75,7 @@ public:
     // Fault hook for tests: with failAtStatement(k) the k-th statement from then on (a query,
     // a dataset write or a commit) throws DbError instead of running; 0 switches it off, which
     // is how every connection starts. countStatement() is where statements are counted.
-    void failAtStatement(int k)
-    {
+    void failAtStatement(int k) {
         failAt_ = k;
         statementCount_ = 0;
     }

@@ -14,8 +14,7 @@
 
 namespace {
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
+bool sameValue(const QVariant& a, const QVariant& b) {
     const bool an = a.isNull() || !a.isValid();
     const bool bn = b.isNull() || !b.isValid();
     if (an || bn)
@@ -38,43 +37,37 @@ Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), conn_(con
 
 Dataset::~Dataset() = default;
 
-void Dataset::setSql(const QString& sql)
-{
+void Dataset::setSql(const QString& sql) {
     if (isOpen())
         close();
     sql_ = sql;
     clearParams();
 }
 
-void Dataset::setParam(const QString& name, const QVariant& value)
-{
+void Dataset::setParam(const QString& name, const QVariant& value) {
     QString key = name;
     if (!key.startsWith(QLatin1Char(':')))
         key.prepend(QLatin1Char(':'));
     namedParams_.insert(key, value);
 }
 
-void Dataset::addParam(const QVariant& value)
-{
+void Dataset::addParam(const QVariant& value) {
     positionalParams_ << value;
 }
 
-void Dataset::clearParams()
-{
+void Dataset::clearParams() {
     namedParams_.clear();
     positionalParams_.clear();
 }
 
-void Dataset::open(const QString& sql, const QVariantList& binds)
-{
+void Dataset::open(const QString& sql, const QVariantList& binds) {
     setSql(sql);
     for (const QVariant& b : binds)
         addParam(b);
     open();
 }
 
-void Dataset::open()
-{
+void Dataset::open() {
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
     rollbackSnapshot_.reset();
@@ -126,15 +119,13 @@ void Dataset::open()
     rebuildView();
 }
 
-std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const
-{
+std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const {
     if (text.trimmed().isEmpty())
         return {};
     return DatasetFilter::parse(text, [this](const QString& f) { return fieldIndex(f); });
 }
 
-void Dataset::close()
-{
+void Dataset::close() {
     rollbackSnapshot_.reset();
     rows_.clear();
     deleted_.clear();
@@ -146,13 +137,11 @@ void Dataset::close()
     Q_EMIT stateChanged();
 }
 
-void Dataset::requery()
-{
+void Dataset::requery() {
     open();
 }
 
-QString Dataset::updateTable() const
-{
+QString Dataset::updateTable() const {
     if (!updateTable_.isEmpty())
         return updateTable_;
     static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
@@ -161,19 +150,16 @@ QString Dataset::updateTable() const
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-int Dataset::fieldIndex(const QString& name) const
-{
+int Dataset::fieldIndex(const QString& name) const {
     return fieldIndex_.value(name.toLower(), -1);
 }
 
-bool Dataset::isDataField(const QString& name) const
-{
+bool Dataset::isDataField(const QString& name) const {
     const int c = fieldIndex(name);
     return c >= 0 && c < dataFields_;
 }
 
-void Dataset::addField(const QString& name, const QVariant& defaultValue)
-{
+void Dataset::addField(const QString& name, const QVariant& defaultValue) {
     if (hasField(name))
         return;
     fieldNames_ << name;
@@ -189,33 +175,28 @@ void Dataset::addField(const QString& name, const QVariant& defaultValue)
     }
 }
 
-void Dataset::checkActive() const
-{
+void Dataset::checkActive() const {
     if (state_ == Inactive)
         throw DbError(QStringLiteral("数据集没有打开"));
 }
 
-void Dataset::checkCurrent() const
-{
+void Dataset::checkCurrent() const {
     checkActive();
     if (cursor_ < 0 || cursor_ >= view_.size())
         throw DbError(QStringLiteral("没有当前记录"));
 }
 
-Dataset::Row& Dataset::currentRow()
-{
+Dataset::Row& Dataset::currentRow() {
     checkCurrent();
     return rows_[view_[cursor_]];
 }
 
-const Dataset::Row& Dataset::currentRow() const
-{
+const Dataset::Row& Dataset::currentRow() const {
     checkCurrent();
     return rows_[view_[cursor_]];
 }
 
-bool Dataset::rowVisible(int raw) const
-{
+bool Dataset::rowVisible(int raw) const {
     if (filterExpr_) {
         const Row& r = rows_[raw];
         if (!filterExpr_->matches([&r](int c) { return r.values.value(c); }))
@@ -226,8 +207,7 @@ bool Dataset::rowVisible(int raw) const
     return true;
 }
 
-void Dataset::rebuildView()
-{
+void Dataset::rebuildView() {
     const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
     view_.clear();
     view_.reserve(rows_.size());
@@ -271,16 +251,14 @@ void Dataset::rebuildView()
     }
 }
 
-void Dataset::enableControls()
-{
+void Dataset::enableControls() {
     if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
         Q_EMIT modelReset();
         Q_EMIT currentChanged(cursor_);
     }
 }
 
-void Dataset::setCursor(int pos)
-{
+void Dataset::setCursor(int pos) {
     if (state_ == Edit || state_ == Insert)
         post();
     if (view_.isEmpty()) {
@@ -293,31 +271,27 @@ void Dataset::setCursor(int pos)
         Q_EMIT currentChanged(cursor_);
 }
 
-void Dataset::setRecNo(int recNo)
-{
+void Dataset::setRecNo(int recNo) {
     checkActive();
     setCursor(recNo - 1);
     eof_ = bof_ = false;
 }
 
-void Dataset::first()
-{
+void Dataset::first() {
     checkActive();
     setCursor(0);
     bof_ = true;
     eof_ = view_.isEmpty();
 }
 
-void Dataset::last()
-{
+void Dataset::last() {
     checkActive();
     setCursor(int(view_.size()) - 1);
     eof_ = true;
     bof_ = view_.isEmpty();
 }
 
-void Dataset::next()
-{
+void Dataset::next() {
     checkActive();
     if (cursor_ + 1 >= view_.size()) {
         if (state_ == Edit || state_ == Insert)
@@ -330,8 +304,7 @@ void Dataset::next()
     eof_ = false;
 }
 
-void Dataset::prior()
-{
+void Dataset::prior() {
     checkActive();
     if (cursor_ <= 0) {
         if (state_ == Edit || state_ == Insert)
@@ -344,23 +317,20 @@ void Dataset::prior()
     eof_ = false;
 }
 
-QVariant Dataset::value(const QString& field) const
-{
+QVariant Dataset::value(const QString& field) const {
     const int c = fieldIndex(field);
     if (c < 0)
         throw DbError(QStringLiteral("字段[%1]不存在").arg(field));
     return value(c);
 }
 
-QVariant Dataset::value(int column) const
-{
+QVariant Dataset::value(int column) const {
     if (cursor_ < 0 || cursor_ >= view_.size())
         return QVariant();
     return rows_[view_[cursor_]].values.value(column);
 }
 
-QString Dataset::asString(const QString& field) const
-{
+QString Dataset::asString(const QString& field) const {
     const QVariant v = value(field);
     if (v.typeId() == QMetaType::Double) {
         return QString::number(v.toDouble(), 'g', 15);
@@ -368,13 +338,11 @@ QString Dataset::asString(const QString& field) const
     return v.toString();
 }
 
-double Dataset::asFloat(const QString& field) const
-{
+double Dataset::asFloat(const QString& field) const {
     return value(field).toDouble();
 }
 
-int Dataset::asInteger(const QString& field) const
-{
+int Dataset::asInteger(const QString& field) const {
     const QVariant v = value(field);
     bool ok = false;
     const int i = v.toInt(&ok);
@@ -383,43 +351,36 @@ int Dataset::asInteger(const QString& field) const
     return int(v.toDouble());
 }
 
-qlonglong Dataset::asLongLong(const QString& field) const
-{
+qlonglong Dataset::asLongLong(const QString& field) const {
     return value(field).toLongLong();
 }
 
-bool Dataset::asBool(const QString& field) const
-{
+bool Dataset::asBool(const QString& field) const {
     return value(field).toString() == QLatin1String("T");
 }
 
-bool Dataset::isNull(const QString& field) const
-{
+bool Dataset::isNull(const QString& field) const {
     const QVariant v = value(field);
     return v.isNull() || !v.isValid();
 }
 
-QVariant Dataset::valueAt(int row, int column) const
-{
+QVariant Dataset::valueAt(int row, int column) const {
     if (row < 0 || row >= view_.size())
         return QVariant();
     return rows_[view_[row]].values.value(column);
 }
 
-QVariant Dataset::valueAt(int row, const QString& field) const
-{
+QVariant Dataset::valueAt(int row, const QString& field) const {
     return valueAt(row, fieldIndex(field));
 }
 
-Dataset::RowStatus Dataset::rowStatus(int row) const
-{
+Dataset::RowStatus Dataset::rowStatus(int row) const {
     if (row < 0 || row >= view_.size())
         return Unchanged;
     return rows_[view_[row]].status;
 }
 
-void Dataset::edit()
-{
+void Dataset::edit() {
     checkCurrent();
     if (state_ == Edit || state_ == Insert)
         return;
@@ -429,8 +390,7 @@ void Dataset::edit()
     Q_EMIT stateChanged();
 }
 
-void Dataset::append()
-{
+void Dataset::append() {
     checkActive();
     if (state_ == Edit || state_ == Insert)
         post();
@@ -456,8 +416,7 @@ void Dataset::append()
         afterInsert(*this);
 }
 
-void Dataset::insert()
-{
+void Dataset::insert() {
     checkActive();
     if (view_.isEmpty()) {
         append();
@@ -491,16 +450,14 @@ void Dataset::insert()
         afterInsert(*this);
 }
 
-void Dataset::setValue(const QString& field, const QVariant& v)
-{
+void Dataset::setValue(const QString& field, const QVariant& v) {
     const int c = fieldIndex(field);
     if (c < 0)
         throw DbError(QStringLiteral("字段[%1]不存在").arg(field));
     setValue(c, v);
 }
 
-void Dataset::setValue(int column, const QVariant& v)
-{
+void Dataset::setValue(int column, const QVariant& v) {
     checkCurrent();
     if (column < 0 || column >= fieldNames_.size())
         throw DbError(QStringLiteral("字段序号[%1]不存在").arg(column));
@@ -514,15 +471,13 @@ void Dataset::setValue(int column, const QVariant& v)
         onFieldChange(*this, fieldNames_.at(column));
 }
 
-void Dataset::setValueAt(int row, int column, const QVariant& v)
-{
+void Dataset::setValueAt(int row, int column, const QVariant& v) {
     if (row != cursor_)
         setCursor(row);
     setValue(column, v);
 }
 
-void Dataset::post()
-{
+void Dataset::post() {
     if (state_ != Edit && state_ != Insert)
         return;
     if (beforePost && !beforePost(*this))
@@ -542,8 +497,7 @@ void Dataset::post()
     Q_EMIT stateChanged();
 }
 
-void Dataset::cancel()
-{
+void Dataset::cancel() {
     if (state_ == Edit) {
         currentRow() = editBackup_;
         state_ = Browse;
@@ -567,8 +521,7 @@ void Dataset::cancel()
     }
 }
 
-void Dataset::remove()
-{
+void Dataset::remove() {
     checkCurrent();
     if (state_ == Insert) {
         cancel();
@@ -594,13 +547,11 @@ void Dataset::remove()
     Q_EMIT currentChanged(cursor_);
 }
 
-bool Dataset::hasPendingChanges() const
-{
+bool Dataset::hasPendingChanges() const {
     return pendingCount() > 0;
 }
 
-int Dataset::pendingCount() const
-{
+int Dataset::pendingCount() const {
     int n = int(deleted_.size());
     for (int i = 0; i < rows_.size(); ++i) {
         const Row& r = rows_[i];
@@ -617,8 +568,7 @@ int Dataset::pendingCount() const
     return n;
 }
 
-void Dataset::resolveKeys()
-{
+void Dataset::resolveKeys() {
     const QString table = updateTable();
     if (!isPlainIdentifier(table))
         throw DbError(QStringLiteral("数据集没有可更新的表"));
@@ -651,8 +601,7 @@ void Dataset::resolveKeys()
     }
 }
 
-QSqlQuery& Dataset::preparedFor(const QString& sql)
-{
+QSqlQuery& Dataset::preparedFor(const QString& sql) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
         QSqlQuery q(conn_->database());
@@ -664,8 +613,7 @@ QSqlQuery& Dataset::preparedFor(const QString& sql)
     return it.value();
 }
 
-int Dataset::runPrepared(const QString& sql, const QVariantList& binds)
-{
+int Dataset::runPrepared(const QString& sql, const QVariantList& binds) {
     conn_->countStatement();
     if (conn_->dbType() == Dialect::Embedded) {
         auto it = nativePrepared_.find(sql);
@@ -688,8 +636,7 @@ namespace {
 
 // How a column of a row takes part in a write: its original value compared ('v'), tested for
 // null ('n'), null or empty ('e'), or left out ('s', blobs); a new value set ('1') or not ('0').
-char matchOf(const QVariant& original)
-{
+char matchOf(const QVariant& original) {
     if (original.typeId() == QMetaType::QByteArray)
         return 's';
     // A null QString is stored as NULL by one driver and as '' by the other: it matches either
@@ -700,8 +647,7 @@ char matchOf(const QVariant& original)
 }
 
 // Rows written by one multi-row statement: bounded in rows and bound values.
-int rowsPerStatement(int valuesPerRow)
-{
+int rowsPerStatement(int valuesPerRow) {
     constexpr int kMaxRows = 500;
     constexpr int kMaxValues = 16000;
     return std::clamp(kMaxValues / std::max(valuesPerRow, 1), 1, kMaxRows);
@@ -709,15 +655,13 @@ int rowsPerStatement(int valuesPerRow)
 
 } // namespace
 
-QString Dataset::boundValue(int column) const
-{
+QString Dataset::boundValue(int column) const {
     // The server infers no type for a value in a VALUES list: the first row names them.
     const QString type = columnTypes_.value(baseColumns_.at(column).toLower());
     return type.isEmpty() ? QStringLiteral("?") : QStringLiteral("CAST(? AS %1)").arg(type);
 }
 
-void Dataset::deleteRow(const Row& row)
-{
+void Dataset::deleteRow(const Row& row) {
     QStringList whereParts;
     QVariantList binds;
     for (int k = 0; k < baseColumns_.size(); ++k) {
@@ -741,8 +685,7 @@ void Dataset::deleteRow(const Row& row)
         throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
 }
 
-QByteArray Dataset::updateShape(const Row& row) const
-{
+QByteArray Dataset::updateShape(const Row& row) const {
     QByteArray shape(2 * baseColumns_.size(), '0');
     bool any = false;
     for (int k = 0; k < baseColumns_.size(); ++k) {
@@ -756,8 +699,7 @@ QByteArray Dataset::updateShape(const Row& row) const
     return any ? shape : QByteArray();
 }
 
-void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& rows)
-{
+void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& rows) {
     // WITH v(n.., o..) AS (VALUES (..), ..) UPDATE T SET c=v.nK FROM v WHERE T.c=v.oK ...
     const QString table = updateTable();
     const int width = int(baseColumns_.size());
@@ -782,9 +724,9 @@ void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& row
     }
     if (where.isEmpty())
         throw DbError(QStringLiteral("无法定位要修改的记录"));
-    const QString tuple =
-        QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-        QLatin1Char(')');
+    const QString tuple = QLatin1Char('(') +
+                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                          QLatin1Char(')');
     QString values = QLatin1Char('(') + first.join(QLatin1Char(',')) + QLatin1Char(')');
     for (int i = 1; i < rows.size(); ++i)
         values += QLatin1Char(',') + tuple;
@@ -806,8 +748,7 @@ void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& row
         throw DbError(QStringLiteral("记录已被其他用户修改，请刷新后再保存"));
 }
 
-QByteArray Dataset::insertShape(const Row& row) const
-{
+QByteArray Dataset::insertShape(const Row& row) const {
     QByteArray shape(baseColumns_.size(), '0');
     bool any = false;
     for (int k = 0; k < baseColumns_.size(); ++k) {
@@ -823,15 +764,14 @@ QByteArray Dataset::insertShape(const Row& row) const
     return shape;
 }
 
-void Dataset::insertRows(const QByteArray& shape, const QVector<const Row*>& rows)
-{
+void Dataset::insertRows(const QByteArray& shape, const QVector<const Row*>& rows) {
     QStringList cols;
     for (int k = 0; k < shape.size(); ++k)
         if (shape[k] == '1')
             cols << baseColumns_[k];
-    const QString tuple =
-        QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-        QLatin1Char(')');
+    const QString tuple = QLatin1Char('(') +
+                          QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                          QLatin1Char(')');
     QStringList tuples(rows.size(), tuple);
     QVariantList binds;
     binds.reserve(rows.size() * cols.size());
@@ -844,8 +784,7 @@ void Dataset::insertRows(const QByteArray& shape, const QVector<const Row*>& row
                 binds);
 }
 
-void Dataset::writePending()
-{
+void Dataset::writePending() {
     for (const Row& r : std::as_const(deleted_))
         deleteRow(r);
 
@@ -877,8 +816,7 @@ void Dataset::writePending()
     writeRuns(Inserted, &Dataset::insertShape, &Dataset::insertRows);
 }
 
-void Dataset::applyUpdates()
-{
+void Dataset::applyUpdates() {
     checkActive();
     if (state_ == Edit || state_ == Insert)
         post();
@@ -891,8 +829,7 @@ void Dataset::applyUpdates()
         // Statements of one shape are prepared once per save.
         struct ClearCache {
             Dataset& ds;
-            ~ClearCache()
-            {
+            ~ClearCache() {
                 ds.prepared_.clear();
                 ds.nativePrepared_.clear();
             }
@@ -926,8 +863,7 @@ void Dataset::applyUpdates()
     }
 }
 
-void Dataset::cancelUpdates()
-{
+void Dataset::cancelUpdates() {
     if (state_ == Edit || state_ == Insert)
         cancel();
     QVector<Row> kept;
@@ -943,14 +879,14 @@ void Dataset::cancelUpdates()
         r.status = Unchanged;
         kept << r;
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Row& a, const Row& b) { return a.id < b.id; });
     rows_ = kept;
     deleted_.clear();
     rebuildView();
 }
 
-void Dataset::acceptChanges()
-{
+void Dataset::acceptChanges() {
     if (state_ == Edit || state_ == Insert)
         post();
     deleted_.clear();
@@ -960,15 +896,13 @@ void Dataset::acceptChanges()
     }
 }
 
-void Dataset::setDisplayOnly(const QString& field)
-{
+void Dataset::setDisplayOnly(const QString& field) {
     const int c = fieldIndex(field);
     if (c >= 0)
         calculated_[c] = true;
 }
 
-void Dataset::setFilter(const QString& filter)
-{
+void Dataset::setFilter(const QString& filter) {
     if (!isOpen()) {
         // Kept for the next open, where its fields are looked up; the text is checked now.
         if (!filter.trimmed().isEmpty())
@@ -985,8 +919,7 @@ void Dataset::setFilter(const QString& filter)
     first();
 }
 
-void Dataset::setFilterFunction(std::function<bool(const Dataset&, int)> fn)
-{
+void Dataset::setFilterFunction(std::function<bool(const Dataset&, int)> fn) {
     filterFn_ = std::move(fn);
     if (isOpen()) {
         rebuildView();
@@ -994,8 +927,7 @@ void Dataset::setFilterFunction(std::function<bool(const Dataset&, int)> fn)
     }
 }
 
-void Dataset::clearFilter()
-{
+void Dataset::clearFilter() {
     filterExpr_.reset();
     filterText_.clear();
     filterFn_ = nullptr;
@@ -1005,15 +937,13 @@ void Dataset::clearFilter()
     }
 }
 
-void Dataset::setSort(const QString& sort)
-{
+void Dataset::setSort(const QString& sort) {
     sortText_ = sort.trimmed();
     if (isOpen())
         rebuildView();
 }
 
-bool Dataset::locate(const QString& fields, const QVariantList& values, int options)
-{
+bool Dataset::locate(const QString& fields, const QVariantList& values, int options) {
     checkActive();
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QVector<int> cols;
@@ -1053,20 +983,17 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     return false;
 }
 
-QVariant Dataset::rawValue(int rawRow, int column) const
-{
+QVariant Dataset::rawValue(int rawRow, int column) const {
     return rows_.value(rawRow).values.value(column);
 }
 
-int Dataset::bookmark() const
-{
+int Dataset::bookmark() const {
     if (cursor_ < 0 || cursor_ >= view_.size())
         return 0;
     return rows_[view_[cursor_]].id;
 }
 
-bool Dataset::gotoBookmark(int bookmark)
-{
+bool Dataset::gotoBookmark(int bookmark) {
     for (int i = 0; i < view_.size(); ++i)
         if (rows_[view_[i]].id == bookmark) {
             setCursor(i);
@@ -1077,18 +1004,15 @@ bool Dataset::gotoBookmark(int bookmark)
 }
 
 FilterScope::FilterScope(Dataset& dataSet, const QString& filter)
-    : dataSet_(&dataSet), previous_(dataSet.filter())
-{
+    : dataSet_(&dataSet), previous_(dataSet.filter()) {
     dataSet.setFilter(filter);
 }
 
-FilterScope::~FilterScope()
-{
+FilterScope::~FilterScope() {
     restore();
 }
 
-void FilterScope::restore() noexcept
-{
+void FilterScope::restore() noexcept {
     if (!dataSet_)
         return;
     Dataset* ds = dataSet_;

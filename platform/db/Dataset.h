@@ -96,15 +96,15 @@ public:
 
     // --- editing ------------------------------------------------------------------------
     void edit();
-    void append();           // new row at the end, becomes current
-    void insert();           // new row before the current one
+    void append(); // new row at the end, becomes current
+    void insert(); // new row before the current one
     // Sets a field of the current row; puts the dataset in Edit when browsing.
     void setValue(const QString& field, const QVariant& value);
     void setValue(int column, const QVariant& value);
     void setValueAt(int row, int column, const QVariant& value);
     void post();
     void cancel();
-    void remove();           // deletes the current row (pending)
+    void remove(); // deletes the current row (pending)
     bool hasPendingChanges() const;
     int pendingCount() const;
     // Writes every pending row in one transaction (joins the caller's when one is open).
@@ -142,8 +142,7 @@ public:
     void setSort(const QString& sort);
     // Moves to the first visible row that matches; fields separated by ";".
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
-    bool locate(const QString& field, const QVariant& value, int options = NoOptions)
-    {
+    bool locate(const QString& field, const QVariant& value, int options = NoOptions) {
         return locate(field, QVariantList{value}, options);
     }
 
@@ -169,8 +168,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    template <typename>
-    friend class QTypeInfo;
+    template <typename> friend class QTypeInfo;
     struct Row {
         QVector<QVariant> values;
         QVector<QVariant> original;

@@ -7,8 +7,7 @@
 
 namespace {
 
-bool isNumeric(const QVariant& v)
-{
+bool isNumeric(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -26,8 +25,7 @@ bool isNumeric(const QVariant& v)
 
 // Dates in the shared text formats, so a date read from either engine compares with a literal
 // such as '2026-12-01 08:00:00' the same way.
-QString textOf(const QVariant& v)
-{
+QString textOf(const QVariant& v) {
     return Connection::toDbValue(v).toString();
 }
 
@@ -36,11 +34,8 @@ enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, IsNull, NotNull };
 class Comparison final : public DatasetFilter {
 public:
     Comparison(int column, Op op, QVariant literal)
-        : column_(column), op_(op), literal_(std::move(literal))
-    {
-    }
-    bool matches(const ValueGetter& value) const override
-    {
+        : column_(column), op_(op), literal_(std::move(literal)) {}
+    bool matches(const ValueGetter& value) const override {
         const QVariant v = value(column_);
         const bool null = v.isNull() || !v.isValid();
         switch (op_) {
@@ -85,11 +80,8 @@ private:
 class Junction final : public DatasetFilter {
 public:
     Junction(bool isAnd, std::shared_ptr<DatasetFilter> a, std::shared_ptr<DatasetFilter> b)
-        : and_(isAnd), a_(std::move(a)), b_(std::move(b))
-    {
-    }
-    bool matches(const ValueGetter& value) const override
-    {
+        : and_(isAnd), a_(std::move(a)), b_(std::move(b)) {}
+    bool matches(const ValueGetter& value) const override {
         return and_ ? (a_->matches(value) && b_->matches(value))
                     : (a_->matches(value) || b_->matches(value));
     }
@@ -116,13 +108,11 @@ struct Token {
 class Parser {
 public:
     Parser(const QString& text, const DatasetFilter::FieldResolver& resolve)
-        : text_(text), resolve_(resolve)
-    {
+        : text_(text), resolve_(resolve) {
         tokenize();
     }
 
-    std::shared_ptr<DatasetFilter> parse()
-    {
+    std::shared_ptr<DatasetFilter> parse() {
         auto e = parseOr();
         if (peek().kind != Token::End)
             fail();
@@ -130,13 +120,11 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
+    [[noreturn]] void fail() const {
         throw DbError(QStringLiteral("过滤条件不正确：%1").arg(text_));
     }
 
-    void tokenize()
-    {
+    void tokenize() {
         int i = 0;
         const int n = int(text_.size());
         while (i < n) {
@@ -174,8 +162,9 @@ private:
                 if (i >= n)
                     fail();
                 ++i;
-            } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) &&
-                                       i + 1 < n && text_.at(i + 1).isDigit() && lastIsOperator())) {
+            } else if (c.isDigit() ||
+                       ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i + 1 < n &&
+                        text_.at(i + 1).isDigit() && lastIsOperator())) {
                 t.kind = Token::Number;
                 t.text += c;
                 ++i;
@@ -183,8 +172,9 @@ private:
                     t.text += text_.at(i++);
             } else if (c.isLetter() || c == QLatin1Char('_')) {
                 t.kind = Token::Word;
-                while (i < n && (text_.at(i).isLetterOrNumber() || text_.at(i) == QLatin1Char('_') ||
-                                 text_.at(i) == QLatin1Char('.')))
+                while (i < n &&
+                       (text_.at(i).isLetterOrNumber() || text_.at(i) == QLatin1Char('_') ||
+                        text_.at(i) == QLatin1Char('.')))
                     t.text += text_.at(i++);
             } else {
                 t.kind = Token::Symbol;
@@ -210,33 +200,28 @@ private:
         }
     }
 
-    bool lastIsOperator() const
-    {
+    bool lastIsOperator() const {
         if (tokens_.isEmpty())
             return true;
         const Token& t = tokens_.last();
         return t.kind == Token::Symbol && t.text != QLatin1String(")");
     }
 
-    const Token& peek() const
-    {
+    const Token& peek() const {
         static const Token end;
         return pos_ < tokens_.size() ? tokens_[pos_] : end;
     }
-    Token take()
-    {
+    Token take() {
         Token t = peek();
         if (pos_ < tokens_.size())
             ++pos_;
         return t;
     }
-    bool isWord(const Token& t, const char* w) const
-    {
+    bool isWord(const Token& t, const char* w) const {
         return t.kind == Token::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
-    std::shared_ptr<DatasetFilter> parseOr()
-    {
+    std::shared_ptr<DatasetFilter> parseOr() {
         auto left = parseAnd();
         while (isWord(peek(), "or")) {
             take();
@@ -244,8 +229,7 @@ private:
         }
         return left;
     }
-    std::shared_ptr<DatasetFilter> parseAnd()
-    {
+    std::shared_ptr<DatasetFilter> parseAnd() {
         auto left = parseNot();
         while (isWord(peek(), "and")) {
             take();
@@ -253,16 +237,14 @@ private:
         }
         return left;
     }
-    std::shared_ptr<DatasetFilter> parseNot()
-    {
+    std::shared_ptr<DatasetFilter> parseNot() {
         if (isWord(peek(), "not")) {
             take();
             return std::make_shared<Negation>(parseNot());
         }
         return parsePrimary();
     }
-    std::shared_ptr<DatasetFilter> parsePrimary()
-    {
+    std::shared_ptr<DatasetFilter> parsePrimary() {
         Token t = take();
         if (t.kind == Token::Symbol && t.text == QLatin1String("(")) {
             auto e = parseOr();
@@ -286,7 +268,8 @@ private:
             }
             if (!isWord(take(), "null"))
                 fail();
-            return std::make_shared<Comparison>(column, negate ? Op::NotNull : Op::IsNull, QVariant());
+            return std::make_shared<Comparison>(column, negate ? Op::NotNull : Op::IsNull,
+                                                QVariant());
         }
         if (isWord(opTok, "like")) {
             op = Op::Like;
@@ -337,8 +320,7 @@ private:
     int pos_ = 0;
 };
 
-bool likeAt(const QString& s, int si, const QString& p, int pi)
-{
+bool likeAt(const QString& s, int si, const QString& p, int pi) {
     while (pi < p.size()) {
         const QChar pc = p.at(pi);
         if (pc == QLatin1Char('%')) {
@@ -363,19 +345,17 @@ bool likeAt(const QString& s, int si, const QString& p, int pi)
 
 } // namespace
 
-std::shared_ptr<DatasetFilter> DatasetFilter::parse(const QString& text, const FieldResolver& resolve)
-{
+std::shared_ptr<DatasetFilter> DatasetFilter::parse(const QString& text,
+                                                    const FieldResolver& resolve) {
     Parser p(text, resolve);
     return p.parse();
 }
 
-bool DatasetFilter::likeMatch(const QString& text, const QString& pattern)
-{
+bool DatasetFilter::likeMatch(const QString& text, const QString& pattern) {
     return likeAt(text, 0, pattern, 0);
 }
 
-int DatasetFilter::compareValues(const QVariant& a, const QVariant& b)
-{
+int DatasetFilter::compareValues(const QVariant& a, const QVariant& b) {
     const bool an = a.isNull() || !a.isValid();
     const bool bn = b.isNull() || !b.isValid();
     if (an || bn)

@@ -13,87 +13,75 @@ class SqliteDialect final : public Dialect {
 public:
     int dbType() const override { return Embedded; }
     QString qtDriver() const override { return QStringLiteral("QSQLITE"); }
-    QString dateLiteral(const QDate& d) const override
-    {
+    QString dateLiteral(const QDate& d) const override {
         return sqlQuote(d.toString(QLatin1String(kDateFormat)));
     }
-    QString dateTimeLiteral(const QDateTime& dt) const override
-    {
+    QString dateTimeLiteral(const QDateTime& dt) const override {
         return sqlQuote(dt.toString(QLatin1String(kDateTimeFormat)));
     }
-    QString dateText(const QString& e) const override
-    {
+    QString dateText(const QString& e) const override {
         return QStringLiteral("substr(%1,1,10)").arg(e);
     }
-    QString dateTimeText(const QString& e) const override
-    {
+    QString dateTimeText(const QString& e) const override {
         return QStringLiteral("substr(%1,1,19)").arg(e);
     }
-    QString yearOf(const QString& e) const override
-    {
+    QString yearOf(const QString& e) const override {
         return QStringLiteral("CAST(strftime('%Y',%1) AS INTEGER)").arg(e);
     }
-    QString monthOf(const QString& e) const override
-    {
+    QString monthOf(const QString& e) const override {
         return QStringLiteral("CAST(strftime('%m',%1) AS INTEGER)").arg(e);
     }
-    QString dayOf(const QString& e) const override
-    {
+    QString dayOf(const QString& e) const override {
         return QStringLiteral("CAST(strftime('%d',%1) AS INTEGER)").arg(e);
     }
-    QString daysBetween(const QString& a, const QString& b) const override
-    {
-        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(a, b);
+    QString daysBetween(const QString& a, const QString& b) const override {
+        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)")
+            .arg(a, b);
     }
-    QString addDays(const QString& e, const QString& n) const override
-    {
+    QString addDays(const QString& e, const QString& n) const override {
         return QStringLiteral("date(%1, (%2) || ' days')").arg(e, n);
     }
-    QString toText(const QString& e) const override { return QStringLiteral("CAST(%1 AS TEXT)").arg(e); }
-    QString toNumber(const QString& e) const override { return QStringLiteral("CAST(%1 AS REAL)").arg(e); }
-    QString toInteger(const QString& e) const override
-    {
+    QString toText(const QString& e) const override {
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(e);
+    }
+    QString toNumber(const QString& e) const override {
+        return QStringLiteral("CAST(%1 AS REAL)").arg(e);
+    }
+    QString toInteger(const QString& e) const override {
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(e);
     }
-    QString substring(const QString& e, int start, int len) const override
-    {
+    QString substring(const QString& e, int start, int len) const override {
         return QStringLiteral("substr(%1,%2,%3)").arg(e).arg(start).arg(len);
     }
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
-    QString likeNoCase(const QString& e, const QString& p) const override
-    {
+    QString likeNoCase(const QString& e, const QString& p) const override {
         // SQLite's LIKE ignores ASCII letter case already.
         return QStringLiteral("%1 LIKE %2").arg(e, p);
     }
     QString forUpdate() const override { return QString(); }
-    QString lockRow(const QString& table, const QString& keyField) const override
-    {
+    QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("update %1 set %2=%2 where %2=?").arg(table, keyField);
     }
     QString identityColumnType() const override { return QStringLiteral("integer"); }
     QString dateTimeType() const override { return QStringLiteral("varchar(19)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("blob"); }
-    QString blobLiteral(const QByteArray& bytes) const override
-    {
+    QString blobLiteral(const QByteArray& bytes) const override {
         return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
     }
-    QString currentDateTimeDefault() const override
-    {
+    QString currentDateTimeDefault() const override {
         return QStringLiteral("(datetime('now','localtime'))");
     }
     QString createDatabase(const QString&) const override { return QString(); }
     QString dropDatabase(const QString&) const override { return QString(); }
     QString engineName() const override { return QStringLiteral("sqlite"); }
     bool addColumnTakesExpressionDefault() const override { return false; }
-    QString alterColumnType(const QString&, const QString&, const QString&) const override
-    {
+    QString alterColumnType(const QString&, const QString&, const QString&) const override {
         return QString();
     }
     QString setNotNull(const QString&, const QString&) const override { return QString(); }
     QStringList replacePrimaryKey(const QString&, const QString&,
-                                  const QStringList&) const override
-    {
+                                  const QStringList&) const override {
         return {};
     }
 
@@ -106,152 +94,124 @@ class PostgresDialect final : public Dialect {
 public:
     int dbType() const override { return Server; }
     QString qtDriver() const override { return QStringLiteral("QPSQL"); }
-    QString dateLiteral(const QDate& d) const override
-    {
+    QString dateLiteral(const QDate& d) const override {
         return QStringLiteral("DATE ") + sqlQuote(d.toString(QLatin1String(kDateFormat)));
     }
-    QString dateTimeLiteral(const QDateTime& dt) const override
-    {
+    QString dateTimeLiteral(const QDateTime& dt) const override {
         return QStringLiteral("TIMESTAMP ") + sqlQuote(dt.toString(QLatin1String(kDateTimeFormat)));
     }
-    QString dateText(const QString& e) const override
-    {
+    QString dateText(const QString& e) const override {
         return QStringLiteral("to_char(%1,'YYYY-MM-DD')").arg(e);
     }
-    QString dateTimeText(const QString& e) const override
-    {
+    QString dateTimeText(const QString& e) const override {
         return QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(e);
     }
-    QString yearOf(const QString& e) const override
-    {
+    QString yearOf(const QString& e) const override {
         return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e);
     }
-    QString monthOf(const QString& e) const override
-    {
+    QString monthOf(const QString& e) const override {
         return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(e);
     }
-    QString dayOf(const QString& e) const override
-    {
+    QString dayOf(const QString& e) const override {
         return QStringLiteral("CAST(EXTRACT(DAY FROM %1) AS INTEGER)").arg(e);
     }
-    QString daysBetween(const QString& a, const QString& b) const override
-    {
+    QString daysBetween(const QString& a, const QString& b) const override {
         return QStringLiteral("(CAST(%2 AS DATE) - CAST(%1 AS DATE))").arg(a, b);
     }
-    QString addDays(const QString& e, const QString& n) const override
-    {
+    QString addDays(const QString& e, const QString& n) const override {
         return QStringLiteral("(CAST(%1 AS DATE) + CAST(%2 AS INTEGER))").arg(e, n);
     }
-    QString toText(const QString& e) const override
-    {
+    QString toText(const QString& e) const override {
         return QStringLiteral("CAST(%1 AS VARCHAR)").arg(e);
     }
-    QString toNumber(const QString& e) const override
-    {
+    QString toNumber(const QString& e) const override {
         return QStringLiteral("CAST(%1 AS NUMERIC)").arg(e);
     }
-    QString toInteger(const QString& e) const override
-    {
+    QString toInteger(const QString& e) const override {
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(e);
     }
-    QString substring(const QString& e, int start, int len) const override
-    {
+    QString substring(const QString& e, int start, int len) const override {
         return QStringLiteral("substr(%1,%2,%3)").arg(e).arg(start).arg(len);
     }
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
-    QString likeNoCase(const QString& e, const QString& p) const override
-    {
+    QString likeNoCase(const QString& e, const QString& p) const override {
         return QStringLiteral("%1 ILIKE %2").arg(e, p);
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
-    QString lockRow(const QString& table, const QString& keyField) const override
-    {
+    QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("select %2 from %1 where %2=? FOR UPDATE").arg(table, keyField);
     }
-    QString identityColumnType() const override
-    {
+    QString identityColumnType() const override {
         return QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY");
     }
     QString dateTimeType() const override { return QStringLiteral("timestamp(0)"); }
     QString textType() const override { return QStringLiteral("text"); }
     QString blobType() const override { return QStringLiteral("bytea"); }
-    QString blobLiteral(const QByteArray& bytes) const override
-    {
+    QString blobLiteral(const QByteArray& bytes) const override {
         return QStringLiteral("decode('") + QString::fromLatin1(bytes.toHex()) +
                QStringLiteral("','hex')");
     }
     QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
-    QString createDatabase(const QString& name) const override
-    {
+    QString createDatabase(const QString& name) const override {
         return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
     }
-    QString dropDatabase(const QString& name) const override
-    {
+    QString dropDatabase(const QString& name) const override {
         return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
     }
-    QString renameDatabase(const QString& from, const QString& to) const override
-    {
+    QString renameDatabase(const QString& from, const QString& to) const override {
         return QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to);
     }
-    QString databaseExists() const override
-    {
+    QString databaseExists() const override {
         return QStringLiteral("select 1 from pg_database where datname=?");
     }
     QStringList createLogin(const QString& role, const QString& passwordLiteral,
-                            const QString& database) const override
-    {
+                            const QString& database) const override {
         // The login works on the account set as its owner would: the database, its schema and
         // every table and sequence there now or created later by the administrator.
         const QString r = QLatin1Char('"') + role + QLatin1Char('"');
         QString db = database;
         db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         db = QLatin1Char('"') + db + QLatin1Char('"');
-        return {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
-                QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
-                QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1").arg(r),
-                QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(r),
-                QStringLiteral("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO %1")
-                    .arg(r),
-                QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON TABLES TO %1")
-                    .arg(r),
-                QStringLiteral(
-                    "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON SEQUENCES TO %1")
-                    .arg(r)};
+        return {
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
+            QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
+            QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO %1").arg(r),
+            QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(r),
+            QStringLiteral("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO %1").arg(r),
+            QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON TABLES TO %1")
+                .arg(r),
+            QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON SEQUENCES TO %1")
+                .arg(r)};
     }
     QStringList changeLoginPassword(const QString& role,
-                                    const QString& passwordLiteral) const override
-    {
+                                    const QString& passwordLiteral) const override {
         return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
     }
-    QString columnTypes() const override
-    {
-        return QStringLiteral("select attname, format_type(atttypid, atttypmod) from pg_attribute "
-                              "where attrelid = CAST(? AS regclass) and attnum > 0 and not attisdropped");
+    QString columnTypes() const override {
+        return QStringLiteral(
+            "select attname, format_type(atttypid, atttypmod) from pg_attribute "
+            "where attrelid = CAST(? AS regclass) and attnum > 0 and not attisdropped");
     }
-    QStringList sessionSettings() const override
-    {
+    QStringList sessionSettings() const override {
         return {QStringLiteral("SET standard_conforming_strings TO on")};
     }
-    QString literalsAreStandard() const override
-    {
+    QString literalsAreStandard() const override {
         return QStringLiteral("show standard_conforming_strings");
     }
     QString engineName() const override { return QStringLiteral("postgres"); }
     QString alterColumnType(const QString& table, const QString& column,
-                            const QString& type) const override
-    {
+                            const QString& type) const override {
         return QStringLiteral("alter table %1 alter column %2 type %3").arg(table, column, type);
     }
-    QString setNotNull(const QString& table, const QString& column) const override
-    {
+    QString setNotNull(const QString& table, const QString& column) const override {
         return QStringLiteral("alter table %1 alter column %2 set not null").arg(table, column);
     }
     QStringList replacePrimaryKey(const QString& table, const QString& constraint,
-                                  const QStringList& columns) const override
-    {
-        return {QStringLiteral("alter table %1 drop constraint if exists %2").arg(table, constraint),
-                QStringLiteral("alter table %1 add constraint %2 primary key(%3)")
-                    .arg(table, constraint, columns.join(QLatin1Char(',')))};
+                                  const QStringList& columns) const override {
+        return {
+            QStringLiteral("alter table %1 drop constraint if exists %2").arg(table, constraint),
+            QStringLiteral("alter table %1 add constraint %2 primary key(%3)")
+                .arg(table, constraint, columns.join(QLatin1Char(',')))};
     }
 
 protected:
@@ -261,40 +221,33 @@ protected:
 
 } // namespace
 
-std::unique_ptr<Dialect> Dialect::create(int dbType)
-{
+std::unique_ptr<Dialect> Dialect::create(int dbType) {
     if (dbType == Server)
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();
 }
 
-QString Dialect::now() const
-{
+QString Dialect::now() const {
     return fixedClock_.isValid() ? dateTimeLiteral(fixedClock_) : nativeNow();
 }
 
-QString Dialect::today() const
-{
+QString Dialect::today() const {
     return fixedClock_.isValid() ? dateLiteral(fixedClock_.date()) : nativeToday();
 }
 
-QString Dialect::iif(const QString& condition, const QString& a, const QString& b) const
-{
+QString Dialect::iif(const QString& condition, const QString& a, const QString& b) const {
     return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(condition, a, b);
 }
 
-QString Dialect::isNull(const QString& expr, const QString& fallback) const
-{
+QString Dialect::isNull(const QString& expr, const QString& fallback) const {
     return QStringLiteral("COALESCE(%1,%2)").arg(expr, fallback);
 }
 
-QString Dialect::concat(const QStringList& parts) const
-{
+QString Dialect::concat(const QStringList& parts) const {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
 }
 
-QString Dialect::limit(const QString& selectSql, int n, int offset) const
-{
+QString Dialect::limit(const QString& selectSql, int n, int offset) const {
     QString sql = selectSql + QStringLiteral(" LIMIT %1").arg(n);
     if (offset > 0)
         sql += QStringLiteral(" OFFSET %1").arg(offset);

@@ -76,8 +76,7 @@ public:
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
     // Empty for the embedded engine, whose databases are files.
-    virtual QString renameDatabase(const QString& from, const QString& to) const
-    {
+    virtual QString renameDatabase(const QString& from, const QString& to) const {
         Q_UNUSED(from);
         Q_UNUSED(to);
         return QString();
@@ -92,16 +91,14 @@ public:
     // identifier (checked by the caller); it is written double-quoted so its letter case stays.
     // passwordLiteral is a literal made by sqlQuote: these statements take no bound values.
     virtual QStringList createLogin(const QString& role, const QString& passwordLiteral,
-                                    const QString& database) const
-    {
+                                    const QString& database) const {
         Q_UNUSED(role);
         Q_UNUSED(passwordLiteral);
         Q_UNUSED(database);
         return {};
     }
     virtual QStringList changeLoginPassword(const QString& role,
-                                            const QString& passwordLiteral) const
-    {
+                                            const QString& passwordLiteral) const {
         Q_UNUSED(role);
         Q_UNUSED(passwordLiteral);
         return {};

@@ -7,23 +7,20 @@
 
 namespace {
 
-sqlite3* handleOf(Connection& conn)
-{
+sqlite3* handleOf(Connection& conn) {
     const QVariant h = conn.database().driver() ? conn.database().driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-[[noreturn]] void fail(sqlite3* db)
-{
+[[noreturn]] void fail(sqlite3* db) {
     throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
 
-std::unique_ptr<NativeStatement> NativeStatement::prepare(Connection& conn, const QString& sql)
-{
+std::unique_ptr<NativeStatement> NativeStatement::prepare(Connection& conn, const QString& sql) {
     sqlite3* db = handleOf(conn);
     if (!db)
         return nullptr;
@@ -36,13 +33,11 @@ std::unique_ptr<NativeStatement> NativeStatement::prepare(Connection& conn, cons
     return std::unique_ptr<NativeStatement>(new NativeStatement(stmt));
 }
 
-NativeStatement::~NativeStatement()
-{
+NativeStatement::~NativeStatement() {
     sqlite3_finalize(stmt_);
 }
 
-int NativeStatement::exec(const QVariantList& binds)
-{
+int NativeStatement::exec(const QVariantList& binds) {
     sqlite3* db = sqlite3_db_handle(stmt_);
     sqlite3_reset(stmt_);
     // The same storage classes as the driver's own binding.

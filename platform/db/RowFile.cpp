@@ -12,27 +12,28 @@
 
 namespace {
 
-bool isCharacterType(QMetaType::Type t)
-{
+bool isCharacterType(QMetaType::Type t) {
     return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::UnknownType;
 }
 
 // "\Fname": the bytes of the file name beside the row file (layouts kept as files of their own).
-QVariant fileField(const QString& sourceName, const QString& name, int lineNo)
-{
+QVariant fileField(const QString& sourceName, const QString& name, int lineNo) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.contains(QLatin1String("..")))
-        throw DbError(QStringLiteral("%1 第%2行的文件名[%3]不可用").arg(sourceName).arg(lineNo).arg(name));
+        throw DbError(
+            QStringLiteral("%1 第%2行的文件名[%3]不可用").arg(sourceName).arg(lineNo).arg(name));
     QFile file(QFileInfo(sourceName).dir().filePath(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("%1 第%2行：无法读取文件%3").arg(sourceName).arg(lineNo).arg(file.fileName()));
+        throw DbError(QStringLiteral("%1 第%2行：无法读取文件%3")
+                          .arg(sourceName)
+                          .arg(lineNo)
+                          .arg(file.fileName()));
     return file.readAll();
 }
 
 } // namespace
 
-QString RowFile::escapeField(const QVariant& value)
-{
+QString RowFile::escapeField(const QVariant& value) {
     if (value.isNull())
         return QStringLiteral("\\N");
     const QString text = Connection::toDbValue(value).toString();
@@ -59,8 +60,7 @@ QString RowFile::escapeField(const QVariant& value)
     return out;
 }
 
-QVariant RowFile::unescapeField(const QString& field)
-{
+QVariant RowFile::unescapeField(const QString& field) {
     if (field == QLatin1String("\\N"))
         return QVariant();
     if (!field.contains(QLatin1Char('\\')))
@@ -95,8 +95,7 @@ QVariant RowFile::unescapeField(const QString& field)
     return out;
 }
 
-RowFile RowFile::parse(const QByteArray& utf8, const QString& sourceName)
-{
+RowFile RowFile::parse(const QByteArray& utf8, const QString& sourceName) {
     RowFile f;
     QString text = QString::fromUtf8(utf8);
     if (text.startsWith(QChar(0xFEFF)))
@@ -136,16 +135,14 @@ RowFile RowFile::parse(const QByteArray& utf8, const QString& sourceName)
     return f;
 }
 
-RowFile RowFile::read(const QString& path)
-{
+RowFile RowFile::read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取文件%1：%2").arg(path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
-QByteArray RowFile::toUtf8() const
-{
+QByteArray RowFile::toUtf8() const {
     QString out = columns.join(QLatin1Char('\t'));
     out += QLatin1Char('\n');
     for (const QVariantList& row : rows) {
@@ -159,15 +156,13 @@ QByteArray RowFile::toUtf8() const
     return out.toUtf8();
 }
 
-void RowFile::write(const QString& path) const
-{
+void RowFile::write(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toUtf8()) < 0 || !file.commit())
         throw DbError(QStringLiteral("无法写入文件%1：%2").arg(path, file.errorString()));
 }
 
-int RowFile::appendTo(Connection& connection, const QString& table) const
-{
+int RowFile::appendTo(Connection& connection, const QString& table) const {
     if (rows.isEmpty())
         return 0;
     const QSqlRecord record = connection.database().record(
@@ -212,8 +207,7 @@ int RowFile::appendTo(Connection& connection, const QString& table) const
 }
 
 void insertRows(Connection& connection, const QString& table, const QStringList& columns,
-                const QList<QVariantList>& rows)
-{
+                const QList<QVariantList>& rows) {
     if (rows.isEmpty() || columns.isEmpty())
         return;
     const int perRow = int(columns.size());

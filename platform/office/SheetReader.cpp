@@ -261,7 +261,8 @@ QList<QVariantList> readCsv(const QString& fileName) {
             endCell();
             any = true;
         } else if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            if (ch == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             if (any || !cell.isEmpty()) {
                 endCell();

@@ -57,7 +57,8 @@ QString formatted(const QVariant& value, const QString& format) {
         const int fixed = int(places.count(QLatin1Char('0')));
         QString text = QString::number(d, 'f', fixed + int(places.count(QLatin1Char('#'))));
         if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) - 1 > fixed)
+            while (text.endsWith(QLatin1Char('0')) &&
+                   text.size() - text.indexOf(QLatin1Char('.')) - 1 > fixed)
                 text.chop(1);
             if (text.endsWith(QLatin1Char('.')))
                 text.chop(1);
@@ -90,7 +91,8 @@ QString fieldOf(const QString& quotedField) {
 QFont printFont(const ReportObject& o) {
     // Latin letters and digits need a Latin face to survive into a PDF's text layer.
     QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans"), o.fontFamily, QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("DejaVu Sans"), o.fontFamily, QStringLiteral("Noto Sans CJK SC")});
     // Painting runs in tenths of a millimetre.
     font.setPixelSize(std::max(1, int(std::lround(o.fontSize * 25.4 / 72.0 * 10.0))));
     font.setBold(o.bold);
@@ -98,7 +100,7 @@ QFont printFont(const ReportObject& o) {
 }
 
 Qt::Alignment alignmentOf(const QString& align) {
-    const Qt::Alignment h = align == QLatin1String("center") ? Qt::AlignHCenter
+    const Qt::Alignment h = align == QLatin1String("center")  ? Qt::AlignHCenter
                             : align == QLatin1String("right") ? Qt::AlignRight
                                                               : Qt::AlignLeft;
     return h | Qt::AlignVCenter;
@@ -131,10 +133,9 @@ public:
             place(master);
         } else if (rows) {
             const int bookmark = rows->isEmpty() ? -1 : rows->bookmark();
-            const QString groupField =
-                groupHeader >= 0 ? layout.bands[groupHeader].groupField
-                : groupFooter >= 0 ? layout.bands[groupFooter].groupField
-                                   : QString();
+            const QString groupField = groupHeader >= 0   ? layout.bands[groupHeader].groupField
+                                       : groupFooter >= 0 ? layout.bands[groupFooter].groupField
+                                                          : QString();
             const bool grouped = !groupField.isEmpty() && rows->hasField(groupField);
             QVariant groupValue;
             int onPage = 0;
@@ -364,8 +365,8 @@ void ReportDocument::paintPage(QPainter& painter, int index, const QRectF& targe
         case ReportObject::Text:
             painter.setFont(printFont(o));
             // Half a millimetre inside, so a framed text never touches its frame.
-            painter.drawText(rect.adjusted(5, 0, -5, 0), int(alignmentOf(o.align)) | Qt::TextWordWrap,
-                             finalText(item, index));
+            painter.drawText(rect.adjusted(5, 0, -5, 0),
+                             int(alignmentOf(o.align)) | Qt::TextWordWrap, finalText(item, index));
             if (o.border)
                 painter.drawRect(rect);
             break;

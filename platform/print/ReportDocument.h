@@ -24,7 +24,9 @@ struct ReportData {
     QHash<QString, Dataset*> datasets; // upper-case names
     std::function<std::optional<QString>(const QString& name)> variable;
 
-    void addDataset(const QString& name, Dataset* dataSet) { datasets.insert(name.toUpper(), dataSet); }
+    void addDataset(const QString& name, Dataset* dataSet) {
+        datasets.insert(name.toUpper(), dataSet);
+    }
     Dataset* dataset(const QString& name) const { return datasets.value(name.trimmed().toUpper()); }
 };
 
@@ -55,8 +57,8 @@ public:
 
 private:
     struct Item {
-        int band;   // index into the layout's bands
-        int object; // index into that band's objects
+        int band;       // index into the layout's bands
+        int object;     // index into that band's objects
         QPointF origin; // millimetres of the band's top left on the paper
         QString text;   // resolved text (PAGE# and TOTALPAGES still as markers)
     };

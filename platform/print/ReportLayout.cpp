@@ -15,11 +15,13 @@ struct BandName {
     ReportBand::Kind kind;
     const char* name;
 };
-constexpr BandName kBandNames[] = {
-    {ReportBand::Title, "title"},           {ReportBand::PageHeader, "pageheader"},
-    {ReportBand::GroupHeader, "groupheader"}, {ReportBand::MasterData, "masterdata"},
-    {ReportBand::GroupFooter, "groupfooter"}, {ReportBand::PageFooter, "pagefooter"},
-    {ReportBand::Summary, "summary"}};
+constexpr BandName kBandNames[] = {{ReportBand::Title, "title"},
+                                   {ReportBand::PageHeader, "pageheader"},
+                                   {ReportBand::GroupHeader, "groupheader"},
+                                   {ReportBand::MasterData, "masterdata"},
+                                   {ReportBand::GroupFooter, "groupfooter"},
+                                   {ReportBand::PageFooter, "pagefooter"},
+                                   {ReportBand::Summary, "summary"}};
 
 struct ObjectName {
     ReportObject::Kind kind;
@@ -118,7 +120,8 @@ public:
     const QString& word() const { return word_; }
 
     [[noreturn]] void fail(const QString& why) const {
-        throw LayoutError(QStringLiteral("打印格式文件%1第%2行有错：%3").arg(source_).arg(lineNo_).arg(why));
+        throw LayoutError(
+            QStringLiteral("打印格式文件%1第%2行有错：%3").arg(source_).arg(lineNo_).arg(why));
     }
 
     // Every key must be known: a misspelt key is damage, not something to skip.
@@ -204,8 +207,11 @@ QSizeF ReportPageSetup::paperSize() const {
     const struct {
         const char* name;
         QPageSize::PageSizeId id;
-    } named[] = {{"A4", QPageSize::A4}, {"A5", QPageSize::A5},   {"A3", QPageSize::A3},
-                 {"B5", QPageSize::B5}, {"Letter", QPageSize::Letter}};
+    } named[] = {{"A4", QPageSize::A4},
+                 {"A5", QPageSize::A5},
+                 {"A3", QPageSize::A3},
+                 {"B5", QPageSize::B5},
+                 {"Letter", QPageSize::Letter}};
     for (const auto& n : named)
         if (paper.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
             size = QPageSize(n.id).size(QPageSize::Millimeter);
@@ -237,7 +243,8 @@ ReportLayout ReportLayout::parse(const QByteArray& data, const QString& sourceNa
         text.remove(0, 1);
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.first().trimmed() != kSignature)
-        throw LayoutError(QStringLiteral("文件%1不是本系统的打印格式文件，或已损坏。").arg(sourceName));
+        throw LayoutError(
+            QStringLiteral("文件%1不是本系统的打印格式文件，或已损坏。").arg(sourceName));
 
     ReportLayout layout;
     bool pageSeen = false;
@@ -257,7 +264,8 @@ ReportLayout ReportLayout::parse(const QByteArray& data, const QString& sourceNa
             p.width = r.real(QStringLiteral("width"), p.width, 10, 5000);
             p.height = r.real(QStringLiteral("height"), p.height, 10, 5000);
             const QString orientation = r.text(QStringLiteral("orientation"), "portrait");
-            if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
+            if (orientation != QLatin1String("portrait") &&
+                orientation != QLatin1String("landscape"))
                 r.fail(QStringLiteral("纸张方向应为portrait或landscape"));
             p.landscape = orientation == QLatin1String("landscape");
             if (r.has(QStringLiteral("margins"))) {

@@ -9,7 +9,8 @@
 // A layout file that cannot be read: the text says where and why, in Chinese.
 class LayoutError : public std::runtime_error {
 public:
-    explicit LayoutError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit LayoutError(const QString& text)
+        : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const { return text_; }
 
 private:

@@ -4,8 +4,7 @@
 
 namespace AccountSetCheck {
 
-QString fileProblem(const QString& path)
-{
+QString fileProblem(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return QString();
@@ -20,8 +19,7 @@ QString fileProblem(const QString& path)
     return QString();
 }
 
-bool isComplete(Connection& db, QString* reason)
-{
+bool isComplete(Connection& db, QString* reason) {
     const bool embedded = db.dbType() == Dialect::Embedded;
     const QString where = embedded ? db.params().fileName : db.params().database;
     if (embedded) {

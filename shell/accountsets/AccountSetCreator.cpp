@@ -19,8 +19,7 @@ const QString kCaption = QStringLiteral("提示：");
 const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
 // An embedded database file with the journal files beside it.
-void removeEmbeddedFile(const QString& path)
-{
+void removeEmbeddedFile(const QString& path) {
     for (const char* suffix : {"-wal", "-shm", ""})
         QFile::remove(path + QLatin1String(suffix));
 }
@@ -28,15 +27,13 @@ void removeEmbeddedFile(const QString& path)
 } // namespace
 
 AccountSetCreator::AccountSetCreator(Connection& registry, Connection& target)
-    : registry_(registry), target_(target)
-{
+    : registry_(registry), target_(target) {
     if (IniDefault)
         cmMax_ = IniDefault->readInteger(QStringLiteral("Public"), QStringLiteral("CM_MAX"), 0);
     seedFolder_ = QDir(ProgramFolder::resourcesPath()).filePath(QStringLiteral("ShareDATA"));
 }
 
-int AccountSetCreator::message(const QString& text, int flags)
-{
+int AccountSetCreator::message(const QString& text, int flags) {
     if (silent_) {
         lastError_ = text;
         return (flags & MB::DEFBUTTON2) ? ID::NO : ID::OK;
@@ -44,26 +41,22 @@ int AccountSetCreator::message(const QString& text, int flags)
     return Prompt::instance().message(owner_, text, kCaption, flags);
 }
 
-bool AccountSetCreator::ask(const QString& text)
-{
+bool AccountSetCreator::ask(const QString& text) {
     return message(text, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
 }
 
-void AccountSetCreator::warn(const QString& text)
-{
+void AccountSetCreator::warn(const QString& text) {
     message(text, MB::OK | MB::ICONWARNING);
 }
 
-bool AccountSetCreator::isAdministratorLogin(const QString& login)
-{
+bool AccountSetCreator::isAdministratorLogin(const QString& login) {
     const QString l = login.trimmed().toLower();
     return l == QLatin1String("sa") || l == QLatin1String("postgres");
 }
 
 // One statement inside a savepoint, so a failure leaves the surrounding transaction usable on
 // both engines.
-bool AccountSetCreator::execGuarded(const QString& sql, QString* error)
-{
+bool AccountSetCreator::execGuarded(const QString& sql, QString* error) {
     target_.exec(QStringLiteral("SAVEPOINT account_set_step"));
     try {
         target_.exec(sql);
@@ -78,8 +71,7 @@ bool AccountSetCreator::execGuarded(const QString& sql, QString* error)
     }
 }
 
-QString AccountSetCreator::GetSQL(const QString& tableName)
-{
+QString AccountSetCreator::GetSQL(const QString& tableName) {
     const DataDictionary d =
         DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
     const DictionaryTable* t = d.table(tableName);
@@ -88,8 +80,7 @@ QString AccountSetCreator::GetSQL(const QString& tableName)
     return AccountSetSchema::GetSQL(*t, target_.dialect());
 }
 
-bool AccountSetCreator::CreateTable()
-{
+bool AccountSetCreator::CreateTable() {
     DataDictionary d;
     try {
         d = DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"),
@@ -139,14 +130,12 @@ bool AccountSetCreator::CreateTable()
     return ok;
 }
 
-bool AccountSetCreator::InputData(bool demo)
-{
+bool AccountSetCreator::InputData(bool demo) {
     Seeds seeds;
     return readSeeds(demo, &seeds) && writeSeeds(seeds);
 }
 
-bool AccountSetCreator::readSeeds(bool demo, Seeds* seeds)
-{
+bool AccountSetCreator::readSeeds(bool demo, Seeds* seeds) {
     DataDictionary inUse;
     try {
         inUse = DataDictionary::readFrom(registry_, QStringLiteral("TB_ZB"),
@@ -183,8 +172,7 @@ bool AccountSetCreator::readSeeds(bool demo, Seeds* seeds)
     return true;
 }
 
-bool AccountSetCreator::writeSeeds(const Seeds& seeds)
-{
+bool AccountSetCreator::writeSeeds(const Seeds& seeds) {
     target_.begin();
     try {
         QString refused; // a table the user chose to go on without gets none of its rows
@@ -225,8 +213,7 @@ bool AccountSetCreator::writeSeeds(const Seeds& seeds)
     return true;
 }
 
-bool AccountSetCreator::openTarget(const ConnectionParams& params, const QString& failureText)
-{
+bool AccountSetCreator::openTarget(const ConnectionParams& params, const QString& failureText) {
     try {
         target_.open(params);
         return true;
@@ -237,8 +224,7 @@ bool AccountSetCreator::openTarget(const ConnectionParams& params, const QString
     }
 }
 
-bool AccountSetCreator::ConnectAccessDB(const AccountSetEntry& entry, bool open)
-{
+bool AccountSetCreator::ConnectAccessDB(const AccountSetEntry& entry, bool open) {
     if (entry.DBName1.trimmed().isEmpty()) {
         warn(QStringLiteral("[数据库]没有填写！"));
         return false;
@@ -260,14 +246,12 @@ bool AccountSetCreator::ConnectAccessDB(const AccountSetEntry& entry, bool open)
     return openTarget(p, QStringLiteral("数据库链接失败！原因："));
 }
 
-bool AccountSetCreator::CreateAccessDB(const AccountSetEntry& entry)
-{
+bool AccountSetCreator::CreateAccessDB(const AccountSetEntry& entry) {
     QString path;
     return replaceAccessFile(entry, &path) && createAccessFile(path);
 }
 
-bool AccountSetCreator::replaceAccessFile(const AccountSetEntry& entry, QString* path)
-{
+bool AccountSetCreator::replaceAccessFile(const AccountSetEntry& entry, QString* path) {
     if (entry.DBName1.trimmed().isEmpty()) {
         warn(QStringLiteral("[数据库文件]没有填写！"));
         return false;
@@ -287,8 +271,7 @@ bool AccountSetCreator::replaceAccessFile(const AccountSetEntry& entry, QString*
     return true;
 }
 
-bool AccountSetCreator::createAccessFile(const QString& path)
-{
+bool AccountSetCreator::createAccessFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     target_.close();
     removeEmbeddedFile(path); // a leftover of a creation cut short
@@ -311,8 +294,7 @@ bool AccountSetCreator::createAccessFile(const QString& path)
     return true;
 }
 
-bool AccountSetCreator::moveAccessFile(const QString& from, const QString& to)
-{
+bool AccountSetCreator::moveAccessFile(const QString& from, const QString& to) {
     target_.close();
     if (QFile::rename(from, to))
         return true;
@@ -320,8 +302,7 @@ bool AccountSetCreator::moveAccessFile(const QString& from, const QString& to)
     return false;
 }
 
-ConnectionParams AccountSetCreator::serverParams(const AccountSetEntry& entry, int mode) const
-{
+ConnectionParams AccountSetCreator::serverParams(const AccountSetEntry& entry, int mode) const {
     AccountSetEntry e = entry;
     e.DBType = 1;
     ConnectionParams p = AccountSetRegistry::connectionParams(e);
@@ -332,8 +313,7 @@ ConnectionParams AccountSetCreator::serverParams(const AccountSetEntry& entry, i
     return p;
 }
 
-bool AccountSetCreator::ConnectSQLServerDB(const AccountSetEntry& entry, int mode)
-{
+bool AccountSetCreator::ConnectSQLServerDB(const AccountSetEntry& entry, int mode) {
     QString missing;
     if (entry.DBName2.trimmed().isEmpty())
         missing = QStringLiteral("数据库");
@@ -353,14 +333,12 @@ bool AccountSetCreator::ConnectSQLServerDB(const AccountSetEntry& entry, int mod
     return openTarget(serverParams(entry, mode), QStringLiteral("数据库连接失败！原因："));
 }
 
-bool AccountSetCreator::CreateSQLServerDB(const AccountSetEntry& entry)
-{
+bool AccountSetCreator::CreateSQLServerDB(const AccountSetEntry& entry) {
     return createServerDatabase(entry, entry.DBName2.trimmed());
 }
 
 bool AccountSetCreator::createServerDatabase(const AccountSetEntry& entry,
-                                             const QString& buildName)
-{
+                                             const QString& buildName) {
     if (!ConnectSQLServerDB(entry, 0))
         return false;
     const QString name = entry.DBName2.trimmed();
@@ -396,8 +374,7 @@ bool AccountSetCreator::createServerDatabase(const AccountSetEntry& entry,
     return true;
 }
 
-bool AccountSetCreator::renameServerDatabase(const AccountSetEntry& entry, const QString& from)
-{
+bool AccountSetCreator::renameServerDatabase(const AccountSetEntry& entry, const QString& from) {
     target_.close();
     try {
         Connection admin;
@@ -411,8 +388,7 @@ bool AccountSetCreator::renameServerDatabase(const AccountSetEntry& entry, const
 }
 
 void AccountSetCreator::dropServerDatabaseQuietly(const AccountSetEntry& entry,
-                                                  const QString& name)
-{
+                                                  const QString& name) {
     target_.close();
     try {
         Connection admin;
@@ -423,8 +399,7 @@ void AccountSetCreator::dropServerDatabaseQuietly(const AccountSetEntry& entry,
     }
 }
 
-bool AccountSetCreator::createAccountSet(const AccountSetEntry& entry, bool demo)
-{
+bool AccountSetCreator::createAccountSet(const AccountSetEntry& entry, bool demo) {
     target_.close();
     if (entry.MC.trimmed().isEmpty()) {
         warn(QStringLiteral("[帐套名称]没有填写！"));
@@ -463,8 +438,7 @@ bool AccountSetCreator::createAccountSet(const AccountSetEntry& entry, bool demo
     return ok;
 }
 
-bool AccountSetCreator::compact(const AccountSetEntry& entry)
-{
+bool AccountSetCreator::compact(const AccountSetEntry& entry) {
     if (entry.DBType == 0) {
         if (silent_)
             return false;

@@ -31,8 +31,7 @@ const char* kCreateDL =
 const char* kZTColumns = "XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,TimeOut,"
                          "\"Default\",ZTType,Detail";
 
-QVariantList bindsOf(const AccountSetEntry& e)
-{
+QVariantList bindsOf(const AccountSetEntry& e) {
     return {e.XH,         e.MC,      e.RQ.isValid() ? QVariant(e.RQ) : QVariant(),
             e.DBType,     e.DBName1, e.DBName2,
             e.ServerName, e.UserID,  e.UserPass,
@@ -40,8 +39,7 @@ QVariantList bindsOf(const AccountSetEntry& e)
             e.Detail};
 }
 
-AccountSetEntry entryOf(const QSqlQuery& q)
-{
+AccountSetEntry entryOf(const QSqlQuery& q) {
     const QSqlRecord r = q.record();
     auto v = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
     AccountSetEntry e;
@@ -66,15 +64,13 @@ AccountSetEntry entryOf(const QSqlQuery& q)
     return e;
 }
 
-QString folderOr(const QString& folder)
-{
+QString folderOr(const QString& folder) {
     return folder.isEmpty() ? DataDictionary::defaultFolder() : folder;
 }
 
 // A dictionary with a bad file is never stored in part: a table left out would be missing from
 // every account set built from it.
-void fillDictionary(Connection& registry, const QString& folder)
-{
+void fillDictionary(Connection& registry, const QString& folder) {
     QStringList errors;
     const DataDictionary d = DataDictionary::loadFolder(folderOr(folder), &errors);
     if (!errors.isEmpty())
@@ -82,8 +78,7 @@ void fillDictionary(Connection& registry, const QString& folder)
     d.writeTo(registry, QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
 }
 
-void renumber(Connection& registry)
-{
+void renumber(Connection& registry) {
     QList<QString> names;
     QSqlQuery q = registry.exec(QStringLiteral("select MC from GG_ZT order by XH"));
     while (q.next())
@@ -94,13 +89,11 @@ void renumber(Connection& registry)
 
 } // namespace
 
-QString defaultPath()
-{
+QString defaultPath() {
     return ProgramFolder::file(QStringLiteral("data/zt.mdb"));
 }
 
-void open(Connection& registry, const QString& path)
-{
+void open(Connection& registry, const QString& path) {
     const bool created = !QFileInfo::exists(path);
     // Checked before opening: the engine would take an empty file for a new database.
     const QString problem = AccountSetCheck::fileProblem(path);
@@ -125,8 +118,7 @@ void open(Connection& registry, const QString& path)
     }
 }
 
-void ensure(Connection& registry, const QString& dictionaryFolder)
-{
+void ensure(Connection& registry, const QString& dictionaryFolder) {
     TransactionScope tx(registry);
     if (!registry.tableExists(QStringLiteral("GG_ZT")))
         registry.exec(QString::fromLatin1(kCreateZT));
@@ -143,8 +135,7 @@ void ensure(Connection& registry, const QString& dictionaryFolder)
     tx.commit();
 }
 
-void reloadDictionary(Connection& registry, const QString& dictionaryFolder)
-{
+void reloadDictionary(Connection& registry, const QString& dictionaryFolder) {
     TransactionScope tx(registry);
     registry.exec(QStringLiteral("delete from TB_MX"));
     registry.exec(QStringLiteral("delete from TB_ZB"));
@@ -152,8 +143,7 @@ void reloadDictionary(Connection& registry, const QString& dictionaryFolder)
     tx.commit();
 }
 
-QList<AccountSetEntry> list(Connection& registry)
-{
+QList<AccountSetEntry> list(Connection& registry) {
     QList<AccountSetEntry> out;
     QSqlQuery q = registry.exec(QStringLiteral("select * from GG_ZT order by XH"));
     while (q.next())
@@ -161,16 +151,14 @@ QList<AccountSetEntry> list(Connection& registry)
     return out;
 }
 
-std::optional<AccountSetEntry> find(Connection& registry, const QString& name)
-{
+std::optional<AccountSetEntry> find(Connection& registry, const QString& name) {
     QSqlQuery q = registry.exec(QStringLiteral("select * from GG_ZT where MC=?"), {name});
     if (q.next())
         return entryOf(q);
     return std::nullopt;
 }
 
-std::optional<AccountSetEntry> defaultEntry(Connection& registry)
-{
+std::optional<AccountSetEntry> defaultEntry(Connection& registry) {
     QSqlQuery q =
         registry.exec(QStringLiteral("select * from GG_ZT where \"Default\"=1 order by XH"));
     if (q.next())
@@ -178,8 +166,7 @@ std::optional<AccountSetEntry> defaultEntry(Connection& registry)
     return std::nullopt;
 }
 
-void add(Connection& registry, AccountSetEntry entry)
-{
+void add(Connection& registry, AccountSetEntry entry) {
     if (entry.XH <= 0)
         entry.XH = registry.scalar(QStringLiteral("select count(*) from GG_ZT")).toInt() + 1;
     registry.exec(QStringLiteral("insert into GG_ZT(%1) values(?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -187,8 +174,7 @@ void add(Connection& registry, AccountSetEntry entry)
                   bindsOf(entry));
 }
 
-void update(Connection& registry, const AccountSetEntry& e)
-{
+void update(Connection& registry, const AccountSetEntry& e) {
     registry.exec(QStringLiteral("update GG_ZT set XH=?,RQ=?,DBType=?,DBName1=?,DBName2=?,"
                                  "ServerName=?,UserID=?,UserPass=?,TimeOut=?,\"Default\"=?,"
                                  "ZTType=?,Detail=? where MC=?"),
@@ -197,24 +183,21 @@ void update(Connection& registry, const AccountSetEntry& e)
                    e.Detail, e.MC});
 }
 
-void remove(Connection& registry, const QString& name)
-{
+void remove(Connection& registry, const QString& name) {
     TransactionScope tx(registry);
     registry.exec(QStringLiteral("delete from GG_ZT where MC=?"), {name});
     renumber(registry);
     tx.commit();
 }
 
-void setDefault(Connection& registry, const QString& name)
-{
+void setDefault(Connection& registry, const QString& name) {
     TransactionScope tx(registry);
     registry.exec(QStringLiteral("update GG_ZT set \"Default\"=0 where MC<>?"), {name});
     registry.exec(QStringLiteral("update GG_ZT set \"Default\"=1 where MC=?"), {name});
     tx.commit();
 }
 
-AccountSetEntry newEntry(int rowCount, const QDate& serverDate)
-{
+AccountSetEntry newEntry(int rowCount, const QDate& serverDate) {
     AccountSetEntry e;
     e.XH = rowCount + 1;
     e.RQ = QDateTime(QDate::currentDate(), QTime(0, 0));
@@ -230,8 +213,7 @@ AccountSetEntry newEntry(int rowCount, const QDate& serverDate)
     return e;
 }
 
-QString completeAccessPath(const QString& dbName1)
-{
+QString completeAccessPath(const QString& dbName1) {
     QString name = dbName1.trimmed();
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty())
@@ -250,8 +232,7 @@ QString completeAccessPath(const QString& dbName1)
     return name;
 }
 
-ConnectionParams connectionParams(const AccountSetEntry& e)
-{
+ConnectionParams connectionParams(const AccountSetEntry& e) {
     ConnectionParams p;
     p.dbType = e.DBType == 0 ? 0 : 1;
     p.timeoutSeconds = e.TimeOut < 1 ? 15 : e.TimeOut;

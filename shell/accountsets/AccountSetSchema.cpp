@@ -8,8 +8,7 @@
 
 namespace AccountSetSchema {
 
-QString columnType(const DictionaryColumn& c, const Dialect& dialect)
-{
+QString columnType(const DictionaryColumn& c, const Dialect& dialect) {
     const QString lx = c.LX.trimmed().toLower();
     if (lx == QLatin1String("identity"))
         return dialect.identityColumnType();
@@ -28,8 +27,7 @@ QString columnType(const DictionaryColumn& c, const Dialect& dialect)
     throw DbError(QStringLiteral("列%1的类型[%2]不可识别").arg(c.MC, c.LX));
 }
 
-QString GetSQL(const DictionaryTable& table, const Dialect& dialect)
-{
+QString GetSQL(const DictionaryTable& table, const Dialect& dialect) {
     if (!isPlainIdentifier(table.TableName))
         throw DbError(QStringLiteral("表名[%1]不是合法的名称").arg(table.TableName));
     QString sql = QStringLiteral("create table ") + table.TableName + QLatin1Char('(');
@@ -60,8 +58,7 @@ QString GetSQL(const DictionaryTable& table, const Dialect& dialect)
     return sql;
 }
 
-const QStringList& fixedIndexes()
-{
+const QStringList& fixedIndexes() {
     static const QStringList list = {
         QStringLiteral("Create index INDEX_BM_YP_JP   on BM_YP(JP)"),
         QStringLiteral("Create index INDEX_BM_SP_JP   on BM_SP(JP)"),
@@ -77,8 +74,7 @@ const QStringList& fixedIndexes()
     return list;
 }
 
-QStringList dictionaryIndexes(const QString& folder)
-{
+QStringList dictionaryIndexes(const QString& folder) {
     QFile file(folder + QStringLiteral("/Indexes.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -97,7 +93,8 @@ QStringList dictionaryIndexes(const QString& folder)
         for (const QString& c : columns)
             ok = ok && isPlainIdentifier(c);
         if (!ok)
-            throw DbError(QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
+            throw DbError(
+                QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
         const QString name = parts.size() == 3 ? parts.at(2) : columns.first();
         out << QStringLiteral("create index if not exists INDEX_%1_%2 on %1(%3)")
                    .arg(parts.at(0), name, columns.join(QLatin1Char(',')));
@@ -105,8 +102,7 @@ QStringList dictionaryIndexes(const QString& folder)
     return out;
 }
 
-const QStringList& extraColumnTables()
-{
+const QStringList& extraColumnTables() {
     static const QStringList list = {
         QStringLiteral("DHD_MX"), QStringLiteral("RKD_MX"),   QStringLiteral("THD_MX"),
         QStringLiteral("XDD_MX"), QStringLiteral("XSD_MX"),   QStringLiteral("XTD_MX"),
@@ -117,8 +113,7 @@ const QStringList& extraColumnTables()
     return list;
 }
 
-QStringList extraColumnStatements(int count)
-{
+QStringList extraColumnStatements(int count) {
     QStringList out;
     if (count <= 0)
         return out;
@@ -130,8 +125,7 @@ QStringList extraColumnStatements(int count)
     return out;
 }
 
-const QStringList& masterTables()
-{
+const QStringList& masterTables() {
     static const QStringList list = {
         QStringLiteral("BM_SP"),   QStringLiteral("BM_CP"),    QStringLiteral("BM_YP"),
         QStringLiteral("BM_SCCJ"), QStringLiteral("BM_WLDW"),  QStringLiteral("BM_GHS"),
@@ -141,13 +135,11 @@ const QStringList& masterTables()
     return list;
 }
 
-bool isMasterTable(const QString& table)
-{
+bool isMasterTable(const QString& table) {
     return masterTables().contains(table, Qt::CaseInsensitive);
 }
 
-const QStringList& dictionaryCopyTables()
-{
+const QStringList& dictionaryCopyTables() {
     static const QStringList list = {QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")};
     return list;
 }

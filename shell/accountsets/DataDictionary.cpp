@@ -23,8 +23,7 @@ const QStringList kColumnHeader = {QStringLiteral("XH"),  QStringLiteral("MC"),
                                    QStringLiteral("XSW"), QStringLiteral("AllowNull"),
                                    QStringLiteral("MR"),  QStringLiteral("Caption")};
 
-QString* tableField(DictionaryTable& t, const QString& key)
-{
+QString* tableField(DictionaryTable& t, const QString& key) {
     if (key.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
         return &t.ID;
     if (key.compare(QLatin1String("TableName"), Qt::CaseInsensitive) == 0)
@@ -46,20 +45,17 @@ QString* tableField(DictionaryTable& t, const QString& key)
     return nullptr;
 }
 
-void checkName(const QString& name, const QString& what)
-{
+void checkName(const QString& name, const QString& what) {
     if (!isPlainIdentifier(name))
         throw DbError(QStringLiteral("%1[%2]不是合法的名称").arg(what, name));
 }
 
 // A reason of one line of a dictionary file.
-[[noreturn]] void failAt(int lineNo, const QString& reason)
-{
+[[noreturn]] void failAt(int lineNo, const QString& reason) {
     throw DbError(QStringLiteral("第%1行的%2").arg(lineNo).arg(reason));
 }
 
-int integerAt(int lineNo, const QString& field, const QString& value)
-{
+int integerAt(int lineNo, const QString& field, const QString& value) {
     bool ok = false;
     const int n = value.trimmed().toInt(&ok);
     if (!ok)
@@ -67,15 +63,13 @@ int integerAt(int lineNo, const QString& field, const QString& value)
     return n;
 }
 
-void sortColumns(DictionaryTable& t)
-{
+void sortColumns(DictionaryTable& t) {
     std::stable_sort(
         t.columns.begin(), t.columns.end(),
         [](const DictionaryColumn& a, const DictionaryColumn& b) { return a.XH < b.XH; });
 }
 
-void sortTables(QList<DictionaryTable>& tables)
-{
+void sortTables(QList<DictionaryTable>& tables) {
     std::stable_sort(
         tables.begin(), tables.end(),
         [](const DictionaryTable& a, const DictionaryTable& b) { return a.ID < b.ID; });
@@ -83,8 +77,7 @@ void sortTables(QList<DictionaryTable>& tables)
 
 } // namespace
 
-QStringList DictionaryTable::keyColumns() const
-{
+QStringList DictionaryTable::keyColumns() const {
     QStringList keys;
     for (const DictionaryColumn& c : columns)
         if (!c.AllowNull)
@@ -92,16 +85,14 @@ QStringList DictionaryTable::keyColumns() const
     return keys;
 }
 
-const DictionaryColumn* DictionaryTable::column(const QString& name) const
-{
+const DictionaryColumn* DictionaryTable::column(const QString& name) const {
     for (const DictionaryColumn& c : columns)
         if (c.MC.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
-bool DataDictionary::isKnownType(const QString& lx)
-{
+bool DataDictionary::isKnownType(const QString& lx) {
     static const QStringList known = {QStringLiteral("varchar"), QStringLiteral("numeric"),
                                       QStringLiteral("int"),     QStringLiteral("datetime"),
                                       QStringLiteral("text"),    QStringLiteral("image"),
@@ -109,13 +100,11 @@ bool DataDictionary::isKnownType(const QString& lx)
     return known.contains(lx.trimmed(), Qt::CaseInsensitive);
 }
 
-QString DataDictionary::defaultFolder()
-{
+QString DataDictionary::defaultFolder() {
     return QDir(ProgramFolder::resourcesPath()).filePath(QStringLiteral("dictionary"));
 }
 
-DictionaryTable DataDictionary::parseTable(const QString& text)
-{
+DictionaryTable DataDictionary::parseTable(const QString& text) {
     DictionaryTable t;
     t.IsUse = QStringLiteral("T");
     bool inColumns = false;
@@ -203,8 +192,7 @@ DictionaryTable DataDictionary::parseTable(const QString& text)
     return t;
 }
 
-QString DataDictionary::formatTable(const DictionaryTable& t)
-{
+QString DataDictionary::formatTable(const DictionaryTable& t) {
     QString out;
     const QStringList values = {t.ID,        t.TableName, t.DisplayName, t.IsType,  t.IsUse,
                                 t.IsExecute, t.IsEnd,     t.UpDownFlag,  t.BillName};
@@ -227,8 +215,7 @@ QString DataDictionary::formatTable(const DictionaryTable& t)
     return out;
 }
 
-DataDictionary DataDictionary::loadFolder(const QString& folder, QStringList* errors)
-{
+DataDictionary DataDictionary::loadFolder(const QString& folder, QStringList* errors) {
     DataDictionary d;
     QDir dir(folder);
     const QStringList files =
@@ -264,8 +251,7 @@ DataDictionary DataDictionary::loadFolder(const QString& folder, QStringList* er
 }
 
 DataDictionary DataDictionary::readFrom(Connection& connection, const QString& tablesTable,
-                                        const QString& columnsTable, bool onlyInUse)
-{
+                                        const QString& columnsTable, bool onlyInUse) {
     checkName(tablesTable, QStringLiteral("表名"));
     checkName(columnsTable, QStringLiteral("表名"));
     DataDictionary d;
@@ -319,8 +305,7 @@ DataDictionary DataDictionary::readFrom(Connection& connection, const QString& t
 }
 
 void DataDictionary::writeTo(Connection& connection, const QString& tablesTable,
-                             const QString& columnsTable) const
-{
+                             const QString& columnsTable) const {
     checkName(tablesTable, QStringLiteral("表名"));
     checkName(columnsTable, QStringLiteral("表名"));
     const QStringList targetTables = connection.columns(tablesTable);
@@ -374,16 +359,14 @@ void DataDictionary::writeTo(Connection& connection, const QString& tablesTable,
     insertRows(connection, columnsTable, mxNames, mxRows);
 }
 
-const DictionaryTable* DataDictionary::table(const QString& name) const
-{
+const DictionaryTable* DataDictionary::table(const QString& name) const {
     for (const DictionaryTable& t : tables)
         if (t.TableName.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
 }
 
-int DataDictionary::columnCount() const
-{
+int DataDictionary::columnCount() const {
     int n = 0;
     for (const DictionaryTable& t : tables)
         n += int(t.columns.size());
@@ -392,8 +375,7 @@ int DataDictionary::columnCount() const
 
 namespace {
 DictionaryColumn makeColumn(int xh, const char* mc, const char* lx, int kd, bool allowNull,
-                            const char* caption, const char* mr = "")
-{
+                            const char* caption, const char* mr = "") {
     DictionaryColumn c;
     c.XH = xh;
     c.MC = QString::fromUtf8(mc);
@@ -406,8 +388,7 @@ DictionaryColumn makeColumn(int xh, const char* mc, const char* lx, int kd, bool
 }
 } // namespace
 
-DictionaryTable DataDictionary::registryTablesTable(const QString& name, bool withIsUse)
-{
+DictionaryTable DataDictionary::registryTablesTable(const QString& name, bool withIsUse) {
     DictionaryTable t;
     t.TableName = name;
     t.columns << makeColumn(10, "ID", "varchar", 5, false, "序号")
@@ -423,8 +404,7 @@ DictionaryTable DataDictionary::registryTablesTable(const QString& name, bool wi
     return t;
 }
 
-DictionaryTable DataDictionary::registryColumnsTable(const QString& name)
-{
+DictionaryTable DataDictionary::registryColumnsTable(const QString& name) {
     DictionaryTable t;
     t.TableName = name;
     t.columns << makeColumn(10, "TableName", "varchar", 50, false, "表名")

@@ -825,10 +825,10 @@ void DatabaseUpgrade::writeNavigatorPages() {
 // ---- the generated part of the script ---------------------------------------------------------
 
 const QStringList& DatabaseUpgrade::seedTables() {
-    static const QStringList list = {QStringLiteral("BM_YJLX"),   QStringLiteral("GG_LRB"),
-                                     QStringLiteral("GG_ZCFZB"),  QStringLiteral("GG_BB"),  QStringLiteral("GG_PZ"),
-                                     QStringLiteral("GG_QX"),     QStringLiteral("GG_TB_XS"),
-                                     QStringLiteral("GG_KEY_HOT")};
+    static const QStringList list = {QStringLiteral("BM_YJLX"),  QStringLiteral("GG_LRB"),
+                                     QStringLiteral("GG_ZCFZB"), QStringLiteral("GG_BB"),
+                                     QStringLiteral("GG_PZ"),    QStringLiteral("GG_QX"),
+                                     QStringLiteral("GG_TB_XS"), QStringLiteral("GG_KEY_HOT")};
     return list;
 }
 

@@ -7,13 +7,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-QString defaultAccountSetName()
-{
+QString defaultAccountSetName() {
     return QStringLiteral("演示帐套");
 }
 
-bool EnsureDefaultAccountSet(QString* error)
-{
+bool EnsureDefaultAccountSet(QString* error) {
     try {
         Connection registry;
         AccountSetRegistry::open(registry);

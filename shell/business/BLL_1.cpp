@@ -243,8 +243,8 @@ QStringList PartnerSearchFields(int kind) {
 
 namespace {
 
-SearchCondition partnerCondition(const QString& caption, const QString& text,
-                                 const QString& alias, int kind) {
+SearchCondition partnerCondition(const QString& caption, const QString& text, const QString& alias,
+                                 int kind) {
     if (text.isEmpty())
         return {};
     static const QList<QPair<QString, QString>> single = {

@@ -20,48 +20,41 @@
 namespace {
 const QString kWarnCaption = QStringLiteral("提示：");
 
-void warn(QWidget* handle, const QString& text)
-{
+void warn(QWidget* handle, const QString& text) {
     Prompt::instance().message(handle, text, kWarnCaption, MB::OK | MB::ICONWARNING);
 }
 } // namespace
 
-int MsgBox(QWidget* handle, const QString& text, const QString& caption, int flags)
-{
+int MsgBox(QWidget* handle, const QString& text, const QString& caption, int flags) {
     return Prompt::instance().message(handle, text, caption, flags);
 }
 
 int MsgBoxWithReason(QWidget* handle, const QString& text, const QString& reason,
-                     const QString& caption, int flags)
-{
+                     const QString& caption, int flags) {
     return MsgBox(handle, text + QStringLiteral("原因：") + reason, caption, flags);
 }
 
-bool CheckFilled(QWidget* handle, const QString& value, const QString& caption)
-{
+bool CheckFilled(QWidget* handle, const QString& value, const QString& caption) {
     if (!value.isEmpty())
         return false;
     warn(handle, QStringLiteral("请先填写[") + caption + QStringLiteral("]！"));
     return true;
 }
 
-bool CheckNotZero(QWidget* handle, const QString& caption, double value)
-{
+bool CheckNotZero(QWidget* handle, const QString& caption, double value) {
     if (value != 0)
         return false;
     warn(handle, QStringLiteral("[") + caption + QStringLiteral("]不能为零！"));
     return true;
 }
 
-bool WarnIf(QWidget* handle, bool condition, const QString& text)
-{
+bool WarnIf(QWidget* handle, bool condition, const QString& text) {
     if (condition)
         warn(handle, text);
     return condition;
 }
 
-bool CheckInteger(QWidget* handle, const QString& text, const QString& caption, int& value)
-{
+bool CheckInteger(QWidget* handle, const QString& text, const QString& caption, int& value) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (ok) {
@@ -73,8 +66,7 @@ bool CheckInteger(QWidget* handle, const QString& text, const QString& caption, 
     return false;
 }
 
-bool CheckFloat(QWidget* handle, const QString& text, const QString& caption, double& value)
-{
+bool CheckFloat(QWidget* handle, const QString& text, const QString& caption, double& value) {
     if (DecimalRounding::parseNumber(text.trimmed(), &value))
         return true;
     if (!caption.isEmpty())
@@ -82,18 +74,15 @@ bool CheckFloat(QWidget* handle, const QString& text, const QString& caption, do
     return false;
 }
 
-QString IfThenStr(bool condition, const QString& a, const QString& b)
-{
+QString IfThenStr(bool condition, const QString& a, const QString& b) {
     return condition ? a : b;
 }
 
-QString WhereClause(const QString& condition)
-{
+QString WhereClause(const QString& condition) {
     return TFormDM::MakeWhere(condition);
 }
 
-QString DateFuncSQL()
-{
+QString DateFuncSQL() {
     if (FormDM)
         return FormDM->MainConnection.dialect().now();
     return Dialect::create(DBType)->now();
@@ -103,25 +92,21 @@ QString DateFuncSQL()
 
 namespace {
 
-Connection& accountSet()
-{
+Connection& accountSet() {
     return TFormDM::Instance().MainConnection;
 }
 
 // First field of the first row as a number; 0 for no row or an empty value.
-double routineFloat(const QString& sql, const QVariantList& binds)
-{
+double routineFloat(const QString& sql, const QVariantList& binds) {
     return accountSet().scalar(sql, binds).toDouble();
 }
 
-QString limited(const QString& sql, int n)
-{
+QString limited(const QString& sql, int n) {
     return accountSet().dialect().limit(sql, n);
 }
 
 // The price columns that the last-price rules may track.
-QString lastPriceColumn(const QString& rule)
-{
+QString lastPriceColumn(const QString& rule) {
     static const QStringList allowed = {QStringLiteral("YJ"), QStringLiteral("DJ"),
                                         QStringLiteral("YJ_HS"), QStringLiteral("DJ_HS")};
     for (const QString& c : allowed)
@@ -131,8 +116,7 @@ QString lastPriceColumn(const QString& rule)
 }
 
 double fillLastPrice(const QString& kind, const QString& rule, const Dataset& header,
-                     Dataset& line)
-{
+                     Dataset& line) {
     const QString sql =
         QStringLiteral("select M.YJ,M.YJ_HS,M.DJ,M.DJ_HS,M.ZK,M.RT from %1_ZB Z,%1_MX M "
                        "where Z.ID=M.ID and Z.DWBM=? and M.SPBM=? order by Z.RQ desc")
@@ -147,16 +131,14 @@ double fillLastPrice(const QString& kind, const QString& rule, const Dataset& he
     return q.asFloat(lastPriceColumn(rule));
 }
 
-void requireProductPriceColumn(const QString& column)
-{
+void requireProductPriceColumn(const QString& column) {
     if (!IsProductPriceColumn(column))
         throw DbError(QStringLiteral("无效的价格列：") + column);
 }
 
 } // namespace
 
-void GetStoreCode(QString& deptCode, const Dataset* row)
-{
+void GetStoreCode(QString& deptCode, const Dataset* row) {
     auto storeOf = [](const Dataset& r) {
         if (r.asString(QStringLiteral("LX")) == QStringLiteral("科室"))
             return r.asString(QStringLiteral("FL"));
@@ -171,8 +153,7 @@ void GetStoreCode(QString& deptCode, const Dataset* row)
     deptCode = q.isEmpty() ? QString() : storeOf(q);
 }
 
-const QList<PriceKind>& PriceKinds()
-{
+const QList<PriceKind>& PriceKinds() {
     static const QList<PriceKind> kinds = {
         {QStringLiteral("成本价"), QStringLiteral("CBJJ")},
         {QStringLiteral("批发价"), QStringLiteral("PFJ")},
@@ -187,16 +168,14 @@ const QList<PriceKind>& PriceKinds()
     return kinds;
 }
 
-bool IsProductPriceColumn(const QString& column)
-{
+bool IsProductPriceColumn(const QString& column) {
     for (const PriceKind& k : PriceKinds())
         if (k.column != QLatin1String("CBJJ") && k.column.compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-QString PriceKindNames(bool withCost)
-{
+QString PriceKindNames(bool withCost) {
     QStringList names;
     for (const PriceKind& k : PriceKinds())
         if (withCost || k.column != QLatin1String("CBJJ"))
@@ -204,35 +183,30 @@ QString PriceKindNames(bool withCost)
     return names.join(QLatin1Char(','));
 }
 
-QString PriceFieldOf(const QString& kindName, const QString& defaultField)
-{
+QString PriceFieldOf(const QString& kindName, const QString& defaultField) {
     for (const PriceKind& k : PriceKinds())
         if (k.caption == kindName)
             return k.column;
     return defaultField.isEmpty() ? QStringLiteral("LSJ") : defaultField;
 }
 
-double GetProductFloat(const QString& fieldName, const QString& productCode)
-{
+double GetProductFloat(const QString& fieldName, const QString& productCode) {
     if (!isPlainIdentifier(fieldName))
         throw DbError(QStringLiteral("无效的列名：") + fieldName);
     return routineFloat(QStringLiteral("select %1 from BM_SP where BM=?").arg(fieldName),
                         {productCode});
 }
 
-double FillLastPurchasePrice(const Dataset& header, Dataset& line)
-{
+double FillLastPurchasePrice(const Dataset& header, Dataset& line) {
     return fillLastPrice(QStringLiteral("RKD"), PurchasePriceRule, header, line);
 }
 
-double FillLastSalePrice(const Dataset& header, Dataset& line)
-{
+double FillLastSalePrice(const Dataset& header, Dataset& line) {
     return fillLastPrice(QStringLiteral("XSD"), SalePriceRule, header, line);
 }
 
 double GetAdjustedPrice(const QString& deptCode, const QString& productCode,
-                        const QString& priceField, const QDate& date)
-{
+                        const QString& priceField, const QDate& date) {
     if (priceField.compare(QLatin1String("CBJJ"), Qt::CaseInsensitive) == 0)
         return 0; // the cost is never adjusted
     requireProductPriceColumn(priceField);
@@ -254,8 +228,7 @@ double GetAdjustedPrice(const QString& deptCode, const QString& productCode,
 }
 
 double GetDeptPrice(const QString& deptCode, const QString& productCode,
-                    const QString& priceField)
-{
+                    const QString& priceField) {
     if (priceField.compare(QLatin1String("CBJJ"), Qt::CaseInsensitive) == 0)
         return 0;
     requireProductPriceColumn(priceField);
@@ -266,32 +239,28 @@ double GetDeptPrice(const QString& deptCode, const QString& productCode,
 
 // ---- kinds ------------------------------------------------------------------------------------
 
-QString InvoiceKinds()
-{
+QString InvoiceKinds() {
     return QStringLiteral("收据,普通发票,增值税发票");
 }
 
-const QList<PayKind>& PayKinds()
-{
+const QList<PayKind>& PayKinds() {
     static const QList<PayKind> kinds = {
-        {0, QStringLiteral("现金")},     {1, QStringLiteral("存款")},
-        {2, QStringLiteral("储值卡")},   {4, QStringLiteral("代金券")},
+        {0, QStringLiteral("现金")},       {1, QStringLiteral("存款")},
+        {2, QStringLiteral("储值卡")},     {4, QStringLiteral("代金券")},
         {5, QStringLiteral("支付宝支付")}, {6, QStringLiteral("微信支付")},
         {8, QStringLiteral("积分兑现金")}, {9, QStringLiteral("多帐户")},
     };
     return kinds;
 }
 
-QString PayKindCodes()
-{
+QString PayKindCodes() {
     QStringList codes;
     for (const PayKind& k : PayKinds())
         codes << QString::number(k.code);
     return codes.join(QLatin1Char(','));
 }
 
-QString PayKindName(const QString& code)
-{
+QString PayKindName(const QString& code) {
     bool ok = false;
     const int n = code.trimmed().toInt(&ok);
     if (!ok)
@@ -304,8 +273,7 @@ QString PayKindName(const QString& code)
 
 // ---- outside programs -------------------------------------------------------------------------
 
-RunResult RunAndWait(const QString& program, const QStringList& arguments, int timeoutMs)
-{
+RunResult RunAndWait(const QString& program, const QStringList& arguments, int timeoutMs) {
     RunResult result;
     QProcess p;
     p.setProgram(program);
@@ -326,16 +294,15 @@ RunResult RunAndWait(const QString& program, const QStringList& arguments, int t
         result.exitCode = -1;
         return result;
     }
-    result.status = p.exitStatus() == QProcess::NormalExit ? RunResult::Finished
-                                                           : RunResult::Crashed;
+    result.status =
+        p.exitStatus() == QProcess::NormalExit ? RunResult::Finished : RunResult::Crashed;
     result.exitCode = p.exitCode();
     return result;
 }
 
 namespace {
 
-QString firstLineOf(const QString& fileName)
-{
+QString firstLineOf(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取文件") + fileName);
@@ -348,8 +315,7 @@ QString firstLineOf(const QString& fileName)
     return text;
 }
 
-bool fingerprintProgramThere()
-{
+bool fingerprintProgramThere() {
     if (QFileInfo::exists(FingerprintExchange::programPath()))
         return true;
     warn(nullptr, QStringLiteral("[Fingerprint.exe]文件不存在！"));
@@ -358,37 +324,31 @@ bool fingerprintProgramThere()
 
 } // namespace
 
-QString FingerprintExchange::programPath()
-{
+QString FingerprintExchange::programPath() {
     return ProgramFolder::file(QStringLiteral("Fingerprint/Fingerprint.exe"));
 }
 
-QString FingerprintExchange::exchangeFile()
-{
+QString FingerprintExchange::exchangeFile() {
     return ProgramFolder::file(QStringLiteral("Fingerprint/Fingerprint.dat"));
 }
 
-std::function<QString()>& FingerprintExchange::dialogCapture()
-{
+std::function<QString()>& FingerprintExchange::dialogCapture() {
     static std::function<QString()> capture;
     return capture;
 }
 
-void FingerprintExchange::setDialogCapture(std::function<QString()> capture)
-{
+void FingerprintExchange::setDialogCapture(std::function<QString()> capture) {
     dialogCapture() = std::move(capture);
 }
 
-QString FingerprintExchange::captureByDialog()
-{
+QString FingerprintExchange::captureByDialog() {
     return dialogCapture() ? dialogCapture()() : QString();
 }
 
-QString ReadFingerprint()
-{
-    const QString way = IniDefault ? IniDefault->readString(QStringLiteral("Public"),
-                                                            QStringLiteral("Fingerprint"))
-                                   : QString();
+QString ReadFingerprint() {
+    const QString way =
+        IniDefault ? IniDefault->readString(QStringLiteral("Public"), QStringLiteral("Fingerprint"))
+                   : QString();
     QString captured;
     if (way == QStringLiteral("设备(1)")) {
         captured = FingerprintExchange::captureByDialog();
@@ -398,8 +358,8 @@ QString ReadFingerprint()
         // An old template left in the file must never pass for this capture.
         const QString file = FingerprintExchange::exchangeFile();
         QFile::remove(file);
-        const RunResult run = RunAndWait(FingerprintExchange::programPath(),
-                                         {QStringLiteral("1")}, FingerprintExchange::kTimeoutMs);
+        const RunResult run = RunAndWait(FingerprintExchange::programPath(), {QStringLiteral("1")},
+                                         FingerprintExchange::kTimeoutMs);
         if (run.status != RunResult::Finished || !QFileInfo::exists(file))
             return QString();
         captured = firstLineOf(file);
@@ -407,8 +367,7 @@ QString ReadFingerprint()
     return captured.size() > 10 ? captured : QString();
 }
 
-bool VerifyFingerprint(const QString& fingerprintTemplate)
-{
+bool VerifyFingerprint(const QString& fingerprintTemplate) {
     if (fingerprintTemplate.size() < 10) {
         warn(nullptr, QStringLiteral("请先在[基础资料-员工资料]中注册指纹信息！"));
         return false;
@@ -438,15 +397,13 @@ bool VerifyFingerprint(const QString& fingerprintTemplate)
 
 namespace {
 
-bool plainResourceName(const QString& name)
-{
+bool plainResourceName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
            !name.contains(QLatin1Char('\\')) && name != QLatin1String("..") &&
            name != QLatin1String(".");
 }
 
-bool writeWhole(const QString& fileName, const QByteArray& data)
-{
+bool writeWhole(const QString& fileName, const QByteArray& data) {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
@@ -457,8 +414,7 @@ bool writeWhole(const QString& fileName, const QByteArray& data)
 }
 
 // The target of an archive entry inside root (both clean, absolute), or "" when it leaves it.
-QString entryTarget(const QString& root, QString name)
-{
+QString entryTarget(const QString& root, QString name) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
         (name.size() > 1 && name.at(1) == QLatin1Char(':')))
@@ -474,8 +430,7 @@ QString entryTarget(const QString& root, QString name)
 }
 
 // True when the existing folder dir still lies in root once links are resolved.
-bool insideRealRoot(const QString& realRoot, const QString& dir)
-{
+bool insideRealRoot(const QString& realRoot, const QString& dir) {
     const QString real = QFileInfo(dir).canonicalFilePath();
     return !real.isEmpty() && (real == realRoot || real.startsWith(realRoot + QLatin1Char('/')));
 }
@@ -485,8 +440,7 @@ constexpr quint32 kUnixLink = 0120000;
 
 struct ZipCloser {
     zip_t* z;
-    ~ZipCloser()
-    {
+    ~ZipCloser() {
         if (z)
             zip_discard(z);
     }
@@ -494,14 +448,14 @@ struct ZipCloser {
 
 } // namespace
 
-bool ExtractResourceToFile(const QString& resType, const QString& resName, const QString& fileName)
-{
+bool ExtractResourceToFile(const QString& resType, const QString& resName,
+                           const QString& fileName) {
     try {
         if (!plainResourceName(resType) || !plainResourceName(resName))
             return false;
-        const QString sources[] = {
-            QStringLiteral(":/%1/%2").arg(resType, resName),
-            ProgramFolder::resourcesPath() + QStringLiteral("%1/%2").arg(resType, resName)};
+        const QString sources[] = {QStringLiteral(":/%1/%2").arg(resType, resName),
+                                   ProgramFolder::resourcesPath() +
+                                       QStringLiteral("%1/%2").arg(resType, resName)};
         for (const QString& source : sources) {
             QFile in(source);
             if (!in.open(QIODevice::ReadOnly))
@@ -513,8 +467,7 @@ bool ExtractResourceToFile(const QString& resType, const QString& resName, const
     return false;
 }
 
-bool UnzipTo(const QString& zipFile, const QString& folder)
-{
+bool UnzipTo(const QString& zipFile, const QString& folder) {
     try {
         if (!QFileInfo(zipFile).isFile())
             return false;
@@ -581,9 +534,9 @@ bool UnzipTo(const QString& zipFile, const QString& folder)
             if (e.mode & 0700) {
                 QFileDevice::Permissions p;
                 const QFileDevice::Permission bits[9] = {
-                    QFileDevice::ExeOther,  QFileDevice::WriteOther, QFileDevice::ReadOther,
-                    QFileDevice::ExeGroup,  QFileDevice::WriteGroup, QFileDevice::ReadGroup,
-                    QFileDevice::ExeOwner,  QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+                    QFileDevice::ExeOther, QFileDevice::WriteOther, QFileDevice::ReadOther,
+                    QFileDevice::ExeGroup, QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+                    QFileDevice::ExeOwner, QFileDevice::WriteOwner, QFileDevice::ReadOwner};
                 for (int b = 0; b < 9; ++b)
                     if (e.mode & (1u << b))
                         p |= bits[b];

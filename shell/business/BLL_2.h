@@ -69,8 +69,7 @@ double FillLastSalePrice(const Dataset& header, Dataset& line);
 double GetAdjustedPrice(const QString& deptCode, const QString& productCode,
                         const QString& priceField, const QDate& date);
 // The department's own price (SP_PRICE); 0 when there is no row.
-double GetDeptPrice(const QString& deptCode, const QString& productCode,
-                    const QString& priceField);
+double GetDeptPrice(const QString& deptCode, const QString& productCode, const QString& priceField);
 
 // ---- kinds ------------------------------------------------------------------------------------
 

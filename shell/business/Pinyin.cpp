@@ -72,9 +72,9 @@ const std::vector<quint16>& gbkTable() {
 QChar userInitial(const QString& character) {
     if (!FormDM || !FormDM->MainConnection.isOpen())
         return QChar();
-    const QString szm =
-        FormDM->MainConnection.scalar(QStringLiteral("select SZM from GG_HZ where HZ=?"), {character})
-            .toString();
+    const QString szm = FormDM->MainConnection
+                            .scalar(QStringLiteral("select SZM from GG_HZ where HZ=?"), {character})
+                            .toString();
     return szm.isEmpty() ? QChar() : szm.at(0);
 }
 

@@ -18,8 +18,8 @@ ReportData BillReportData(const Dataset* header, Dataset* detail, const QString&
 }
 
 QStringList BillReportVariables() {
-    return {"TITLE",  "DX",      "DXJE",    "JQH",     "NOW",     "CZYBM",   "RECORDCOUNT",
-            "PMGG",   "ZQHJ",    "YJHJ",    "LSJHJ",   "ZK_ADD_TJ", "HY_ZKL", "HY_ZKE",
-            "QZ_ALL", "QZ_PRIOR", "CZ_ALL", "CZ_PRIOR", "HYKH",    "DWLB",    "HYJB",
-            "KCSL",   "HWBH",    "KHSPBM",  "BZSL_JS", "BZSL_SS", "BZSL_DW", "BZSLHJ"};
+    return {"TITLE",  "DX",       "DXJE",   "JQH",      "NOW",       "CZYBM",   "RECORDCOUNT",
+            "PMGG",   "ZQHJ",     "YJHJ",   "LSJHJ",    "ZK_ADD_TJ", "HY_ZKL",  "HY_ZKE",
+            "QZ_ALL", "QZ_PRIOR", "CZ_ALL", "CZ_PRIOR", "HYKH",      "DWLB",    "HYJB",
+            "KCSL",   "HWBH",     "KHSPBM", "BZSL_JS",  "BZSL_SS",   "BZSL_DW", "BZSLHJ"};
 }

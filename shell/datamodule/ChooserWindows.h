@@ -14,13 +14,13 @@ struct ChooserCall {
     QString kind;                // partner kind word ("GHS", "KH"), account class, auxiliary kind
     QString caption;
     QString table;
-    QString filter;              // initial search text
+    QString filter; // initial search text
     QString deptCode;
     QString productCode;
     int mode = 0;
-    QString code;                // an account's path ("1001,100101")
-    QString name;                // an account's full name
-    QString auxKind;             // an account's auxiliary kind ("DW", "BM", "YG" or "")
+    QString code;    // an account's path ("1001,100101")
+    QString name;    // an account's full name
+    QString auxKind; // an account's auxiliary kind ("DW", "BM", "YG" or "")
 };
 
 // The pick-list windows belong to the master-data window library, which the data module must

@@ -61,8 +61,8 @@ bool TFormDM::ChoosePartner(QString& Code, QString& Name, const QString& Kind) {
     return chooseCodeAndName(QStringLiteral("TFormChoiceWldw"), call, Code, Name);
 }
 
-bool TFormDM::ChooseCode(QString& Code, QString& Name, const QString& Caption,
-                         const QString& Table, const QString& Filter) {
+bool TFormDM::ChooseCode(QString& Code, QString& Name, const QString& Caption, const QString& Table,
+                         const QString& Filter) {
     ChooserCall call;
     call.caption = Caption;
     call.table = Table;
@@ -147,9 +147,9 @@ bool TFormDM::PickPartnerRow(Dataset& Query) {
     const QString code = Query.isEmpty() ? QString() : Query.asString(QStringLiteral("BM"));
     Query.close();
     Query.clearParams();
-    Query.setSql(code.isEmpty() ? QStringLiteral("select * from BM_WLDW where BM is null")
-                                : QStringLiteral("select * from BM_WLDW where BM=") +
-                                      sqlQuote(code));
+    Query.setSql(code.isEmpty()
+                     ? QStringLiteral("select * from BM_WLDW where BM is null")
+                     : QStringLiteral("select * from BM_WLDW where BM=") + sqlQuote(code));
     Query.open();
     return chosen;
 }

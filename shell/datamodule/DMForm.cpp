@@ -1,8 +1,8 @@
 #include "shell/datamodule/DMForm.h"
 
+#include "platform/core/DateFormats.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/SingleInstance.h"
-#include "platform/core/DateFormats.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
 
@@ -26,33 +26,28 @@ std::unique_ptr<SingleInstance> g_instanceLock;
 const char* kBrandWord[2] = {"慧视", "明镜"};
 const char* kDefaultSoftName[2] = {"眼镜店管理系统", "眼镜连锁管理系统"};
 
-bool flag(const Dataset& ds, const char* field)
-{
+bool flag(const Dataset& ds, const char* field) {
     return ds.asString(QLatin1String(field)) == QLatin1String("T");
 }
 
 } // namespace
 
-bool IsAdministrator(const QString& loginName)
-{
+bool IsAdministrator(const QString& loginName) {
     return loginName.toLower() == QLatin1String("admin");
 }
 
-void ResetLoginState()
-{
+void ResetLoginState() {
     TFormDM::loginState = LoginState();
     TFormDM::options = LoginOptions();
 }
 
-void OpenIniFiles()
-{
+void OpenIniFiles() {
     CloseIniFiles();
     IniDefault = new IniFile(ProgramFolder::file(QStringLiteral("Default.ini")));
     IniPrintFormat = new IniFile(ProgramFolder::file(QStringLiteral("PrintFormat.ini")));
 }
 
-void CloseIniFiles()
-{
+void CloseIniFiles() {
     delete IniDefault;
     IniDefault = nullptr;
     delete IniPrintFormat;
@@ -61,34 +56,29 @@ void CloseIniFiles()
 
 TFormDM::TFormDM(QObject* parent)
     : QObject(parent), SQL_1(&MainConnection), SQL_2(&MainConnection), SQL_3(&MainConnection),
-      SQL_4(&MainConnection), SQL_DM_1(&MainConnection), SQL_DM_2(&MainConnection)
-{
+      SQL_4(&MainConnection), SQL_DM_1(&MainConnection), SQL_DM_2(&MainConnection) {
     setObjectName(QStringLiteral("FormDM"));
 }
 
-TFormDM& TFormDM::Instance()
-{
+TFormDM& TFormDM::Instance() {
     if (!FormDM)
         throw DbError(QStringLiteral("数据模块没有创建"));
     return *FormDM;
 }
 
-TFormDM::~TFormDM()
-{
+TFormDM::~TFormDM() {
     if (FormDM == this)
         FormDM = nullptr;
 }
 
-QString TFormDM::SoftVersion()
-{
+QString TFormDM::SoftVersion() {
     return QStringLiteral(OPTICAL_SOFT_VERSION);
 }
 
-TFormDM::StartupResult TFormDM::ApplyStartupTitle(const QString& sideLabel)
-{
-    const int softType =
-        IniDefault ? IniDefault->readInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2)
-                   : 2;
+TFormDM::StartupResult TFormDM::ApplyStartupTitle(const QString& sideLabel) {
+    const int softType = IniDefault ? IniDefault->readInteger(QStringLiteral("Public"),
+                                                              QStringLiteral("SoftType"), 2)
+                                    : 2;
     if (softType != 1 && softType != 2)
         return StartupBadSoftType;
     BrandNumber = softType;
@@ -109,13 +99,11 @@ TFormDM::StartupResult TFormDM::ApplyStartupTitle(const QString& sideLabel)
     return StartupOk;
 }
 
-void TFormDM::ReleaseStartupLock()
-{
+void TFormDM::ReleaseStartupLock() {
     g_instanceLock.reset();
 }
 
-void TFormDM::ApplySkin()
-{
+void TFormDM::ApplySkin() {
     const int index = BrandNumber == 1 ? 1 : 2;
     QFile f(ProgramFolder::resourcesPath() + QStringLiteral("skins/skin%1.qss").arg(index));
     if (!f.open(QIODevice::ReadOnly))
@@ -127,8 +115,7 @@ void TFormDM::ApplySkin()
         app->setProperty("styleSheet", qss);
 }
 
-QDateTime TFormDM::GetServerDate()
-{
+QDateTime TFormDM::GetServerDate() {
     Connection& c = Instance().MainConnection;
     const QDateTime now =
         DateFormats::fromDbValue(c.scalar(QStringLiteral("select ") + c.dialect().now()));
@@ -136,18 +123,15 @@ QDateTime TFormDM::GetServerDate()
     return now;
 }
 
-QString TFormDM::TodayStr()
-{
+QString TFormDM::TodayStr() {
     return DateStr(ServerDate);
 }
 
-QString TFormDM::DateStr(const QDate& date)
-{
+QString TFormDM::DateStr(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString TFormDM::PadText(const QString& text, int width, const QString& align)
-{
+QString TFormDM::PadText(const QString& text, int width, const QString& align) {
     if (width <= 0)
         return text;
     const QString blanks(width, QLatin1Char(' '));
@@ -159,8 +143,7 @@ QString TFormDM::PadText(const QString& text, int width, const QString& align)
 namespace {
 
 // Step 1 of LoadOptions: the [Public] keys of Default.ini.
-void readPublicOptions(LoginOptions& o)
-{
+void readPublicOptions(LoginOptions& o) {
     const QString pub = QStringLiteral("Public");
     if (IniDefault) {
         const IniFile& ini = *IniDefault;
@@ -191,8 +174,7 @@ void readPublicOptions(LoginOptions& o)
 }
 
 // The GG_XTBL columns after the version check, from the current row of q.
-void readSystemOptions(const Dataset& q, LoginOptions& o)
-{
+void readSystemOptions(const Dataset& q, LoginOptions& o) {
     o.DefaultRecheckPeriods = q.asString(QStringLiteral("DEFAULT_FCZQ"));
     o.DefaultSupplier = q.asString(QStringLiteral("DEFAULT_GHS"));
     o.DefaultCustomer = q.asString(QStringLiteral("DEFAULT_KH"));
@@ -235,8 +217,7 @@ void readSystemOptions(const Dataset& q, LoginOptions& o)
 }
 
 // Steps 6 to 8: attribute captions, the operator's default customer, the decimal places.
-void readAccountSetLists(Connection& c, LoginOptions& o)
-{
+void readAccountSetLists(Connection& c, LoginOptions& o) {
     Dataset q(&c);
     q.open(QStringLiteral("select * from GG_SX"));
     QString* labels[6] = {&o.AttrLabel1, &o.AttrLabel2, &o.AttrLabel3,
@@ -252,9 +233,8 @@ void readAccountSetLists(Connection& c, LoginOptions& o)
     const struct {
         const char* pattern;
         int* target;
-    } classes[] = {{"%,SL,%", &o.QtyDecimals},
-                   {"%,DJ,%", &o.PriceDecimals},
-                   {"%,BCJF,%", &o.PointsDecimals}};
+    } classes[] = {
+        {"%,SL,%", &o.QtyDecimals}, {"%,DJ,%", &o.PriceDecimals}, {"%,BCJF,%", &o.PointsDecimals}};
     for (const auto& k : classes) {
         const FilterScope scope(q, QStringLiteral("FW like ") +
                                        sqlQuote(QString::fromLatin1(k.pattern)));
@@ -264,8 +244,7 @@ void readAccountSetLists(Connection& c, LoginOptions& o)
 
 } // namespace
 
-bool TFormDM::LoadOptions()
-{
+bool TFormDM::LoadOptions() {
     // Everything is read into a copy that replaces the options only once it is complete.
     LoginRefused = false;
     LoginOptions next = options;
@@ -312,15 +291,13 @@ bool TFormDM::LoadOptions()
     return true;
 }
 
-void TFormDM::SetCommandTimeouts(QObject* owner)
-{
+void TFormDM::SetCommandTimeouts(QObject* owner) {
     // Statements of this data layer never time out, so there is nothing to lift; the routine is
     // kept so the connect steps read as they always have.
     Q_UNUSED(owner);
 }
 
-void TFormDM::GetHostInfo()
-{
+void TFormDM::GetHostInfo() {
     ComputerIP = QStringLiteral("0.0.0.0");
     ComputerName = QHostInfo::localHostName().left(100);
     const QHostInfo info = QHostInfo::fromName(ComputerName);
@@ -332,23 +309,22 @@ void TFormDM::GetHostInfo()
             ComputerIP = a.toString();
 }
 
-void TFormDM::WriteLog(const QString& text)
-{
+void TFormDM::WriteLog(const QString& text) {
     if (!FormDM)
         return;
     try {
         Connection& c = FormDM->MainConnection;
-        c.exec(QStringLiteral("insert into GG_LOG(BM,MC,LOGIN_TIME,CONTENT,COMPUTER_NAME,COMPUTER_IP) "
-                              "values(?,?,") +
-                   c.dialect().now() + QStringLiteral(",?,?,?)"),
-               {UserCode, OperatorName, text, ComputerName, ComputerIP});
+        c.exec(
+            QStringLiteral("insert into GG_LOG(BM,MC,LOGIN_TIME,CONTENT,COMPUTER_NAME,COMPUTER_IP) "
+                           "values(?,?,") +
+                c.dialect().now() + QStringLiteral(",?,?,?)"),
+            {UserCode, OperatorName, text, ComputerName, ComputerIP});
     } catch (...) {
         // A log row may be missing; logging never stops the caller.
     }
 }
 
-void TFormDM::CloseAll()
-{
+void TFormDM::CloseAll() {
     if (FormDM) {
         FormDM->SQL_1.close();
         FormDM->SQL_2.close();
@@ -362,8 +338,7 @@ void TFormDM::CloseAll()
     IniDefault = nullptr;
 }
 
-QByteArray TFormDM::ScramblePassword(const QByteArray& text, int direction)
-{
+QByteArray TFormDM::ScramblePassword(const QByteArray& text, int direction) {
     if (direction != 0 && direction != 1)
         return QByteArray();
     QByteArray out = text;
@@ -372,17 +347,16 @@ QByteArray TFormDM::ScramblePassword(const QByteArray& text, int direction)
     return out;
 }
 
-QString TFormDM::ScramblePassword(const QString& text, int direction)
-{
+QString TFormDM::ScramblePassword(const QString& text, int direction) {
     return QString::fromLatin1(ScramblePassword(text.toLatin1(), direction));
 }
 
-bool TFormDM::CheckCompanyInfo(bool silent)
-{
+bool TFormDM::CheckCompanyInfo(bool silent) {
     if (!silent && (CompanyName.isEmpty() || CompanyAddress.isEmpty() || CompanyPhone.isEmpty())) {
         Prompt::instance().message(
             nullptr,
-            QStringLiteral("请先在[系统维护->帐套选项->常规]中设置本单位的全称、简称、地址及电话！"),
+            QStringLiteral(
+                "请先在[系统维护->帐套选项->常规]中设置本单位的全称、简称、地址及电话！"),
             QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
         return true;
     }

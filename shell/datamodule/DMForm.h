@@ -301,8 +301,8 @@ public:
     // MC of the row with that BM; '' when none, for a null code and on any database error.
     static QString LookupName(const QString& table, const QVariant& code);
     // Table and field names come from the program (checked as plain identifiers).
-    static QString SelectValue(const QString& table, const QString& field,
-                               const QString& keyField, const QVariant& keyValue);
+    static QString SelectValue(const QString& table, const QString& field, const QString& keyField,
+                               const QVariant& keyValue);
     // value is bound, never written into the statement.
     static bool RowExists(const QString& table, const QString& field, const QVariant& value);
     // True, after "该编码已存在!", when a row with BM = code exists.
@@ -348,8 +348,8 @@ public:
     static bool ChooseAccount(const QString& classTab, const QString& preselectName,
                               QString& accountCode, QString& fullName);
     // The chosen account's path split at its commas, its full name and auxiliary kind.
-    static bool ChooseAccountPath(const QString& classTab, QStringList& idPath,
-                                  QString& fullName, QString& auxKind);
+    static bool ChooseAccountPath(const QString& classTab, QStringList& idPath, QString& fullName,
+                                  QString& auxKind);
     // The auxiliary item of kind "BM", "YG" or "DW", the code box prefilled with initialCode.
     static bool ChooseAuxAccounting(QString& code, QString& name, const QString& kind,
                                     const QString& initialCode);

@@ -13,7 +13,7 @@ namespace {
 
 // Bill kinds whose lines per page and copies an operator keeps in PrintFormat.ini.
 bool customRowsAndCopies(const QString& shortName) {
-    static const QStringList kinds{"DHD", "RKD", "SHD", "YSD", "THD",
+    static const QStringList kinds{"DHD", "RKD", "SHD",     "YSD", "THD",
                                    "DBD", "XTD", "XTD_POS", "XSD", "XSD_POS"};
     return kinds.contains(shortName.toUpper());
 }
@@ -21,9 +21,11 @@ bool customRowsAndCopies(const QString& shortName) {
 TFormDM::PrintFormatRow readRow(const QString& kind, const QString& shortName) {
     const bool bill = kind == QLatin1String("DJ");
     const QString sql =
-        bill ? QStringLiteral("select FullName,Attribute,FileName,Preview,AllRows,AllCopies,AddDate "
-                              "from GG_PZ where ShortName=?")
-             : QStringLiteral("select FullName,FileName,Preview,AddDate from GG_BB where ShortName=?");
+        bill
+            ? QStringLiteral("select FullName,Attribute,FileName,Preview,AllRows,AllCopies,AddDate "
+                             "from GG_PZ where ShortName=?")
+            : QStringLiteral(
+                  "select FullName,FileName,Preview,AddDate from GG_BB where ShortName=?");
     Dataset q(&FormDM->MainConnection);
     q.open(sql, {shortName});
     TFormDM::PrintFormatRow row;
@@ -52,7 +54,8 @@ QString customFile(const QString& kind, const QString& shortName, TFormDM::Print
         file = IniPrintFormat->readString(shortName, QStringLiteral("FileName"), row.FileName);
         preview = IniPrintFormat->readBool(shortName, QStringLiteral("Preview"), row.Preview);
         if (kind == QLatin1String("DJ") && customRowsAndCopies(shortName)) {
-            row.AllRows = IniPrintFormat->readInteger(shortName, QStringLiteral("AllRows"), row.AllRows);
+            row.AllRows =
+                IniPrintFormat->readInteger(shortName, QStringLiteral("AllRows"), row.AllRows);
             row.AllCopies =
                 IniPrintFormat->readInteger(shortName, QStringLiteral("AllCopies"), row.AllCopies);
         }
@@ -101,8 +104,8 @@ QString globalFile(const QString& kind, const QString& shortName,
     return path;
 }
 
-void resolveFormat(const QString& kind, QString& fileName, bool& preview,
-                   const QString& shortName, TFormDM::PrintFormatRow* rowOut) {
+void resolveFormat(const QString& kind, QString& fileName, bool& preview, const QString& shortName,
+                   TFormDM::PrintFormatRow* rowOut) {
     const QString mode = PrintFormatFiles::operatorMode(kind);
     TFormDM::PrintFormatRow row = readRow(kind, shortName);
     if (!row.found) {

@@ -80,8 +80,10 @@ QString dottedValue(const Dataset* header, const Dataset* detail, const QString&
         const char* set;
         const char* table;
         const char* code; // header column holding the key; null: the detail's SPBM
-    } keyed[] = {{"BM_WLDW", "BM_WLDW", "DWBM"}, {"BM_BM", "BM_BM", "BMBM"},
-                 {"BM_DCBM", "BM_BM", "DCBMBM"}, {"BM_DRBM", "BM_BM", "DRBMBM"},
+    } keyed[] = {{"BM_WLDW", "BM_WLDW", "DWBM"},
+                 {"BM_BM", "BM_BM", "BMBM"},
+                 {"BM_DCBM", "BM_BM", "DCBMBM"},
+                 {"BM_DRBM", "BM_BM", "DRBMBM"},
                  {"BM_SP", "BM_SP", nullptr}};
     if (set == QLatin1String("SQL_ZB"))
         return header ? columnText(header->value(field)) : kEmpty;
@@ -139,20 +141,23 @@ void TFormDM::GetReportValue(const Dataset* Header, Dataset* Detail, const QStri
             Value = numberText(number(Header, "ZHJ") + number(Header, "ZZK"));
     } else if (name == QLatin1String("LSJHJ")) {
         if (hasHeader)
-            Value = numberText(number(Header, "ZHJ") - number(Header, "ZSE") + number(Header, "YHE"));
+            Value =
+                numberText(number(Header, "ZHJ") - number(Header, "ZSE") + number(Header, "YHE"));
     } else if (name == QLatin1String("ZK_ADD_TJ")) {
         if (hasHeader)
             Value = numberText(number(Header, "ZZK") + number(Header, "TJE"));
     } else if (name == QLatin1String("HY_ZKL")) {
         if (hasDetail) {
             const double retail = number(Detail, "DJ_LSJ");
-            Value = retail > 0 ? numberText(RoundTo(4, QString(), number(Detail, "DJ") / retail * 100))
-                               : text(Detail, "ZK");
+            Value = retail > 0
+                        ? numberText(RoundTo(4, QString(), number(Detail, "DJ") / retail * 100))
+                        : text(Detail, "ZK");
         }
     } else if (name == QLatin1String("HY_ZKE")) {
         if (hasDetail)
-            Value = numberText(RoundTo(2, QString(), number(Detail, "SL") * number(Detail, "DJ_LSJ")) -
-                               number(Detail, "JE"));
+            Value =
+                numberText(RoundTo(2, QString(), number(Detail, "SL") * number(Detail, "DJ_LSJ")) -
+                           number(Detail, "JE"));
     } else if (name == QLatin1String("QZ_ALL") || name == QLatin1String("CZ_ALL")) {
         if (hasHeader)
             Value = lookup(QStringLiteral("select ") +
@@ -162,14 +167,14 @@ void TFormDM::GetReportValue(const Dataset* Header, Dataset* Detail, const QStri
                            {text(Header, "DWBM")});
     } else if (name == QLatin1String("QZ_PRIOR")) {
         if (hasHeader)
-            Value = numberText(lookupNumber(QStringLiteral("select WLYE") + partner,
-                                            {text(Header, "DWBM")}) -
-                               number(Header, "WJS"));
+            Value = numberText(
+                lookupNumber(QStringLiteral("select WLYE") + partner, {text(Header, "DWBM")}) -
+                number(Header, "WJS"));
     } else if (name == QLatin1String("CZ_PRIOR")) {
         if (hasHeader)
-            Value = numberText(lookupNumber(QStringLiteral("select CARD_YE") + partner,
-                                            {text(Header, "DWBM")}) -
-                               number(Header, "HJ"));
+            Value = numberText(
+                lookupNumber(QStringLiteral("select CARD_YE") + partner, {text(Header, "DWBM")}) -
+                number(Header, "HJ"));
     } else if (name == QLatin1String("HYKH")) {
         if (hasHeader)
             Value = lookup(QStringLiteral("select CARD from HY_CARD where KHBM=?"),
@@ -205,10 +210,11 @@ void TFormDM::GetReportValue(const Dataset* Header, Dataset* Detail, const QStri
         if (hasDetail) {
             double packs = 0, rest = 0;
             SplitPackQty(*Detail, packs, rest);
-            Value = name == QLatin1String("BZSL_JS")   ? numberText(packs)
-                    : name == QLatin1String("BZSL_SS") ? numberText(rest)
-                                                       : numberText(packs) + QStringLiteral("件") +
-                                                             numberText(rest) + text(Detail, "JLDW");
+            Value = name == QLatin1String("BZSL_JS") ? numberText(packs)
+                    : name == QLatin1String("BZSL_SS")
+                        ? numberText(rest)
+                        : numberText(packs) + QStringLiteral("件") + numberText(rest) +
+                              text(Detail, "JLDW");
         }
     } else if (name == QLatin1String("BZSLHJ")) {
         if (hasDetail) {

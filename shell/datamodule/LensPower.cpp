@@ -27,9 +27,8 @@ std::optional<QString> normalise(const QString& text) {
     const double magnitude = m.captured(2).toDouble(&ok);
     if (!ok || !std::isfinite(magnitude))
         return std::nullopt;
-    const QString stored = withSign(m.captured(1) == QLatin1String("-") ? QLatin1Char('-')
-                                                                         : QLatin1Char('+'),
-                                    magnitude);
+    const QString stored = withSign(
+        m.captured(1) == QLatin1String("-") ? QLatin1Char('-') : QLatin1Char('+'), magnitude);
     if (stored.size() > kWidth)
         return std::nullopt;
     return stored;

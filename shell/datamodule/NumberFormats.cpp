@@ -15,9 +15,9 @@ NumberFormats::~NumberFormats() {
 }
 
 int NumberFormats::decimalsOf(const QString& fieldName) {
-    const FilterScope scope(query_, QStringLiteral("FW like ") +
-                                        sqlQuote(QStringLiteral("%,") + fieldName +
-                                                 QStringLiteral(",%")));
+    const FilterScope scope(query_,
+                            QStringLiteral("FW like ") +
+                                sqlQuote(QStringLiteral("%,") + fieldName + QStringLiteral(",%")));
     return query_.isEmpty() ? -1 : query_.asInteger(QStringLiteral("XSW"));
 }
 

@@ -39,8 +39,8 @@ bool isBareName(const QString& fileName) {
 
 QString extensionOf(const QString& fileName) {
     const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
-    const int slash = int(std::max(fileName.lastIndexOf(QLatin1Char('/')),
-                                   fileName.lastIndexOf(QLatin1Char('\\'))));
+    const int slash = int(
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\'))));
     return dot > slash ? fileName.mid(dot) : QString();
 }
 
@@ -50,8 +50,7 @@ QString inFolder(const QString& folder, const QString& fullName, const QString& 
     return folder + fullName + QLatin1Char('/') + fileName;
 }
 
-QString cacheFileName(const QString& fullName, const QString& attribute,
-                      const QString& extension) {
+QString cacheFileName(const QString& fullName, const QString& attribute, const QString& extension) {
     const QString name = fullName + QStringLiteral("打印格式") + attribute + extension;
     if (fullName.isEmpty() || !isBareName(name) || name.contains(QLatin1String("..")) ||
         name.contains(QChar(0)))

@@ -79,7 +79,8 @@ bool pickRowFromList(QWidget* owner, Dataset& rows) {
 // The data module's row pickers (partner rows carry their kind DWLX), else a plain list.
 bool pickFoundRow(QWidget* owner, Dataset& rows) {
     const bool partner = rows.hasField(QStringLiteral("DWLX"));
-    const QString window = partner ? QStringLiteral("TFormShowWLDW") : QStringLiteral("TFormShowSP");
+    const QString window =
+        partner ? QStringLiteral("TFormShowWLDW") : QStringLiteral("TFormShowSP");
     if (!ChooserWindows::IsRegistered(window))
         return pickRowFromList(owner, rows);
     return partner ? TFormDM::PickPartnerRow(rows) : TFormDM::PickProductRow(rows, QString());

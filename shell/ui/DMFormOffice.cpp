@@ -93,7 +93,7 @@ TablePrint& publicTablePrint() {
 } // namespace
 
 void DMWindows::ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
-                            int fontSize) {
+                              int fontSize) {
     QString fileName = Prompt::instance().saveFileName(nullptr, QStringLiteral("另存为"), title,
                                                        QStringLiteral("Excel files (*.xlsx)"));
     if (fileName.isEmpty())
@@ -120,8 +120,8 @@ void DMWindows::ExportToExcel(Dataset& dataSet, const QString& title, const QStr
 }
 
 void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeader,
-                                const QString& pageFooter, Dataset& dataSet, int paperSize,
-                                bool landscape, int titleAlign, int headerAlign) {
+                                  const QString& pageFooter, Dataset& dataSet, int paperSize,
+                                  bool landscape, int titleAlign, int headerAlign) {
     TablePrint& table = publicTablePrint();
     table.title = title;
     table.titleAlign = TablePrint::alignmentOf(titleAlign);

@@ -51,7 +51,8 @@ void DesignLayoutFile(QWidget* owner, const QString& kind, const QString& shortN
     std::unique_ptr<ReportDesigner> designer;
     try {
         designer = std::make_unique<ReportDesigner>(
-            owner, path, kind == QLatin1String("DJ") ? billSources(shortName) : QList<DesignerSource>{},
+            owner, path,
+            kind == QLatin1String("DJ") ? billSources(shortName) : QList<DesignerSource>{},
             kind == QLatin1String("DJ") ? BillReportVariables() : QStringList{});
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());

@@ -140,7 +140,7 @@ void bringForward(QMdiSubWindow* window) {
 } // namespace FormWindows
 
 void DMWindows::PublishMainWindow(QWidget* mainWindow, QTabBar* pc, QMdiArea* clientArea,
-                                const FormPlacement& measures) {
+                                  const FormPlacement& measures) {
     g_mainWindow = mainWindow;
     g_tabBar = pc;
     g_clientArea = clientArea;

@@ -18,7 +18,8 @@
 #include <QLineEdit>
 #include <QPalette>
 
-void DMWindows::ApplyGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::ApplyGridLayout(DBGrid* grid, const QString& reportName,
+                                const QString& extraHidden) {
     if (!grid)
         return;
     Dataset classes(&FormDM->MainConnection);
@@ -65,7 +66,8 @@ void DMWindows::ApplyGridLayout(DBGrid* grid, const QString& reportName, const Q
     layout.close();
 }
 
-void DMWindows::EditGridLayout(DBGrid* grid, const QString& reportName, const QString& extraHidden) {
+void DMWindows::EditGridLayout(DBGrid* grid, const QString& reportName,
+                               const QString& extraHidden) {
     if (!grid)
         return;
     TFormSetDisplayStyle dialog(grid->window(), grid, reportName, extraHidden);
@@ -85,7 +87,7 @@ void DMWindows::EditHotKeys(const QString& range, Dataset* query) {
 }
 
 void DMWindows::SetColumnsReadOnly(DBGrid* grid, const QString& fieldList, bool readOnly,
-                                 const QColor& titleColor) {
+                                   const QColor& titleColor) {
     if (!grid)
         return;
     grid->beginUpdate();
@@ -205,7 +207,7 @@ void DMWindows::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
 }
 
 bool DMWindows::InputQuery(const QString& caption, const QString& prompt, int mode,
-                         QString& value) {
+                           QString& value) {
     bool ok = false;
     {
         TFormInputQuery dialog(FormWindows::mainWindow(), caption, prompt, value, mode);

@@ -181,31 +181,17 @@ public:
     // Widgets and state, for the services and the tests.
     QAction* menuItem(const QString& code) const;
     QMenu* topMenu(const QString& code) const;
-    QMenuBar* mainMenu() const {
-        return mainMenu_;
-    }
+    QMenuBar* mainMenu() const { return mainMenu_; }
     QAction* toolButton(const QString& handlerCode) const;
-    QToolBar* toolBar() const {
-        return toolBar_;
-    }
-    QTabBar* Pc() const {
-        return pc_;
-    }
-    QMdiArea* clientArea() const {
-        return clientArea_;
-    }
-    QWidget* topPanel() const {
-        return topPanel_;
-    }
+    QToolBar* toolBar() const { return toolBar_; }
+    QTabBar* Pc() const { return pc_; }
+    QMdiArea* clientArea() const { return clientArea_; }
+    QWidget* topPanel() const { return topPanel_; }
     QString statusPanel(int index) const;
     QMdiSubWindow* navigatorWindow() const;
-    QTimer* StartupTimer() const {
-        return startupTimer_;
-    }
+    QTimer* StartupTimer() const { return startupTimer_; }
     // Set by "软件升级" (the item's Tag 88): the updater starts when the window has closed.
-    bool updateRequested() const {
-        return updateRequested_;
-    }
+    bool updateRequested() const { return updateRequested_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -17,7 +17,8 @@
 PrintFormatListForm::PrintFormatListForm(QWidget* owner, const QString& kind)
     : MdiChildForm(owner), kind_(kind), query_(FormDM ? &FormDM->MainConnection : nullptr) {
     const bool bill = kind_ == QLatin1String("DJ");
-    setObjectName(bill ? QStringLiteral("FormPrintFormat_DJ") : QStringLiteral("FormPrintFormat_BB"));
+    setObjectName(bill ? QStringLiteral("FormPrintFormat_DJ")
+                       : QStringLiteral("FormPrintFormat_BB"));
     setWindowTitle(bill ? QStringLiteral("单据打印格式设置 ( 全局打印格式 )")
                         : QStringLiteral("业务报表打印格式设置 ( 全局打印格式 )"));
     root_ = PrintFormatFiles::customFolder(kind_);
@@ -69,15 +70,14 @@ void PrintFormatListForm::FormCreate() {
         int width;
         bool editable;
         bool billOnly;
-    } columns[] = {{"DisplayName", "单据名称", 170, false, true},
-                   {"FullName", "报表名称", 170, false, false},
-                   {"FileName", "打印格式文件", 320, true, false},
-                   {"AllCopies", "打印份数", 70, true, true},
-                   {"AllRows", "每页行数", 70, true, true},
-                   {"Preview", "预览", 50, true, false},
-                   {"AddDate", "添加日期", 140, false, false}};
+    } columns[] = {
+        {"DisplayName", "单据名称", 170, false, true},  {"FullName", "报表名称", 170, false, false},
+        {"FileName", "打印格式文件", 320, true, false}, {"AllCopies", "打印份数", 70, true, true},
+        {"AllRows", "每页行数", 70, true, true},        {"Preview", "预览", 50, true, false},
+        {"AddDate", "添加日期", 140, false, false}};
     for (const auto& c : columns) {
-        if (c.billOnly != bill && (c.billOnly || QLatin1String(c.field) == QLatin1String("FullName")))
+        if (c.billOnly != bill &&
+            (c.billOnly || QLatin1String(c.field) == QLatin1String("FullName")))
             continue;
         const int i = DBGridEh1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title),
                                            c.width, c.editable);

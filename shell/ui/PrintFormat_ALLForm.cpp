@@ -41,8 +41,9 @@ TFormPrintFormat_ALL::TFormPrintFormat_ALL(QWidget* owner, const QString& kind,
     rows_ = bill && PrintFormatFiles::keepsRows(shortName);
     copies_ = bill && PrintFormatFiles::keepsCopies(shortName);
     root_ = PrintFormatFiles::customFolder(kind_) + fullName_ + QLatin1Char('/');
-    setWindowTitle(QStringLiteral("<<") + fullName_ + QStringLiteral(">>打印格式设置") +
-                   (admin_ ? QStringLiteral(" ( 全局打印格式 )") : QStringLiteral(" ( 自定义打印格式 )")));
+    setWindowTitle(
+        QStringLiteral("<<") + fullName_ + QStringLiteral(">>打印格式设置") +
+        (admin_ ? QStringLiteral(" ( 全局打印格式 )") : QStringLiteral(" ( 自定义打印格式 )")));
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("系统默认的打印格式存放位置是："), this));
@@ -94,19 +95,26 @@ TFormPrintFormat_ALL::TFormPrintFormat_ALL(QWidget* owner, const QString& kind,
     edAllCopies->setVisible(copies_);
 
     const QString rowFile = found ? query_.asString(QStringLiteral("FileName")) : QString();
-    const bool rowPreview = found && query_.asString(QStringLiteral("Preview")) == QLatin1String("T");
+    const bool rowPreview =
+        found && query_.asString(QStringLiteral("Preview")) == QLatin1String("T");
     if (admin_ || !IniPrintFormat) {
         edFileName->setText(rowFile);
         cbPreview->setChecked(rowPreview);
     } else {
-        edFileName->setText(IniPrintFormat->readString(shortName_, QStringLiteral("FileName"), rowFile));
-        cbPreview->setChecked(IniPrintFormat->readBool(shortName_, QStringLiteral("Preview"), rowPreview));
+        edFileName->setText(
+            IniPrintFormat->readString(shortName_, QStringLiteral("FileName"), rowFile));
+        cbPreview->setChecked(
+            IniPrintFormat->readBool(shortName_, QStringLiteral("Preview"), rowPreview));
     }
     if (bill && found) {
         const QString rows = query_.asString(QStringLiteral("AllRows"));
         const QString copies = query_.asString(QStringLiteral("AllCopies"));
-        edAllRows->setText(IniPrintFormat ? IniPrintFormat->readString(shortName_, QStringLiteral("AllRows"), rows) : rows);
-        edAllCopies->setText(IniPrintFormat ? IniPrintFormat->readString(shortName_, QStringLiteral("AllCopies"), copies) : copies);
+        edAllRows->setText(
+            IniPrintFormat ? IniPrintFormat->readString(shortName_, QStringLiteral("AllRows"), rows)
+                           : rows);
+        edAllCopies->setText(IniPrintFormat ? IniPrintFormat->readString(
+                                                  shortName_, QStringLiteral("AllCopies"), copies)
+                                            : copies);
         if (edAllCopies->text().trimmed().isEmpty())
             edAllCopies->setText(QStringLiteral("1"));
     }
@@ -116,8 +124,9 @@ TFormPrintFormat_ALL::~TFormPrintFormat_ALL() = default;
 
 QString TFormPrintFormat_ALL::filePath() const {
     const QString text = edFileName->text().trimmed();
-    return PrintFormatFiles::isBareName(text) ? root_ + text
-                                              : QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return PrintFormatFiles::isBareName(text)
+               ? root_ + text
+               : QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 void TFormPrintFormat_ALL::btBrowseClick() {
@@ -154,9 +163,11 @@ void TFormPrintFormat_ALL::FormClose() {
         IniPrintFormat->writeString(shortName_, QStringLiteral("FileName"), file);
         IniPrintFormat->writeBool(shortName_, QStringLiteral("Preview"), cbPreview->isChecked());
         if (rows_)
-            IniPrintFormat->writeString(shortName_, QStringLiteral("AllRows"), edAllRows->text().trimmed());
+            IniPrintFormat->writeString(shortName_, QStringLiteral("AllRows"),
+                                        edAllRows->text().trimmed());
         if (copies_)
-            IniPrintFormat->writeString(shortName_, QStringLiteral("AllCopies"), edAllCopies->text().trimmed());
+            IniPrintFormat->writeString(shortName_, QStringLiteral("AllCopies"),
+                                        edAllCopies->text().trimmed());
         return;
     }
     if (query_.isEmpty())
@@ -166,9 +177,11 @@ void TFormPrintFormat_ALL::FormClose() {
         query_.setValue(QStringLiteral("Preview"),
                         cbPreview->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
         if (rows_)
-            query_.setValue(QStringLiteral("AllRows"), TFormDM::StrToIntOrZero(edAllRows->text().trimmed()));
+            query_.setValue(QStringLiteral("AllRows"),
+                            TFormDM::StrToIntOrZero(edAllRows->text().trimmed()));
         if (copies_)
-            query_.setValue(QStringLiteral("AllCopies"), TFormDM::StrToIntOrZero(edAllCopies->text().trimmed()));
+            query_.setValue(QStringLiteral("AllCopies"),
+                            TFormDM::StrToIntOrZero(edAllCopies->text().trimmed()));
         QFile layout(filePath());
         if (!file.isEmpty() && layout.open(QIODevice::ReadOnly)) {
             // Only a changed file is restamped: a new AddDate makes every workstation fetch it.

@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLocale>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {

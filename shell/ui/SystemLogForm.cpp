@@ -139,10 +139,10 @@ void TFormSystemLog::tbPrintClick() {
         return;
     const QDate day = reportDate();
     DMWindows::PrintDataSetTable(SystemLogQuery::reportTitle(windowTitle(), day),
-                               QStringLiteral("日期范围:") + from_ + QStringLiteral("至") + to_,
-                               QStringLiteral("制表日期：") +
-                                   day.toString(QStringLiteral("yyyy-MM-dd")),
-                               query_, 9, false, 1, 0);
+                                 QStringLiteral("日期范围:") + from_ + QStringLiteral("至") + to_,
+                                 QStringLiteral("制表日期：") +
+                                     day.toString(QStringLiteral("yyyy-MM-dd")),
+                                 query_, 9, false, 1, 0);
 }
 
 void TFormSystemLog::tbDCClick() {
@@ -150,7 +150,7 @@ void TFormSystemLog::tbDCClick() {
         return;
     try {
         DMWindows::ExportToExcel(query_, SystemLogQuery::reportTitle(windowTitle(), reportDate()),
-                               QStringLiteral("黑体"), 18);
+                                 QStringLiteral("黑体"), 18);
     } catch (const std::exception& e) {
         Prompt::instance().warn(QString::fromUtf8(e.what()));
     }

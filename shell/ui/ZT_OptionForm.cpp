@@ -119,8 +119,9 @@ TFormZT_Option::TFormZT_Option(QWidget* parent)
         return TFormDM::ChoosePartner(*code, *name, kind);
     };
     pickPartnerRow = [this](QWidget*, const QList<SystemOptions::PartnerMatch>& rows) {
-        return ChooserWindows::IsRegistered(QStringLiteral("TFormShowWLDW")) ? pickMatchedPartner(rows)
-                                                                             : defaultPickRow(rows);
+        return ChooserWindows::IsRegistered(QStringLiteral("TFormShowWLDW"))
+                   ? pickMatchedPartner(rows)
+                   : defaultPickRow(rows);
     };
     openCashDrawer = [] { TFormDM::OpenCashDrawer(); };
     choosePartner = [](QWidget*, const QString& kind, QString* code, QString* name) {
@@ -675,8 +676,8 @@ int TFormZT_Option::pickMatchedPartner(const QList<SystemOptions::PartnerMatch>&
         codes << r.code;
     }
     Dataset found(&FormDM->MainConnection);
-    found.open(QStringLiteral("select * from BM_WLDW where BM in (") + marks.join(QLatin1Char(',')) +
-                   QStringLiteral(") order by BM"),
+    found.open(QStringLiteral("select * from BM_WLDW where BM in (") +
+                   marks.join(QLatin1Char(',')) + QStringLiteral(") order by BM"),
                codes);
     if (!TFormDM::PickPartnerRow(found) || found.isEmpty())
         return -1;

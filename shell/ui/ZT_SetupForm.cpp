@@ -184,8 +184,7 @@ class DateMaskDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override
-    {
+                          const QModelIndex&) const override {
         auto* edit = new QLineEdit(parent);
         edit->setInputMask(QStringLiteral("9999/99/99"));
         return edit;

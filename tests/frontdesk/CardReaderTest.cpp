@@ -1,5 +1,5 @@
-#include "frontdesk/devices/CardLayouts.h"
 #include "frontdesk/devices/CardReader.h"
+#include "frontdesk/devices/CardLayouts.h"
 #include "frontdesk/devices/SimulatedCardReader.h"
 
 #include <QFile>
@@ -14,7 +14,8 @@ TEST(CardLayouts, TrackSentinelsAndNumbers) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{";123?", "123"}, {"123", "123"}, {";123", ";123"}, {"123?", "123?"}, {";?", ""}})
+    for (const Case& c :
+         {Case{";123?", "123"}, {"123", "123"}, {";123", ";123"}, {"123?", "123?"}, {";?", ""}})
         EXPECT_EQ(CardLayouts::stripTrackSentinels(c.in), QString::fromLatin1(c.out)) << c.in;
 
     // RF: letters F inside the number survive; a number the padding would swallow is refused.
@@ -60,17 +61,18 @@ protected:
     CardReaderSettings settings(const char* model, const char* library, const QString& sub = {}) {
         const QString folder = dir.path() + (sub.isEmpty() ? QString() : QStringLiteral("/") + sub);
         QDir().mkpath(folder);
-        QFile::copy(QStringLiteral(FAKE_CARD_READER), folder + QStringLiteral("/") + QLatin1String(library));
+        QFile::copy(QStringLiteral(FAKE_CARD_READER),
+                    folder + QStringLiteral("/") + QLatin1String(library));
         CardReaderSettings s;
         s.model = QLatin1String(model);
         s.port = "COM1";
         s.folder = dir.path();
         return s;
     }
-    template <typename Fn>
-    Fn fake(const char* library, const char* name) {
-        void* h = dlopen((dir.path() + QStringLiteral("/") + QLatin1String(library)).toLocal8Bit().constData(),
-                         RTLD_NOW | RTLD_NOLOAD);
+    template <typename Fn> Fn fake(const char* library, const char* name) {
+        void* h = dlopen(
+            (dir.path() + QStringLiteral("/") + QLatin1String(library)).toLocal8Bit().constData(),
+            RTLD_NOW | RTLD_NOLOAD);
         return h ? reinterpret_cast<Fn>(dlsym(h, name)) : nullptr;
     }
     QTemporaryDir dir;

@@ -51,7 +51,8 @@ TEST_P(CouponsAndCardsTest, CouponNumbersAreUniqueAcrossBatches) {
 TEST_P(CouponsAndCardsTest, CardRuleAndPassword) {
     const QDate today = ServerDate;
     exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C1','M1',?,'在用','')", {today});
-    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C2','M1',?,'在用','')", {today.addDays(-1)});
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C2','M1',?,'在用','')",
+         {today.addDays(-1)});
     exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C3','M1',?,'挂失','')", {today});
     exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C4','M1',?,'在用','888')", {today});
     struct Case {
@@ -59,8 +60,9 @@ TEST_P(CouponsAndCardsTest, CardRuleAndPassword) {
         bool usable;
         const char* refusal;
     };
-    for (const Case& c : {Case{"C1", true, ""}, Case{"C2", false, "该会员卡号已过期！\n\n有效期至：2026-03-13"},
-                          Case{"C3", false, "该会员卡号已挂失！"}, Case{"C9", false, "该会员卡号不存在！"}}) {
+    for (const Case& c :
+         {Case{"C1", true, ""}, Case{"C2", false, "该会员卡号已过期！\n\n有效期至：2026-03-13"},
+          Case{"C3", false, "该会员卡号已挂失！"}, Case{"C9", false, "该会员卡号不存在！"}}) {
         const MemberCard::Lookup l = MemberCard::check(db(), c.card, today);
         EXPECT_EQ(l.usable, c.usable) << c.card;
         EXPECT_EQ(l.refusal, QString::fromUtf8(c.refusal)) << c.card;

@@ -40,5 +40,6 @@ protected:
 };
 
 #define FRONTDESK_ENGINES(Suite)                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), \
-                             [](const auto& info) { return engineName(info.param).toStdString(); })
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres),                       \
+        [](const auto& info) { return engineName(info.param).toStdString(); })

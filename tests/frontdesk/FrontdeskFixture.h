@@ -24,8 +24,9 @@ protected:
         exec("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) values('01','总店','','自营',1,'T')");
         employee("001", "王芳", "wf", "1", "'SEE_CB'");
         employee("002", "李强", "lq", "2", "");
-        exec("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE,CARD_CZ,CARD_XF,"
-             "CARD_YE,LJJF,DXJF,SYJF) values('M1','张会员',3,'T',0,0,0,0,0,0,0,0,500,0,500)");
+        exec(
+            "insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE,CARD_CZ,CARD_XF,"
+            "CARD_YE,LJJF,DXJF,SYJF) values('M1','张会员',3,'T',0,0,0,0,0,0,0,0,500,0,500)");
         exec("insert into BM_JSFS(BM,MC,LX,QY_FLAG) values('01','现金',0,'T')");
         exec("insert into BM_JSFS(BM,MC,LX,QY_FLAG) values('02','刷卡',1,'T')");
         LoginName = "wf";
@@ -56,5 +57,6 @@ protected:
 };
 
 #define FRONTDESK_ENGINES(Suite)                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), \
-                             [](const auto& info) { return engineName(info.param).toStdString(); })
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres),                       \
+        [](const auto& info) { return engineName(info.param).toStdString(); })

@@ -40,8 +40,9 @@ private:
         buffers_.remove(s);
         requests.append({line.value(0), line.value(1)});
         QByteArray body = answers_.size() > 1 ? answers_.dequeue() : answers_.value(0);
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s->disconnectFromHost();
     }
     QTcpServer server_;

@@ -42,7 +42,8 @@ protected:
         exec("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) values('01','60001',0,0,10)");
     }
     void product(const QString& code, const QString& name, const QString& barcode) {
-        exec("insert into BM_SP(BM,MC,TM,JLDW,PFJ,LSJ,HYJ,QY_FLAG,LB) values(?,?,?,'副',8,12.5,10,'T','01')",
+        exec("insert into BM_SP(BM,MC,TM,JLDW,PFJ,LSJ,HYJ,QY_FLAG,LB) "
+             "values(?,?,?,'副',8,12.5,10,'T','01')",
              {code, name, barcode});
     }
     QStringList codes(const LabelWorkList& w) {
@@ -115,7 +116,8 @@ QList<int> zintModules(const QString& data) {
     zint_symbol* symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_EANX;
     const QByteArray bytes = data.toLatin1();
-    ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                    int(bytes.size()));
     QList<int> runs;
     bool dark = true;
     int run = 0;
@@ -153,8 +155,8 @@ TEST_P(LabelWorkListTest, CopiesPrintAsLabelsWithDecodableBarcodes) {
     doc.savePdf(pdf);
     EXPECT_EQ(doc.pageCount(), 3);
 
-    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "1200", "-gray", "-f", "1", "-l", "1", "-png", pdf,
-                                             dir.filePath("p")}),
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "1200", "-gray", "-f", "1", "-l", "1", "-png",
+                                             pdf, dir.filePath("p")}),
               0);
     const QImage page(dir.filePath("p-1.png"));
     ASSERT_FALSE(page.isNull());

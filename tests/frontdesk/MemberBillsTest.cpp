@@ -7,7 +7,8 @@ namespace {
 class MemberBillsTest : public FrontdeskTest {
 protected:
     double member(const char* field) {
-        return number(QStringLiteral("select %1 from BM_WLDW where BM='M1'").arg(QLatin1String(field)));
+        return number(
+            QStringLiteral("select %1 from BM_WLDW where BM='M1'").arg(QLatin1String(field)));
     }
     void topUp(TopUpBill& bill, const QString& no, double amount) {
         bill.startNew(no);

@@ -27,7 +27,8 @@ TEST(OpticalLists, DropDownValues) {
     EXPECT_EQ(OpticalLists::axis().size(), 19);
     EXPECT_EQ(OpticalLists::addition().size(), 15);
     EXPECT_EQ(OpticalLists::acuity().mid(14), QStringList({"1.5", "1.6"}));
-    EXPECT_EQ(OpticalLists::baseCurve(), QStringList({"8.2", "8.3", "8.4", "8.5", "8.6", "8.7", "8.8"}));
+    EXPECT_EQ(OpticalLists::baseCurve(),
+              QStringList({"8.2", "8.3", "8.4", "8.5", "8.6", "8.7", "8.8"}));
 }
 
 TEST(OptometryUnaudit, RefusalsComeInTheJobOrder) {
@@ -41,7 +42,8 @@ TEST(OptometryUnaudit, RefusalsComeInTheJobOrder) {
         {"待选镜", "待加工", "待取镜", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OptometryBill::JobStateRefusal(c.xj, c.jg, c.qj), QString::fromUtf8(c.refusal)) << c.jg;
+        EXPECT_EQ(OptometryBill::JobStateRefusal(c.xj, c.jg, c.qj), QString::fromUtf8(c.refusal))
+            << c.jg;
 }
 
 TEST_P(OptometryBillTest, NewBillSignedValuesAndAudit) {
@@ -56,12 +58,16 @@ TEST_P(OptometryBillTest, NewBillSignedValuesAndAudit) {
     struct Case {
         const char *typed, *stored;
         bool refused;
-    } cases[] = {{"-1.5", "-1.50", false}, {"2", "+2.00", false}, {" +0.25 ", "+0.25", false},
-                 {"", "", false},          {"abc", "abc", true}};
+    } cases[] = {{"-1.5", "-1.50", false},
+                 {"2", "+2.00", false},
+                 {" +0.25 ", "+0.25", false},
+                 {"", "", false},
+                 {"abc", "abc", true}};
     for (const Case& c : cases) {
         bill.SQL_ZB.setValue("QJ1", c.typed);
         prompt.clear();
-        EXPECT_EQ(TFormDM::NormaliseSignedField(bill.SQL_ZB, "QJ1", "球镜(右)"), c.refused) << c.typed;
+        EXPECT_EQ(TFormDM::NormaliseSignedField(bill.SQL_ZB, "QJ1", "球镜(右)"), c.refused)
+            << c.typed;
         if (c.refused)
             EXPECT_EQ(prompt.texts(), QStringList({"[球镜(右)]的值[abc]不是合法的数字！"}));
         else

@@ -54,8 +54,9 @@ TEST_F(SMSTest, BatchesOfEachKindAndTheirMessages) {
     EXPECT_EQ(mobileCount(gateway.requests[0].target, "&MOBILE="), 100);
     EXPECT_EQ(mobileCount(gateway.requests[1].target, "&MOBILE="), 100);
     EXPECT_EQ(mobileCount(gateway.requests[2].target, "&MOBILE="), 50);
-    EXPECT_EQ(prompt.texts(), QStringList({"恭喜你第1次成功发送100条短信！", "恭喜你第2次成功发送100条短信！",
-                                           "恭喜你第3次成功发送50条短信！"}));
+    EXPECT_EQ(prompt.texts(),
+              QStringList({"恭喜你第1次成功发送100条短信！", "恭喜你第2次成功发送100条短信！",
+                           "恭喜你第3次成功发送50条短信！"}));
 
     gateway.requests.clear();
     gateway.clearAnswers();
@@ -76,7 +77,8 @@ TEST_F(SMSTest, RefusedBatchStopsTheSendingAndKeepsEarlierBatches) {
     gateway.answer("106");
     EXPECT_FALSE(SendSMS(numbers(450), "hi"));
     EXPECT_EQ(gateway.requests.size(), 2); // the third batch is never sent
-    EXPECT_EQ(prompt.texts(), QStringList({"恭喜你第1次成功发送200条短信！", "不好意思，号码过多"}));
+    EXPECT_EQ(prompt.texts(),
+              QStringList({"恭喜你第1次成功发送200条短信！", "不好意思，号码过多"}));
 }
 
 TEST_F(SMSTest, RepliesThatAreNoCodeOrNoAnswerFail) {
@@ -120,8 +122,10 @@ TEST_F(SMSTest, LengthRule) {
     const QString seventy(70, QChar(0x4E2D));
     EXPECT_EQ(SMSCharCount(seventy), 70);
     EXPECT_EQ(SMSCharCount("ab中"), 3);
-    EXPECT_TRUE(SMSLengthReport(seventy).contains("一共包含70个字。移动手机按2条发送；电信和联通手机按1条发送。"));
-    EXPECT_TRUE(SMSLengthReport(QString(281, QChar(0x4E2D))).contains("超出规定长度1个字，需要精简。"));
+    EXPECT_TRUE(SMSLengthReport(seventy).contains(
+        "一共包含70个字。移动手机按2条发送；电信和联通手机按1条发送。"));
+    EXPECT_TRUE(
+        SMSLengthReport(QString(281, QChar(0x4E2D))).contains("超出规定长度1个字，需要精简。"));
     EXPECT_TRUE(SMSLengthReport("").isEmpty());
 }
 
@@ -133,8 +137,9 @@ TEST_F(SMSTest, TemplatesAndMobileRule) {
     v.cardNo = "VIP00012345";
     v.amount = 120.5;
     v.balance = 80;
-    EXPECT_EQ(FillSMSTemplate("[会员姓氏][会员称谓] [卡号尾号] [消费金额] [充值金额] [公司简称]", v),
-              "张女士 2345 120.5 [充值金额] 明亮眼镜");
+    EXPECT_EQ(
+        FillSMSTemplate("[会员姓氏][会员称谓] [卡号尾号] [消费金额] [充值金额] [公司简称]", v),
+        "张女士 2345 120.5 [充值金额] 明亮眼镜");
 
     IniDefault->writeString("SMS", "Content2", "x");
     IniDefault->writeString("SMS", "SendWay2", "1");
@@ -143,8 +148,9 @@ TEST_F(SMSTest, TemplatesAndMobileRule) {
     Dataset member(&set.db());
     for (const char* mobile : {"17012345678", "139123456789"}) {
         set.db().exec("delete from BM_WLDW where BM='M1'");
-        set.db().exec("insert into BM_WLDW(BM,MC,DWLX,SJ,XB,CARD_YE) values('M1','李四',3,?,'男',0)",
-                      {QString::fromLatin1(mobile)});
+        set.db().exec(
+            "insert into BM_WLDW(BM,MC,DWLX,SJ,XB,CARD_YE) values('M1','李四',3,?,'男',0)",
+            {QString::fromLatin1(mobile)});
         member.open("select * from BM_WLDW where BM='M1'");
         SendSaleSMS(member, "", 10, 1);
     }

@@ -90,8 +90,9 @@ protected:
         exec(QStringLiteral("update BM_SPLB set TCL_JE=2 where BM='1'"));
     }
     double number(const char* column, const char* code) {
-        return db().scalar(QStringLiteral("select %1 from BM_SP where BM=?").arg(QLatin1String(column)),
-                           {QLatin1String(code)})
+        return db()
+            .scalar(QStringLiteral("select %1 from BM_SP where BM=?").arg(QLatin1String(column)),
+                    {QLatin1String(code)})
             .toDouble();
     }
 };
@@ -113,7 +114,8 @@ TEST_P(CategoryPushDownTest, ACategoryReachesItsOwnProductsAndSubCategoriesOnly)
     EXPECT_EQ(number("FD_PFJ", "100001"), 5);
     EXPECT_EQ(value(QStringLiteral("select JFGZ from BM_SP where BM='1010001'")),
               QStringLiteral("1-10"));
-    EXPECT_EQ(value(QStringLiteral("select JFGZ from BM_SP where BM='10001'")), QStringLiteral("2-1"));
+    EXPECT_EQ(value(QStringLiteral("select JFGZ from BM_SP where BM='10001'")),
+              QStringLiteral("2-1"));
 }
 
 TEST_P(CategoryPushDownTest, AFailingCategoryLeavesEveryProductAsItWas) {
@@ -135,7 +137,8 @@ TEST_P(CategoryPushDownTest, AFailingCategoryLeavesEveryProductAsItWas) {
     EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("更新失败！原因：")));
     EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("refused")));
     EXPECT_EQ(number("FD_LSJ", "100001"), 0);
-    EXPECT_EQ(value(QStringLiteral("select JFGZ from BM_SP where BM='100001'")), QStringLiteral("2-1"));
+    EXPECT_EQ(value(QStringLiteral("select JFGZ from BM_SP where BM='100001'")),
+              QStringLiteral("2-1"));
 
     prompt.answer(ID::NO);
     f.tbUpdateClick();

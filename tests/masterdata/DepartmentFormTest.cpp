@@ -127,7 +127,8 @@ TEST(DepartmentRules, FindingsNameTheAllowedKinds) {
             << c.parentKind << " / " << c.kind;
     EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("0101"), QStringLiteral("0102")),
               QStringLiteral("当前行[编码]的前4位必须是[0101]！"));
-    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("01"), QString()), QStringLiteral("当前行[编码]还没有填呢！"));
+    EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("01"), QString()),
+              QStringLiteral("当前行[编码]还没有填呢！"));
     EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("*"), QStringLiteral("*")),
               QStringLiteral("当前行[编码]不能为[*]！"));
     EXPECT_EQ(hierarchyCodeFinding(QStringLiteral("*"), QStringLiteral("07")), QString());
@@ -143,7 +144,8 @@ TEST_P(DepartmentFormTest, ADepartmentInUseOrWithSubDepartmentsIsNeverDeleted) {
     department(QStringLiteral("03"), QStringLiteral("*"), QStringLiteral("自营"));
     department(QStringLiteral("04"), QStringLiteral("*"), QStringLiteral("自营"));
     department(QStringLiteral("05"), QStringLiteral("*"), QStringLiteral("自营"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0201','张伟','ZW','02','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0201','张伟','ZW','02','T')"));
     exec(QStringLiteral("insert into BM_QXZ(BM,MC,QY_FLAG,QX_BM) values('01','店员','T',?)"),
          {QStringLiteral("'01','03'")});
     exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM) values('04','P1')"));
@@ -209,7 +211,8 @@ TEST_P(DepartmentFormTest, TheUpgradeCountsOldLevelsFromOneAndOnlyOnce) {
         DatabaseUpgrade upgrade(db(), nullptr);
         upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
         EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='01'")), QStringLiteral("1"));
-        EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='0101'")), QStringLiteral("2"));
+        EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='0101'")),
+                  QStringLiteral("2"));
         EXPECT_EQ(value(QStringLiteral("select CC from BM_BM where BM='010101'")),
                   QStringLiteral("3"));
     }

@@ -1,8 +1,8 @@
 #include "masterdata/ProductPicker.h"
 #include "masterdata/ui/ChoiceSPForm.h"
 #include "masterdata/ui/MasterDataForms.h"
-#include "masterdata/ui/ShowSPForm.h"
 #include "masterdata/ui/ProductConditionBar.h"
+#include "masterdata/ui/ShowSPForm.h"
 #include "masterdata/ui/ZL_ZPCXForm.h"
 #include "masterdata/ui/ZpcxManagerForm.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -25,7 +25,8 @@ protected:
         MasterDataTest::SetUp();
         if (!set)
             return;
-        exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,CC,QY_FLAG) values('01','护理液','*',1,'T')"));
+        exec(QStringLiteral(
+            "insert into BM_SPLB(BM,MC,FL,CC,QY_FLAG) values('01','护理液','*',1,'T')"));
         scheme("01", "买二送一", "0");
         scheme("02", "满额立减", "1");
         product("010001", "护理液大瓶", "HLYDP", "01");
@@ -42,7 +43,8 @@ protected:
              {QLatin1String(code), QString::fromUtf8(name), QLatin1String(kind)});
     }
     void product(const char* code, const char* name, const char* jp, const char* zpcx) {
-        exec(QStringLiteral("insert into BM_SP(BM,MC,JP,LB,LSJ,ZPCX,QY_FLAG) values(?,?,?,'01',10,?,'T')"),
+        exec(QStringLiteral(
+                 "insert into BM_SP(BM,MC,JP,LB,LSJ,ZPCX,QY_FLAG) values(?,?,?,'01',10,?,'T')"),
              {QLatin1String(code), QString::fromUtf8(name), QLatin1String(jp),
               *zpcx ? QVariant(QLatin1String(zpcx)) : QVariant()});
     }
@@ -113,9 +115,11 @@ TEST_P(GiftPromotionFormTest, AllAtOnceMovesProductsOfOtherSchemesOnlyWhenAsked)
     prompt.answer(ID::YES);
     prompt.answer(ID::NO);
     f.btAddOrMoveAllClick();
-    EXPECT_EQ(prompt.texts().mid(prompt.count() - 2),
-              (QStringList{QStringLiteral("您确信要将全部商品添加到当前方案吗?"),
-                           QStringLiteral("其中有[1]个商品已属于其它赠品促销方案，您确信要将它们移到当前方案吗?")}));
+    EXPECT_EQ(
+        prompt.texts().mid(prompt.count() - 2),
+        (QStringList{QStringLiteral("您确信要将全部商品添加到当前方案吗?"),
+                     QStringLiteral(
+                         "其中有[1]个商品已属于其它赠品促销方案，您确信要将它们移到当前方案吗?")}));
     EXPECT_EQ(linkOf("010003"), QStringLiteral("01"));
     EXPECT_EQ(linkOf("010004"), QStringLiteral("01"));
     EXPECT_EQ(linkOf("010002"), QStringLiteral("02"));
@@ -179,8 +183,10 @@ TEST_P(GiftPromotionFormTest, TheSchemeEditorProposesCodesFindsTheGiftAndKeepsLi
     EXPECT_EQ(f.box(QStringLiteral("ZPBM"))->text(), QStringLiteral("010003"));
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select ZPBM from BM_ZPCX where BM='03'")), QStringLiteral("010003"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select MZSL from BM_ZPCX where BM='03'")).toDouble(), 3);
+    EXPECT_EQ(value(QStringLiteral("select ZPBM from BM_ZPCX where BM='03'")),
+              QStringLiteral("010003"));
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select MZSL from BM_ZPCX where BM='03'")).toDouble(), 3);
 
     // "清空[&C]" clears the trigger and the gift after the question.
     prompt.answer(ID::YES);
@@ -193,7 +199,8 @@ TEST_P(GiftPromotionFormTest, TheSchemeEditorProposesCodesFindsTheGiftAndKeepsLi
     // A scheme that products still carry stays.
     f.query().first();
     f.panel->navDelete();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("该[赠品促销方案]在[商品资料]中已使用，不能删除！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("该[赠品促销方案]在[商品资料]中已使用，不能删除！"));
     EXPECT_EQ(f.query().asString(QStringLiteral("BM")), QStringLiteral("01"));
 }
 

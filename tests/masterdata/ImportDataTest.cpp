@@ -62,10 +62,11 @@ protected:
         });
         f.tbImportClick();
     }
-    const QList<QPair<QString, QString>> mapping = {{QStringLiteral("BM"), QStringLiteral("编码")},
-                                                    {QStringLiteral("MC"), QStringLiteral("名称")},
-                                                    {QStringLiteral("LSJ"), QStringLiteral("零售价")},
-                                                    {QStringLiteral("QGD"), QStringLiteral("屈光度")}};
+    const QList<QPair<QString, QString>> mapping = {
+        {QStringLiteral("BM"), QStringLiteral("编码")},
+        {QStringLiteral("MC"), QStringLiteral("名称")},
+        {QStringLiteral("LSJ"), QStringLiteral("零售价")},
+        {QStringLiteral("QGD"), QStringLiteral("屈光度")}};
     QTemporaryDir dir;
     QString xlsx;
 };
@@ -109,8 +110,8 @@ TEST_P(ImportDataTest, AWorkbookLandsAsPendingRowsByTheSavedMapping) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_SP")), 0) << "pending until saved";
     f.tbSaveClick();
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_SP where LB='0101'")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from GG_IMPORT where BBName='ZL_SP' and XZ='T'")),
-              4);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from GG_IMPORT where BBName='ZL_SP' and XZ='T'")), 4);
 }
 
 TEST_P(ImportDataTest, ACsvFileImportsByTheSameMapping) {
@@ -156,10 +157,11 @@ TEST_P(ImportDataTest, AMissingTitleOrABadValueAppendsNothing) {
 
     // A value the field refuses in the second row takes the first row out again.
     const QString bad = dir.filePath(QStringLiteral("bad.xlsx"));
-    writeXlsx(bad, {{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("零售价"),
-                     QStringLiteral("屈光度")},
-                    {QStringLiteral("010001"), QStringLiteral("树脂镜片"), 80.0, 1.5},
-                    {QStringLiteral("010002"), QStringLiteral("玻璃镜片"), QStringLiteral("八十"), 1.0}});
+    writeXlsx(
+        bad, {{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("零售价"),
+               QStringLiteral("屈光度")},
+              {QStringLiteral("010001"), QStringLiteral("树脂镜片"), 80.0, 1.5},
+              {QStringLiteral("010002"), QStringLiteral("玻璃镜片"), QStringLiteral("八十"), 1.0}});
     importWith(f, [&](TFormImportData& d) {
         d.openWorkbook(bad);
         prompt.answer(ID::YES);

@@ -74,5 +74,6 @@ template <class Form> bool selectNode(Form& f, const QString& key, void (Form::*
 }
 
 #define MASTERDATA_ENGINES(Suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), \
-                             [](const auto& info) { return engineName(info.param).toStdString(); })
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres),                       \
+        [](const auto& info) { return engineName(info.param).toStdString(); })

@@ -52,7 +52,9 @@ TEST(MemberBirthday, LunarDaysFollowTheMonthLengthsOfTheirYear) {
     ASSERT_GT(shortMonth, 0);
     ASSERT_GT(longMonth, 0);
     const QString year = QStringLiteral("2023");
-    auto text = [&](int m) { return year + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + "30"; };
+    auto text = [&](int m) {
+        return year + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + "30";
+    };
     if (LunarCalendar::leapMonth(2023) != shortMonth)
         EXPECT_FALSE(MemberBirthday::parse(text(shortMonth)).isValid());
     EXPECT_TRUE(MemberBirthday::parse(text(longMonth)).isValid());
@@ -66,7 +68,8 @@ TEST(MemberBirthday, TheNextBirthdayFallsOnTheRightCalendarDay) {
     EXPECT_GE(next, today);
     EXPECT_TRUE(SolarToLunar(next).endsWith(QStringLiteral("0815")));
     EXPECT_LT(today.daysTo(next), 385);
-    EXPECT_EQ(MemberBirthday::parse(QStringLiteral("85-02-10")).nextOccurrence(today), QDate(2025, 2, 10));
+    EXPECT_EQ(MemberBirthday::parse(QStringLiteral("85-02-10")).nextOccurrence(today),
+              QDate(2025, 2, 10));
     EXPECT_EQ(MemberBirthday::parse(QStringLiteral("03-01")).nextOccurrence(today), today);
     // 29 February waits for a leap year.
     EXPECT_EQ(MemberBirthday::parse(QStringLiteral("02-29")).nextOccurrence(QDate(2025, 3, 1)),

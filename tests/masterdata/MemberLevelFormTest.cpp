@@ -33,8 +33,9 @@ TEST_P(MemberLevelFormTest, ThePushWritesSavedTermsToTheMembersOfEachLevelOnly) 
                         "('2','金卡',1000,0,88,'会员价','T','F','T'),"
                         "('3','空级',0,0,70,'售价一','F','F','T')"));
     auto partner = [&](const char* code, int kind, const char* level, double discount) {
-        exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,HYJB,SYZK,SYJG,SB_FLAG,SJ_FLAG,QY_FLAG) "
-                            "values(?,?,?,'301',?,?,'零售价','F','F','T')"),
+        exec(QStringLiteral(
+                 "insert into BM_WLDW(BM,MC,DWLX,LB,HYJB,SYZK,SYJG,SB_FLAG,SJ_FLAG,QY_FLAG) "
+                 "values(?,?,?,'301',?,?,'零售价','F','F','T')"),
              {QLatin1String(code), QLatin1String(code), kind, QLatin1String(level), discount});
     };
     partner("M1", 3, "1", 100);
@@ -53,16 +54,21 @@ TEST_P(MemberLevelFormTest, ThePushWritesSavedTermsToTheMembersOfEachLevelOnly) 
     EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
     prompt.answer(ID::YES);
     f.tbUpdateClick();
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("更新成功！共有3个会员的资料被更新。")))
+    EXPECT_TRUE(
+        prompt.last().text.startsWith(QStringLiteral("更新成功！共有3个会员的资料被更新。")))
         << prompt.last().text.toStdString();
     const struct {
         const char* code;
         const char* terms;
-    } expected[] = {{"M1", "95|零售价|F|T"}, {"M2", "95|零售价|F|T"}, {"M3", "88|会员价|T|F"},
-                    {"C1", "100|零售价|F|F"}, {"M4", "100|零售价|F|F"}};
+    } expected[] = {{"M1", "95|零售价|F|T"},
+                    {"M2", "95|零售价|F|T"},
+                    {"M3", "88|会员价|T|F"},
+                    {"C1", "100|零售价|F|F"},
+                    {"M4", "100|零售价|F|F"}};
     for (const auto& e : expected) {
-        QSqlQuery q = db().exec(
-            QStringLiteral("select SYZK,SYJG,SB_FLAG,SJ_FLAG from BM_WLDW where BM=?"), {QLatin1String(e.code)});
+        QSqlQuery q =
+            db().exec(QStringLiteral("select SYZK,SYJG,SB_FLAG,SJ_FLAG from BM_WLDW where BM=?"),
+                      {QLatin1String(e.code)});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(QStringLiteral("%1|%2|%3|%4")
                       .arg(q.value(0).toDouble())
@@ -75,7 +81,8 @@ TEST_P(MemberLevelFormTest, ThePushWritesSavedTermsToTheMembersOfEachLevelOnly) 
     // Nothing left to change: still a success, naming no members.
     prompt.answer(ID::YES);
     f.tbUpdateClick();
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("更新成功！共有0个会员的资料被更新。")));
+    EXPECT_TRUE(
+        prompt.last().text.startsWith(QStringLiteral("更新成功！共有0个会员的资料被更新。")));
 }
 
 TEST_P(MemberLevelFormTest, TopUpKindsAreNumberedAndAskBeforeDroppingRows) {

@@ -1,11 +1,11 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "masterdata/ui/PriceManagerForm.h"
-#include "masterdata/ui/ZpcxManagerForm.h"
 #include "masterdata/ui/ZL_BMForm.h"
 #include "masterdata/ui/ZL_DWLBForm.h"
-#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_SPForm.h"
+#include "masterdata/ui/ZL_WLDWForm.h"
 #include "masterdata/ui/ZL_YGForm.h"
+#include "masterdata/ui/ZpcxManagerForm.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
@@ -54,16 +54,16 @@ TEST_F(MasterDataMenuTest, TheItemsOpenTheirWindowsFromTheMenuAndTheNavigator) {
         EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
 
     main->RunMenuItem(NavigatorLinks::menuItemOf(9101));
-    auto* departments = qobject_cast<TFormZL_BM*>(
-        FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")));
+    auto* departments =
+        qobject_cast<TFormZL_BM*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")));
     ASSERT_NE(departments, nullptr);
     EXPECT_TRUE(departments->query().isOpen());
     main->ZL_BMClick();
     EXPECT_EQ(FormRegistry::instance().liveChild(QStringLiteral("ZL_BM")), departments);
 
     main->RunMenuItem(NavigatorLinks::menuItemOf(9102));
-    auto* staff = qobject_cast<TFormZL_YG*>(
-        FormRegistry::instance().liveChild(QStringLiteral("ZL_YG")));
+    auto* staff =
+        qobject_cast<TFormZL_YG*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_YG")));
     ASSERT_NE(staff, nullptr);
     // The rights button runs the main window's permission item.
     staff->tbQXClick();
@@ -83,8 +83,8 @@ TEST_F(MasterDataMenuTest, PartnerItemsOpenTheirWindowsAndTheTreeOpensTheCategor
     for (const char* item : {"ZL_WLDW", "ZL_DWLB", "ZL_HYJB", "ZL_CZLX"})
         EXPECT_TRUE(main->menuItem(QLatin1String(item))->isEnabled()) << item;
     main->ZL_WLDWClick();
-    auto* partners = qobject_cast<TFormZL_WLDW*>(
-        FormRegistry::instance().liveChild(QStringLiteral("ZL_WLDW")));
+    auto* partners =
+        qobject_cast<TFormZL_WLDW*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_WLDW")));
     ASSERT_NE(partners, nullptr);
     EXPECT_TRUE(partners->query().isOpen());
 
@@ -95,9 +95,9 @@ TEST_F(MasterDataMenuTest, PartnerItemsOpenTheirWindowsAndTheTreeOpensTheCategor
     EXPECT_EQ(FormRegistry::instance().liveChild(QStringLiteral("ZL_DWLB")), nullptr);
     prompt.answer(ID::YES);
     partners->tv_lbClick();
-    EXPECT_NE(qobject_cast<TFormZL_DWLB*>(
-                  FormRegistry::instance().liveChild(QStringLiteral("ZL_DWLB"))),
-              nullptr);
+    EXPECT_NE(
+        qobject_cast<TFormZL_DWLB*>(FormRegistry::instance().liveChild(QStringLiteral("ZL_DWLB"))),
+        nullptr);
 
     QStringList modals;
     for (int i = 0; i < 2; ++i)

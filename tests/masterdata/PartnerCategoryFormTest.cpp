@@ -17,7 +17,9 @@ protected:
         exec(QStringLiteral("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values(?,?,?,?,?,'T')"),
              {code, QStringLiteral("类别") + code, parent, level, kind});
     }
-    QString field(TFormZL_DWLB& f, const char* name) { return f.query().asString(QLatin1String(name)); }
+    QString field(TFormZL_DWLB& f, const char* name) {
+        return f.query().asString(QLatin1String(name));
+    }
 };
 
 TEST_P(PartnerCategoryFormTest, EachKindStartsWithItsFirstCategory) {
@@ -70,8 +72,10 @@ TEST_P(PartnerCategoryFormTest, ChildrenCountFromTheirParentAndTopCodesFromTopCo
     f.query().setValue(QStringLiteral("BM"), QStringLiteral("10202"));
     f.tbSaveClick();
     ASSERT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select CC from BM_DWLB where BM='10202'")), QStringLiteral("1"));
-    EXPECT_EQ(value(QStringLiteral("select LX from BM_DWLB where BM='10202'")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select CC from BM_DWLB where BM='10202'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select LX from BM_DWLB where BM='10202'")),
+              QStringLiteral("1"));
 
     // A code another kind's category has is refused when typed.
     EXPECT_FALSE(f.SQL_ZBBMSetText(QStringLiteral("201")));
@@ -83,13 +87,15 @@ TEST_P(PartnerCategoryFormTest, ACategoryWithSubCategoriesOrPartnersStays) {
     category(QStringLiteral("10101"), QStringLiteral("101"), 1, 1);
     category(QStringLiteral("102"), QStringLiteral("*"), 1);
     category(QStringLiteral("103"), QStringLiteral("*"), 1);
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('1020001','甲',1,'102','T')"));
+    exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('1020001','甲',1,'102','T')"));
     TFormZL_DWLB f;
     f.FormCreate();
     const struct {
         const char* code;
         const char* refusal;
-    } cases[] = {{"101", "请先删除该类别的下级类别！"}, {"102", "该[往来单位类别]中还有往来单位，不能删除！"}};
+    } cases[] = {{"101", "请先删除该类别的下级类别！"},
+                 {"102", "该[往来单位类别]中还有往来单位，不能删除！"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(f.query().locate(QStringLiteral("BM"), QLatin1String(c.code)));
         f.panel->navDelete();

@@ -7,9 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -56,7 +56,9 @@ protected:
         if (!category.isEmpty())
             ASSERT_TRUE(f.selectCategory(category)) << category.toStdString();
     }
-    QString field(TFormZL_WLDW& f, const char* name) { return f.query().asString(QLatin1String(name)); }
+    QString field(TFormZL_WLDW& f, const char* name) {
+        return f.query().asString(QLatin1String(name));
+    }
 };
 
 TEST_P(PartnerFormTest, OperatorsSeeAndSaveTheKindsTheirRightsAllow) {
@@ -110,10 +112,12 @@ TEST_P(PartnerFormTest, OperatorsSeeAndSaveTheKindsTheirRightsAllow) {
         f.tbSaveClick();
         if (c.savesMembers) {
             EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-            EXPECT_EQ(count(QStringLiteral("select count(*) from BM_WLDW where DWLX=3")), before + 1);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from BM_WLDW where DWLX=3")),
+                      before + 1);
         } else {
             EXPECT_EQ(prompt.last().text,
-                      QStringLiteral("对不起，您没有[编辑会员及往来单位权]！\r\r请在[系统维护->权限设置->其它]中设置！"));
+                      QStringLiteral("对不起，您没有[编辑会员及往来单位权]！\r\r请在[系统维护->"
+                                     "权限设置->其它]中设置！"));
             EXPECT_EQ(count(QStringLiteral("select count(*) from BM_WLDW where DWLX=3")), before);
             // Without the right pending members are dropped by the next listing, never asked.
             const int shown = prompt.count();
@@ -183,7 +187,8 @@ TEST_P(PartnerFormTest, InsertsNeedALowestCategoryAndSavesACodeAndACategory) {
     EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
     ASSERT_TRUE(f.selectCategory(QStringLiteral("101")));
     f.panel->navInsert();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("请先在左侧窗口中选择[101.类别101]的最下一级类别！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("请先在左侧窗口中选择[101.类别101]的最下一级类别！"));
     // The command nodes are no category either.
     ASSERT_TRUE(f.selectCategory(QStringLiteral("RefreshTreeView")));
     f.panel->navInsert();
@@ -215,18 +220,22 @@ TEST_P(PartnerFormTest, APartnerThatAnythingStillRefersToIsNeverDeleted) {
     exec(QStringLiteral("insert into RKD_ZB(ID,DWBM,SH) values('R1','1010001','F')"));
     exec(QStringLiteral("insert into HY_CARD(CARD,KHBM,STATE) values('C1','3010002','在用')"));
     exec(QStringLiteral("insert into XSD_ZB(ID,DWBM,SH) values('X1','4010001','T')"));
-    const QString receipts = value(QStringLiteral("select DisplayName from GG_TB_ZB where TableName='RKD_ZB'"));
-    const QString sales = value(QStringLiteral("select DisplayName from GG_TB_ZB where TableName='XSD_ZB'"));
+    const QString receipts =
+        value(QStringLiteral("select DisplayName from GG_TB_ZB where TableName='RKD_ZB'"));
+    const QString sales =
+        value(QStringLiteral("select DisplayName from GG_TB_ZB where TableName='XSD_ZB'"));
     const struct {
         int kind;
         const char* code;
         QString refusal;
     } cases[] = {
-        {1, "1010001", QStringLiteral("该[往来单位]在[") + receipts + QStringLiteral("]中已使用，不能删除！")},
+        {1, "1010001",
+         QStringLiteral("该[往来单位]在[") + receipts + QStringLiteral("]中已使用，不能删除！")},
         {3, "3010001", QStringLiteral("该[往来单位]的[累计积分]不为零，不能删除！")},
         {3, "3010002", QStringLiteral("该[往来单位]在[会员卡]中已使用，不能删除！")},
         {3, "3010003", QStringLiteral("该[往来单位]的[储值卡余额]不为零，不能删除！")},
-        {4, "4010001", QStringLiteral("该[往来单位]在[") + sales + QStringLiteral("]中已使用，不能删除！")},
+        {4, "4010001",
+         QStringLiteral("该[往来单位]在[") + sales + QStringLiteral("]中已使用，不能删除！")},
     };
     TFormZL_WLDW f;
     f.FormCreate();
@@ -254,8 +263,10 @@ TEST_P(PartnerFormTest, APartnerThatAnythingStillRefersToIsNeverDeleted) {
     open(g, 3);
     ASSERT_TRUE(g.query().locate(QStringLiteral("BM"), QStringLiteral("3010004")));
     g.panel->navDelete();
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("对不起，您没有[删除会员及往来单位权]！\r\r请在[系统维护->权限设置->其它]中设置！"));
+    EXPECT_EQ(
+        prompt.last().text,
+        QStringLiteral(
+            "对不起，您没有[删除会员及往来单位权]！\r\r请在[系统维护->权限设置->其它]中设置！"));
     EXPECT_FALSE(g.query().hasPendingChanges());
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_WLDW")), 7);
 }
@@ -274,7 +285,9 @@ TEST_P(PartnerFormTest, OnlyTheAdministratorEditsBalancesAndEachEditIsLogged) {
         const int logs = count(QStringLiteral("select count(*) from GG_LOG"));
         f.tbSaveClick();
         ASSERT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select WLYE from BM_WLDW where BM='1010001'")).toDouble(), 55);
+        EXPECT_DOUBLE_EQ(
+            db().scalar(QStringLiteral("select WLYE from BM_WLDW where BM='1010001'")).toDouble(),
+            55);
         EXPECT_EQ(count(QStringLiteral("select count(*) from GG_LOG")), logs + 1);
         const QString text = value(QStringLiteral("select CONTENT from GG_LOG order by ID desc"));
         EXPECT_TRUE(text.contains(QStringLiteral("1010001"))) << text.toStdString();
@@ -284,7 +297,9 @@ TEST_P(PartnerFormTest, OnlyTheAdministratorEditsBalancesAndEachEditIsLogged) {
         // A second edit is logged against what the first one wrote.
         f.query().setValue(QStringLiteral("YUSYE"), 40);
         f.tbSaveClick();
-        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select WLYE from BM_WLDW where BM='1010001'")).toDouble(), 45);
+        EXPECT_DOUBLE_EQ(
+            db().scalar(QStringLiteral("select WLYE from BM_WLDW where BM='1010001'")).toDouble(),
+            45);
         EXPECT_TRUE(value(QStringLiteral("select CONTENT from GG_LOG order by ID desc"))
                         .contains(QStringLiteral("YUSYE:30.00->40.00")));
     }
@@ -299,13 +314,17 @@ TEST_P(PartnerFormTest, OnlyTheAdministratorEditsBalancesAndEachEditIsLogged) {
     const int logs = count(QStringLiteral("select count(*) from GG_LOG"));
     g.tbSaveClick();
     ASSERT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select YINSYE from BM_WLDW where BM='1010001'")).toDouble(), 100);
-    EXPECT_EQ(value(QStringLiteral("select MC from BM_WLDW where BM='1010001'")), QStringLiteral("改名"));
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select YINSYE from BM_WLDW where BM='1010001'")).toDouble(),
+        100);
+    EXPECT_EQ(value(QStringLiteral("select MC from BM_WLDW where BM='1010001'")),
+              QStringLiteral("改名"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from GG_LOG")), logs);
 }
 
 TEST_P(PartnerFormTest, ShortCodesFillThePendingRowsWithinTheColumnWidth) {
-    partner(QStringLiteral("3010001"), 3, QStringLiteral("301"), QStringLiteral(",JP"), {QStringLiteral("OLD")});
+    partner(QStringLiteral("3010001"), 3, QStringLiteral("301"), QStringLiteral(",JP"),
+            {QStringLiteral("OLD")});
     exec(QStringLiteral("update BM_WLDW set MC='王小明'"));
     login("zw", "'HY_SEE'");
     TFormZL_WLDW f;
@@ -317,10 +336,12 @@ TEST_P(PartnerFormTest, ShortCodesFillThePendingRowsWithinTheColumnWidth) {
     EXPECT_EQ(value(QStringLiteral("select JP from BM_WLDW")), QStringLiteral("OLD"));
     // The fill is written by the save alone, under its right.
     f.tbSaveClick();
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("对不起，您没有[编辑会员及往来单位权]")));
+    EXPECT_TRUE(
+        prompt.last().text.startsWith(QStringLiteral("对不起，您没有[编辑会员及往来单位权]")));
     EXPECT_EQ(value(QStringLiteral("select JP from BM_WLDW")), QStringLiteral("OLD"));
 
-    const int width = count(QStringLiteral("select KD from GG_TB_MX where TableName='BM_WLDW' and MC='JP'"));
+    const int width =
+        count(QStringLiteral("select KD from GG_TB_MX where TableName='BM_WLDW' and MC='JP'"));
     ASSERT_GT(width, 0);
     f.query().setValue(QStringLiteral("MC"), QString(width + 5, QChar(0x738B)));
     EXPECT_EQ(field(f, "JP"), QString(width, QLatin1Char('W')));
@@ -334,10 +355,12 @@ TEST_P(PartnerFormTest, BirthdaysAreKeptInTheirLunarOrSolarForm) {
     DatasetFields& fields = DatasetFields::of(f.query());
     fields.setText(QStringLiteral("SR"), QStringLiteral("1985-3-5"));
     EXPECT_EQ(field(f, "SR"), QStringLiteral("1985-03-05"));
-    EXPECT_TRUE(f.Label_SR->text().startsWith(QStringLiteral("公历1985年3月5日"))) << f.Label_SR->text().toStdString();
+    EXPECT_TRUE(f.Label_SR->text().startsWith(QStringLiteral("公历1985年3月5日")))
+        << f.Label_SR->text().toStdString();
     fields.setText(QStringLiteral("SR"), QStringLiteral("0815"));
     EXPECT_EQ(field(f, "SR"), QStringLiteral("0815"));
-    EXPECT_TRUE(f.Label_SR->text().startsWith(QStringLiteral("农历8月15日"))) << f.Label_SR->text().toStdString();
+    EXPECT_TRUE(f.Label_SR->text().startsWith(QStringLiteral("农历8月15日")))
+        << f.Label_SR->text().toStdString();
     fields.setText(QStringLiteral("SR"), QStringLiteral("1985/03/05"));
     EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
     EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("[生日]的值[1985/03/05]不是日期！")));
@@ -380,7 +403,8 @@ TEST_P(PartnerFormTest, PagesSearchesAndFooterSums) {
     f.CheckBox2Click();
     DBGrid* grid = f.panel->DBGrid1;
     EXPECT_EQ(grid->footerRowCount(), 1);
-    EXPECT_EQ(grid->footerValue(grid->indexOfField(QStringLiteral("MC"))), QStringLiteral("合计(记录:5)"));
+    EXPECT_EQ(grid->footerValue(grid->indexOfField(QStringLiteral("MC"))),
+              QStringLiteral("合计(记录:5)"));
     EXPECT_DOUBLE_EQ(grid->footerValue(grid->indexOfField(QStringLiteral("WLYE"))).toDouble(), 50);
 }
 

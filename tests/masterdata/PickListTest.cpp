@@ -34,7 +34,8 @@ protected:
         RegisterMasterDataForms();
         exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,QY_FLAG) values('01','镜片','*','T')"));
         exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,QY_FLAG) values('02','镜架','*','T')"));
-        exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,QY_FLAG) values('0201','金属架','02','T')"));
+        exec(QStringLiteral(
+            "insert into BM_SPLB(BM,MC,FL,QY_FLAG) values('0201','金属架','02','T')"));
     }
     void product(const QString& code, const QString& lb, const QString& supplier = {},
                  const QString& jp = {}) {
@@ -47,7 +48,8 @@ protected:
             product(lb + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), lb);
     }
     void stock(const QString& dept, const QString& code, double qty) {
-        exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL) values(?,?,?)"), {dept, code, qty});
+        exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL) values(?,?,?)"),
+             {dept, code, qty});
     }
     // An operator who is not the administrator, with these other rights.
     void operatorWith(const QString& rights, const QString& depts = {}) {
@@ -128,7 +130,8 @@ TEST_P(PickListTest, ForcePageCapsThePageSizeWhenOpenedAndWhenTyped) {
         int opened;
     } cases[] = {{0, 50}, {80, 50}, {20, 20}};
     for (const auto& c : cases) {
-        IniDefault->writeInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize"), c.saved);
+        IniDefault->writeInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize"),
+                                 c.saved);
         QStringList list;
         std::unique_ptr<TFormChoiceSP> f(TFormChoiceSP::CreateWithList(nullptr, list));
         EXPECT_EQ(f->PageSize, c.opened) << c.saved;
@@ -139,7 +142,8 @@ TEST_P(PickListTest, ForcePageCapsThePageSizeWhenOpenedAndWhenTyped) {
     f->Edit_PageSize->setText(QStringLiteral("90"));
     f->Edit_PageSizeExit();
     f->reject();
-    EXPECT_EQ(IniDefault->readInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize")), 50);
+    EXPECT_EQ(IniDefault->readInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize")),
+              50);
 }
 
 TEST_P(PickListTest, TheQuickEditorRefusesInsertsOutsideALeafAndSavesOnlyWithItsRight) {
@@ -191,7 +195,10 @@ TEST_P(PickListTest, BatchAddRefusesAStepOfZeroAndFillsTheGridPending) {
     PickLists::PowerRange range;
     range.sphereTo = 1;
     range.sphereStep = 0;
-    f->askPowerRange = [&range](QWidget*, PickLists::PowerRange& r) { r = range; return true; };
+    f->askPowerRange = [&range](QWidget*, PickLists::PowerRange& r) {
+        r = range;
+        return true;
+    };
     f->spBatchAddClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("步长必须大于0！"));
     EXPECT_EQ(f->query().recordCount(), 1);
@@ -252,7 +259,8 @@ TEST_P(PickListTest, StockPagesFollowTheCodesOfTheEarlierPages) {
     for (int i = 1; i <= 45; ++i)
         stock(QStringLiteral("D1"), QStringLiteral("01%1").arg(i, 4, 10, QLatin1Char('0')), 1);
     IniDefault->writeInteger(QStringLiteral("FormChoiceSP_KC"), QStringLiteral("PageSize"), 20);
-    QStringList list = {QStringLiteral("D1"), QString(), QString(), QString(), QStringLiteral("01")};
+    QStringList list = {QStringLiteral("D1"), QString(), QString(), QString(),
+                        QStringLiteral("01")};
     std::unique_ptr<TFormChoiceSP_KC> f(TFormChoiceSP_KC::CreateWithList(nullptr, list));
     EXPECT_EQ(f->Edit_FilterContent->text(), QStringLiteral("01"));
     EXPECT_EQ(f->RecordCount, 45);
@@ -282,8 +290,8 @@ TEST_P(PickListTest, TheStockCountAgreesWithTheRowsListedInEveryMode) {
         const char* kind;
         const char* category;
         int count;
-    } cases[] = {{false, "", "%", 3},    {false, "", "01", 2},   {false, "XDD", "%", 6},
-                 {false, "XDD", "01", 5}, {true, "", "%", 6},    {true, "XSD", "01", 5}};
+    } cases[] = {{false, "", "%", 3},     {false, "", "01", 2}, {false, "XDD", "%", 6},
+                 {false, "XDD", "01", 5}, {true, "", "%", 6},   {true, "XSD", "01", 5}};
     for (const auto& c : cases) {
         PickLists::StockQuery q;
         q.dept = QStringLiteral("D1");
@@ -405,10 +413,12 @@ TEST_P(PickListTest, StockDistributionFollowsTheRightToSeeAllStock) {
 
 TEST_P(PickListTest, ThePartnerListOpensOnAKindTheOperatorMaySeeAndSavesATypedRowOnChoice) {
     operatorWith(QStringLiteral("'HY_SEE','HY_BJ'"));
-    std::unique_ptr<TFormChoiceWldw> f(TFormChoiceWldw::CreateForKind(nullptr, QStringLiteral("GHS")));
+    std::unique_ptr<TFormChoiceWldw> f(
+        TFormChoiceWldw::CreateForKind(nullptr, QStringLiteral("GHS")));
     EXPECT_EQ(f->kind(), QStringLiteral("3"));
     EXPECT_FALSE(f->RB[0]->isEnabled());
-    EXPECT_TRUE(f->panel->DBGrid1->column(f->panel->DBGrid1->indexOfField(QStringLiteral("XB"))).visible);
+    EXPECT_TRUE(
+        f->panel->DBGrid1->column(f->panel->DBGrid1->indexOfField(QStringLiteral("XB"))).visible);
     select(*f, QStringLiteral("301"));
     f->panel->navInsert();
     EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("3010001"));
@@ -418,12 +428,14 @@ TEST_P(PickListTest, ThePartnerListOpensOnAKindTheOperatorMaySeeAndSavesATypedRo
     EXPECT_EQ(f->result(), QDialog::Accepted);
     EXPECT_EQ(f->chosenCode(), QStringLiteral("3010001"));
     EXPECT_EQ(f->chosenName(), QStringLiteral("王芳"));
-    EXPECT_EQ(value(QStringLiteral("select JP from BM_WLDW where BM='3010001'")), QStringLiteral("WF"));
+    EXPECT_EQ(value(QStringLiteral("select JP from BM_WLDW where BM='3010001'")),
+              QStringLiteral("WF"));
     EXPECT_FALSE(prompt.texts().contains(QStringLiteral("保存成功！")));
 
     // Without HY_SEE either, suppliers asked for open on ordinary customers.
     operatorWith(QString());
-    std::unique_ptr<TFormChoiceWldw> g(TFormChoiceWldw::CreateForKind(nullptr, QStringLiteral("GHS")));
+    std::unique_ptr<TFormChoiceWldw> g(
+        TFormChoiceWldw::CreateForKind(nullptr, QStringLiteral("GHS")));
     EXPECT_EQ(g->kind(), QStringLiteral("4"));
     EXPECT_FALSE(g->RB[2]->isEnabled());
 }
@@ -494,11 +506,14 @@ TEST_P(PickListTest, TheDepartmentListGivesPlainNamesOfTheOperatorsDepartments) 
 }
 
 TEST_P(PickListTest, TheStaffListSearchesAnywhereAndEnterChooses) {
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101','张伟','ZW','01','T')"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0102','李娜','LN','01','T')"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0103','王五','WW','01','F')"));
-    std::unique_ptr<TFormChoiceYG> f(TFormChoiceYG::CreateForDept(
-        nullptr, QStringLiteral("营业员"), QStringLiteral("01"), QString()));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0101','张伟','ZW','01','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0102','李娜','LN','01','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,BMBM,QY_FLAG) values('0103','王五','WW','01','F')"));
+    std::unique_ptr<TFormChoiceYG> f(TFormChoiceYG::CreateForDept(nullptr, QStringLiteral("营业员"),
+                                                                  QStringLiteral("01"), QString()));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("<<营业员>>选择"));
     EXPECT_EQ(f->SQL_YG.recordCount(), 2);
     f->ComboBox_FilterItems->setCurrentText(QStringLiteral("编码"));
@@ -514,8 +529,10 @@ TEST_P(PickListTest, TheStaffListSearchesAnywhereAndEnterChooses) {
 
 TEST_P(PickListTest, TheShellWindowsOpenThePickLists) {
     product(QStringLiteral("P1"), QStringLiteral("01"));
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('1010001','华美镜架',1,'101','T')"));
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,JP,QY_FLAG) values('1010002','明月光学',1,'101','HM','T')"));
+    exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('1010001','华美镜架',1,'101','T')"));
+    exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,JP,QY_FLAG) "
+                        "values('1010002','明月光学',1,'101','HM','T')"));
     // The condition dialog's product picker: the product pick-list in single choice.
     prompt.answerModal([](QDialog* d) {
         auto* w = dynamic_cast<TFormChoiceSP*>(d);

@@ -94,7 +94,8 @@ TEST_P(PictureFormTest, StoredNamesOutsideThePictureFolderAreNeverOpenedOrDelete
     write(outside, jpeg(Qt::green));
     exec(QStringLiteral("insert into SP_PIC(SPBM,XH,FileName) values('0101',1,?)"), {outside});
     exec(QStringLiteral("insert into SP_PIC(SPBM,XH,FileName) values('0101',2,'../a.jpg')"));
-    exec(QStringLiteral("insert into SP_PIC(SPBM,XH,FileName) values('0101',3,'C:\\\\pics\\\\a.jpg')"));
+    exec(QStringLiteral(
+        "insert into SP_PIC(SPBM,XH,FileName) values('0101',3,'C:\\\\pics\\\\a.jpg')"));
     write(PictureStore::folder() + QStringLiteral("legacy.jpg"), jpeg(Qt::green));
     exec(QStringLiteral("insert into SP_PIC(SPBM,XH,FileName) values('0101',4,'legacy.jpg')"));
     TFormShowPicture f(nullptr, QString(), QStringLiteral("0101"));
@@ -151,7 +152,8 @@ TEST_P(PictureFormTest, CameraPhotosAreSavedAsJpegInTheDatabase) {
     });
     f.btCaptureClick();
     const QByteArray stored =
-        db().scalar(QStringLiteral("select PIC from SP_PIC where SPBM='0101' and XH=2")).toByteArray();
+        db().scalar(QStringLiteral("select PIC from SP_PIC where SPBM='0101' and XH=2"))
+            .toByteArray();
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_TRUE(stored.startsWith("\xFF\xD8")) << "JPEG data";
     EXPECT_EQ(QImage::fromData(stored).width(), 64);

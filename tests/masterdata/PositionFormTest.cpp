@@ -28,7 +28,8 @@ TEST_P(PositionFormTest, InsertsGetConsecutiveCodesAndOneSaveWritesThem) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_ZW")), 0);
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select MC from BM_ZW where BM='02'")), QStringLiteral("验光师"));
+    EXPECT_EQ(value(QStringLiteral("select MC from BM_ZW where BM='02'")),
+              QStringLiteral("验光师"));
 
     // A typed code that exists is refused through the grid and the old one stays.
     f.panel->navInsert();
@@ -96,7 +97,8 @@ TEST_P(PositionFormTest, AKeyClashInTheMiddleOfTheBatchWritesNothingAndKeepsEver
 TEST_P(PositionFormTest, APositionGivenToAnEmployeeIsNeverDeleted) {
     exec(QStringLiteral("insert into BM_ZW(BM,MC,QY_FLAG) values('01','店长','T')"));
     exec(QStringLiteral("insert into BM_ZW(BM,MC,QY_FLAG) values('02','店员','T')"));
-    exec(QStringLiteral("insert into BM_YG(BM,MC,DLMC,ZW,QY_FLAG) values('0101','张伟','ZW','01','T')"));
+    exec(QStringLiteral(
+        "insert into BM_YG(BM,MC,DLMC,ZW,QY_FLAG) values('0101','张伟','ZW','01','T')"));
     TFormZL_ZW f;
     f.query().first();
     f.panel->navDelete();

@@ -15,7 +15,8 @@ protected:
         MasterDataTest::SetUp();
         if (!set)
             return;
-        exec(QStringLiteral("insert into BM_SPLB(BM,MC,FL,CC,QY_FLAG) values('01','镜片','*',1,'T')"));
+        exec(QStringLiteral(
+            "insert into BM_SPLB(BM,MC,FL,CC,QY_FLAG) values('01','镜片','*',1,'T')"));
         department(QStringLiteral("01"), QStringLiteral("*"), QStringLiteral("总部"));
         department(QStringLiteral("0101"), QStringLiteral("01"), QStringLiteral("自营"));
         // code, purchase, retail, member, sphere, cylinder
@@ -31,7 +32,8 @@ protected:
         exec(QStringLiteral("insert into BM_SP(BM,MC,LB,JJ,PFJ,LSJ,HYJ,QGD,SGD,QY_FLAG) "
                             "values(?,?,'01',?,?,?,?,?,?,'T')"),
              {QLatin1String(code), QStringLiteral("镜片") + QLatin1String(code), jj, lsj, lsj, hyj,
-              QLatin1String(qgd), QString::fromLatin1(sgd).isEmpty() ? QVariant() : QVariant(QLatin1String(sgd))});
+              QLatin1String(qgd),
+              QString::fromLatin1(sgd).isEmpty() ? QVariant() : QVariant(QLatin1String(sgd))});
     }
     // Opens the window on category 01 with the department chosen.
     void open(TFormPriceManager& f, const QString& dept = QStringLiteral("%")) {
@@ -49,9 +51,10 @@ protected:
     }
     double price(const char* column, const char* code, const char* table = "BM_SP",
                  const char* key = "BM") {
-        return db().scalar(QStringLiteral("select %1 from %2 where %3=?")
-                               .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
-                           {QLatin1String(code)})
+        return db()
+            .scalar(QStringLiteral("select %1 from %2 where %3=?")
+                        .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
+                    {QLatin1String(code)})
             .toDouble();
     }
 };
@@ -86,7 +89,8 @@ TEST_P(PriceManagerTest, RepricingFromThePurchasePriceSetsOnlyTheKindsGivenAndSa
 }
 
 TEST_P(PriceManagerTest, ADepartmentSaveMakesTheMissingPriceRowsForTheRowsTheSearchShows) {
-    exec(QStringLiteral("insert into SP_Price(BMBM,SPBM,PFJ,LSJ,HYJ) values('0101','010002',60,99,90)"));
+    exec(QStringLiteral(
+        "insert into SP_Price(BMBM,SPBM,PFJ,LSJ,HYJ) values('0101','010002',60,99,90)"));
     TFormPriceManager f;
     open(f, QStringLiteral("0101"));
     ASSERT_EQ(f.manager().department(), QStringLiteral("0101"));
@@ -106,7 +110,8 @@ TEST_P(PriceManagerTest, ADepartmentSaveMakesTheMissingPriceRowsForTheRowsTheSea
     f.conditions->Edit_Filter->setText(QString());
     ASSERT_EQ(listed(f).size(), 4);
     f.products().setFilterFunction([](const Dataset& ds, int raw) {
-        return ds.rawValue(raw, ds.fieldIndex(QStringLiteral("BM"))).toString() != QLatin1String("010003");
+        return ds.rawValue(raw, ds.fieldIndex(QStringLiteral("BM"))).toString() !=
+               QLatin1String("010003");
     });
     f.btSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
@@ -117,7 +122,8 @@ TEST_P(PriceManagerTest, ADepartmentSaveMakesTheMissingPriceRowsForTheRowsTheSea
     EXPECT_DOUBLE_EQ(price("PFJ", "010001", "SP_Price", "SPBM"), 20);
     EXPECT_DOUBLE_EQ(price("LSJ", "010001", "SP_Price", "SPBM"), 20);
     EXPECT_DOUBLE_EQ(price("HYJ", "010001", "SP_Price", "SPBM"), 9.5);
-    EXPECT_EQ(value(QStringLiteral("select BMMC from SP_Price where SPBM='010001'")), QStringLiteral("部门0101"));
+    EXPECT_EQ(value(QStringLiteral("select BMMC from SP_Price where SPBM='010001'")),
+              QStringLiteral("部门0101"));
     // The products' own prices stay.
     EXPECT_DOUBLE_EQ(price("HYJ", "010001"), 18);
     EXPECT_EQ(count(QStringLiteral("select count(*) from SP_Price where SPBM='010003'")), 0);
@@ -127,7 +133,7 @@ TEST_P(PriceManagerTest, ADepartmentSaveMakesTheMissingPriceRowsForTheRowsTheSea
 TEST_P(PriceManagerTest, ConditionsCompareNumbersAndPowersAsNumbers) {
     TFormPriceManager f;
     open(f);
-    f.conditions->priceValue[1]->setText(QStringLiteral("15")); // 零售价 大于 15
+    f.conditions->priceValue[1]->setText(QStringLiteral("15"));  // 零售价 大于 15
     f.conditions->priceValue[2]->setText(QStringLiteral("abc")); // ignored
     f.btSumClick();
     EXPECT_EQ(listed(f), (QStringList{"010001", "010002", "010004"}));
@@ -140,10 +146,10 @@ TEST_P(PriceManagerTest, ConditionsCompareNumbersAndPowersAsNumbers) {
         const char* cylTo;
         QStringList codes;
     } cases[] = {
-        {"+1.00", "+5.00", "", "", {"010001"}},             // +10.00 is above +5.00
+        {"+1.00", "+5.00", "", "", {"010001"}}, // +10.00 is above +5.00
         {"-1.00", "+12", "", "", {"010001", "010002", "010004"}},
-        {"", "-1.00", "", "", {"010003"}},                  // negative powers in their order
-        {"", "", "-1.00", "-0.25", {"010001", "010002"}},   // an empty power lies outside
+        {"", "-1.00", "", "", {"010003"}},                // negative powers in their order
+        {"", "", "-1.00", "-0.25", {"010001", "010002"}}, // an empty power lies outside
         {"x", "", "", "", {"010001", "010002", "010003", "010004"}},
     };
     for (const auto& c : cases) {
@@ -168,8 +174,9 @@ TEST_P(PriceManagerTest, UnsavedPricesAreAskedForAndTheSettingsKept) {
     // Listing again offers the save first.
     prompt.answer(ID::YES);
     f.btSumClick();
-    EXPECT_EQ(prompt.texts().mid(prompt.count() - 2),
-              (QStringList{QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("保存成功！")}));
+    EXPECT_EQ(
+        prompt.texts().mid(prompt.count() - 2),
+        (QStringList{QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("保存成功！")}));
     EXPECT_DOUBLE_EQ(price("PFJ", "010002"), 60);
     f.cbDept->setCurrentIndex(f.cbDept->findData(QStringLiteral("0101")));
     f.FormClose();

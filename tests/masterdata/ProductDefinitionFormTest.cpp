@@ -91,12 +91,14 @@ TEST_P(ProductDefinitionFormTest, PiecesAreFoundByCodeOrShortCodeAndTheSharesFil
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
     QStringList saved;
-    QSqlQuery q = db().exec(QStringLiteral("select SPBM,SPLIT_SPBM,CBBL from SP_SPLIT order by CBBL,SPLIT_SPBM"));
+    QSqlQuery q = db().exec(
+        QStringLiteral("select SPBM,SPLIT_SPBM,CBBL from SP_SPLIT order by CBBL,SPLIT_SPBM"));
     while (q.next())
-        saved << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/') +
-                     QString::number(q.value(2).toDouble());
-    EXPECT_EQ(saved, (QStringList{QStringLiteral("0101/0103/33.33"), QStringLiteral("0101/0104/33.33"),
-                                  QStringLiteral("0101/0102/33.34")}));
+        saved << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() +
+                     QLatin1Char('/') + QString::number(q.value(2).toDouble());
+    EXPECT_EQ(saved,
+              (QStringList{QStringLiteral("0101/0103/33.33"), QStringLiteral("0101/0104/33.33"),
+                           QStringLiteral("0101/0102/33.34")}));
     EXPECT_TRUE(f.FormCloseQuery());
 }
 
@@ -134,8 +136,11 @@ TEST_P(ProductDefinitionFormTest, ARefusedCheckPutsTheFilledSharesBackAndClosing
     f.lines().setValue(QStringLiteral("CBBL"), QVariant());
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select CBBL from SP_SPLIT where SPLIT_SPBM='0104'")).toDouble(), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("select CBBL from SP_SPLIT where SPLIT_SPBM='0103'")).toDouble(), 60);
+    EXPECT_EQ(value(QStringLiteral("select CBBL from SP_SPLIT where SPLIT_SPBM='0104'")).toDouble(),
+              0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select CBBL from SP_SPLIT where SPLIT_SPBM='0103'")).toDouble(),
+        60);
     while (!f.lines().isEmpty())
         f.navDelete();
     f.tbSaveClick();
@@ -143,7 +148,8 @@ TEST_P(ProductDefinitionFormTest, ARefusedCheckPutsTheFilledSharesBackAndClosing
 }
 
 TEST_P(ProductDefinitionFormTest, TheAssemblyCostAloneIsSavedWithTheProduct) {
-    exec(QStringLiteral("insert into SP_ASS(SPBM,ASS_SPBM,SPMC,ASS_NUM) values('0101','0102','护理液小瓶',12)"));
+    exec(QStringLiteral(
+        "insert into SP_ASS(SPBM,ASS_SPBM,SPMC,ASS_NUM) values('0101','0102','护理液小瓶',12)"));
     TFormSPAssemble f(QStringLiteral("0101"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("商品组装定义 － 品名：护理液整箱 单位：箱"));
     EXPECT_EQ(f.lines().recordCount(), 1);
@@ -151,7 +157,8 @@ TEST_P(ProductDefinitionFormTest, TheAssemblyCostAloneIsSavedWithTheProduct) {
     f.Edit_FY->setText(QStringLiteral("2.5"));
     f.tbSaveClick(); // the box is taken as the save starts
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select FY from BM_SP where BM='0101'")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select FY from BM_SP where BM='0101'")).toDouble(),
+                     2.5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from SP_ASS")), 1);
     EXPECT_TRUE(f.FormCloseQuery());
 
@@ -169,7 +176,8 @@ TEST_P(ProductDefinitionFormTest, EditingDefinitionsNeedsTheProductSaveRight) {
     type(f, QStringLiteral("0104"));
     f.Edit_FY->setText(QStringLiteral("3"));
     f.tbSaveClick();
-    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("其它"))) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("其它")))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from SP_ASS")), 0);
     EXPECT_TRUE(db().scalar(QStringLiteral("select FY from BM_SP where BM='0101'")).isNull());
     RightsOther = QStringLiteral("'SPTZ'");

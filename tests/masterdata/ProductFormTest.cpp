@@ -65,7 +65,8 @@ TEST_P(ProductFormTest, InsertsNeedALeafCategoryAndCountCodesWithinIt) {
 
     open(f, QStringLiteral("01"));
     f.panel->navInsert();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("请先在左侧窗口中选择[01.类别01]的最下一级类别！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("请先在左侧窗口中选择[01.类别01]的最下一级类别！"));
     EXPECT_EQ(f.query().pendingCount(), 0);
 
     // The category lists its own products; "1" is a sibling of "10", never its parent.
@@ -74,9 +75,9 @@ TEST_P(ProductFormTest, InsertsNeedALeafCategoryAndCountCodesWithinIt) {
     f.panel->navInsert();
     EXPECT_EQ(field(f, "BM"), QStringLiteral("010008"));
     EXPECT_EQ(field(f, "LB"), QStringLiteral("0101"));
-    for (const auto& [flag, value] : {std::pair{"ZP_FLAG", "F"}, std::pair{"DZ_FLAG", "T"},
-                                      std::pair{"JF_FLAG", "T"}, std::pair{"YD_FLAG", "F"},
-                                      std::pair{"QY_FLAG", "T"}})
+    for (const auto& [flag, value] :
+         {std::pair{"ZP_FLAG", "F"}, std::pair{"DZ_FLAG", "T"}, std::pair{"JF_FLAG", "T"},
+          std::pair{"YD_FLAG", "F"}, std::pair{"QY_FLAG", "T"}})
         EXPECT_EQ(field(f, flag), QLatin1String(value)) << flag;
     f.query().setValue(QStringLiteral("JLDW"), QStringLiteral("副"));
     f.panel->navInsert();
@@ -129,10 +130,10 @@ TEST(LensPower, OneStoredFormForEveryPower) {
     const struct {
         const char* typed;
         const char* stored; // nullptr: refused
-    } cases[] = {{"1.5", "+1.50"},   {"-0.5", "-0.50"}, {"+2", "+2.00"},  {" .25 ", "+0.25"},
-                 {"0", "+0.00"},     {"-0", "+0.00"},   {"-0.004", "+0.00"}, {"1.255", "+1.26"},
-                 {"", ""},           {"--1", nullptr},  {"+-1", nullptr}, {"1e2", nullptr},
-                 {"nan", nullptr},   {"1.5.0", nullptr}, {"123456789", nullptr}};
+    } cases[] = {{"1.5", "+1.50"}, {"-0.5", "-0.50"},  {"+2", "+2.00"},       {" .25 ", "+0.25"},
+                 {"0", "+0.00"},   {"-0", "+0.00"},    {"-0.004", "+0.00"},   {"1.255", "+1.26"},
+                 {"", ""},         {"--1", nullptr},   {"+-1", nullptr},      {"1e2", nullptr},
+                 {"nan", nullptr}, {"1.5.0", nullptr}, {"123456789", nullptr}};
     for (const auto& c : cases) {
         const auto stored = LensPower::normalise(QString::fromLatin1(c.typed));
         if (!c.stored)
@@ -256,9 +257,12 @@ TEST_P(ProductFormTest, ListValuesAndSuppliersAreLookedUpInTheirOwnTables) {
     exec(QStringLiteral("insert into BM_YS(BM,MC,JP,QY_FLAG) values('01','黑色','HS','T')"));
     exec(QStringLiteral("insert into BM_YS(BM,MC,JP,QY_FLAG) values('02','黑金','HJ','T')"));
     exec(QStringLiteral("insert into BM_JLDW(BM,MC,JP,QY_FLAG) values('01','副','F','T')"));
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('130001','明光','MG',1,'T')"));
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('130002','明月','MY',1,'T')"));
-    exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('200001','明星客户','MXKH',2,'T')"));
+    exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('130001','明光','MG',1,'T')"));
+    exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('130002','明月','MY',1,'T')"));
+    exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('200001','明星客户','MXKH',2,'T')"));
     TFormZL_SP f;
     open(f, QStringLiteral("0101"));
     f.panel->navInsert();
@@ -353,7 +357,8 @@ TEST_P(ProductFormTest, SavingNeedsTheRightAndNamesTheLastMissingField) {
     prompt.answer(ID::YES);
     f.tbJPClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select JP from BM_SP where BM='010101'")), QStringLiteral("JJ"));
+    EXPECT_EQ(value(QStringLiteral("select JP from BM_SP where BM='010101'")),
+              QStringLiteral("JJ"));
 }
 
 TEST_P(ProductFormTest, EnterMovesToTheNextFieldOutsideTheGrid) {
@@ -388,8 +393,10 @@ TEST_P(ProductFormTest, TheUpgradeGivesOldZeroPowersTheStoredForm) {
                         "'-0.50','-10.00/-0.50/1.560','0102')"));
     DatabaseUpgrade upgrade(db(), nullptr);
     upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
-    EXPECT_EQ(value(QStringLiteral("select QGD from BM_SP where BM='P1'")), QStringLiteral("+0.00"));
-    EXPECT_EQ(value(QStringLiteral("select SGD from BM_SP where BM='P1'")), QStringLiteral("+0.00"));
+    EXPECT_EQ(value(QStringLiteral("select QGD from BM_SP where BM='P1'")),
+              QStringLiteral("+0.00"));
+    EXPECT_EQ(value(QStringLiteral("select SGD from BM_SP where BM='P1'")),
+              QStringLiteral("+0.00"));
     EXPECT_EQ(value(QStringLiteral("select SX03 from BM_SP where BM='P1'")),
               QStringLiteral("+0.00/+0.00/1.560"));
     EXPECT_EQ(value(QStringLiteral("select JP from BM_SP where BM='P1'")),
@@ -420,8 +427,10 @@ TEST_P(ProductFormTest, SplitAndAssemblyOpenTheDefinitionOfTheCurrentProduct) {
 }
 
 TEST_P(ProductFormTest, SchemeSupplierAndPictureOpenTheRealWindowsAndKeepTheirChoice) {
-    exec(QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('01','买三送一','MSSY','T')"));
-    exec(QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('02','买五送二','MWSE','T')"));
+    exec(
+        QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('01','买三送一','MSSY','T')"));
+    exec(
+        QStringLiteral("insert into BM_ZPCX(BM,MC,JP,QY_FLAG) values('02','买五送二','MWSE','T')"));
     exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,LB,QY_FLAG) "
                         "values('1010001','明光','MG',1,'101','T')"));
     exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,LB,QY_FLAG) "

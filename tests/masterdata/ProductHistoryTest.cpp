@@ -14,10 +14,12 @@ protected:
               const char* audited = "T") {
         const QString head = QLatin1String(table) + QStringLiteral("_ZB");
         const QString line = QLatin1String(table) + QStringLiteral("_MX");
-        exec(QStringLiteral("insert into %1(ID,RQ,BMBM,BMMC,DWMC,SH) values(?,?,?,?,?,?)").arg(head),
-             {QLatin1String(id), QLatin1String(when), QLatin1String(dept), QLatin1String(dept),
-              QString::fromUtf8(partner), QLatin1String(audited)});
-        exec(QStringLiteral("insert into %1(ID,XH,SPBM,SL,JE,SE,HJ) values(?,1,?,?,?,0,?)").arg(line),
+        exec(
+            QStringLiteral("insert into %1(ID,RQ,BMBM,BMMC,DWMC,SH) values(?,?,?,?,?,?)").arg(head),
+            {QLatin1String(id), QLatin1String(when), QLatin1String(dept), QLatin1String(dept),
+             QString::fromUtf8(partner), QLatin1String(audited)});
+        exec(QStringLiteral("insert into %1(ID,XH,SPBM,SL,JE,SE,HJ) values(?,1,?,?,?,0,?)")
+                 .arg(line),
              {QLatin1String(id), QLatin1String(product), qty, amount, amount});
     }
     static QStringList ids(ProductHistoryForm& f) {
@@ -45,12 +47,13 @@ TEST_P(ProductHistoryTest, BothHistoriesTakeTheWholeLastDayAndOnlyAuditedBills) 
     TFormCX_RKJL purchases(nullptr, QStringLiteral("镜片"), QStringLiteral("P1"),
                            QStringLiteral("总店"), QStringLiteral("01"));
     EXPECT_EQ(purchases.windowTitle(), QStringLiteral("商品采购入库记录(部门:总店  品名:镜片)"));
-    TFormCX_XSJL sales(nullptr, QStringLiteral("镜片"), QStringLiteral("P1"), QStringLiteral("总店"),
-                       QStringLiteral("01"));
-    for (ProductHistoryForm* f : {static_cast<ProductHistoryForm*>(&purchases),
-                                  static_cast<ProductHistoryForm*>(&sales)}) {
+    TFormCX_XSJL sales(nullptr, QStringLiteral("镜片"), QStringLiteral("P1"),
+                       QStringLiteral("总店"), QStringLiteral("01"));
+    for (ProductHistoryForm* f :
+         {static_cast<ProductHistoryForm*>(&purchases), static_cast<ProductHistoryForm*>(&sales)}) {
         run(*f);
-        EXPECT_EQ(ids(*f), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("合  计")}))
+        EXPECT_EQ(ids(*f), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"),
+                                        QStringLiteral("合  计")}))
             << f->objectName().toStdString();
         f->query().last();
         EXPECT_DOUBLE_EQ(f->query().asFloat(QStringLiteral("SL")), 3);
@@ -66,7 +69,8 @@ TEST_P(ProductHistoryTest, BothHistoriesTakeTheWholeLastDayAndOnlyAuditedBills) 
     sales.query().last();
     EXPECT_DOUBLE_EQ(sales.query().asFloat(QStringLiteral("JE")), 290);
     sales.sortBy(QStringLiteral("JE"));
-    EXPECT_EQ(ids(sales), (QStringList{QStringLiteral("B2"), QStringLiteral("B1"), QStringLiteral("合  计")}));
+    EXPECT_EQ(ids(sales),
+              (QStringList{QStringLiteral("B2"), QStringLiteral("B1"), QStringLiteral("合  计")}));
     sales.sortBy(QStringLiteral("JE"));
     EXPECT_EQ(ids(sales).first(), QStringLiteral("合  计"));
 }

@@ -27,14 +27,19 @@ TEST(GiftPromotionTest, SingleProductGifts) {
         int times;
         double giftQuantity, giftAmount;
     } cases[] = {
-        {"7 units, 3 buy 1 free", single(3, 0, 1, 0), 7, 700, SingleProductGift::SameProduct, 2, 2, 0},
+        {"7 units, 3 buy 1 free", single(3, 0, 1, 0), 7, 700, SingleProductGift::SameProduct, 2, 2,
+         0},
         {"below the quantity", single(3, 0, 1, 0), 2, 200, SingleProductGift::None, 0, 0, 0},
-        {"quantity short, amount reached", single(3, 100, 1, 0), 2, 250, SingleProductGift::SameProduct, 2, 2, 0},
-        {"money back per 100", single(0, 100, 0, 15), 1, 320, SingleProductGift::MoneyBack, 3, 0, 45},
-        {"another product", single(2, 0, 0, 0, QStringLiteral("P9"), 1), 5, 0, SingleProductGift::OtherProduct, 2, 2, 0},
+        {"quantity short, amount reached", single(3, 100, 1, 0), 2, 250,
+         SingleProductGift::SameProduct, 2, 2, 0},
+        {"money back per 100", single(0, 100, 0, 15), 1, 320, SingleProductGift::MoneyBack, 3, 0,
+         45},
+        {"another product", single(2, 0, 0, 0, QStringLiteral("P9"), 1), 5, 0,
+         SingleProductGift::OtherProduct, 2, 2, 0},
         {"no trigger at all", single(0, 0, 1, 0), 10, 1000, SingleProductGift::None, 0, 0, 0},
         {"nothing to give", single(2, 0, 0, 0), 5, 0, SingleProductGift::None, 0, 0, 0},
-        {"decimal quantities count whole", single(0.3, 0, 1, 0), 0.9, 0, SingleProductGift::SameProduct, 3, 3, 0},
+        {"decimal quantities count whole", single(0.3, 0, 1, 0), 0.9, 0,
+         SingleProductGift::SameProduct, 3, 3, 0},
     };
     for (const auto& c : cases) {
         const SingleProductGift g = SingleProductGiftOf(c.scheme, c.quantity, c.amount);
@@ -93,8 +98,14 @@ TEST(DefinitionCheckTest, SplitSharesAreFilledAndMustTotal100) {
         {"60 and empty", {line("A", 1, 60), line("B", 1)}, {60, 40}, true},
         {"0 counts as empty", {line("A", 1, 0), line("B", 1, 25)}, {50, 25}, false},
         {"50 and 60", {line("A", 1, 50), line("B", 1, 60)}, {50, 60}, false},
-        {"99.99", {line("A", 1, 33.33), line("B", 1, 33.33), line("C", 1, 33.33)}, {33.33, 33.33, 33.33}, false},
-        {"typed thirds", {line("A", 1, 33.33), line("B", 1, 33.33), line("C", 1, 33.34)}, {33.33, 33.33, 33.34}, true},
+        {"99.99",
+         {line("A", 1, 33.33), line("B", 1, 33.33), line("C", 1, 33.33)},
+         {33.33, 33.33, 33.33},
+         false},
+        {"typed thirds",
+         {line("A", 1, 33.33), line("B", 1, 33.33), line("C", 1, 33.34)},
+         {33.33, 33.33, 33.34},
+         true},
         {"no rows", {}, {}, true},
     };
     for (const auto& c : cases) {

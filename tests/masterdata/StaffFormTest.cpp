@@ -85,7 +85,8 @@ TEST_P(StaffFormTest, TheFirstEmployeesOfADepartmentFollowItsCode) {
 
     f.tbSaveClick();
     ASSERT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010102'")), QStringLiteral("WF"));
+    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010102'")),
+              QStringLiteral("WF"));
     EXPECT_EQ(value(QStringLiteral("select PrintFormatDJ from BM_YG where BM='010102'")),
               QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("select PrintFormatBB from BM_YG where BM='010101'")),
@@ -145,9 +146,11 @@ TEST_P(StaffFormTest, TwoEmployeesNeverShareALoginName) {
     f.query().setValue(QStringLiteral("DLMC"), QStringLiteral("ZWEI"));
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010101'")), QStringLiteral("ZWEI"));
+    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010101'")),
+              QStringLiteral("ZWEI"));
     // What the window does not edit stays as it was.
-    EXPECT_EQ(value(QStringLiteral("select MM from BM_YG where BM='010101'")), QStringLiteral("hash"));
+    EXPECT_EQ(value(QStringLiteral("select MM from BM_YG where BM='010101'")),
+              QStringLiteral("hash"));
     EXPECT_EQ(value(QStringLiteral("select QX_CD from BM_YG where BM='010101'")),
               QStringLiteral("'ZL_YG'"));
 }
@@ -228,7 +231,8 @@ TEST_P(StaffFormTest, TheSearchHidesRowsButTheSaveChecksThemAll) {
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行[登录名称]还没有填呢！"));
     EXPECT_EQ(listed(f), QStringList{QStringLiteral("010201")});
-    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010202'")), QStringLiteral("ZL"));
+    EXPECT_EQ(value(QStringLiteral("select DLMC from BM_YG where BM='010202'")),
+              QStringLiteral("ZL"));
 }
 
 TEST_P(StaffFormTest, AnEmployeeOnDocumentsOrSerialsIsNeverDeleted) {
@@ -237,7 +241,8 @@ TEST_P(StaffFormTest, AnEmployeeOnDocumentsOrSerialsIsNeverDeleted) {
     employee(QStringLiteral("010203"), QStringLiteral("孙丽"), QStringLiteral("SL"),
              QStringLiteral("0102"));
     exec(QStringLiteral("insert into XSD_ZB(ID,JBRBM) values('X1','010201')"));
-    exec(QStringLiteral("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values('010202','XSD','20260101',3)"));
+    exec(
+        QStringLiteral("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values('010202','XSD','20260101',3)"));
     TFormZL_YG f;
     open(f, QStringLiteral("0102"));
     const struct {

@@ -9,8 +9,7 @@ namespace {
 
 class DatasetTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         db = std::make_unique<ScratchDatabase>(GetParam());
@@ -18,8 +17,10 @@ protected:
         conn.exec(QStringLiteral("create table BM_BM(BM varchar(20) not null, MC varchar(40), "
                                  "LX varchar(10), JE numeric(16,4), RQ %1, primary key(BM))")
                       .arg(conn.dialect().dateTimeType()));
-        conn.exec(QStringLiteral("insert into BM_BM values('01','总部','总部',10.5,'2026-12-01 08:00:00')"));
-        conn.exec(QStringLiteral("insert into BM_BM values('0101','一店','自营',20,'2026-12-02 09:30:00')"));
+        conn.exec(QStringLiteral(
+            "insert into BM_BM values('01','总部','总部',10.5,'2026-12-01 08:00:00')"));
+        conn.exec(QStringLiteral(
+            "insert into BM_BM values('0101','一店','自营',20,'2026-12-02 09:30:00')"));
         conn.exec(QStringLiteral("insert into BM_BM values('0102','二店','加盟',NULL,NULL)"));
     }
 
@@ -27,8 +28,7 @@ protected:
     Connection conn;
 };
 
-TEST_P(DatasetTest, ReadsRowsAndFindsFieldsIgnoringCase)
-{
+TEST_P(DatasetTest, ReadsRowsAndFindsFieldsIgnoringCase) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select BM,MC,LX,JE from BM_BM where BM like ? order by BM"),
             {QStringLiteral("01%")});
@@ -44,8 +44,7 @@ TEST_P(DatasetTest, ReadsRowsAndFindsFieldsIgnoringCase)
     EXPECT_EQ(ds.recNo(), 3);
 }
 
-TEST_P(DatasetTest, FilterLocateAndSort)
-{
+TEST_P(DatasetTest, FilterLocateAndSort) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.setFilter(QStringLiteral("LX='自营' or (JE > 15 and MC like '%店')"));
@@ -58,7 +57,8 @@ TEST_P(DatasetTest, FilterLocateAndSort)
 
     EXPECT_TRUE(ds.locate(QStringLiteral("MC"), QStringLiteral("二店")));
     EXPECT_EQ(ds.recNo(), 3);
-    EXPECT_FALSE(ds.locate(QStringLiteral("BM;LX"), {QStringLiteral("0101"), QStringLiteral("加盟")}));
+    EXPECT_FALSE(
+        ds.locate(QStringLiteral("BM;LX"), {QStringLiteral("0101"), QStringLiteral("加盟")}));
     EXPECT_TRUE(ds.locate(QStringLiteral("BM"), QStringLiteral("010"), Dataset::PartialKey));
     EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("0101"));
 
@@ -70,17 +70,16 @@ TEST_P(DatasetTest, FilterLocateAndSort)
 }
 
 // Codes of the visible rows in their order.
-QStringList codes(Dataset& ds)
-{
+QStringList codes(Dataset& ds) {
     QStringList out;
     for (ds.first(); !ds.eof(); ds.next())
         out << ds.asString(QStringLiteral("BM"));
     return out;
 }
 
-TEST_P(DatasetTest, FilterGrammar)
-{
-    conn.exec(QStringLiteral("insert into BM_BM values('A1','O''Neil','',-3,'2026-12-02 09:30:00')"));
+TEST_P(DatasetTest, FilterGrammar) {
+    conn.exec(
+        QStringLiteral("insert into BM_BM values('A1','O''Neil','',-3,'2026-12-02 09:30:00')"));
     conn.exec(QStringLiteral("insert into BM_BM values('A2','',NULL,0,'2026-12-03 00:00:00')"));
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
@@ -144,9 +143,9 @@ TEST_P(DatasetTest, FilterGrammar)
         EXPECT_EQ(ds.recordCount(), c.rows.size());
     }
 
-    const char* malformed[] = {"NOPE = '1'", "BM = ",       "BM = 'x",   "(BM = '01'",
-                               "BM ~ 1",     "BM = '01' and", "BM is 1", "[BM = '1'",
-                               "BM '01'",    "= '01'",      "BM = '01')", "BM like 1 1"};
+    const char* malformed[] = {"NOPE = '1'", "BM = ",         "BM = 'x",    "(BM = '01'",
+                               "BM ~ 1",     "BM = '01' and", "BM is 1",    "[BM = '1'",
+                               "BM '01'",    "= '01'",        "BM = '01')", "BM like 1 1"};
     ds.setFilter(QStringLiteral("BM = '01'"));
     for (const char* f : malformed) {
         SCOPED_TRACE(f);
@@ -158,8 +157,7 @@ TEST_P(DatasetTest, FilterGrammar)
     EXPECT_EQ(ds.recordCount(), 5);
 }
 
-TEST_P(DatasetTest, FilterIsFoundAgainWhenReopenedOnAnotherStatement)
-{
+TEST_P(DatasetTest, FilterIsFoundAgainWhenReopenedOnAnotherStatement) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.setFilter(QStringLiteral("MC = '一店'"));
@@ -187,8 +185,7 @@ TEST_P(DatasetTest, FilterIsFoundAgainWhenReopenedOnAnotherStatement)
     EXPECT_EQ(codes(ds), QStringList{QStringLiteral("0102")});
 }
 
-TEST_P(DatasetTest, FilterScopePutsBackTheEarlierFilter)
-{
+TEST_P(DatasetTest, FilterScopePutsBackTheEarlierFilter) {
     Dataset shared(&conn);
     shared.open(QStringLiteral("select * from BM_BM order by BM"));
     shared.setFilter(QStringLiteral("BM like '01%'"));
@@ -237,8 +234,7 @@ TEST_P(DatasetTest, FilterScopePutsBackTheEarlierFilter)
     scope.restore();
 }
 
-TEST_P(DatasetTest, BookmarksInsertAndCancel)
-{
+TEST_P(DatasetTest, BookmarksInsertAndCancel) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.locate(QStringLiteral("BM"), QStringLiteral("0101"));
@@ -263,7 +259,8 @@ TEST_P(DatasetTest, BookmarksInsertAndCancel)
     ds.setValue(QStringLiteral("BM"), QStringLiteral("0100"));
     ds.cancel();
     EXPECT_EQ(ds.state(), Dataset::Browse);
-    EXPECT_EQ(codes(ds), (QStringList{QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("0102")}));
+    EXPECT_EQ(codes(ds),
+              (QStringList{QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("0102")}));
     EXPECT_FALSE(ds.hasPendingChanges());
     EXPECT_TRUE(ds.gotoBookmark(mark));
     EXPECT_EQ(ds.asString(QStringLiteral("MC")), QStringLiteral("一店"));
@@ -291,8 +288,7 @@ TEST_P(DatasetTest, BookmarksInsertAndCancel)
     EXPECT_FALSE(ds.gotoBookmark(0));
 }
 
-TEST_P(DatasetTest, BatchUpdateWritesInsertsChangesAndDeletesTogether)
-{
+TEST_P(DatasetTest, BatchUpdateWritesInsertsChangesAndDeletesTogether) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.locate(QStringLiteral("BM"), QStringLiteral("0101"));
@@ -313,7 +309,8 @@ TEST_P(DatasetTest, BatchUpdateWritesInsertsChangesAndDeletesTogether)
     check.open(QStringLiteral("select BM,MC from BM_BM order by BM"));
     QStringList got;
     for (check.first(); !check.eof(); check.next())
-        got << check.asString(QStringLiteral("BM")) + QLatin1Char('=') + check.asString(QStringLiteral("MC"));
+        got << check.asString(QStringLiteral("BM")) + QLatin1Char('=') +
+                   check.asString(QStringLiteral("MC"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("01=总部"), QStringLiteral("0101=一店(旗舰)"),
                                 QStringLiteral("0103=三店's")}));
 
@@ -321,11 +318,11 @@ TEST_P(DatasetTest, BatchUpdateWritesInsertsChangesAndDeletesTogether)
     ds.locate(QStringLiteral("BM"), QStringLiteral("0103"));
     ds.setValue(QStringLiteral("JE"), 7.25);
     ds.applyUpdates();
-    EXPECT_DOUBLE_EQ(conn.scalar(QStringLiteral("select JE from BM_BM where BM='0103'")).toDouble(), 7.25);
+    EXPECT_DOUBLE_EQ(conn.scalar(QStringLiteral("select JE from BM_BM where BM='0103'")).toDouble(),
+                     7.25);
 }
 
-TEST_P(DatasetTest, RowChangedByAnotherConnectionFailsTheWholeSave)
-{
+TEST_P(DatasetTest, RowChangedByAnotherConnectionFailsTheWholeSave) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.first();
@@ -357,8 +354,7 @@ TEST_P(DatasetTest, RowChangedByAnotherConnectionFailsTheWholeSave)
               QStringLiteral("加盟"));
 }
 
-TEST_P(DatasetTest, DeletedByAnotherConnectionIsReported)
-{
+TEST_P(DatasetTest, DeletedByAnotherConnectionIsReported) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.locate(QStringLiteral("BM"), QStringLiteral("0102"));
@@ -368,8 +364,7 @@ TEST_P(DatasetTest, DeletedByAnotherConnectionIsReported)
     EXPECT_TRUE(ds.hasPendingChanges());
 }
 
-TEST_P(DatasetTest, CancelRestoresRows)
-{
+TEST_P(DatasetTest, CancelRestoresRows) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from BM_BM order by BM"));
     ds.setValue(QStringLiteral("MC"), QStringLiteral("x"));
@@ -399,8 +394,7 @@ TEST_P(DatasetTest, CancelRestoresRows)
     EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from BM_BM")).toInt(), 3);
 }
 
-TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole)
-{
+TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole) {
     Dataset header(&conn);
     header.open(QStringLiteral("select * from BM_BM order by BM"));
     header.setValue(QStringLiteral("LX"), QStringLiteral("x"));
@@ -432,8 +426,7 @@ TEST_P(DatasetTest, NestedTransactionRollsBackAsAWhole)
     EXPECT_FALSE(header.hasPendingChanges());
 }
 
-TEST_P(DatasetTest, ModelShowsAndEditsRows)
-{
+TEST_P(DatasetTest, ModelShowsAndEditsRows) {
     Dataset ds(&conn);
     ds.open(QStringLiteral("select BM,MC,LX from BM_BM order by BM"));
     DatasetModel model(&ds);

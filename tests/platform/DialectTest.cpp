@@ -8,22 +8,24 @@ namespace {
 
 class DialectTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         db = std::make_unique<ScratchDatabase>(GetParam());
         conn.open(db->params());
     }
-    QString text(const QString& expr) { return conn.scalar(QStringLiteral("select ") + expr).toString(); }
-    int integer(const QString& expr) { return conn.scalar(QStringLiteral("select ") + expr).toInt(); }
+    QString text(const QString& expr) {
+        return conn.scalar(QStringLiteral("select ") + expr).toString();
+    }
+    int integer(const QString& expr) {
+        return conn.scalar(QStringLiteral("select ") + expr).toInt();
+    }
 
     std::unique_ptr<ScratchDatabase> db;
     Connection conn;
 };
 
-TEST_P(DialectTest, QuotedLiteralsKeepBackslashesWhateverTheDatabaseDefault)
-{
+TEST_P(DialectTest, QuotedLiteralsKeepBackslashesWhateverTheDatabaseDefault) {
     turnOffStandardStringsByDefault(conn);
     const QString standard = conn.dialect().literalsAreStandard();
     if (!standard.isEmpty())
@@ -34,8 +36,7 @@ TEST_P(DialectTest, QuotedLiteralsKeepBackslashesWhateverTheDatabaseDefault)
     }
 }
 
-TEST_P(DialectTest, DateFunctionsAgreeOnBothEngines)
-{
+TEST_P(DialectTest, DateFunctionsAgreeOnBothEngines) {
     const Dialect& d = conn.dialect();
     const QString day = d.dateLiteral(QDate(2026, 2, 28));
     const QString moment = d.dateTimeLiteral(QDateTime(QDate(2026, 12, 21), QTime(13, 5, 9)));
@@ -57,33 +58,35 @@ TEST_P(DialectTest, DateFunctionsAgreeOnBothEngines)
               true);
 }
 
-TEST_P(DialectTest, ClockCanBePinned)
-{
+TEST_P(DialectTest, ClockCanBePinned) {
     Dialect& d = conn.dialect();
     const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime db = QDateTime::fromString(text(d.dateTimeText(d.now())), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime db =
+        QDateTime::fromString(text(d.dateTimeText(d.now())), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     EXPECT_LT(qAbs(db.secsTo(now)), 120);
     d.setFixedClock(QDateTime(QDate(2026, 1, 1), QTime(0, 0, 1)));
     EXPECT_EQ(text(d.dateTimeText(d.now())), QStringLiteral("2026-01-01 00:00:01"));
     EXPECT_EQ(text(d.dateText(d.today())), QStringLiteral("2026-01-01"));
 }
 
-TEST_P(DialectTest, LimitAndQuotedLiterals)
-{
+TEST_P(DialectTest, LimitAndQuotedLiterals) {
     conn.exec(QStringLiteral("create table T(A varchar(20))"));
     for (const char* v : {"a", "b'c", "d"})
-        conn.exec(QStringLiteral("insert into T values(") + sqlQuote(QString::fromUtf8(v)) + QLatin1Char(')'));
+        conn.exec(QStringLiteral("insert into T values(") + sqlQuote(QString::fromUtf8(v)) +
+                  QLatin1Char(')'));
     const Dialect& d = conn.dialect();
     EXPECT_EQ(conn.scalar(d.limit(QStringLiteral("select A from T order by A"), 1, 1)).toString(),
               QStringLiteral("b'c"));
-    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from T where A=") + sqlQuote(QStringLiteral("b'c"))).toInt(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from T where A=") +
+                          sqlQuote(QStringLiteral("b'c")))
+                  .toInt(),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
-TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers)
-{
+TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers) {
     EXPECT_EQ(sqlQuote(QStringLiteral("O'Brien''s")), QStringLiteral("'O''Brien''''s'"));
     EXPECT_EQ(sqlQuote(QString()), QStringLiteral("''"));
     EXPECT_TRUE(isPlainIdentifier(QStringLiteral("BM_SP")));

@@ -1,7 +1,7 @@
+#include "platform/ui/qt/GuardedApplication.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/qt/GuardedApplication.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestEnv.h"
 
@@ -78,12 +78,13 @@ TEST_F(GuardedApplicationTest, QueuedCallsAndTimersAreGuardedToo) {
         &target, [] { throw std::runtime_error("队列中的错误"); }, Qt::QueuedConnection);
     QTimer::singleShot(0, &target, [] { throw DbError(QStringLiteral("定时器中的错误")); });
     QTimer::singleShot(0, &target, [] { throw 42; });
-    QMetaObject::invokeMethod(&target, [&after] { after = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [&after] { after = true; }, Qt::QueuedConnection);
     QTRY_VERIFY_WITH_TIMEOUT(after, 2000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("队列中的错误"),
-                                           QStringLiteral("定时器中的错误"),
-                                           QStringLiteral("未知错误")}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{QStringLiteral("队列中的错误"), QStringLiteral("定时器中的错误"),
+                           QStringLiteral("未知错误")}));
     EXPECT_EQ(g_logged.size(), 3);
 }
 
@@ -103,7 +104,8 @@ TEST_F(GuardedApplicationTest, AFailedCellEditIsReportedAndTheGridStaysUsable) {
     ScratchDatabase db(Engine::Sqlite);
     Connection conn;
     conn.open(db.params());
-    conn.exec(QStringLiteral("create table T(BM varchar(10) not null primary key, MC varchar(20))"));
+    conn.exec(
+        QStringLiteral("create table T(BM varchar(10) not null primary key, MC varchar(20))"));
     conn.exec(QStringLiteral("insert into T values('a','甲')"));
     Dataset ds(&conn);
     ds.open(QStringLiteral("select * from T"));

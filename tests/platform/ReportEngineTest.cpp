@@ -53,7 +53,8 @@ class ReportEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         conn.open(db.params());
-        conn.exec(QStringLiteral("create table T(BM varchar(20), LB varchar(10), JE numeric(16,4))"));
+        conn.exec(
+            QStringLiteral("create table T(BM varchar(20), LB varchar(10), JE numeric(16,4))"));
     }
     // Rows "P01".. with JE = row number, in groups of groupSize by LB.
     void fill(int rows, int groupSize = 1000) {
@@ -144,8 +145,7 @@ TEST(ReportLayoutFile, DamagedFilesGiveAMessageNamingTheLine) {
             ReportLayout::parse(c.data, QStringLiteral("坏.frf"));
             ADD_FAILURE() << "accepted: " << c.data.constData();
         } catch (const LayoutError& e) {
-            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.expected)))
-                << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.expected))) << e.text().toStdString();
         }
     }
     EXPECT_THROW(ReportLayout::load(QStringLiteral("/nonexistent/x.frf")), LayoutError);
@@ -176,7 +176,8 @@ TEST_F(ReportEngineTest, LinesPerPageGroupsAndSums) {
     fill(7, 3);
     ReportLayout l = billLayout();
     l.page.linesPerPage = 2;
-    ReportBand header = band(ReportBand::GroupHeader, 5, {text({0, 0, 50, 5}, QStringLiteral("组[MX.\"LB\"]"))});
+    ReportBand header =
+        band(ReportBand::GroupHeader, 5, {text({0, 0, 50, 5}, QStringLiteral("组[MX.\"LB\"]"))});
     header.groupField = QStringLiteral("LB");
     ReportBand footer = band(ReportBand::GroupFooter, 5,
                              {text({0, 0, 50, 5}, QStringLiteral("小计[SUM(MX.\"JE\")]"))});
@@ -188,10 +189,12 @@ TEST_F(ReportEngineTest, LinesPerPageGroupsAndSums) {
     QStringList all;
     for (int p = 0; p < doc.pageCount(); ++p)
         all << doc.pageTexts(p);
-    EXPECT_EQ(all.filter(QStringLiteral("组G")),
-              (QStringList{QStringLiteral("组G0"), QStringLiteral("组G1"), QStringLiteral("组G2")}));
-    EXPECT_EQ(all.filter(QStringLiteral("小计")),
-              (QStringList{QStringLiteral("小计6"), QStringLiteral("小计15"), QStringLiteral("小计7")}));
+    EXPECT_EQ(
+        all.filter(QStringLiteral("组G")),
+        (QStringList{QStringLiteral("组G0"), QStringLiteral("组G1"), QStringLiteral("组G2")}));
+    EXPECT_EQ(
+        all.filter(QStringLiteral("小计")),
+        (QStringList{QStringLiteral("小计6"), QStringLiteral("小计15"), QStringLiteral("小计7")}));
     EXPECT_TRUE(all.contains(QStringLiteral("合计28")));
 }
 
@@ -242,14 +245,17 @@ TEST_F(ReportEngineTest, PdfHoldsEveryPageAndBarcodesPaint) {
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[2].contains(QStringLiteral("第3页共3页")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("合计820")));
-    EXPECT_THROW(ReportDocument::prepare(billLayout(), data()).savePdf(QStringLiteral("/nonexistent/a.pdf")),
-                 LayoutError);
+    EXPECT_THROW(
+        ReportDocument::prepare(billLayout(), data()).savePdf(QStringLiteral("/nonexistent/a.pdf")),
+        LayoutError);
 
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    EXPECT_TRUE(paintBarcode(p, QRectF(0, 0, 400, 200), QStringLiteral("Code128"), QStringLiteral("P01"), false));
-    EXPECT_FALSE(paintBarcode(p, QRectF(0, 0, 10, 10), QStringLiteral("EAN13"), QStringLiteral("abc"), true));
+    EXPECT_TRUE(paintBarcode(p, QRectF(0, 0, 400, 200), QStringLiteral("Code128"),
+                             QStringLiteral("P01"), false));
+    EXPECT_FALSE(paintBarcode(p, QRectF(0, 0, 10, 10), QStringLiteral("EAN13"),
+                              QStringLiteral("abc"), true));
     p.end();
     int dark = 0;
     for (int x = 20; x < 380; ++x)

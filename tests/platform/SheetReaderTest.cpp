@@ -17,7 +17,8 @@ void writeZip(const QString& path, const QList<QPair<const char*, QByteArray>>& 
     QList<QByteArray> keep;
     for (const auto& [name, data] : parts) {
         keep << data;
-        zip_source_t* src = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(data.size()), 0);
+        zip_source_t* src =
+            zip_source_buffer(z, keep.last().constData(), zip_uint64_t(data.size()), 0);
         zip_file_add(z, name, src, ZIP_FL_OVERWRITE);
     }
     ASSERT_EQ(zip_close(z), 0);
@@ -55,8 +56,10 @@ TEST_F(SheetReaderTest, TheFirstSheetOfAWorkbookUpToItsFirstEmptyRow) {
                    "<worksheet><sheetData>"
                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
                    "<c r=\"C1\" t=\"inlineStr\"><is><t>零售价</t></is></c></row>"
-                   "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>010001</v></c><c r=\"C2\"><v>598.5</v></c></row>"
-                   "<row r=\"3\"><c r=\"A3\"><v>6900000000014</v></c><c r=\"B3\" t=\"s\"><v>2</v></c></row>"
+                   "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>010001</v></c><c "
+                   "r=\"C2\"><v>598.5</v></c></row>"
+                   "<row r=\"3\"><c r=\"A3\"><v>6900000000014</v></c><c r=\"B3\" "
+                   "t=\"s\"><v>2</v></c></row>"
                    "<row r=\"5\"><c r=\"A5\" t=\"str\"><v>after the gap</v></c></row>"
                    "</sheetData></worksheet>")
                    .toUtf8()}});
@@ -75,7 +78,8 @@ TEST_F(SheetReaderTest, TheFirstSheetOfAWorkbookUpToItsFirstEmptyRow) {
 
 TEST_F(SheetReaderTest, CsvKeepsCodesAsTextAndReadsChineseInEitherEncoding) {
     const QString utf8 = dir.filePath(QStringLiteral("u.csv"));
-    writeFile(utf8, QStringLiteral("编码,名称\n010001,\"镜架,\"\"金\"\"\"\n\n020001,后面\n").toUtf8());
+    writeFile(utf8,
+              QStringLiteral("编码,名称\n010001,\"镜架,\"\"金\"\"\"\n\n020001,后面\n").toUtf8());
     Sheet sheet = readFirstSheet(utf8);
     ASSERT_EQ(sheet.rows.size(), 1) << "the empty row ends the data";
     EXPECT_EQ(sheet.rows.at(0).at(0), QVariant(QStringLiteral("010001")));

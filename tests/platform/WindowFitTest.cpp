@@ -1,5 +1,5 @@
-#include "platform/ui/qt/QtPrompt.h"
 #include "platform/ui/qt/WindowFit.h"
+#include "platform/ui/qt/QtPrompt.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -21,8 +21,7 @@ namespace {
 
 QMutex g_mutex;
 
-QString uniqueName(const QString& prefix)
-{
+QString uniqueName(const QString& prefix) {
     static QAtomicInt counter;
     return QStringLiteral("%1_%2_%3_%4")
         .arg(prefix)
@@ -33,8 +32,7 @@ QString uniqueName(const QString& prefix)
 
 // What the templates are built from: the dictionary, the seeds and the test binary itself (its
 // creation code). Templates of the same content are shared by every test process.
-QString contentKey()
-{
+QString contentKey() {
     static const QString key = [] {
         QCryptographicHash h(QCryptographicHash::Sha1);
         const QString res = ProgramFolder::resourcesPath();
@@ -56,15 +54,13 @@ QString contentKey()
     return key;
 }
 
-QString kindName(TestAccountSet::Kind kind)
-{
+QString kindName(TestAccountSet::Kind kind) {
     return kind == TestAccountSet::Demo ? QStringLiteral("demo") : QStringLiteral("formal");
 }
 
 // The SQLite templates live in a cache folder per content; folders of old builds are removed
 // after a day.
-QString cacheFolder()
-{
+QString cacheFolder() {
     static const QString folder = [] {
         const QDir root(QDir::temp().filePath(QStringLiteral("optical-test-templates")));
         root.mkpath(QStringLiteral("."));
@@ -78,21 +74,18 @@ QString cacheFolder()
     return folder;
 }
 
-QString templateRegistry()
-{
+QString templateRegistry() {
     return QDir(cacheFolder()).filePath(QStringLiteral("zt.mdb"));
 }
 
-QString templateSqlite(TestAccountSet::Kind kind)
-{
+QString templateSqlite(TestAccountSet::Kind kind) {
     return QDir(cacheFolder()).filePath(kindName(kind) + QStringLiteral(".mdb"));
 }
 
 // Builds a file under a name of its own and renames it into place, so a concurrent process sees
 // either no template or a whole one. The files stay in WAL mode (closing checkpoints them), so
 // a copy opens without rewriting its header.
-void publish(const QString& finalPath, const std::function<void(const QString&)>& buildAt)
-{
+void publish(const QString& finalPath, const std::function<void(const QString&)>& buildAt) {
     if (QFileInfo::exists(finalPath))
         return;
     const QString building = finalPath + QLatin1Char('.') + uniqueName(QStringLiteral("b"));
@@ -106,8 +99,7 @@ void publish(const QString& finalPath, const std::function<void(const QString&)>
         QFile::remove(building); // another process was first
 }
 
-void build(Connection& registry, Connection& target, bool demo)
-{
+void build(Connection& registry, Connection& target, bool demo) {
     AccountSetCreator creator(registry, target);
     creator.setSilent(true);
     creator.setCmMax(0);
@@ -117,15 +109,13 @@ void build(Connection& registry, Connection& target, bool demo)
 
 // Everything written goes into the file itself before it is published: a template is copied
 // without its write-ahead log, which a connection still open elsewhere would otherwise keep.
-void sealFile(Connection& conn)
-{
+void sealFile(Connection& conn) {
     if (conn.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt() != 0)
         throw DbError(QStringLiteral("测试帐套模板未能写入文件"));
     conn.close();
 }
 
-void ensureRegistryTemplate()
-{
+void ensureRegistryTemplate() {
     publish(templateRegistry(), [](const QString& path) {
         Connection registry;
         AccountSetRegistry::open(registry, path);
@@ -135,8 +125,7 @@ void ensureRegistryTemplate()
 
 // The cached files are only ever copied; building reads a private copy of the registry, since
 // opening an SQLite file may write to it.
-QString privateRegistry()
-{
+QString privateRegistry() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath(QStringLiteral("zt.mdb"));
@@ -147,8 +136,7 @@ QString privateRegistry()
     return path;
 }
 
-void ensureSqliteTemplate(TestAccountSet::Kind kind)
-{
+void ensureSqliteTemplate(TestAccountSet::Kind kind) {
     publish(templateSqlite(kind), [kind](const QString& path) {
         Connection registry;
         registry.open(ConnectionParams{0, privateRegistry()});
@@ -161,8 +149,7 @@ void ensureSqliteTemplate(TestAccountSet::Kind kind)
 
 // On the server the template database is named after the content; one process builds it while
 // the others wait on an advisory lock, and later processes clone it at once.
-QString ensurePgTemplate(TestAccountSet::Kind kind)
-{
+QString ensurePgTemplate(TestAccountSet::Kind kind) {
     static QString built[2];
     if (!built[kind].isEmpty())
         return built[kind];
@@ -196,8 +183,7 @@ QString ensurePgTemplate(TestAccountSet::Kind kind)
     return name;
 }
 
-void copyFile(const QString& from, const QString& to)
-{
+void copyFile(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).absolutePath());
     QFile::remove(to);
     if (!QFile::copy(from, to))
@@ -208,8 +194,7 @@ void copyFile(const QString& from, const QString& to)
 } // namespace
 
 TestAccountSet::TestAccountSet(Engine engine, Kind kind)
-    : engine_(engine), kind_(kind), folder_(std::make_unique<TestFolder>())
-{
+    : engine_(engine), kind_(kind), folder_(std::make_unique<TestFolder>()) {
     if (engine == Engine::Postgres && !PgServer::available())
         throw DbError(QStringLiteral("no PostgreSQL server for the tests"));
     {
@@ -287,8 +272,7 @@ TestAccountSet::TestAccountSet(Engine engine, Kind kind)
     TFormDM::LoadOptions();
 }
 
-TestAccountSet::~TestAccountSet()
-{
+TestAccountSet::~TestAccountSet() {
     if (FormDM) {
         TFormDM::CloseAll(); // the shared queries and MainConnection (and Default.ini)
         FormDM->ZTConnection.close();
@@ -303,23 +287,19 @@ TestAccountSet::~TestAccountSet()
     folder_.reset();
 }
 
-Connection& TestAccountSet::db()
-{
+Connection& TestAccountSet::db() {
     return FormDM->MainConnection;
 }
 
-Connection& TestAccountSet::registry()
-{
+Connection& TestAccountSet::registry() {
     return FormDM->ZTConnection;
 }
 
-QString TestAccountSet::name() const
-{
+QString TestAccountSet::name() const {
     return QStringLiteral("测试帐套");
 }
 
-void TestAccountSet::setOption(const QString& key, const QString& value)
-{
+void TestAccountSet::setOption(const QString& key, const QString& value) {
     folder_->setIni(QStringLiteral("Public"), key, value);
     TFormDM::LoadOptions();
 }

@@ -9,47 +9,40 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-TestFolder::TestFolder()
-{
+TestFolder::TestFolder() {
     ProgramFolder::setPath(dir_.path());
     OpenIniFiles();
     ResetLoginState();
 }
 
-TestFolder::~TestFolder()
-{
+TestFolder::~TestFolder() {
     CloseIniFiles();
 }
 
-QString TestFolder::path() const
-{
+QString TestFolder::path() const {
     return ProgramFolder::path();
 }
 
-QString TestFolder::file(const QString& relative) const
-{
+QString TestFolder::file(const QString& relative) const {
     return ProgramFolder::file(relative);
 }
 
-void TestFolder::setIni(const QString& section, const QString& key, const QString& value)
-{
+void TestFolder::setIni(const QString& section, const QString& key, const QString& value) {
     if (!IniDefault)
         OpenIniFiles();
     IniDefault->writeString(section, key, value);
 }
 
-bool PgServer::available()
-{
+bool PgServer::available() {
     return !qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty();
 }
 
-bool PgServer::required()
-{
-    return !qEnvironmentVariable("CI").isEmpty() || !qEnvironmentVariable("OPTICAL_REQUIRE_PG").isEmpty();
+bool PgServer::required() {
+    return !qEnvironmentVariable("CI").isEmpty() ||
+           !qEnvironmentVariable("OPTICAL_REQUIRE_PG").isEmpty();
 }
 
-ConnectionParams PgServer::params(const QString& database)
-{
+ConnectionParams PgServer::params(const QString& database) {
     ConnectionParams p;
     p.dbType = 1;
     p.host = qEnvironmentVariable("OPTICAL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
@@ -61,8 +54,7 @@ ConnectionParams PgServer::params(const QString& database)
     return p;
 }
 
-QString PgServer::createDatabase(const QString& prefix)
-{
+QString PgServer::createDatabase(const QString& prefix) {
     static QAtomicInt counter;
     const QString name = QStringLiteral("%1_%2_%3_%4")
                              .arg(prefix)
@@ -75,8 +67,7 @@ QString PgServer::createDatabase(const QString& prefix)
     return name;
 }
 
-void PgServer::dropDatabase(const QString& name)
-{
+void PgServer::dropDatabase(const QString& name) {
     try {
         Connection c;
         c.open(params());
@@ -85,27 +76,24 @@ void PgServer::dropDatabase(const QString& name)
     }
 }
 
-void turnOffStandardStringsByDefault(Connection& conn)
-{
+void turnOffStandardStringsByDefault(Connection& conn) {
     if (conn.dbType() != Dialect::Server)
         return;
     const ConnectionParams p = conn.params();
-    conn.exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(p.database));
+    conn.exec(
+        QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(p.database));
     conn.open(p);
 }
 
-void PrintTo(Engine e, std::ostream* os)
-{
+void PrintTo(Engine e, std::ostream* os) {
     *os << engineName(e).toStdString();
 }
 
-QString engineName(Engine e)
-{
+QString engineName(Engine e) {
     return e == Engine::Sqlite ? QStringLiteral("Sqlite") : QStringLiteral("Postgres");
 }
 
-ScratchDatabase::ScratchDatabase(Engine engine) : engine_(engine)
-{
+ScratchDatabase::ScratchDatabase(Engine engine) : engine_(engine) {
     if (engine == Engine::Sqlite) {
         params_.dbType = 0;
         params_.fileName = dir_.filePath(QStringLiteral("scratch.db"));
@@ -115,8 +103,7 @@ ScratchDatabase::ScratchDatabase(Engine engine) : engine_(engine)
     }
 }
 
-ScratchDatabase::~ScratchDatabase()
-{
+ScratchDatabase::~ScratchDatabase() {
     if (!pgName_.isEmpty())
         PgServer::dropDatabase(pgName_);
 }

@@ -1,5 +1,5 @@
-#include "tests/trade/TradeFixture.h"
 #include "trade/ui/CustomerRecordForms.h"
+#include "tests/trade/TradeFixture.h"
 
 #include <QPushButton>
 #include <QTableWidget>

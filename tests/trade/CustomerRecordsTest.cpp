@@ -1,5 +1,5 @@
-#include "tests/trade/TradeFixture.h"
 #include "trade/document/CustomerRecords.h"
+#include "tests/trade/TradeFixture.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ protected:
         const QString dt = db().dialect().dateTimeType();
         exec("create table QCWLD_ZB(ID varchar(16),RQ " + dt + ",SH varchar(1))");
         exec("create table QCWLD_MX(ID varchar(16),XH integer,DWBM varchar(15),KXLX varchar(20),"
-             "YJS numeric(16,4),EJS numeric(16,4),WJS numeric(16,4),JSQZ " + dt +
-             ",ZY varchar(50),BMMC varchar(50),JBRMC varchar(10),BZ varchar(50))");
+             "YJS numeric(16,4),EJS numeric(16,4),WJS numeric(16,4),JSQZ " +
+             dt + ",ZY varchar(50),BMMC varchar(50),JBRMC varchar(10),BZ varchar(50))");
         // The top-up bill's header comes with the dictionary.
         if (!db().tableExists(QStringLiteral("CZD_ZB")))
             exec("create table CZD_ZB(ID varchar(16),RQ " + dt +
@@ -49,9 +49,9 @@ TEST_P(CustomerRecordsTest, OverdueItemsOfTheYearDueByToday) {
     opening("Q1", jan1, QStringLiteral("应收账款"), 100, 0, 100, QDate(2026, 2, 1));
     sale("S0", QDate(2025, 12, 1), QDate(2026, 1, 1), 60, 60); // last year
     sale("S1", jan1, QDate(2026, 2, 1), 50, 50);               // on the start day
-    sale("S2", QDate(2026, 3, 1), ServerDate, 40, 40);          // due today
+    sale("S2", QDate(2026, 3, 1), ServerDate, 40, 40);         // due today
     sale("S3", QDate(2026, 3, 1), ServerDate.addDays(1), 30, 30);
-    sale("S4", QDate(2026, 3, 2), QDate(2026, 3, 2), 20, 0);    // settled
+    sale("S4", QDate(2026, 3, 2), QDate(2026, 3, 2), 20, 0); // settled
     QList<CustomerRecords::OverdueRow> rows = CustomerRecords::overdueItems(db(), "K1");
     EXPECT_EQ(ids(rows), (QStringList{"Q1", "S2"}));
     ASSERT_EQ(rows.size(), 2);
@@ -69,7 +69,8 @@ TEST_P(CustomerRecordsTest, OverdueItemsOfTheYearDueByToday) {
 
 TEST_P(CustomerRecordsTest, ConsumptionNetsReturnsAndSumsStoredValue) {
     sale("S1", QDate(2026, 2, 1), QDate(2026, 3, 1), 100, 20, 200);
-    exec("insert into XTD_ZB(ID,RQ,DWBM,SH,ZSL,YJS,EJS,WJS,CZJE) values('R1',?,'K1','T',1,30,30,0,0)",
+    exec("insert into XTD_ZB(ID,RQ,DWBM,SH,ZSL,YJS,EJS,WJS,CZJE) "
+         "values('R1',?,'K1','T',1,30,30,0,0)",
          {QDate(2026, 2, 2)});
     exec("insert into XTD_ZB(ID,RQ,DWBM,SH,YJS) values('R2',?,'K1','F',99)", {QDate(2026, 2, 2)});
     exec("insert into CZD_ZB(ID,RQ,DWBM,SH,HJ) values('C1',?,'K1','T',550)", {QDate(2026, 1, 5)});
@@ -85,11 +86,14 @@ TEST_P(CustomerRecordsTest, ConsumptionNetsReturnsAndSumsStoredValue) {
     EXPECT_EQ(total.LX, QStringLiteral("合  计"));
     EXPECT_DOUBLE_EQ(total.YJS.toDouble(), 70);
     EXPECT_FALSE(total.open()); // open 20 in the sum, never red
-    EXPECT_EQ(c.spending, QStringLiteral("累计消费：     70.00  (上年结转      0.00 + 本年发生     70.00)"));
-    EXPECT_EQ(c.storedValue,
-              (QStringList{QStringLiteral("累计充值：    550.00  (上年结转      0.00 + 本年发生    550.00)"),
-                           QStringLiteral("累计消费：    200.00  (上年结转      0.00 + 本年发生    200.00)"),
-                           QStringLiteral("当前余额：    350.00  (上年结转      0.00 + 本年发生    350.00)")}));
+    EXPECT_EQ(c.spending,
+              QStringLiteral("累计消费：     70.00  (上年结转      0.00 + 本年发生     70.00)"));
+    EXPECT_EQ(
+        c.storedValue,
+        (QStringList{
+            QStringLiteral("累计充值：    550.00  (上年结转      0.00 + 本年发生    550.00)"),
+            QStringLiteral("累计消费：    200.00  (上年结转      0.00 + 本年发生    200.00)"),
+            QStringLiteral("当前余额：    350.00  (上年结转      0.00 + 本年发生    350.00)")}));
 
     // A carried-over year: last year's sale drops out and the carried spending adds in.
     sale("S0", QDate(2025, 6, 1), QDate(2025, 7, 1), 500, 0);

@@ -1,9 +1,9 @@
 #include "tests/trade/TradeFixture.h"
+#include "trade/document/BillPaymentSplit.h"
 #include "trade/document/BillRecords.h"
 #include "trade/document/OrderSuggestions.h"
 #include "trade/document/PurchaseReceipt.h"
 #include "trade/document/ReferenceBills.h"
-#include "trade/document/BillPaymentSplit.h"
 
 namespace {
 
@@ -13,8 +13,9 @@ protected:
         TradeTest::SetUp();
         if (!set)
             return;
-        const char* methods[][3] = {{"01", "现金", "0"}, {"02", "银行存款", "1"}, {"03", "工行", "1"},
-                                    {"04", "农行", "1"}, {"05", "建行", "1"},     {"09", "多帐户", "9"}};
+        const char* methods[][3] = {{"01", "现金", "0"}, {"02", "银行存款", "1"},
+                                    {"03", "工行", "1"}, {"04", "农行", "1"},
+                                    {"05", "建行", "1"}, {"09", "多帐户", "9"}};
         for (const auto& m : methods)
             exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) values(?,?,?,'1001','现金','T')",
                  {m[0], QString::fromUtf8(m[1]), QString::fromLatin1(m[2]).toInt()});
@@ -94,8 +95,8 @@ TEST_P(PurchaseDialogsTest, SplitAboveWhatIsDueIsRefusedAndCancelRestoresTheLine
 
 TEST_P(PurchaseDialogsTest, CounterReturnTakesTheRemainingMethod) {
     auto r = receiptDue100();
-    for (const auto& [amounts, method] :
-         {std::pair{QList<double>{20, 0}, QString("01")}, std::pair{QList<double>{20, 10}, QString("09")}}) {
+    for (const auto& [amounts, method] : {std::pair{QList<double>{20, 0}, QString("01")},
+                                          std::pair{QList<double>{20, 10}, QString("09")}}) {
         r->SQL_JS.cancelUpdates();
         while (!r->SQL_JS.isEmpty()) {
             r->SQL_JS.first();
@@ -130,9 +131,11 @@ TEST_P(PurchaseDialogsTest, SettlementHistoryListsPaidNowThenAuditedSettlementsT
     EXPECT_NEAR(plain.at(1).amount, 0, 1e-9);
 
     for (const char* t : {"FKD", "HXD"}) {
-        exec(QStringLiteral("create table %1_ZB(ID varchar(16),RQ %2,SH varchar(1),JBRMC varchar(10),BZ varchar(50))")
+        exec(QStringLiteral("create table %1_ZB(ID varchar(16),RQ %2,SH varchar(1),JBRMC "
+                            "varchar(10),BZ varchar(50))")
                  .arg(QLatin1String(t), db().dialect().dateTimeType()));
-        exec(QStringLiteral("create table %1_MX(ID varchar(16),DJLX varchar(10),DJID varchar(16),XJS numeric(16,4))")
+        exec(QStringLiteral("create table %1_MX(ID varchar(16),DJLX varchar(10),DJID "
+                            "varchar(16),XJS numeric(16,4))")
                  .arg(QLatin1String(t)));
     }
     exec("insert into FKD_ZB values('F2','2026-03-01 10:00:00','T','李','')");
@@ -190,7 +193,8 @@ TEST_P(PurchaseDialogsTest, StockLimitSuggestions) {
     SuggestByStockLimits(db(), all, rows);
     QStringList got;
     for (int r = 0; r < rows.recordCount(); ++r)
-        got << rows.valueAt(r, "SPBM").toString() + "=" + QString::number(rows.valueAt(r, "DHSL").toDouble());
+        got << rows.valueAt(r, "SPBM").toString() + "=" +
+                   QString::number(rows.valueAt(r, "DHSL").toDouble());
     EXPECT_EQ(got, (QStringList{"P1=8", "P3=14"}));
     EXPECT_NEAR(rows.valueAt(0, "DHDJ").toDouble(), 80, 1e-9);
 
@@ -201,7 +205,8 @@ TEST_P(PurchaseDialogsTest, StockLimitSuggestions) {
     SuggestByStockLimits(db(), one, rows);
     got.clear();
     for (int r = 0; r < rows.recordCount(); ++r)
-        got << rows.valueAt(r, "SPBM").toString() + "=" + QString::number(rows.valueAt(r, "DHSL").toDouble());
+        got << rows.valueAt(r, "SPBM").toString() + "=" +
+                   QString::number(rows.valueAt(r, "DHSL").toDouble());
     EXPECT_EQ(got, (QStringList{"P3=14"}));
 
     // An operator without department rights gets nothing.
@@ -218,7 +223,8 @@ TEST_P(PurchaseDialogsTest, ModelAndSalesSuggestions) {
     exec("insert into XDD_ZB(ID,RQ,BMBM,SH) values('X1','2026-03-02 10:00:00','01','T')");
     exec("insert into XDD_MX(ID,XH,SPBM,SL) values('X1',1,'P1',3)");
     exec("insert into XSD_ZB(ID,RQ,BMBM,SH) values('S1',?,'01','T'),('S2',?,'01','F')",
-         {QDateTime(QDate::currentDate(), QTime(9, 0)), QDateTime(QDate::currentDate(), QTime(9, 0))});
+         {QDateTime(QDate::currentDate(), QTime(9, 0)),
+          QDateTime(QDate::currentDate(), QTime(9, 0))});
     exec("insert into XSD_MX(ID,XH,SPBM,SL) values('S1',1,'P1',10),('S2',1,'P1',50)");
     exec("insert into DHD_ZB(ID,RQ,BMBM,SH,ZZ) values('D1','2025-01-01','01','T','F'),"
          "('D2','2025-01-01','01','T','T')");
@@ -238,7 +244,8 @@ TEST_P(PurchaseDialogsTest, ModelAndSalesSuggestions) {
         SuggestByModel(db(), SuggestionFilter{}, from, to, c.k, rows);
         QStringList got;
         for (int r = 0; r < rows.recordCount(); ++r)
-            got << rows.valueAt(r, "SPBM").toString() + "=" + QString::number(rows.valueAt(r, "DHSL").toDouble());
+            got << rows.valueAt(r, "SPBM").toString() + "=" +
+                       QString::number(rows.valueAt(r, "DHSL").toDouble());
         EXPECT_EQ(got, c.expected);
     }
     EXPECT_DOUBLE_EQ(RoundSuggested(9.75, 0), 10);
@@ -267,7 +274,8 @@ TEST_P(PurchaseDialogsTest, PickerListsAuditedBillsOfTheDepartmentAndItsSections
     };
     const QDate day(2026, 3, 14);
     EXPECT_EQ(ids(ReferenceListing({"RKD_ZB", "01", ""}, day, day)), (QStringList{"A1", "A2"}));
-    EXPECT_EQ(ids(ReferenceListing({"RKD_ZB", "%", ""}, day, day)), (QStringList{"A1", "A2", "A4"}));
+    EXPECT_EQ(ids(ReferenceListing({"RKD_ZB", "%", ""}, day, day)),
+              (QStringList{"A1", "A2", "A4"}));
     EXPECT_EQ(ids(ReferenceListing({"RKD_ZB", "%", "G2"}, day, day)), (QStringList{"A4"}));
     // The number search drops only the dates.
     EXPECT_EQ(ids(ReferenceByNumber({"RKD_ZB", "01", ""}, "A")), (QStringList{"A5", "A1", "A2"}));

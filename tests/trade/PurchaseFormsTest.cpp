@@ -23,7 +23,8 @@ protected:
         TradeTest::SetUp();
         if (!set)
             return;
-        exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) values('01','现金',0,'1001','现金','T'),"
+        exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) "
+             "values('01','现金',0,'1001','现金','T'),"
              "('02','银行',1,'1002','银行存款','T'),('09','多帐户',9,'','','T')");
         exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
         UserDept = QStringLiteral("01");
@@ -57,7 +58,7 @@ TEST_P(PurchaseFormsTest, ReceiptWindowEntersByBarcodeBoxAndAudits) {
     EXPECT_NEAR(f.SQL_MX().asFloat("SL"), 10, 1e-9);
     EXPECT_NEAR(f.SQL_MX().asFloat("DJ"), 10.5, 1e-9);
     EXPECT_NEAR(f.SQL_MX().asFloat("LSJ"), 160, 1e-9); // the product's sale price shown
-    barcode(f, "02"); // a settlement method's short code
+    barcode(f, "02");                                  // a settlement method's short code
     EXPECT_EQ(f.SQL_ZB().asString("JSFSBM"), "02");
     f.DBEdit_XJS->setText("50");
     f.DBEdit_XJS->setModified(true);

@@ -1,10 +1,10 @@
 #include "platform/db/DatasetFields.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/OpenDJForm.h"
 #include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ShellForms.h"
-#include "platform/ui/qt/ReportPreview.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/ui/CG_DHDForm.h"
@@ -32,7 +32,8 @@ protected:
         TradeTest::SetUp();
         if (!set)
             return;
-        exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) values('01','现金',0,'1001','现金','T')");
+        exec("insert into BM_JSFS(BM,MC,LX,KMBM,KMQC,QY_FLAG) "
+             "values('01','现金',0,'1001','现金','T')");
         exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
         UserDept = QStringLiteral("01");
         DefaultSupplier = QStringLiteral("G1");
@@ -241,7 +242,9 @@ TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
 }
 
 // pdfText gives NFKC text (full-width colons come back as ":").
-QString nfkc(const QString& text) { return text.normalized(QString::NormalizationForm_KC); }
+QString nfkc(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC);
+}
 
 // Direct bill prints go to a PDF file while it lives.
 struct PrintToPdf {
@@ -273,8 +276,11 @@ TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(nfkc(QStringLiteral("单据编号：") + no))) << text.toStdString();
     EXPECT_TRUE(text.contains(nfkc(QStringLiteral("供应商：明光镜片厂"))));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00"))
-                    .match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00"))
+            .match(text)
+            .hasMatch())
+        << text.toStdString();
     // The amount in words is the order's total with tax.
     EXPECT_TRUE(text.contains(nfkc(QStringLiteral("合计：") + TFormDM::AmountInWords(468) +
                                    QStringLiteral(" ￥468.00"))));

@@ -1,6 +1,6 @@
+#include "trade/document/PurchaseReceipt.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/document/PurchaseOrder.h"
-#include "trade/document/PurchaseReceipt.h"
 #include "trade/document/PurchaseReturn.h"
 
 namespace {
@@ -29,7 +29,8 @@ TEST_P(PurchaseReceiptTest, AuditPostsStockAndUnauditIsRefusedOnceGoodsWereSold)
     EXPECT_NEAR(partner("YINFYE"), 100, 1e-9);
 
     exec("update KC_KCDTB set KCSL=6, KCJE=60 where BMBM='01' and SPBM='P1'"); // 4 sold
-    EXPECT_EQ(refusal(receipt, false), QStringLiteral("取消审核后，当前行商品的库存数量(6)将为负数！"));
+    EXPECT_EQ(refusal(receipt, false),
+              QStringLiteral("取消审核后，当前行商品的库存数量(6)将为负数！"));
     EXPECT_EQ(scalar("select SH from RKD_ZB where ID='R1'").toString(), "T");
     EXPECT_NEAR(partner("YINFYE"), 100, 1e-9);
 }
@@ -50,7 +51,8 @@ TEST_P(PurchaseReceiptTest, ReceiptCountsIntoItsOrderAndTakesItBackOnUnaudit) {
     receipt.post(true);
     EXPECT_NEAR(number("select YDSL from DHD_MX where ID='D1'"), 3, 1e-9);
     EXPECT_NEAR(number("select WDSL from DHD_MX where ID='D1'"), 2, 1e-9);
-    EXPECT_EQ(scalar("select count(*) from DHD_MX where ID='D1'").toInt(), 1); // P2 not on the order
+    EXPECT_EQ(scalar("select count(*) from DHD_MX where ID='D1'").toInt(),
+              1); // P2 not on the order
     receipt.post(false);
     EXPECT_NEAR(number("select YDSL from DHD_MX where ID='D1'"), 0, 1e-9);
     EXPECT_NEAR(number("select WDSL from DHD_MX where ID='D1'"), 5, 1e-9);
@@ -138,7 +140,8 @@ TEST_P(PurchaseReceiptTest, FallbackSupplierIsCreatedOnlyWithTheSavedBill) {
     db().failAtStatement(0);
     EXPECT_EQ(scalar("select count(*) from BM_WLDW where BM='10001'").toInt(), 0);
     receipt.save();
-    EXPECT_EQ(scalar("select MC from BM_WLDW where BM='10001'").toString(), QStringLiteral("我的供货商"));
+    EXPECT_EQ(scalar("select MC from BM_WLDW where BM='10001'").toString(),
+              QStringLiteral("我的供货商"));
     EXPECT_EQ(scalar("select DWLX from BM_WLDW where BM='10001'").toInt(), 1);
     EXPECT_EQ(scalar("select DWBM from RKD_ZB where ID='R1'").toString(), "10001");
 }

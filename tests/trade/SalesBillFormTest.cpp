@@ -1,8 +1,8 @@
-#include <QLabel>
 #include "platform/db/DatasetFields.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/XS_XSDForm.h"
+#include <QLabel>
 
 #include "platform/ui/qt/DBGrid.h"
 
@@ -51,7 +51,8 @@ TEST_P(SalesBillFormTest, NoOrdinaryCustomerTakesTheWalkInOneCreatedWithTheSave)
     EXPECT_EQ(scalar("select count(*) from BM_WLDW where BM='30001'").toInt(), 0);
     typeLine(*g, "SPBM", "P1");
     ASSERT_TRUE(g->SaveBill(true)) << prompt.texts().join('\n').toStdString();
-    EXPECT_EQ(scalar("select MC from BM_WLDW where BM='30001'").toString(), QStringLiteral("零散客户"));
+    EXPECT_EQ(scalar("select MC from BM_WLDW where BM='30001'").toString(),
+              QStringLiteral("零散客户"));
     EXPECT_EQ(scalar("select DWBM from XSD_ZB").toString(), "30001");
 }
 
@@ -73,7 +74,8 @@ TEST_P(SalesBillFormTest, MemberPricesBarcodeBoxAndAmountReceived) {
     // A member with a card balance starts on the card, which may not take more than is due.
     EXPECT_EQ(f->SQL_ZB().asString("JSFSBM"), "02");
     EXPECT_FALSE(f->SQL_ZBSKSetText("50"));
-    EXPECT_EQ(prompt.last().text, QStringLiteral("使用当前结算方式时,[收款金额]不能大于[应收金额]！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("使用当前结算方式时,[收款金额]不能大于[应收金额]！"));
     f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("01"));
     f->DBLookupComboboxEh_JSFSKeyValueChanged();
     EXPECT_TRUE(f->SQL_ZBSKSetText("50"));
@@ -99,8 +101,9 @@ TEST_P(SalesBillFormTest, MultiAccountAmountGoesThroughTheSplitAndAuditSaysSo) {
     f->DBLookupComboboxEh_JSFS->setCurrentIndex(multi);
     f->DBLookupComboboxEh_JSFSKeyValueChanged();
     EXPECT_FALSE(f->SQL_ZBSKSetText("100"));
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"));
+    EXPECT_EQ(
+        prompt.last().text,
+        QStringLiteral("使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"));
     prompt.answerModal([](QDialog* d) {
         auto* split = static_cast<TFormAssignJE2*>(d);
         split->FormShow();

@@ -206,7 +206,8 @@ TEST_P(SalesBillTest, TwoTillsAuditingOneCouponOnlyOneSucceeds) {
         bill.post(true);
     });
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.first().contains(QStringLiteral("代金券编号(AB)已使用！"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("代金券编号(AB)已使用！")))
+        << errors.first().toStdString();
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where SH='T'").toInt(), 1);
     EXPECT_EQ(couponState("AB"), 1);
 }
@@ -256,7 +257,8 @@ TEST_P(SalesBillTest, AnyFailingStatementOfASalesAuditLeavesEverythingAsBefore) 
                 bill.post(audit);
             } catch (const DbError& e) {
                 db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before) << "statement " << k << ": " << e.text().toStdString();
+                ASSERT_EQ(snapshot(), before)
+                    << "statement " << k << ": " << e.text().toStdString();
                 continue;
             }
             const bool reached = db().statementCount() >= k;

@@ -1,5 +1,5 @@
-#include "tests/trade/SalesFixture.h"
 #include "trade/document/SalesOrder.h"
+#include "tests/trade/SalesFixture.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ TEST_P(SalesOrderTest, AdvanceIsBookedAsAdvanceReceivedAndTakenBack) {
 TEST_P(SalesOrderTest, ReplenishmentIsTheShortfallAndHoldsTheOrder) {
     SalesOrder order(db());
     fillOrder(order, "D1",
-              {{"P1", 10, 80, 4}, {"P2", 3, 50, 5}, {"P1", 2, 80, QVariant()}, {"P2", 4, 50, 4}}, 0);
+              {{"P1", 10, 80, 4}, {"P2", 3, 50, 5}, {"P1", 2, 80, QVariant()}, {"P2", 4, 50, 4}},
+              0);
     order.save();
     order.post(true);
     EXPECT_EQ(SalesOrder::replenishmentOf(db(), "D1"), QString());

@@ -12,11 +12,10 @@ TEST(SalesPricing, MemberAndStoreDiscountTakeTheLower) {
         bool member;
         double level, store, expected;
     } cases[] = {
-        {true, 95, 90, 90},   // the store-wide rate is lower
-        {true, 95, 100, 95},  // store-wide discount off
-        {true, 0, 100, 100},  // SYZK 0 means no discount
-        {true, 0, 90, 90},
-        {false, 80, 100, 100}, // only members have a level discount
+        {true, 95, 90, 90},                         // the store-wide rate is lower
+        {true, 95, 100, 95},                        // store-wide discount off
+        {true, 0, 100, 100},                        // SYZK 0 means no discount
+        {true, 0, 90, 90},   {false, 80, 100, 100}, // only members have a level discount
         {false, 0, 95, 95},
     };
     for (const auto& c : cases)
@@ -31,13 +30,13 @@ TEST(SalesPricing, PointsRulesOfALine) {
         bool hasRule;
         double points;
     } cases[] = {
-        {"3-10", 250, 1, 0, true, 25},  // 10 x JE / 100
-        {"1-50", 250, 1, 0, true, 5},   // JE / 50
-        {"2-4", 250, 3, 0, true, 12},   // 4 x SL
+        {"3-10", 250, 1, 0, true, 25},   // 10 x JE / 100
+        {"1-50", 250, 1, 0, true, 5},    // JE / 50
+        {"2-4", 250, 3, 0, true, 12},    // 4 x SL
         {"4-20", 250, 1, 100, true, 20}, // 20 x XSML / 100
-        {"2-abc", 250, 3, 0, true, 0},  // unreadable number: no extra points
-        {"1-0", 250, 1, 0, true, 0},    // a number of 0 never divides
-        {"3", 250, 1, 0, false, 0},     // no hyphen: the ordinary ratio
+        {"2-abc", 250, 3, 0, true, 0},   // unreadable number: no extra points
+        {"1-0", 250, 1, 0, true, 0},     // a number of 0 never divides
+        {"3", 250, 1, 0, false, 0},      // no hyphen: the ordinary ratio
         {"", 250, 1, 0, false, 0},
     };
     for (const auto& c : cases) {
@@ -122,7 +121,8 @@ TEST(SalesPricing, CouponAllowanceOfTheCounter) {
     EXPECT_TRUE(a.applies);
     EXPECT_DOUBLE_EQ(a.allowed, 40);
     EXPECT_DOUBLE_EQ(a.stillToSpend, 50);
-    EXPECT_EQ(a.hint, QStringLiteral(" 消费已满250元，可抵扣代金券40元。若再消费50元，即可抵扣代金券60元。"));
+    EXPECT_EQ(a.hint, QStringLiteral(
+                          " 消费已满250元，可抵扣代金券40元。若再消费50元，即可抵扣代金券60元。"));
     EXPECT_FALSE(couponAllowance(90, 100, 20).applies);
     a = couponAllowance(300, 100, 20);
     EXPECT_DOUBLE_EQ(a.allowed, 60);

@@ -55,7 +55,8 @@ TEST_P(SalesReturnFormTest, EnteredReturnSavesAuditsAndTakesTheGoodsBack) {
 }
 
 TEST_P(SalesReturnFormTest, CopiedSaleCannotReturnMoreThanWasSold) {
-    exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,YJS,WJS) values('S1',?,'01','K1','王先生','000','T',0,0)",
+    exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,YJS,WJS) "
+         "values('S1',?,'01','K1','王先生','000','T',0,0)",
          {ServerDate});
     exec("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,CBJJ,ZP,DZ,JF) "
          "values('S1',1,'P1','树脂镜片',2,100,200,200,40,'F','T','T')");

@@ -1,5 +1,5 @@
-#include "tests/trade/SalesFixture.h"
 #include "trade/document/SalesReturn.h"
+#include "tests/trade/SalesFixture.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ protected:
     }
     // An audited sale S of customer with one line per quantity of P1 at 100.
     void auditedSale(const QString& no, const QString& customer, const QList<double>& qtys) {
-        exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,YJS,WJS) values(?,?,'01',?,?,'000','T',0,0)",
+        exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,YJS,WJS) "
+             "values(?,?,'01',?,?,'000','T',0,0)",
              {no, ServerDate, customer, customer});
         int xh = 0;
         for (double q : qtys)
@@ -166,7 +167,8 @@ TEST_P(SalesReturnTest, PointsAndSettlementChecks) {
 }
 
 TEST_P(SalesReturnTest, CardValidOnTheServerDateAndExpiredTheDayBefore) {
-    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C1','H1',?,'在用','')", {ServerDate});
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C1','H1',?,'在用','')",
+         {ServerDate});
     SalesReturn bill(db());
     fillReturn(bill, "R1", "H1", {{"P1", 1, 100, 0}}, "02", 100);
     bill.checkSettlement();
@@ -197,8 +199,9 @@ TEST_P(SalesReturnTest, CopiedLinesReturnNoMoreThanIsLeftOfTheSale) {
         first.save();
         FAIL() << "save passed";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.text(),
-                  QStringLiteral("商品[树脂镜片]的退货数量超出原销售单[S1]的可退数量，最多还可退2！"));
+        EXPECT_EQ(
+            e.text(),
+            QStringLiteral("商品[树脂镜片]的退货数量超出原销售单[S1]的可退数量，最多还可退2！"));
     }
     first.SQL_MX.setValueAt(0, first.SQL_MX.fieldIndex("SL"), 2);
     first.SQL_MX.setRecNo(2);

@@ -1,7 +1,7 @@
+#include "trade/document/SettlementSplit.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/document/BarcodePayBridge.h"
 #include "trade/document/DiscountSignOff.h"
-#include "trade/document/SettlementSplit.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +63,7 @@ TEST_P(SettlementSplitTest, CashGivesTheChangeAndNonCashMayNotExceedTheReceivabl
 
 TEST_P(SettlementSplitTest, PointsPayForCashUpToTheReceivable) {
     PointsPerCashYuan = 100;
-    const struct {
-        double due, points, amount;
-    } cases[] = {{25, 1000, 10}, {8, 800, 8}};
+    const struct { double due, points, amount; } cases[] = {{25, 1000, 10}, {8, 800, 8}};
     for (const auto& c : cases) {
         SalesBill bill(db());
         bill100(bill, c.due);
@@ -80,7 +78,8 @@ TEST_P(SettlementSplitTest, PointsPayForCashUpToTheReceivable) {
         EXPECT_DOUBLE_EQ(sk(bill, "08", "DXJF"), c.points) << c.due;
         EXPECT_DOUBLE_EQ(sk(bill, "08"), c.amount) << c.due;
         EXPECT_EQ(text, QStringLiteral("本次共消耗%1点积分，剩余%2点积分。")
-                            .arg(c.points).arg(1000 - c.points));
+                            .arg(c.points)
+                            .arg(1000 - c.points));
         bill.close();
     }
 }
@@ -99,8 +98,10 @@ TEST_P(SettlementSplitTest, CounterCouponsAreCappedByThePromotion) {
     EXPECT_TRUE(split.message.contains(QStringLiteral("若再消费50元，即可抵扣代金券60元。")));
     const int coupon = row(split, 4);
     EXPECT_EQ(split.enterReceived(coupon, 10), QStringLiteral("当前结算方式不能直接输入[收款]！"));
-    EXPECT_EQ(split.enterNote(coupon, "A"), QStringLiteral("不能在[票据号码]中直接填写代金券的号码！"));
-    EXPECT_EQ(split.enterReceived(row(split, 5), 10), QStringLiteral("当前结算方式不能直接输入[收款]！"));
+    EXPECT_EQ(split.enterNote(coupon, "A"),
+              QStringLiteral("不能在[票据号码]中直接填写代金券的号码！"));
+    EXPECT_EQ(split.enterReceived(row(split, 5), 10),
+              QStringLiteral("当前结算方式不能直接输入[收款]！"));
 
     bool ok = false;
     EXPECT_EQ(split.addCoupon("A", ok), QString());
@@ -210,9 +211,12 @@ TEST_P(BarcodeBridgeTest, MissingFolderOrProgramIsNamed) {
 }
 
 TEST_P(SettlementSplitTest, SignOffNeedsTheRightAndWritesPricesAndTotals) {
-    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) values('101','1','张店长','zhang','pw','01','T','''SJTZ''')");
-    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) values('102','2','赵员工','zhao','pw','01','T','')");
-    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) values('201','3','钱店长','zhangq','pw','02','T','''SJTZ''')");
+    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) "
+         "values('101','1','张店长','zhang','pw','01','T','''SJTZ''')");
+    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) "
+         "values('102','2','赵员工','zhao','pw','01','T','')");
+    exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,QX_QT) "
+         "values('201','3','钱店长','zhangq','pw','02','T','''SJTZ''')");
     SalesBill bill(db());
     fillSale(bill, "S1", "K1", {{"P1", 2, 100}});
     bill.save();
@@ -226,7 +230,8 @@ TEST_P(SettlementSplitTest, SignOffNeedsTheRightAndWritesPricesAndTotals) {
     EXPECT_EQ(signOff.checkSigner("", "pw", name), QStringLiteral("请先填写[签单人]！"));
     EXPECT_EQ(signOff.checkSigner("101", "bad", name), QStringLiteral("密码错,请重新填写！"));
     EXPECT_EQ(signOff.checkSigner("102", "pw", name),
-              QStringLiteral("对不起，您没有[调整销售价格权]！\n\n请在[系统维护->权限设置->其它]中设置！"));
+              QStringLiteral(
+                  "对不起，您没有[调整销售价格权]！\n\n请在[系统维护->权限设置->其它]中设置！"));
     ASSERT_EQ(signOff.checkSigner("101", "pw", name), QString());
     EXPECT_EQ(name, QStringLiteral("张店长"));
 

@@ -1,7 +1,7 @@
+#include "trade/document/StockPosting.h"
 #include "platform/db/TransactionScope.h"
 #include "tests/support/Concurrently.h"
 #include "tests/trade/TradeFixture.h"
-#include "trade/document/StockPosting.h"
 
 #include <QThread>
 

@@ -123,5 +123,6 @@ protected:
 };
 
 #define TRADE_ENGINES(Suite)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), \
-                             [](const auto& info) { return engineName(info.param).toStdString(); })
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres),                       \
+        [](const auto& info) { return engineName(info.param).toStdString(); })

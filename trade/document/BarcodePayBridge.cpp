@@ -29,11 +29,13 @@ QString BarcodePayBridge::folder() {
 }
 
 QString BarcodePayBridge::requestFile(Kind kind) {
-    return folder() + (kind == Alipay ? QStringLiteral("AliPayIn.xml") : QStringLiteral("WxPayIn.xml"));
+    return folder() +
+           (kind == Alipay ? QStringLiteral("AliPayIn.xml") : QStringLiteral("WxPayIn.xml"));
 }
 
 QString BarcodePayBridge::answerFile(Kind kind) {
-    return folder() + (kind == Alipay ? QStringLiteral("AliPayOut.xml") : QStringLiteral("WxPayOut.xml"));
+    return folder() +
+           (kind == Alipay ? QStringLiteral("AliPayOut.xml") : QStringLiteral("WxPayOut.xml"));
 }
 
 QString BarcodePayBridge::argument(Kind kind) {
@@ -97,7 +99,8 @@ BarcodePayBridge::Outcome BarcodePayBridge::readAnswer(Kind kind, const Request&
                 message = text;
             } else if (name == QLatin1String("out_trade_no")) {
                 tradeNo = text;
-            } else if (name == QLatin1String("total_amount") || name == QLatin1String("total_fee")) {
+            } else if (name == QLatin1String("total_amount") ||
+                       name == QLatin1String("total_fee")) {
                 amount = text;
             }
         }

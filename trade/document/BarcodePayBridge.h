@@ -16,7 +16,7 @@ public:
         QString tradeNo;  // the bill number
         QString authCode; // the payment code typed or scanned
         double amount = 0;
-        QString body;     // the bill's summary
+        QString body; // the bill's summary
         QString operatorId;
         QString storeId;
     };

@@ -13,7 +13,7 @@ double money(double v) {
 } // namespace
 
 BillPaymentSplit::BillPaymentSplit(Dataset& header, Dataset& lines, Dataset& methods,
-                                 const QString& kind)
+                                   const QString& kind)
     : header_(header), lines_(lines), methods_(methods), kind_(kind) {}
 
 BillPaymentSplit::~BillPaymentSplit() {
@@ -142,8 +142,10 @@ QString BillPaymentSplit::accept() {
         header_.edit();
         if (lines_.recordCount() < 2) {
             const bool one = lines_.recordCount() == 1;
-            header_.setValue(QStringLiteral("JSFSBM"), one ? lines_.valueAt(0, QStringLiteral("BM")) : QVariant());
-            header_.setValue(QStringLiteral("JSFSMC"), one ? lines_.valueAt(0, QStringLiteral("MC")) : QVariant());
+            header_.setValue(QStringLiteral("JSFSBM"),
+                             one ? lines_.valueAt(0, QStringLiteral("BM")) : QVariant());
+            header_.setValue(QStringLiteral("JSFSMC"),
+                             one ? lines_.valueAt(0, QStringLiteral("MC")) : QVariant());
         } else {
             header_.setValue(QStringLiteral("JSFSBM"), multiCode_);
             header_.setValue(QStringLiteral("JSFSMC"), multiName_);

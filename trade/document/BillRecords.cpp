@@ -8,7 +8,8 @@ QList<SettlementStep> SettlementHistory(Connection& conn, const QString& kind,
                                         double paidWithBill) {
     QList<SettlementStep> steps;
     if (!QStringLiteral("DHD,XDD,SKD,FKD").contains(kind))
-        steps << SettlementStep{0, billDate, QStringLiteral("现结算"), QString(), paidWithBill, {}, {}};
+        steps << SettlementStep{0,  billDate, QStringLiteral("现结算"), QString(), paidWithBill,
+                                {}, {}};
     const struct {
         const char* table;
         int sort;
@@ -16,11 +17,13 @@ QList<SettlementStep> SettlementHistory(Connection& conn, const QString& kind,
     } sources[] = {{"SKD", 1, "收款单"}, {"FKD", 2, "付款单"}, {"HXD", 3, "核销单"}};
     for (const auto& s : sources) {
         const QString t = QLatin1String(s.table);
-        if (!conn.tableExists(t + QStringLiteral("_ZB")) || !conn.tableExists(t + QStringLiteral("_MX")))
+        if (!conn.tableExists(t + QStringLiteral("_ZB")) ||
+            !conn.tableExists(t + QStringLiteral("_MX")))
             continue;
         QSqlQuery q = conn.exec(
-            QStringLiteral("select Z.ID,Z.RQ,Z.JBRMC,Z.BZ,M.XJS from %1_ZB Z join %1_MX M on M.ID=Z.ID "
-                           "where Z.SH='T' and M.DJLX=? and M.DJID=?")
+            QStringLiteral(
+                "select Z.ID,Z.RQ,Z.JBRMC,Z.BZ,M.XJS from %1_ZB Z join %1_MX M on M.ID=Z.ID "
+                "where Z.SH='T' and M.DJLX=? and M.DJID=?")
                 .arg(t),
             {kind, billNo});
         while (q.next())
@@ -32,13 +35,14 @@ QList<SettlementStep> SettlementHistory(Connection& conn, const QString& kind,
                                     q.value(2).toString(),
                                     q.value(3).toString()};
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const SettlementStep& a, const SettlementStep& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        return a.id < b.id;
-    });
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const SettlementStep& a, const SettlementStep& b) {
+                         if (a.date != b.date)
+                             return a.date < b.date;
+                         if (a.sort != b.sort)
+                             return a.sort < b.sort;
+                         return a.id < b.id;
+                     });
     double total = 0;
     for (const SettlementStep& s : std::as_const(steps))
         total += s.amount;

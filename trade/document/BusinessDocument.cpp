@@ -244,7 +244,8 @@ void BusinessDocument::save() {
         if (ds->state() == Dataset::Edit || ds->state() == Dataset::Insert)
             ds->post();
     // What is stored decides, not what the window shows: another workstation may have audited.
-    const bool audited = !isNew_ && sameStored(stored_.value(QStringLiteral("SH")), QStringLiteral("T"));
+    const bool audited =
+        !isNew_ && sameStored(stored_.value(QStringLiteral("SH")), QStringLiteral("T"));
     if (audited)
         requireAfterAuditOnly();
 
@@ -269,9 +270,9 @@ void BusinessDocument::save() {
                 renumber(id);
         } else {
             conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
-            const QVariant sh = conn_.scalar(
-                QStringLiteral("select SH from ") + headerTable() + QStringLiteral(" where ID=?"),
-                {id});
+            const QVariant sh = conn_.scalar(QStringLiteral("select SH from ") + headerTable() +
+                                                 QStringLiteral(" where ID=?"),
+                                             {id});
             if (!sh.isValid())
                 throw DbError(QStringLiteral("该单已被删除！"));
             if (!audited && sh.toString() == QLatin1String("T"))
@@ -368,8 +369,9 @@ void BusinessDocument::remove() {
     if (!isNew_) {
         TransactionScope scope(conn_);
         conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
-        const QVariant sh = conn_.scalar(
-            QStringLiteral("select SH from ") + headerTable() + QStringLiteral(" where ID=?"), {id});
+        const QVariant sh = conn_.scalar(QStringLiteral("select SH from ") + headerTable() +
+                                             QStringLiteral(" where ID=?"),
+                                         {id});
         if (sh.toString() == QLatin1String("T"))
             throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
         const QString refusal = kindDeleteRefusal(id);
@@ -404,8 +406,7 @@ void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString
     }
 }
 
-void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceField,
-                                     double amount) {
+void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceField, double amount) {
     Dataset partner(&ctx.conn);
     partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                  {ctx.header.asString(QStringLiteral("DWBM"))});

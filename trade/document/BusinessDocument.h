@@ -130,9 +130,15 @@ protected:
     // Settled: later settlements exist (kinds with XJS: EJS <> XJS).
     virtual bool isSettled(const Dataset& header) const;
     // The kind's own un-audit refusal (after booked and settled), "" for none.
-    virtual QString kindUnauditRefusal(const Dataset& header) { Q_UNUSED(header); return {}; }
+    virtual QString kindUnauditRefusal(const Dataset& header) {
+        Q_UNUSED(header);
+        return {};
+    }
     // The kind's own refusal to delete the stored bill, checked inside the delete, "" for none.
-    virtual QString kindDeleteRefusal(const QString& billNo) { Q_UNUSED(billNo); return {}; }
+    virtual QString kindDeleteRefusal(const QString& billNo) {
+        Q_UNUSED(billNo);
+        return {};
+    }
     // The effects of audit or un-audit (stock, prices, balances, source bills).
     virtual void applyEffects(PostContext& ctx) { Q_UNUSED(ctx); }
     // Rows the kind writes with the bill, inside the saving transaction before the header.

@@ -21,8 +21,8 @@ struct Coupon {
 
 // The coupon of that number joined with its batch.
 Coupon find(Connection& conn, const QString& number);
-// Why the coupon may not pay on date: ")不存在！", ")已使用！", ")尚未到使用期！", ")已过期！" after
-// "代金券编号(" + number; "" when it may.
+// Why the coupon may not pay on date: ")不存在！", ")已使用！", ")尚未到使用期！", ")已过期！"
+// after "代金券编号(" + number; "" when it may.
 QString refusal(const Coupon& coupon, const QString& number, const QDate& date);
 // The numbers of a PH text: split at ",", blanks trimmed, empty parts dropped.
 QStringList numbers(const QString& ph);

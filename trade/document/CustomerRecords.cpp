@@ -34,7 +34,8 @@ double number(const Dataset& ds, int r, const char* field) {
 }
 
 bool haveOpeningBalances(Connection& conn) {
-    return conn.tableExists(QStringLiteral("QCWLD_ZB")) && conn.tableExists(QStringLiteral("QCWLD_MX"));
+    return conn.tableExists(QStringLiteral("QCWLD_ZB")) &&
+           conn.tableExists(QStringLiteral("QCWLD_MX"));
 }
 
 QString startText(Connection& conn) {
@@ -120,7 +121,8 @@ Consumption consumption(Connection& conn, const QString& customerCode) {
     const QString start = startText(conn);
     const QString since = d.dateText(QStringLiteral("RQ")) + QStringLiteral(">=?");
     Consumption out;
-    auto read = [&](const QString& table, int sort, const QString& caption, bool bill, double sign) {
+    auto read = [&](const QString& table, int sort, const QString& caption, bool bill,
+                    double sign) {
         if (!conn.tableExists(table))
             return;
         Dataset ds(&conn);

@@ -35,8 +35,8 @@ struct ConsumptionRow {
     bool open() const { return SORT != 0 && WJS.toDouble() != 0; }
 };
 struct Consumption {
-    QList<ConsumptionRow> rows; // ordered by date, kind, number; the totals row last
-    QString spending;            // the label above the grid
+    QList<ConsumptionRow> rows;      // ordered by date, kind, number; the totals row last
+    QString spending;                // the label above the grid
     QStringList points, storedValue; // three lines each
 };
 Consumption consumption(Connection& conn, const QString& customerCode);

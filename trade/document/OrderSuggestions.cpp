@@ -6,9 +6,9 @@
 
 namespace {
 
-const QString kProductColumns = QStringLiteral(
-    "P.BM as SPBM,P.MC as SPMC,P.SX01,P.SX02,P.SX03,P.SX04,P.JLDW,P.PFJ,P.LSJ,P.HYJ,"
-    "case when P.GZJ>0 then P.GZJ else P.JJ end as DHDJ");
+const QString kProductColumns =
+    QStringLiteral("P.BM as SPBM,P.MC as SPMC,P.SX01,P.SX02,P.SX03,P.SX04,P.JLDW,P.PFJ,P.LSJ,P.HYJ,"
+                   "case when P.GZJ>0 then P.GZJ else P.JJ end as DHDJ");
 
 // The category and supplier conditions on products aliased P.
 QString productCondition(const SuggestionFilter& f, QVariantList& binds) {
@@ -114,7 +114,8 @@ void SuggestBySales(Connection& conn, const SuggestionFilter& filter, int days,
                    d.daysBetween(QStringLiteral("Z.RQ"), d.today()) +
                    QStringLiteral(" between 0 and ?");
     binds << days;
-    sold += deptCondition(filter, QStringLiteral("Z.BMBM"), binds) + QStringLiteral(" group by M.SPBM");
+    sold +=
+        deptCondition(filter, QStringLiteral("Z.BMBM"), binds) + QStringLiteral(" group by M.SPBM");
     QString sql = QStringLiteral("select ") + kProductColumns +
                   QStringLiteral(",S.XSSL as DHSL from (") + sold +
                   QStringLiteral(") S join BM_SP P on P.BM=S.SPBM where 1=1");
@@ -132,8 +133,8 @@ void SuggestBySales(Connection& conn, const SuggestionFilter& filter, int days,
 
 void SuggestByModel(Connection& conn, const SuggestionFilter& filter, const QDate& from,
                     const QDate& to, double k, Dataset& rows) {
-    const QString extra = QStringLiteral(
-        ",0 as XSDHSL,0 as XSCKSL,0 as SJKCSL,0 as CGDHSL,0 as DHSL");
+    const QString extra =
+        QStringLiteral(",0 as XSDHSL,0 as XSCKSL,0 as SJKCSL,0 as CGDHSL,0 as DHSL");
     if (noDepartmentRights(filter)) {
         openEmpty(conn, rows, extra);
         return;
@@ -151,12 +152,16 @@ void SuggestByModel(Connection& conn, const SuggestionFilter& filter, const QDat
     };
     QString columns;
     binds << start << end;
-    columns += billSum("XDD", "SL", QStringLiteral(" and Z.RQ between ? and ?")) + QStringLiteral(" as XSDHSL,");
+    columns += billSum("XDD", "SL", QStringLiteral(" and Z.RQ between ? and ?")) +
+               QStringLiteral(" as XSDHSL,");
     binds << start << end;
-    columns += billSum("XSD", "SL", QStringLiteral(" and Z.RQ between ? and ?")) + QStringLiteral(" as XSCKSL,");
+    columns += billSum("XSD", "SL", QStringLiteral(" and Z.RQ between ? and ?")) +
+               QStringLiteral(" as XSCKSL,");
     columns += QStringLiteral("(select sum(K.KCSL) from KC_KCDTB K where K.SPBM=P.BM") +
-               deptCondition(filter, QStringLiteral("K.BMBM"), binds) + QStringLiteral(") as SJKCSL,");
-    columns += billSum("DHD", "WDSL", QStringLiteral(" and Z.ZZ='F'")) + QStringLiteral(" as CGDHSL");
+               deptCondition(filter, QStringLiteral("K.BMBM"), binds) +
+               QStringLiteral(") as SJKCSL,");
+    columns +=
+        billSum("DHD", "WDSL", QStringLiteral(" and Z.ZZ='F'")) + QStringLiteral(" as CGDHSL");
     QString sql = QStringLiteral("select ") + kProductColumns + QLatin1Char(',') + columns +
                   QStringLiteral(",0 as DHSL from BM_SP P where P.QY_FLAG='T'");
     sql += productCondition(filter, binds) + QStringLiteral(" order by P.LB,P.BM");

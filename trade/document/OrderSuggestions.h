@@ -13,7 +13,7 @@
 struct SuggestionFilter {
     QString department = QStringLiteral("%"); // a code (prefix match) or "%"
     QString category = QStringLiteral("%");   // LB prefix or "%"
-    QString supplier;                        // limits GHSBM while LimitItemsBySupplier is on
+    QString supplier;                         // limits GHSBM while LimitItemsBySupplier is on
 };
 
 // Products with MAX_KC > 0 whose stock is below the minimum (per-department limits of SP_KCYJ

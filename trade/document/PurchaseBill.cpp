@@ -66,9 +66,9 @@ double PurchaseBill::lineDiscounts() {
     double sum = 0;
     const bool editable = !isAudited();
     for (int r = 0; r < SQL_MX.recordCount(); ++r) {
-        const double gross =
-            TFormDM::RoundAmount(QStringLiteral("折扣额"), SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble() *
-                                                             SQL_MX.valueAt(r, QStringLiteral("YJ")).toDouble());
+        const double gross = TFormDM::RoundAmount(
+            QStringLiteral("折扣额"), SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble() *
+                                          SQL_MX.valueAt(r, QStringLiteral("YJ")).toDouble());
         const double discount = money(gross - SQL_MX.valueAt(r, QStringLiteral("JE")).toDouble());
         const QVariant value = discount > 0 ? QVariant(discount) : QVariant();
         if (editable) {
@@ -89,7 +89,8 @@ double PurchaseBill::lineDiscounts() {
 void PurchaseBill::settleTotals() {
     if (!isOpen() || isAudited())
         return;
-    const double due = money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    const double due =
+        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
     const double paid = money(SQL_ZB.asFloat(QStringLiteral("XJS")));
     setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
     setIfChanged(SQL_ZB, QStringLiteral("WJS"), money(due - paid));

@@ -42,7 +42,8 @@ void PurchaseOrder::copyAdvanceToSettlement() {
 
 // Payments settle the advance out of WJS, so WJS differing from YJS means they exist.
 bool PurchaseOrder::isSettled(const Dataset& header) const {
-    return money(header.asFloat(QStringLiteral("WJS")) - header.asFloat(QStringLiteral("YJS"))) != 0;
+    return money(header.asFloat(QStringLiteral("WJS")) - header.asFloat(QStringLiteral("YJS"))) !=
+           0;
 }
 
 QString PurchaseOrder::kindUnauditRefusal(const Dataset& header) {

@@ -70,21 +70,24 @@ void PurchaseReceipt::updateProductPrices(Connection& conn, const Dataset& lines
             for (const auto& [markup, column] : markups) {
                 const double m = product.asFloat(QLatin1String(markup));
                 if (m != 0)
-                    product.setValue(QLatin1String(column),
-                                     TFormDM::RoundTo(PriceDecimals, QString(), price * (1 + m / 100)));
+                    product.setValue(
+                        QLatin1String(column),
+                        TFormDM::RoundTo(PriceDecimals, QString(), price * (1 + m / 100)));
             }
         }
     } else if (salePricesTyped) {
         if (pricesPerDepartment) {
             product.applyUpdates();
             const QVariantList key = {storeCode, code};
-            if (conn.scalar(QStringLiteral("select count(*) from SP_Price where BMBM=? and SPBM=?"), key)
+            if (conn.scalar(QStringLiteral("select count(*) from SP_Price where BMBM=? and SPBM=?"),
+                            key)
                     .toInt() == 0)
                 conn.exec(QStringLiteral("insert into SP_Price(BMBM,BMMC,SPBM) values(?,?,?)"),
                           {storeCode, storeName, code});
-            conn.exec(QStringLiteral("update SP_Price set PFJ=?,LSJ=?,HYJ=? where BMBM=? and SPBM=?"),
-                      {lines.valueAt(row, kSalePrices[0]), lines.valueAt(row, kSalePrices[1]),
-                       lines.valueAt(row, kSalePrices[2]), storeCode, code});
+            conn.exec(
+                QStringLiteral("update SP_Price set PFJ=?,LSJ=?,HYJ=? where BMBM=? and SPBM=?"),
+                {lines.valueAt(row, kSalePrices[0]), lines.valueAt(row, kSalePrices[1]),
+                 lines.valueAt(row, kSalePrices[2]), storeCode, code});
             return;
         }
         for (const QString& f : kSalePrices)
@@ -108,8 +111,9 @@ void PurchaseReceipt::applyEffects(PostContext& ctx) {
         QVariantMap custom;
         for (const char* f : {"DEF1", "DEF2", "DEF3", "DEF4", "DEF5"})
             custom.insert(QLatin1String(f), ctx.lines.valueAt(r, QLatin1String(f)));
-        PostStockLine(ctx.conn, store, product, qty, ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
-                      ctx.audit, ctx.action, custom);
+        PostStockLine(ctx.conn, store, product, qty,
+                      ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(), ctx.audit, ctx.action,
+                      custom);
         if (order.isEmpty())
             continue;
         const QVariant xh = ctx.conn.scalar(
@@ -120,7 +124,8 @@ void PurchaseReceipt::applyEffects(PostContext& ctx) {
                                      "WDSL=coalesce(WDSL,0)-? where ID=? and XH=?"),
                       {sign * qty, sign * qty, order, xh});
     }
-    const double open = DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
+    const double open =
+        DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
     if (open != 0)
         adjustPartner(ctx, QStringLiteral("YINFYE"), open);
 }

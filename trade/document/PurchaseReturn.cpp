@@ -14,7 +14,8 @@ int PurchaseReturn::firstLineWithoutQuantity() const {
 
 void PurchaseReturn::applyEffects(PostContext& ctx) {
     postLines(ctx, false, QStringLiteral("JE"));
-    const double open = DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
+    const double open =
+        DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
     if (open != 0)
         adjustPartner(ctx, QStringLiteral("YINSYE"), open);
 }

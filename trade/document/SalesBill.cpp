@@ -57,7 +57,8 @@ void SalesBill::applyPriceKind(const Dataset& partner) {
         if (!IsProductPriceColumn(priceColumn))
             priceColumn = QStringLiteral("LSJ");
     } else {
-        priceColumn = salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+        priceColumn =
+            salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
     }
     discount = SalesPricing::currentDiscount(
         member, known ? partner.asFloat(QStringLiteral("SYZK")) : 0, StoreDiscountRate);
@@ -72,9 +73,8 @@ void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
                                               "and K.KCSL>0");
     const QString head = QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P ") +
                          join + QStringLiteral(" where P.QY_FLAG='T' and (");
-    const QString stocked = AllowNegativeStock
-                                ? QString()
-                                : QStringLiteral(" and (K.KCSL>0 or P.YD_FLAG='T')");
+    const QString stocked =
+        AllowNegativeStock ? QString() : QStringLiteral(" and (K.KCSL>0 or P.YD_FLAG='T')");
     const QString tail = QLatin1Char(')') + stocked + QStringLiteral(" order by P.LB,P.BM");
     if (mode == 1) {
         rows.open(head + QStringLiteral("P.BM=?") + tail, {storeCode, code});
@@ -90,9 +90,9 @@ void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
 void SalesBill::fillLineFromProduct(const Dataset& product) {
     Dataset& line = SQL_MX;
     const std::pair<const char*, const char*> copied[] = {
-        {"SPBM", "BM"}, {"SPMC", "MC"}, {"SX01", "SX01"}, {"SX02", "SX02"}, {"SX03", "SX03"},
-        {"SX04", "SX04"}, {"JLDW", "JLDW"}, {"JFGZ", "JFGZ"}, {"ZPCX", "ZPCX"},
-        {"JF", "JF_FLAG"}, {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}, {"YD", "YD_FLAG"}};
+        {"SPBM", "BM"},    {"SPMC", "MC"},    {"SX01", "SX01"}, {"SX02", "SX02"}, {"SX03", "SX03"},
+        {"SX04", "SX04"},  {"JLDW", "JLDW"},  {"JFGZ", "JFGZ"}, {"ZPCX", "ZPCX"}, {"JF", "JF_FLAG"},
+        {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}, {"YD", "YD_FLAG"}};
     for (const auto& [to, from] : copied)
         if (product.hasField(QLatin1String(from)))
             line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
@@ -134,9 +134,10 @@ void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
         TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, false);
         return;
     }
-    const QDate date = QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
-    double price = GetAdjustedPrice(storeCode, product, priceColumn,
-                                    date.isValid() ? date : ServerDate);
+    const QDate date =
+        QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
+    double price =
+        GetAdjustedPrice(storeCode, product, priceColumn, date.isValid() ? date : ServerDate);
     if (price > 0 && !fromReceipt) {
         line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
         line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
@@ -187,7 +188,8 @@ void SalesBill::applyGiftPromotion() {
     const QString giftProduct = promotions.valueAt(promo, QStringLiteral("ZPBM")).toString();
     auto findGift = [&](const QString& field, const QString& value) {
         for (int r = 0; r < line.recordCount(); ++r)
-            if (line.valueAt(r, field).toString() == value && isT(line.valueAt(r, QStringLiteral("ZP"))))
+            if (line.valueAt(r, field).toString() == value &&
+                isT(line.valueAt(r, QStringLiteral("ZP"))))
                 return r + 1;
         return 0;
     };
@@ -202,9 +204,11 @@ void SalesBill::applyGiftPromotion() {
         return 0;
     };
     const bool sameProductGiven = rule.ZSSL > 0 || rule.ZSJE > 0;
-    const bool otherGiven = !giftProduct.isEmpty() &&
-                            connection().scalar(QStringLiteral("select BM from BM_SP where BM=?"),
-                                                {giftProduct}).isValid();
+    const bool otherGiven =
+        !giftProduct.isEmpty() &&
+        connection()
+            .scalar(QStringLiteral("select BM from BM_SP where BM=?"), {giftProduct})
+            .isValid();
     if (!out.met) {
         // Without the threshold no gift of this product stays.
         for (int at : {otherGift(), sameGift}) {
@@ -243,7 +247,8 @@ void SalesBill::applyGiftPromotion() {
             for (const char* f : {"JE", "SE", "HJ"})
                 line.setValue(QLatin1String(f), QVariant());
         } else {
-            const double off = -DecimalRounding::roundHalfAway(rule.ZSJE * out.times, AmountDecimals);
+            const double off =
+                -DecimalRounding::roundHalfAway(rule.ZSJE * out.times, AmountDecimals);
             line.setValue(QStringLiteral("SL"), QVariant());
             line.setValue(QStringLiteral("JE"), off);
             line.setValue(QStringLiteral("SE"), QVariant());
@@ -348,12 +353,13 @@ void SalesBill::calcTotals() {
         const char* field;
         const char* caption;
         double sum;
-    } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je}, {"ZSE", "总税额", se},
-                  {"ZHJ", "总合计", hj}, {"ZZK", "总折扣", zk}, {"ZCB", "总成本", cb},
+    } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je},   {"ZSE", "总税额", se},
+                  {"ZHJ", "总合计", hj}, {"ZZK", "总折扣", zk},   {"ZCB", "总成本", cb},
                   {"ZML", "总毛利", ml}, {"YHE", "优惠额", saved}};
     for (const auto& t : totals) {
         const double value = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
-        if (SQL_ZB.asFloat(QLatin1String(t.field)) != value || SQL_ZB.isNull(QLatin1String(t.field)))
+        if (SQL_ZB.asFloat(QLatin1String(t.field)) != value ||
+            SQL_ZB.isNull(QLatin1String(t.field)))
             SQL_ZB.setValue(QLatin1String(t.field), value);
     }
     receivableChanged();
@@ -364,8 +370,10 @@ void SalesBill::calcTotals() {
 void SalesBill::receivableChanged() {
     if (!isOpen() || isAudited())
         return;
-    const double due = money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
-    if (!SQL_ZB.isNull(QStringLiteral("YJS")) && money(SQL_ZB.asFloat(QStringLiteral("YJS"))) == due)
+    const double due =
+        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    if (!SQL_ZB.isNull(QStringLiteral("YJS")) &&
+        money(SQL_ZB.asFloat(QStringLiteral("YJS"))) == due)
         return;
     SQL_ZB.setValue(QStringLiteral("YJS"), due);
     if (SQL_ZB.asFloat(QStringLiteral("SK")) != 0) {
@@ -380,7 +388,8 @@ void SalesBill::receivableChanged() {
 
 void SalesBill::receivedChanged() {
     const double received = SQL_ZB.asFloat(QStringLiteral("SK"));
-    const SalesPricing::Spread s = SalesPricing::spreadReceived(received, SQL_ZB.asFloat(QStringLiteral("YJS")));
+    const SalesPricing::Spread s =
+        SalesPricing::spreadReceived(received, SQL_ZB.asFloat(QStringLiteral("YJS")));
     SQL_ZB.setValue(QStringLiteral("XJS"), s.settled);
     SQL_ZB.setValue(QStringLiteral("EJS"), s.settled);
     SQL_ZB.setValue(QStringLiteral("WJS"), s.open);
@@ -446,9 +455,11 @@ void SalesBill::save() {
     }
     Connection& c = connection();
     TransactionScope scope(c);
-    if (!c.scalar(QStringLiteral("select BM from BM_WLDW where BM=?"), {QStringLiteral("30001")}).isValid())
-        c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
-                              "values(?,?,?,4,'T',0,0,0,0,0)"),
+    if (!c.scalar(QStringLiteral("select BM from BM_WLDW where BM=?"), {QStringLiteral("30001")})
+             .isValid())
+        c.exec(QStringLiteral(
+                   "insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
+                   "values(?,?,?,4,'T',0,0,0,0,0)"),
                {QStringLiteral("30001"), QStringLiteral("零散客户"), QStringLiteral("LSKH")});
     BusinessDocument::save();
     scope.commit();
@@ -477,7 +488,8 @@ QString SalesBill::checkSettlement() {
             if (!member)
                 return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
             if (PointsPerCashYuan <= 0)
-                return QStringLiteral("系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
+                return QStringLiteral(
+                    "系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
             const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
             if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
                 SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
@@ -505,8 +517,8 @@ QString SalesBill::checkSettlement() {
 
 SalesBill::CardCheck SalesBill::checkMemberCard() {
     CardCheck check;
-    const bool paysFromAccount = SQL_ZB.asFloat(QStringLiteral("CZJE")) > 0 ||
-                                 SQL_ZB.asFloat(QStringLiteral("DXJF")) > 0;
+    const bool paysFromAccount =
+        SQL_ZB.asFloat(QStringLiteral("CZJE")) > 0 || SQL_ZB.asFloat(QStringLiteral("DXJF")) > 0;
     if (!paysFromAccount && cardNumber.isEmpty())
         return check;
     Dataset card(&connection());
@@ -514,9 +526,10 @@ SalesBill::CardCheck SalesBill::checkMemberCard() {
         card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
     } else {
         const QString customer = SQL_ZB.asString(QStringLiteral("DWBM"));
-        card.open(connection().dialect().limit(
-                      QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
-                  {customer, QStringLiteral("在用")});
+        card.open(
+            connection().dialect().limit(
+                QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
+            {customer, QStringLiteral("在用")});
         // A member whose cards are all lost or stopped may not pay from the account.
         if (card.isEmpty())
             card.open(connection().dialect().limit(
@@ -526,7 +539,8 @@ SalesBill::CardCheck SalesBill::checkMemberCard() {
     if (card.isEmpty())
         return check;
     check.checked = true;
-    const QDate until = QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
+    const QDate until =
+        QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
     const QString state = card.asString(QStringLiteral("STATE"));
     if (until.isValid() && until < ServerDate)
         check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
@@ -548,10 +562,11 @@ bool SalesBill::sellsBelowCost() {
     for (int r = 0; r < SQL_MX.recordCount(); ++r) {
         if (isT(SQL_MX.valueAt(r, QStringLiteral("ZP"))))
             continue;
-        const double cost = connection()
-                                .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
-                                        {store, SQL_MX.valueAt(r, QStringLiteral("SPBM"))})
-                                .toDouble();
+        const double cost =
+            connection()
+                .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                        {store, SQL_MX.valueAt(r, QStringLiteral("SPBM"))})
+                .toDouble();
         if (cost > SQL_MX.valueAt(r, QStringLiteral("DJ")).toDouble())
             return true;
     }
@@ -571,10 +586,11 @@ void SalesBill::postLinesOut(PostContext& ctx) {
             if (floor > price)
                 throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") +
                               DecimalRounding::decimalText(floor) + QStringLiteral(")！"));
-            const double cost = ctx.conn
-                                    .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
-                                            {store, product})
-                                    .toDouble();
+            const double cost =
+                ctx.conn
+                    .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                            {store, product})
+                    .toDouble();
             if (cost > price && (!canLowPrice || (WarnBelowCost && !belowCostConfirmed)))
                 throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
         }
@@ -607,7 +623,8 @@ void SalesBill::applyEffects(PostContext& ctx) {
     const QStringList coupons = storedCoupons(ctx);
     if (!coupons.isEmpty()) {
         if (ctx.audit)
-            CashCoupon::use(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")), ServerDate);
+            CashCoupon::use(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")),
+                            ServerDate);
         else
             CashCoupon::release(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")));
     }

@@ -19,7 +19,7 @@ public:
     QString storeCode;
     QString priceColumn = QStringLiteral("LSJ"); // the BM_SP column in force
     QString salesType = QStringLiteral("零售");
-    double discount = 100;                       // the current discount
+    double discount = 100; // the current discount
     bool member = false, doublePoints = false;
     QString cardNumber; // read by the card key
     bool lastPrice = false;

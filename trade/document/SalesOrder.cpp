@@ -42,9 +42,10 @@ QVariant SalesOrder::storeStock(const QString& productCode) {
 void SalesOrder::copyFromOrder(const QString& orderNo) {
     Dataset lines(&connection());
     lines.open(QStringLiteral("select * from XDD_MX where ID=? order by XH"), {orderNo});
-    static const char* const copied[] = {
-        "SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "JFGZ", "SL", "YJ", "YJ_HS",
-        "ZK",   "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE", "RT", "SE", "HJ", "ZP", "DZ", "JF"};
+    static const char* const copied[] = {"SPBM", "SPMC",  "SX01",   "SX02",   "SX03",  "SX04",
+                                         "JLDW", "JFGZ",  "SL",     "YJ",     "YJ_HS", "ZK",
+                                         "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE",    "RT",
+                                         "SE",   "HJ",    "ZP",     "DZ",     "JF"};
     for (int r = 0; r < lines.recordCount(); ++r) {
         if (r == 0 && !SQL_MX.isEmpty() && SQL_MX.asString(QStringLiteral("SPBM")).isEmpty())
             SQL_MX.edit();
@@ -100,14 +101,16 @@ QString SalesOrder::checkAdvance() const {
 QString SalesOrder::replenishmentOf(Connection& conn, const QString& orderNo) {
     if (orderNo.isEmpty())
         return {};
-    return conn.scalar(conn.dialect().limit(
-                           QStringLiteral("select ID from BHD_ZB where ID_XDD=? order by ID"), 1),
-                       {orderNo})
+    return conn
+        .scalar(conn.dialect().limit(
+                    QStringLiteral("select ID from BHD_ZB where ID_XDD=? order by ID"), 1),
+                {orderNo})
         .toString();
 }
 
 bool SalesOrder::isSettled(const Dataset& header) const {
-    return money(header.asFloat(QStringLiteral("WJS"))) != money(header.asFloat(QStringLiteral("YJS")));
+    return money(header.asFloat(QStringLiteral("WJS"))) !=
+           money(header.asFloat(QStringLiteral("YJS")));
 }
 
 QString SalesOrder::kindUnauditRefusal(const Dataset& header) {
@@ -163,9 +166,10 @@ void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
 void ReplenishmentBill::lineChanged() {
     if (SQL_MX.state() == Dataset::Browse)
         SQL_MX.edit();
-    SQL_MX.setValue(QStringLiteral("JE"),
-                    TFormDM::RoundAmount(QStringLiteral("金额"), SQL_MX.asFloat(QStringLiteral("DJ")) *
-                                                                   SQL_MX.asFloat(QStringLiteral("SL"))));
+    SQL_MX.setValue(
+        QStringLiteral("JE"),
+        TFormDM::RoundAmount(QStringLiteral("金额"), SQL_MX.asFloat(QStringLiteral("DJ")) *
+                                                         SQL_MX.asFloat(QStringLiteral("SL"))));
 }
 
 void ReplenishmentBill::calcTotals() {

@@ -36,19 +36,27 @@ double rulePoints(const PointsRule& rule, double je, double sl, double xsml, int
         return 0;
     double points = 0;
     switch (rule.type) {
-    case 1: points = je / rule.number; break;
-    case 2: points = rule.number * sl; break;
-    case 3: points = rule.number * je / 100; break;
-    case 4: points = rule.number * xsml / 100; break;
+    case 1:
+        points = je / rule.number;
+        break;
+    case 2:
+        points = rule.number * sl;
+        break;
+    case 3:
+        points = rule.number * je / 100;
+        break;
+    case 4:
+        points = rule.number * xsml / 100;
+        break;
     }
     return TFormDM::RoundTo(decimals, QString(), points);
 }
 
-double billPoints(double base, double paidByPoints, double couponAmount, double rate,
-                  int decimals, double extraPoints, bool doublePoints) {
-    const double ordinary =
-        rate > 0 ? TFormDM::RoundTo(decimals, QString(), (base - paidByPoints - couponAmount) / rate)
-                 : 0;
+double billPoints(double base, double paidByPoints, double couponAmount, double rate, int decimals,
+                  double extraPoints, bool doublePoints) {
+    const double ordinary = rate > 0 ? TFormDM::RoundTo(decimals, QString(),
+                                                        (base - paidByPoints - couponAmount) / rate)
+                                     : 0;
     const double points = ordinary + extraPoints;
     if (points <= 0)
         return 0;

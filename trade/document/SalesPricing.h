@@ -24,15 +24,15 @@ double rulePoints(const PointsRule& rule, double je, double sl, double xsml, int
 
 // Points a member earns by the bill: (base - paid by points - coupons) / rate rounded to
 // decimals, plus the rule points, doubled for double-point members; 0 when not above 0.
-double billPoints(double base, double paidByPoints, double couponAmount, double rate,
-                  int decimals, double extraPoints, bool doublePoints);
+double billPoints(double base, double paidByPoints, double couponAmount, double rate, int decimals,
+                  double extraPoints, bool doublePoints);
 
 // Received amount SK on the header against the receivable YJS, spread onto the first
 // settlement line.
 struct Spread {
-    double settled = 0; // XJS = EJS
-    double open = 0;    // WJS
-    double change = 0;  // ZL (also the first line's ZL)
+    double settled = 0;     // XJS = EJS
+    double open = 0;        // WJS
+    double change = 0;      // ZL (also the first line's ZL)
     double lineSettled = 0; // the first line's JSJE
 };
 Spread spreadReceived(double received, double due);

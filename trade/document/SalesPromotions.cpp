@@ -2,7 +2,6 @@
 
 #include "masterdata/GiftPromotion.h"
 
-
 namespace {
 
 const SalesPromotions*& installed() {

@@ -51,7 +51,8 @@ void SalesReturn::applyPartner(const Dataset& partner) {
         if (!IsProductPriceColumn(priceColumn))
             priceColumn = QStringLiteral("LSJ");
     } else {
-        priceColumn = salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+        priceColumn =
+            salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
     }
 }
 
@@ -71,9 +72,9 @@ void SalesReturn::fillLineFromProduct(const Dataset& product) {
     if (line.state() == Dataset::Browse)
         line.edit();
     const std::pair<const char*, const char*> copied[] = {
-        {"SPBM", "BM"}, {"SPMC", "MC"}, {"SX01", "SX01"}, {"SX02", "SX02"}, {"SX03", "SX03"},
-        {"SX04", "SX04"}, {"JLDW", "JLDW"}, {"JFGZ", "JFGZ"}, {"JF", "JF_FLAG"},
-        {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}};
+        {"SPBM", "BM"},    {"SPMC", "MC"},    {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SX03", "SX03"},  {"SX04", "SX04"},  {"JLDW", "JLDW"}, {"JFGZ", "JFGZ"},
+        {"JF", "JF_FLAG"}, {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}};
     for (const auto& [to, from] : copied)
         line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
     for (const char* flag : {"JF", "ZP", "DZ"})
@@ -102,9 +103,10 @@ void SalesReturn::priceCurrentLine(bool repricing) {
         TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, false);
         return;
     }
-    const QDate date = QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
-    double price = GetAdjustedPrice(storeCode, product, priceColumn,
-                                    date.isValid() ? date : ServerDate);
+    const QDate date =
+        QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
+    double price =
+        GetAdjustedPrice(storeCode, product, priceColumn, date.isValid() ? date : ServerDate);
     if (price > 0) {
         // A promotional price is neither discounted nor scored.
         line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
@@ -148,11 +150,11 @@ void SalesReturn::copyFromSale(const QString& saleNo) {
     Dataset lines(&connection());
     lines.open(QStringLiteral("select * from XSD_MX where ID=? order by XH"), {saleNo});
     static const char* const copied[] = {
-        "SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "JFGZ", "SL", "YJ", "YJ_HS",
-        "ZK",   "DJ",   "DJ_HS", "JE",  "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"};
+        "SPBM", "SPMC", "SX01",  "SX02", "SX03", "SX04", "JLDW", "JFGZ", "SL", "YJ", "YJ_HS",
+        "ZK",   "DJ",   "DJ_HS", "JE",   "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"};
     for (int r = 0; r < lines.recordCount(); ++r) {
-        const bool fillCurrent = r == 0 && !SQL_MX.isEmpty() &&
-                                 SQL_MX.asString(QStringLiteral("SPBM")).isEmpty();
+        const bool fillCurrent =
+            r == 0 && !SQL_MX.isEmpty() && SQL_MX.asString(QStringLiteral("SPBM")).isEmpty();
         if (fillCurrent)
             SQL_MX.edit();
         else
@@ -185,8 +187,9 @@ void SalesReturn::calcTotals() {
         const bool gift = isT(line.valueAt(r, QStringLiteral("ZP")));
         const double off = money(v("YJ") * qty) - amount;
         const QVariant offValue = (off > 0 && !gift) ? QVariant(money(off)) : QVariant();
-        for (const auto& [field, value] :
-             {std::pair<const char*, QVariant>{"XSCB", cost}, {"XSML", margin}, {"ZKJE", offValue}}) {
+        for (const auto& [field, value] : {std::pair<const char*, QVariant>{"XSCB", cost},
+                                           {"XSML", margin},
+                                           {"ZKJE", offValue}}) {
             const int at = line.fieldIndex(QLatin1String(field));
             const QVariant now = line.valueAt(r, at);
             if (now.isNull() != value.isNull() || now.toDouble() != value.toDouble())
@@ -230,7 +233,8 @@ void SalesReturn::calcTotals() {
 void SalesReturn::dueChanged() {
     if (!isOpen() || isAudited())
         return;
-    const double due = money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    const double due =
+        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
     const double paid = money(SQL_ZB.asFloat(QStringLiteral("XJS")));
     setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
     setIfChanged(SQL_ZB, QStringLiteral("WJS"), money(due - paid));
@@ -300,7 +304,8 @@ QString SalesReturn::checkSettlement() {
             if (!member)
                 return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
             if (PointsPerCashYuan <= 0)
-                return QStringLiteral("系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
+                return QStringLiteral(
+                    "系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
             const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
             if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
                 SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
@@ -369,13 +374,15 @@ SalesReturn::CardCheck SalesReturn::checkMemberCard() {
     if (!cardNumber.isEmpty())
         card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
     else
-        card.open(connection().dialect().limit(
-                      QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
-                  {SQL_ZB.asString(QStringLiteral("DWBM")), QStringLiteral("在用")});
+        card.open(
+            connection().dialect().limit(
+                QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
+            {SQL_ZB.asString(QStringLiteral("DWBM")), QStringLiteral("在用")});
     if (card.isEmpty())
         return check;
     check.checked = true;
-    const QDate until = QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
+    const QDate until =
+        QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
     const QString state = card.asString(QStringLiteral("STATE"));
     if (until.isValid() && until < ServerDate)
         check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
@@ -403,8 +410,8 @@ void SalesReturn::applyEffects(PostContext& ctx) {
         const QString sale = ctx.header.asString(QStringLiteral("ID_XSD"));
         if (!sale.isEmpty()) {
             // Two returns of one sale audit one after the other.
-            ctx.conn.exec(ctx.conn.dialect().lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID")),
-                          {sale});
+            ctx.conn.exec(
+                ctx.conn.dialect().lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID")), {sale});
             const QString refusal = checkReturnable(ctx.conn, ctx.header, ctx.lines);
             if (!refusal.isEmpty())
                 throw DbError(refusal);

@@ -183,9 +183,11 @@ QString SettlementSplit::confirm() {
     if (counter_) {
         if (lines_.recordCount() <= 1) {
             header_.setValue(QStringLiteral("JSFSBM"),
-                             lines_.isEmpty() ? QVariant() : lines_.valueAt(0, QStringLiteral("BM")));
+                             lines_.isEmpty() ? QVariant()
+                                              : lines_.valueAt(0, QStringLiteral("BM")));
             header_.setValue(QStringLiteral("JSFSMC"),
-                             lines_.isEmpty() ? QVariant() : lines_.valueAt(0, QStringLiteral("MC")));
+                             lines_.isEmpty() ? QVariant()
+                                              : lines_.valueAt(0, QStringLiteral("MC")));
         } else {
             header_.setValue(QStringLiteral("JSFSBM"), multiCode_);
             header_.setValue(QStringLiteral("JSFSMC"), multiName_);
@@ -275,7 +277,8 @@ QString SettlementSplit::addCoupon(const QString& typed, bool& ok) {
 }
 
 QString SettlementSplit::payName(BarcodePayBridge::Kind kind) {
-    return kind == BarcodePayBridge::Alipay ? QStringLiteral("支付宝支付") : QStringLiteral("微信支付");
+    return kind == BarcodePayBridge::Alipay ? QStringLiteral("支付宝支付")
+                                            : QStringLiteral("微信支付");
 }
 
 QString SettlementSplit::barcodeRefusal(BarcodePayBridge::Kind kind) const {
@@ -287,7 +290,8 @@ QString SettlementSplit::barcodeRefusal(BarcodePayBridge::Kind kind) const {
     return {};
 }
 
-QString SettlementSplit::barcodePay(BarcodePayBridge::Kind kind, const QString& authCode, bool& ok) {
+QString SettlementSplit::barcodePay(BarcodePayBridge::Kind kind, const QString& authCode,
+                                    bool& ok) {
     ok = false;
     const int row = lineOfKind(kind == BarcodePayBridge::Alipay ? 5 : 6);
     const QString name = payName(kind);
@@ -301,7 +305,8 @@ QString SettlementSplit::barcodePay(BarcodePayBridge::Kind kind, const QString& 
     request.operatorId = UserCode;
     request.storeId = header_.asString(QStringLiteral("BMBM"));
     if (!BarcodePayBridge::writeRequest(kind, request))
-        return QStringLiteral("[") + BarcodePayBridge::requestFile(kind) + QStringLiteral("]文件无法写入！");
+        return QStringLiteral("[") + BarcodePayBridge::requestFile(kind) +
+               QStringLiteral("]文件无法写入！");
     if (!QFile::exists(BarcodePayBridge::program()))
         return QStringLiteral("[") + BarcodePayBridge::program() + QStringLiteral("]文件不存在！");
     const BarcodePayBridge::Outcome outcome = BarcodePayBridge::pay(kind, request);

@@ -80,10 +80,12 @@ void TFormAssignJE1::FormShow() {
 }
 
 void TFormAssignJE1::showSums() {
-    const QString paid = TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("XJS")));
-    const QString open = TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("WJS")));
-    Label_Sum->setText(QStringLiteral("本次结算：") + paid.trimmed() + QStringLiteral("    未结算：") +
-                       open.trimmed());
+    const QString paid =
+        TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("XJS")));
+    const QString open =
+        TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("WJS")));
+    Label_Sum->setText(QStringLiteral("本次结算：") + paid.trimmed() +
+                       QStringLiteral("    未结算：") + open.trimmed());
 }
 
 void TFormAssignJE1::btOKClick() {

@@ -157,7 +157,8 @@ void TFormAssignJE2::showTotals() {
     if (split_->counterMode()) {
         Label_Big->setText(QStringLiteral("应收：") + fmt(header_.asFloat(QStringLiteral("YJS"))) +
                            QStringLiteral("  收款：") + fmt(header_.asFloat(QStringLiteral("SK"))) +
-                           QStringLiteral("  欠款：") + fmt(header_.asFloat(QStringLiteral("WJS"))) +
+                           QStringLiteral("  欠款：") +
+                           fmt(header_.asFloat(QStringLiteral("WJS"))) +
                            QStringLiteral("  找零：") + fmt(header_.asFloat(QStringLiteral("ZL"))));
         return;
     }
@@ -165,10 +166,11 @@ void TFormAssignJE2::showTotals() {
     const struct {
         const char* field;
         QString text;
-    } footers[] = {{"SK", fmt(header_.asFloat(QStringLiteral("SK")))},
-                   {"ZL", TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("ZL")))},
-                   {"JSJE", QStringLiteral("合计 ") + fmt(header_.asFloat(QStringLiteral("XJS"))) +
-                                QStringLiteral("  欠款 ") + fmt(header_.asFloat(QStringLiteral("WJS")))}};
+    } footers[] = {
+        {"SK", fmt(header_.asFloat(QStringLiteral("SK")))},
+        {"ZL", TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("ZL")))},
+        {"JSJE", QStringLiteral("合计 ") + fmt(header_.asFloat(QStringLiteral("XJS"))) +
+                     QStringLiteral("  欠款 ") + fmt(header_.asFloat(QStringLiteral("WJS")))}};
     for (const auto& f : footers) {
         const int c = DBGridEh1->indexOfField(QLatin1String(f.field));
         if (c < 0)
@@ -216,7 +218,8 @@ void TFormAssignJE2::FormShow() {
     btVoucher->setEnabled(split_->couponEnabled);
     if (split_->message.isEmpty() && !counter)
         Label_Message->hide();
-    Label_Message->setText(split_->message.isEmpty() ? QStringLiteral("无提示信息") : split_->message);
+    Label_Message->setText(split_->message.isEmpty() ? QStringLiteral("无提示信息")
+                                                     : split_->message);
     btReset->show();
     showTotals();
     DBGridEh1->setFocus();
@@ -227,7 +230,8 @@ void TFormAssignJE2::SQL_JSSKSetText(const QString& text) {
     if (row < 0)
         return;
     double value = 0;
-    if (!TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"), value))
+    if (!TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"),
+                                    value))
         return;
     const QString why = split_->enterReceived(row, value);
     if (!why.isEmpty())
@@ -283,7 +287,8 @@ void TFormAssignJE2::btVoucherClick() {
         return;
     }
     QString number;
-    if (!DMWindows::InputQuery(QStringLiteral("代金券输入"), QStringLiteral("请输入代金券编号："), 0, number))
+    if (!DMWindows::InputQuery(QStringLiteral("代金券输入"), QStringLiteral("请输入代金券编号："),
+                               0, number))
         return;
     bool ok = false;
     try {
@@ -304,7 +309,8 @@ void TFormAssignJE2::barcodePay(BarcodePayBridge::Kind kind) {
         return;
     }
     QString code;
-    if (!DMWindows::InputQuery(SettlementSplit::payName(kind), QStringLiteral("请输入付款码："), 0, code))
+    if (!DMWindows::InputQuery(SettlementSplit::payName(kind), QStringLiteral("请输入付款码："), 0,
+                               code))
         return;
     bool ok = false;
     const QString text = split_->barcodePay(kind, code.trimmed(), ok);
@@ -337,16 +343,33 @@ void TFormAssignJE2::closeEvent(QCloseEvent* event) {
 
 int TFormAssignJE2::FormKeyDown(int key) {
     switch (key) {
-    case Qt::Key_Escape: reject(); return 1;
+    case Qt::Key_Escape:
+        reject();
+        return 1;
     case Qt::Key_F1:
-    case Qt::Key_Plus: btOKClick(); return 1;
-    case Qt::Key_F2: btResetClick(); return 1;
-    case Qt::Key_F3: btExchangeClick(); return 1;
-    case Qt::Key_F4: btWxPayClick(); return 1;
-    case Qt::Key_F5: btAliPayClick(); return 1;
-    case Qt::Key_F6: btVoucherClick(); return 1;
-    case Qt::Key_Asterisk: DBGridEh1->setFocus(); return 1;
-    default: return 0;
+    case Qt::Key_Plus:
+        btOKClick();
+        return 1;
+    case Qt::Key_F2:
+        btResetClick();
+        return 1;
+    case Qt::Key_F3:
+        btExchangeClick();
+        return 1;
+    case Qt::Key_F4:
+        btWxPayClick();
+        return 1;
+    case Qt::Key_F5:
+        btAliPayClick();
+        return 1;
+    case Qt::Key_F6:
+        btVoucherClick();
+        return 1;
+    case Qt::Key_Asterisk:
+        DBGridEh1->setFocus();
+        return 1;
+    default:
+        return 0;
     }
 }
 

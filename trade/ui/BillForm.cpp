@@ -31,8 +31,8 @@ constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
 
 const QStringList& arithmeticFields() {
-    static const QStringList fields = {"SL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS",
-                                       "RT", "JE", "SE",    "HJ"};
+    static const QStringList fields = {"SL",    "YJ", "YJ_HS", "ZK", "DJ",
+                                       "DJ_HS", "RT", "JE",    "SE", "HJ"};
     return fields;
 }
 
@@ -49,10 +49,9 @@ void ShowBillError(QWidget* owner, const QString& text) {
 TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
                      QWidget* owner)
     // The lists are members declared before the document: they take its connection first.
-    : MdiChildForm(owner), deptList(&document->connection()),
-      staffList(&document->connection()), methodList(&document->connection()),
-      hotKeys(&document->connection()), partnerRow(&document->connection()),
-      doc_(std::move(document)) {
+    : MdiChildForm(owner), deptList(&document->connection()), staffList(&document->connection()),
+      methodList(&document->connection()), hotKeys(&document->connection()),
+      partnerRow(&document->connection()), doc_(std::move(document)) {
     setObjectName(QStringLiteral("Form") + caption);
     setWindowTitle(caption);
     setKeyPreview(true);
@@ -169,7 +168,8 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
         if (!settingNumber_)
             Edit_IDChange();
     });
-    connect(Edit_ID, &QLineEdit::editingFinished, this, [this] { guarded([this] { Edit_IDExit(); }); });
+    connect(Edit_ID, &QLineEdit::editingFinished, this,
+            [this] { guarded([this] { Edit_IDExit(); }); });
     connect(DBEdit_DWBM, &QLineEdit::editingFinished, this, [this] {
         if (!DBEdit_DWBM->isModified())
             return;
@@ -207,7 +207,8 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
             changed();
         headerFieldChanged(field);
     };
-    connect(&lines, &Dataset::currentChanged, this, [this] { guarded([this] { currentLineChanged(); }); });
+    connect(&lines, &Dataset::currentChanged, this,
+            [this] { guarded([this] { currentLineChanged(); }); });
     DatasetFields::of(lines).define(QStringLiteral("SPBM"), FieldKind::String).onSetText =
         [this](Dataset&, const QString&, const QString& text) {
             guarded([&] { SQL_MXSPBMSetText(text.trimmed()); });
@@ -294,9 +295,8 @@ QCheckBox* TBillForm::addHeaderCheck(const QString& objectName, const QString& f
     connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
         if (!doc_->isOpen() || showing_)
             return;
-        guarded([&] {
-            doc_->SQL_ZB.setValue(field, on ? QStringLiteral("T") : QStringLiteral("F"));
-        });
+        guarded(
+            [&] { doc_->SQL_ZB.setValue(field, on ? QStringLiteral("T") : QStringLiteral("F")); });
     });
     return box;
 }
@@ -325,10 +325,9 @@ void TBillForm::showHeader() {
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
-    selectCombo(DBLookupComboboxEh_JSFS,
-                open && doc_->SQL_ZB.hasField(QStringLiteral("JSFSBM"))
-                    ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM"))
-                    : QString());
+    selectCombo(DBLookupComboboxEh_JSFS, open && doc_->SQL_ZB.hasField(QStringLiteral("JSFSBM"))
+                                             ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM"))
+                                             : QString());
     QString state;
     if (open)
         state = QStringLiteral("制单人：") + doc_->SQL_ZB.asString(QStringLiteral("ZDR")) +
@@ -385,10 +384,10 @@ void TBillForm::FormCreate() {
     for (const QString& f : lineNumberFields())
         fields.define(f, FieldKind::BCD).displayFormat = QStringLiteral("0.00");
     TFormDM::ApplyFieldFormats(doc_->SQL_MX);
-    TFormDM::HookBCDSetText(doc_->SQL_MX, [](Dataset& ds, const QString& field,
-                                             const QString& text) {
-        TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
-    });
+    TFormDM::HookBCDSetText(
+        doc_->SQL_MX, [](Dataset& ds, const QString& field, const QString& text) {
+            TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
+        });
     guarded([this] {
         TFormDM::OpenHotKeys(kind(), hotKeys);
         TFormDM::OpenDeptList(deptList, false, true, QString());
@@ -397,7 +396,7 @@ void TBillForm::FormCreate() {
             DBLookupComboboxEh_BM->addItem(deptList.valueAt(r, "MC").toString(),
                                            deptList.valueAt(r, "BM"));
         methodList.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (") +
-                            acceptedPayKinds() + QStringLiteral(") order by BM"));
+                        acceptedPayKinds() + QStringLiteral(") order by BM"));
         DBLookupComboboxEh_JSFS->clear();
         for (int r = 0; r < methodList.recordCount(); ++r)
             DBLookupComboboxEh_JSFS->addItem(methodList.valueAt(r, "MC").toString(),
@@ -412,8 +411,8 @@ bool TBillForm::FormCloseQuery() {
         return true;
     bool pending = dirty_;
     if (!doc_->isNew()) {
-        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
-                  TFormDM::HasPendingChanges(doc_->SQL_MX);
+        pending =
+            TFormDM::HasPendingChanges(doc_->SQL_ZB) || TFormDM::HasPendingChanges(doc_->SQL_MX);
     }
     if (!pending)
         return true;
@@ -521,9 +520,10 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     const QString kindOnly = partnerCondition();
     if (typed) {
         const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                      QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-                  {text, like, like, like});
+        rows.open(
+            QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+            {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
                       QStringLiteral(" and BM=?"),
@@ -620,9 +620,9 @@ void TBillForm::DBLookupComboboxEh_JBRKeyValueChanged() {
     if (sender() == DBLookupComboboxEh_JBR && isOpenUnaudited())
         h.setValue(QStringLiteral("JBRBM"), comboCode(DBLookupComboboxEh_JBR));
     const QString code = h.asString(QStringLiteral("JBRBM"));
-    const QString name =
-        staffList.locate(QStringLiteral("BM"), code) ? staffList.asString(QStringLiteral("MC"))
-                                                      : TFormDM::LookupName("BM_YG", code);
+    const QString name = staffList.locate(QStringLiteral("BM"), code)
+                             ? staffList.asString(QStringLiteral("MC"))
+                             : TFormDM::LookupName("BM_YG", code);
     if (h.asString(QStringLiteral("JBRMC")) != name && isOpenUnaudited())
         h.setValue(QStringLiteral("JBRMC"), name);
     selectCombo(DBLookupComboboxEh_JBR, code);
@@ -726,8 +726,8 @@ bool TBillForm::EnterProduct(const QString& code, int mode) {
     ready = false;
     line.edit();
     const std::pair<const char*, const char*> fromProduct[] = {
-        {"SPBM", "BM"},     {"SPMC", "MC"},     {"SX01", "SX01"}, {"SX02", "SX02"},
-        {"SX03", "SX03"},   {"SX04", "SX04"},   {"JLDW", "JLDW"}};
+        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
     for (const auto& [to, from] : fromProduct)
         line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
     line.setValue(QStringLiteral("SL"), 1);
@@ -804,7 +804,9 @@ void TBillForm::CalcTotals() {
             const char* field;
             const char* caption;
             double sum;
-        } totals[] = {{"ZSL", "总数量", sl}, {"ZJE", "总金额", je}, {"ZSE", "总税额", se},
+        } totals[] = {{"ZSL", "总数量", sl},
+                      {"ZJE", "总金额", je},
+                      {"ZSE", "总税额", se},
                       {"ZHJ", "总合计", hj}};
         for (const auto& t : totals) {
             const double v = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
@@ -875,7 +877,8 @@ bool TBillForm::CheckLines() {
     ready = true;
     if (missing > 0) {
         line.setRecNo(missing);
-        MsgBox(this, QStringLiteral("当前行的[数量]还没有填写呢！"), kTip, MB::OK | MB::ICONWARNING);
+        MsgBox(this, QStringLiteral("当前行的[数量]还没有填写呢！"), kTip,
+               MB::OK | MB::ICONWARNING);
         return false;
     }
     if (line.isEmpty()) {
@@ -997,8 +1000,7 @@ void TBillForm::tbPrintClick() {
         !kindPrintChecks() || !printFormatLoaded)
         return;
     guarded([this] {
-        ReportData data = BillReportData(&doc_->SQL_ZB,
-                                         doc_->hasLines() ? &doc_->SQL_MX : nullptr,
+        ReportData data = BillReportData(&doc_->SQL_ZB, doc_->hasLines() ? &doc_->SQL_MX : nullptr,
                                          printTitle(), printAmount());
         data.variable = [this](const QString& name) -> std::optional<QString> {
             QString value = QStringLiteral("empty");

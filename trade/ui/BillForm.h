@@ -64,8 +64,14 @@ public:
     // Settlement history and the voucher of a booked bill: their windows, set at start-up.
     using RecordWindow = std::function<void(TBillForm* bill)>;
     static inline RecordWindow settlementHistoryWindow, voucherWindow;
-    void btJSLCClick() { if (settlementHistoryWindow) settlementHistoryWindow(this); }
-    void btDYPZClick() { if (voucherWindow) voucherWindow(this); }
+    void btJSLCClick() {
+        if (settlementHistoryWindow)
+            settlementHistoryWindow(this);
+    }
+    void btDYPZClick() {
+        if (voucherWindow)
+            voucherWindow(this);
+    }
     void btTSClick();
     // The partner typed (typed) or entered by code (defaults, choosers, re-reads).
     virtual void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
@@ -162,7 +168,10 @@ protected:
     virtual void newBillShown() {}
     virtual void billShown() {}
     virtual void afterSave() {}
-    virtual bool kindHotKey(int action) { Q_UNUSED(action); return false; }
+    virtual bool kindHotKey(int action) {
+        Q_UNUSED(action);
+        return false;
+    }
     virtual void readSettings() {}
     virtual void writeSettings() {}
     virtual QString printTitle() const { return windowTitle(); }

@@ -26,10 +26,14 @@ TFormCX_JZPZ::TFormCX_JZPZ(QWidget* owner, const QString& pzh)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataset(&lines);
     DBGridEh1->beginUpdate();
-    const std::pair<const char*, const char*> columns[] = {
-        {"ZY", "摘要"}, {"KMBM", "科目编码"}, {"KMQC", "科目全称"}, {"JFJE", "借方金额"}, {"DFJE", "贷方金额"}};
+    const std::pair<const char*, const char*> columns[] = {{"ZY", "摘要"},
+                                                           {"KMBM", "科目编码"},
+                                                           {"KMQC", "科目全称"},
+                                                           {"JFJE", "借方金额"},
+                                                           {"DFJE", "贷方金额"}};
     for (const auto& [field, title] : columns) {
-        const int c = DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 110, false);
+        const int c =
+            DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 110, false);
         if (QByteArray(field).endsWith("JE"))
             DBGridEh1->column(c).displayFormat = QStringLiteral("0.00");
     }
@@ -72,8 +76,9 @@ TFormCX_JSLC::TFormCX_JSLC(QWidget* owner, const QString& kind, const Dataset& h
                                        QStringLiteral("经办人"), QStringLiteral("备注")});
     for (int r = 0; r < steps_.size(); ++r) {
         const SettlementStep& s = steps_.at(r);
-        const QStringList cells = {s.date.isValid() ? s.date.toString(Qt::ISODate) : QString(), s.kind, s.id,
-                                   TFormDM::FormatNumber(10, 2, false, s.amount).trimmed(), s.handler, s.memo};
+        const QStringList cells = {
+            s.date.isValid() ? s.date.toString(Qt::ISODate) : QString(), s.kind,    s.id,
+            TFormDM::FormatNumber(10, 2, false, s.amount).trimmed(),     s.handler, s.memo};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QStandardItem(cells.at(c));
             item->setEditable(false);

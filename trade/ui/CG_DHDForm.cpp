@@ -74,13 +74,12 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner)
     h->addWidget(DateTimePicker2, 3, 5);
     addHeaderEdit(QStringLiteral("DBEdit_LXR"), QStringLiteral("LXR"), QStringLiteral("联系人"), 4,
                   0);
-    addHeaderEdit(QStringLiteral("DBEdit_LXDH"), QStringLiteral("LXDH"),
-                  QStringLiteral("联系电话"), 4, 2);
+    addHeaderEdit(QStringLiteral("DBEdit_LXDH"), QStringLiteral("LXDH"), QStringLiteral("联系电话"),
+                  4, 2);
     addHeaderEdit(QStringLiteral("DBEdit_HTH"), QStringLiteral("HTH"), QStringLiteral("合同号"), 4,
                   4);
-    DBEdit_YJS =
-        addHeaderNumberEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"),
-                            QStringLiteral("预付"), 5, 0);
+    DBEdit_YJS = addHeaderNumberEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"),
+                                     QStringLiteral("预付"), 5, 0);
     // Terminating stays possible on an audited order (Tag below 5).
     DBCheckBox_ZZ = addHeaderCheck(QStringLiteral("DBCheckBox_ZZ"), QStringLiteral("ZZ"),
                                    QStringLiteral("整单终止"), 5, 3, 0);
@@ -95,15 +94,19 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner)
     MenuItem_Model = suggestions->addAction(QStringLiteral("根据数学模型生成订单(&A)"));
     MenuItem_Sales = suggestions->addAction(QStringLiteral("根据期间销售数量生成订单(&B)"));
     MenuItem_Stocks = suggestions->addAction(QStringLiteral("根据最高与最低库存设置生成订单(&C)"));
-    connect(MenuItem_Model, &QAction::triggered, this, [this] { guarded([this] { MenuItem_ModelClick(); }); });
-    connect(MenuItem_Sales, &QAction::triggered, this, [this] { guarded([this] { MenuItem_SalesClick(); }); });
+    connect(MenuItem_Model, &QAction::triggered, this,
+            [this] { guarded([this] { MenuItem_ModelClick(); }); });
+    connect(MenuItem_Sales, &QAction::triggered, this,
+            [this] { guarded([this] { MenuItem_SalesClick(); }); });
     connect(MenuItem_Stocks, &QAction::triggered, this,
             [this] { guarded([this] { MenuItem_StocksClick(); }); });
     auto* references = new QMenu(this);
     PopupMenu1_DHD = references->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_BHD = references->addAction(QStringLiteral("销售补货单(&B)"));
-    connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { guarded([this] { PopupMenu1_DHDClick(); }); });
-    connect(PopupMenu1_BHD, &QAction::triggered, this, [this] { guarded([this] { PopupMenu1_BHDClick(); }); });
+    connect(PopupMenu1_DHD, &QAction::triggered, this,
+            [this] { guarded([this] { PopupMenu1_DHDClick(); }); });
+    connect(PopupMenu1_BHD, &QAction::triggered, this,
+            [this] { guarded([this] { PopupMenu1_BHDClick(); }); });
     QHBoxLayout* tools = toolRow();
     tools->insertWidget(7, menuButton(this, "tbReference", "参考[&K]", references));
     tools->insertWidget(8, menuButton(this, "tbZNDH", "智能订货", suggestions));
@@ -144,7 +147,8 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner)
     side->setLayout(panel);
     side->setMinimumWidth(300);
     sideRow()->addWidget(side);
-    connect(CheckBox_KCSL, &QCheckBox::clicked, this, [this] { guarded([this] { DBEdit_SPBMChange(); }); });
+    connect(CheckBox_KCSL, &QCheckBox::clicked, this,
+            [this] { guarded([this] { DBEdit_SPBMChange(); }); });
     connect(Edit_Days, &QLineEdit::editingFinished, this,
             [this] { guarded([this] { DBEdit_SPBMChange(); }); });
     resize(1200, 680);
@@ -157,8 +161,10 @@ void TFormCG_DHD::declareLineColumns(DBGrid* grid) {
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
     grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
     grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    grid->addColumn(QStringLiteral("SX01"), AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
-    grid->addColumn(QStringLiteral("SX02"), AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
+    grid->addColumn(QStringLiteral("SX01"),
+                    AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
+    grid->addColumn(QStringLiteral("SX02"),
+                    AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
     grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("YJ"), QStringLiteral("原价"), 60, true);
@@ -192,7 +198,8 @@ void TFormCG_DHD::readSettings() {
     order().deliveryPlace = IniDefault->readString(kSection, QStringLiteral("DHDD"));
     order().contact = IniDefault->readString(kSection, QStringLiteral("LXR"));
     order().contactPhone = IniDefault->readString(kSection, QStringLiteral("LXDH"));
-    Edit_Days->setText(IniDefault->readString(kSection, QStringLiteral("Days1"), QStringLiteral("30")));
+    Edit_Days->setText(
+        IniDefault->readString(kSection, QStringLiteral("Days1"), QStringLiteral("30")));
     CheckBox_Price->setChecked(IniDefault->readBool(kSection, QStringLiteral("DJ"), false));
     CheckBox_KCSL->setChecked(IniDefault->readBool(kSection, QStringLiteral("KCSL"), false));
 }
@@ -269,8 +276,8 @@ void TFormCG_DHD::repriceLines() {
             TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, recompute, true);
         } else {
             line.setValue(QStringLiteral("ZK"), 100);
-            line.setValue(priceColumn(),
-                          GetProductFloat(QStringLiteral("JJ"), line.asString(QStringLiteral("SPBM"))));
+            line.setValue(priceColumn(), GetProductFloat(QStringLiteral("JJ"),
+                                                         line.asString(QStringLiteral("SPBM"))));
             TFormDM::CalcRowByPriceRule(QStringLiteral("JJ"), line, 0, 100, DefaultTaxRate);
         }
         line.post();
@@ -341,12 +348,12 @@ void TFormCG_DHD::DBEdit_SPBMChange() {
         return;
     }
     Connection& c = TFormDM::Instance().MainConnection;
-    SQL_LS.open(c.dialect().limit(
-                    QStringLiteral("select Z.RQ,M.SL,M.DJ,M.JE,Z.DWMC,Z.JBRMC,Z.ID,Z.BZ "
-                                   "from RKD_ZB Z join RKD_MX M on M.ID=Z.ID where M.SPBM=? "
-                                   "order by M.DJ,Z.RQ desc,Z.ID desc"),
-                    10),
-                {product});
+    SQL_LS.open(
+        c.dialect().limit(QStringLiteral("select Z.RQ,M.SL,M.DJ,M.JE,Z.DWMC,Z.JBRMC,Z.ID,Z.BZ "
+                                         "from RKD_ZB Z join RKD_MX M on M.ID=Z.ID where M.SPBM=? "
+                                         "order by M.DJ,Z.RQ desc,Z.ID desc"),
+                          10),
+        {product});
     const bool allStores = CheckBox_KCSL->isChecked();
     QVariantList binds = {product};
     QString stockSql = QStringLiteral("select sum(KCSL) from KC_KCDTB where SPBM=?");
@@ -354,8 +361,9 @@ void TFormCG_DHD::DBEdit_SPBMChange() {
         stockSql += QStringLiteral(" and BMBM=?");
         binds << storeCode();
     }
-    Label_KCSL->setText(QStringLiteral("当前库存数量：") +
-                        TFormDM::FormatNumber(0, QtyDecimals, true, c.scalar(stockSql, binds).toDouble()));
+    Label_KCSL->setText(
+        QStringLiteral("当前库存数量：") +
+        TFormDM::FormatNumber(0, QtyDecimals, true, c.scalar(stockSql, binds).toDouble()));
     bool isNumber = false;
     const int days = Edit_Days->text().trimmed().toInt(&isNumber);
     QString sales;
@@ -427,7 +435,8 @@ void TFormCG_DHD::suggest(Suggestion which) {
     line.disableControls();
     for (int r = 0; r < rows.recordCount(); ++r) {
         nextCopyLine();
-        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "PFJ", "LSJ", "HYJ"})
+        for (const char* f :
+             {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "PFJ", "LSJ", "HYJ"})
             line.setValue(QLatin1String(f), rows.valueAt(r, QLatin1String(f)));
         line.setValue(QStringLiteral("SL"), rows.valueAt(r, QStringLiteral("DHSL")));
         line.setValue(QStringLiteral("WDSL"), rows.valueAt(r, QStringLiteral("DHSL")));
@@ -455,8 +464,8 @@ void TFormCG_DHD::PopupMenu1_DHDClick() {
     ready = false;
     for (int r = 0; r < source.recordCount(); ++r) {
         nextCopyLine();
-        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "YJ",
-                              "YJ_HS", "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ"})
+        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "YJ", "YJ_HS",
+                              "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ"})
             line.setValue(QLatin1String(f), source.valueAt(r, QLatin1String(f)));
         line.setValue(QStringLiteral("SL"), source.valueAt(r, QStringLiteral("SL")));
         line.setValue(QStringLiteral("WDSL"), source.valueAt(r, QStringLiteral("SL")));
@@ -474,8 +483,8 @@ void TFormCG_DHD::PopupMenu1_DHDClick() {
 void TFormCG_DHD::PopupMenu1_BHDClick() {
     if (!readyForCopy() || !picker())
         return;
-    const QString number =
-        picker()(this, storeCode(), QString(), QStringLiteral("BHD_ZB"), QStringLiteral("销售补货单"));
+    const QString number = picker()(this, storeCode(), QString(), QStringLiteral("BHD_ZB"),
+                                    QStringLiteral("销售补货单"));
     if (number.isEmpty())
         return;
     Dataset source(&TFormDM::Instance().MainConnection);

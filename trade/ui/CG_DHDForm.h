@@ -26,9 +26,9 @@ public:
     enum Suggestion { ByModel, BySales, ByStockLimits };
     static void setSuggestionSource(Suggestion which, SuggestionSource source);
     // The reference-bill picker: the number of the chosen bill of table (a header table), or "".
-    using ReferencePicker = std::function<QString(QWidget* owner, const QString& store,
-                                                  const QString& partner, const QString& table,
-                                                  const QString& title)>;
+    using ReferencePicker =
+        std::function<QString(QWidget* owner, const QString& store, const QString& partner,
+                              const QString& table, const QString& title)>;
     static void setReferencePicker(ReferencePicker picker);
 
     void btOKClick() override;

@@ -63,7 +63,8 @@ TOrderSuggestionForm::TOrderSuggestionForm(QWidget* owner, const QString& captio
     ComboBox_BM->addItem(QStringLiteral("全部"), QStringLiteral("%"));
     const int pre = ComboBox_BM->findData(department);
     ComboBox_BM->setCurrentIndex(pre >= 0 ? pre : ComboBox_BM->count() - 1);
-    categories_.setSql(QStringLiteral("select BM,MC,CC from BM_SPLB where QY_FLAG='T' order by BM"));
+    categories_.setSql(
+        QStringLiteral("select BM,MC,CC from BM_SPLB where QY_FLAG='T' order by BM"));
     TFormDM::IndentLookup(categories_, QString());
     for (int r = 0; r < categories_.recordCount(); ++r)
         ComboBox_LB->addItem(categories_.valueAt(r, "MC").toString(), categories_.valueAt(r, "BM"));
@@ -88,11 +89,13 @@ void TOrderSuggestionForm::buildColumns() {
     DBGridEh1->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
     for (int i = 0; i < 4; ++i)
-        DBGridEh1->addColumn(QStringLiteral("SX0%1").arg(i + 1), attr(*labels[i], i + 1), 60, false);
+        DBGridEh1->addColumn(QStringLiteral("SX0%1").arg(i + 1), attr(*labels[i], i + 1), 60,
+                             false);
     DBGridEh1->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
     declareColumns(DBGridEh1);
     DBGridEh1->addColumn(QStringLiteral("DHSL"), QStringLiteral("建议订货|数量"), 70, false);
-    const int price = DBGridEh1->addColumn(QStringLiteral("DHDJ"), QStringLiteral("建议订货|单价"), 70, false);
+    const int price =
+        DBGridEh1->addColumn(QStringLiteral("DHDJ"), QStringLiteral("建议订货|单价"), 70, false);
     // Nobody without the cost right sees a suggested purchase price.
     DBGridEh1->column(price).visible = !HideCost;
     DBGridEh1->endUpdate();
@@ -108,7 +111,8 @@ void TOrderSuggestionForm::btGenerateClick() {
 
 TFormCG_DHD_ReferKC::TFormCG_DHD_ReferKC(QWidget* owner, const QString& department,
                                          const QString& supplier)
-    : TOrderSuggestionForm(owner, QStringLiteral("根据最高与最低库存设置生成订单"), department, supplier) {
+    : TOrderSuggestionForm(owner, QStringLiteral("根据最高与最低库存设置生成订单"), department,
+                           supplier) {
     setObjectName(QStringLiteral("FormCG_DHD_ReferKC"));
     buildColumns();
 }
@@ -127,13 +131,15 @@ void TFormCG_DHD_ReferKC::generate(Dataset& target) {
 
 TFormCG_DHD_ReferXS::TFormCG_DHD_ReferXS(QWidget* owner, const QString& department,
                                          const QString& supplier)
-    : TOrderSuggestionForm(owner, QStringLiteral("根据期间销售数量生成订单"), department, supplier) {
+    : TOrderSuggestionForm(owner, QStringLiteral("根据期间销售数量生成订单"), department,
+                           supplier) {
     setObjectName(QStringLiteral("FormCG_DHD_ReferXS"));
     options()->addWidget(new QLabel(QStringLiteral("根 据 近"), this), 1, 0);
     Edit_Days = new QLineEdit(this);
     Edit_Days->setObjectName(QStringLiteral("Edit_Days"));
-    Edit_Days->setText(IniDefault ? IniDefault->readString(kSection, QStringLiteral("Days2"), QStringLiteral("30"))
-                                  : QStringLiteral("30"));
+    Edit_Days->setText(
+        IniDefault ? IniDefault->readString(kSection, QStringLiteral("Days2"), QStringLiteral("30"))
+                   : QStringLiteral("30"));
     options()->addWidget(Edit_Days, 1, 1);
     options()->addWidget(new QLabel(QStringLiteral("天销售数量生成"), this), 1, 2);
     options()->addWidget(new QLabel(QStringLiteral("库存数量<"), this), 2, 0);
@@ -188,13 +194,15 @@ TFormCG_DHD_ReferMX::TFormCG_DHD_ReferMX(QWidget* owner, const QString& departme
     options()->addWidget(new QLabel(QStringLiteral("系数："), this), 2, 0);
     Edit_XS = new QLineEdit(this);
     Edit_XS->setObjectName(QStringLiteral("Edit_XS"));
-    Edit_XS->setText(IniDefault ? IniDefault->readString(kSection, QStringLiteral("XS"), QStringLiteral("0.75"))
-                                : QStringLiteral("0.75"));
+    Edit_XS->setText(
+        IniDefault ? IniDefault->readString(kSection, QStringLiteral("XS"), QStringLiteral("0.75"))
+                   : QStringLiteral("0.75"));
     options()->addWidget(Edit_XS, 2, 1);
-    options()->addWidget(new QLabel(QStringLiteral("数学模型：建议订货数量=(期间销售订货数量+期间销售出库数量)×"
-                                                   "系数-当前实际库存数量-在途采购订货数量"),
-                                    this),
-                         3, 0, 1, 4);
+    options()->addWidget(
+        new QLabel(QStringLiteral("数学模型：建议订货数量=(期间销售订货数量+期间销售出库数量)×"
+                                  "系数-当前实际库存数量-在途采购订货数量"),
+                   this),
+        3, 0, 1, 4);
     buildColumns();
 }
 

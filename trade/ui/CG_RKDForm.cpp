@@ -83,8 +83,8 @@ void TFormCG_RKD::declareLineColumns(DBGrid* grid) {
 }
 
 QStringList TFormCG_RKD::lineNumberFields() const {
-    return TPurchaseBillForm::lineNumberFields() << QStringLiteral("PFJ") << QStringLiteral("LSJ")
-                                                 << QStringLiteral("HYJ");
+    return TPurchaseBillForm::lineNumberFields()
+           << QStringLiteral("PFJ") << QStringLiteral("LSJ") << QStringLiteral("HYJ");
 }
 
 QList<QPair<QString, QString>> TFormCG_RKD::partnerBalanceFields() const {
@@ -118,7 +118,8 @@ void TFormCG_RKD::newBillShown() {
     // A default supplier that no longer exists gives way to the first supplier, or to the one
     // the save creates.
     Dataset known(&document().connection());
-    known.open(QStringLiteral("select BM from BM_WLDW where QY_FLAG='T' and BM=?"), {DefaultSupplier});
+    known.open(QStringLiteral("select BM from BM_WLDW where QY_FLAG='T' and BM=?"),
+               {DefaultSupplier});
     if (known.isEmpty())
         supplierMissing();
 }
@@ -185,20 +186,24 @@ void TFormCG_RKD::fillProductExtras(const Dataset& product) {
 // ---- references -------------------------------------------------------------------------------
 
 TPurchaseBillForm::Reference TFormCG_RKD::firstReference() const {
-    return {QStringLiteral("采购订货单(&D)"), QStringLiteral("DHD_ZB"), QStringLiteral("采购订货单"), true};
+    return {QStringLiteral("采购订货单(&D)"), QStringLiteral("DHD_ZB"),
+            QStringLiteral("采购订货单"), true};
 }
 
 TPurchaseBillForm::Reference TFormCG_RKD::secondReference() const {
-    return {QStringLiteral("采购入库单(&R)"), QStringLiteral("RKD_ZB"), QStringLiteral("采购入库单"), true};
+    return {QStringLiteral("采购入库单(&R)"), QStringLiteral("RKD_ZB"),
+            QStringLiteral("采购入库单"), true};
 }
 
 void TFormCG_RKD::copyReference(int which, const QString& number) {
     const bool order = which == 0;
-    SQL_ZB().setValue(QStringLiteral("ID_DHD"), order && !number.isEmpty() ? QVariant(number) : QVariant());
+    SQL_ZB().setValue(QStringLiteral("ID_DHD"),
+                      order && !number.isEmpty() ? QVariant(number) : QVariant());
     if (number.isEmpty())
         return;
     Dataset source(&document().connection());
-    source.open(QStringLiteral("select * from ") + (order ? QStringLiteral("DHD_MX") : QStringLiteral("RKD_MX")) +
+    source.open(QStringLiteral("select * from ") +
+                    (order ? QStringLiteral("DHD_MX") : QStringLiteral("RKD_MX")) +
                     QStringLiteral(" where ID=? order by XH"),
                 {number});
     Dataset& line = SQL_MX();
@@ -208,7 +213,8 @@ void TFormCG_RKD::copyReference(int which, const QString& number) {
         for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "YJ", "YJ_HS",
                               "ZK", "DJ", "DJ_HS", "RT"})
             line.setValue(QLatin1String(f), source.valueAt(r, QLatin1String(f)));
-        line.setValue(QStringLiteral("SL"), source.valueAt(r, order ? QStringLiteral("WDSL") : QStringLiteral("SL")));
+        line.setValue(QStringLiteral("SL"),
+                      source.valueAt(r, order ? QStringLiteral("WDSL") : QStringLiteral("SL")));
         bool recompute = true;
         TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, recompute, true);
         const QString code = source.valueAt(r, QStringLiteral("SPBM")).toString();
@@ -244,7 +250,9 @@ void TFormCG_RKD::tbImportClick() {
         line.edit();
         if (!product.isEmpty())
             for (const char* f : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW"}) {
-                const QString from = QLatin1String(f) == QLatin1String("SPMC") ? QStringLiteral("MC") : QLatin1String(f);
+                const QString from = QLatin1String(f) == QLatin1String("SPMC")
+                                         ? QStringLiteral("MC")
+                                         : QLatin1String(f);
                 if (line.asString(QLatin1String(f)).isEmpty())
                     line.setValue(QLatin1String(f), product.value(from));
             }
@@ -256,13 +264,15 @@ void TFormCG_RKD::tbImportClick() {
         };
         if (line.asFloat(priceColumn()) == 0 && !product.isEmpty()) {
             const double tracked = product.asFloat(QStringLiteral("GZJ"));
-            line.setValue(priceColumn(), tracked != 0 ? tracked : product.asFloat(QStringLiteral("JJ")));
+            line.setValue(priceColumn(),
+                          tracked != 0 ? tracked : product.asFloat(QStringLiteral("JJ")));
             computeRow();
         }
         if (line.asFloat(QStringLiteral("JE")) != 0 && line.asFloat(QStringLiteral("HJ")) == 0)
             line.setValue(QStringLiteral("HJ"),
                           TFormDM::RoundAmount(QStringLiteral("价税合计"),
-                                               line.asFloat(QStringLiteral("JE")) + line.asFloat(QStringLiteral("SE"))));
+                                               line.asFloat(QStringLiteral("JE")) +
+                                                   line.asFloat(QStringLiteral("SE"))));
         if (line.asFloat(QStringLiteral("JE")) == 0)
             computeRow();
         line.post();

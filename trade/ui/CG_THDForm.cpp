@@ -39,7 +39,8 @@ void TFormCG_THD::declareLineColumns(DBGrid* grid) {
 void TFormCG_THD::afterPartnerEntered() {
     if (!partnerRow.isEmpty())
         SQL_ZB().setValue(QStringLiteral("SKQX"), partnerRow.asInteger(QStringLiteral("XYTS")));
-    repriceByLastPrice([](const QString& product) { return GetProductFloat(QStringLiteral("JJ"), product); });
+    repriceByLastPrice(
+        [](const QString& product) { return GetProductFloat(QStringLiteral("JJ"), product); });
 }
 
 bool TFormCG_THD::kindCheckHeader() {
@@ -79,9 +80,10 @@ bool TFormCG_THD::EnterProduct(const QString& code, int mode) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
-    const QString join = AllowNegativeStock
-                             ? QStringLiteral(" left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
-                             : QStringLiteral(" join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? and K.KCSL>0");
+    const QString join =
+        AllowNegativeStock
+            ? QStringLiteral(" left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
+            : QStringLiteral(" join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? and K.KCSL>0");
     const QString base = QStringLiteral("select P.*,K.KCSL,K.CBJJ from BM_SP P") + join +
                          QStringLiteral(" where P.QY_FLAG='T' and ");
     Dataset product(&document().connection());
@@ -108,7 +110,7 @@ bool TFormCG_THD::EnterProduct(const QString& code, int mode) {
     ready = false;
     line.edit();
     const std::pair<const char*, const char*> fromProduct[] = {
-        {"SPBM", "BM"}, {"SPMC", "MC"}, {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
         {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
     for (const auto& [to, from] : fromProduct)
         line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
@@ -138,11 +140,13 @@ bool TFormCG_THD::EnterProduct(const QString& code, int mode) {
 }
 
 TPurchaseBillForm::Reference TFormCG_THD::firstReference() const {
-    return {QStringLiteral("入库单(&R)"), QStringLiteral("RKD_ZB"), QStringLiteral("采购入库单"), true};
+    return {QStringLiteral("入库单(&R)"), QStringLiteral("RKD_ZB"), QStringLiteral("采购入库单"),
+            true};
 }
 
 TPurchaseBillForm::Reference TFormCG_THD::secondReference() const {
-    return {QStringLiteral("调拨单(&D)"), QStringLiteral("DBD_ZB"), QStringLiteral("调拨单"), false};
+    return {QStringLiteral("调拨单(&D)"), QStringLiteral("DBD_ZB"), QStringLiteral("调拨单"),
+            false};
 }
 
 void TFormCG_THD::copyReference(int which, const QString& number) {
@@ -150,7 +154,8 @@ void TFormCG_THD::copyReference(int which, const QString& number) {
         return;
     const bool receipt = which == 0;
     Dataset source(&document().connection());
-    source.open(QStringLiteral("select * from ") + (receipt ? QStringLiteral("RKD_MX") : QStringLiteral("DBD_MX")) +
+    source.open(QStringLiteral("select * from ") +
+                    (receipt ? QStringLiteral("RKD_MX") : QStringLiteral("DBD_MX")) +
                     QStringLiteral(" where ID=? order by XH"),
                 {number});
     Dataset& line = SQL_MX();
@@ -165,7 +170,8 @@ void TFormCG_THD::copyReference(int which, const QString& number) {
         } else {
             line.setValue(QStringLiteral("ZK"), bill().wholeDiscount());
             line.setValue(priceColumn(), source.valueAt(r, QStringLiteral("CBJJ")));
-            TFormDM::CalcRowByPriceRule(QStringLiteral("JJ"), line, 0, bill().wholeDiscount(), DefaultTaxRate);
+            TFormDM::CalcRowByPriceRule(QStringLiteral("JJ"), line, 0, bill().wholeDiscount(),
+                                        DefaultTaxRate);
         }
         line.post();
     }

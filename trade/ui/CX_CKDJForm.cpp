@@ -34,12 +34,13 @@ QDateEdit* dateBox(QWidget* parent, const char* name) {
 PickerColumns CX_CKDJColumns(const QString& headerTable) {
     PickerColumns columns = {{"ID", "单据编号"}, {"RQ", "单据日期"}};
     if (headerTable.compare(QLatin1String("DBD_ZB"), Qt::CaseInsensitive) == 0)
-        columns << PickerColumns{{"DCBMMC", "调出部门"}, {"DRBMMC", "调入部门"}, {"ZSL", "总数量"},
-                                 {"ZJE", "总金额"}};
+        columns << PickerColumns{
+            {"DCBMMC", "调出部门"}, {"DRBMMC", "调入部门"}, {"ZSL", "总数量"}, {"ZJE", "总金额"}};
     else
-        columns << PickerColumns{{"BMMC", "部门"}, {"DWMC", "往来单位"}, {"ZSL", "总数量"},
-                                 {"ZHJ", "总合计"}};
-    columns << PickerColumns{{"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}};
+        columns << PickerColumns{
+            {"BMMC", "部门"}, {"DWMC", "往来单位"}, {"ZSL", "总数量"}, {"ZHJ", "总合计"}};
+    columns << PickerColumns{
+        {"JBRMC", "经办人"}, {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}};
     return columns;
 }
 
@@ -59,7 +60,8 @@ TFormCX_CKDJ::TFormCX_CKDJ(QWidget* owner, const QString& department, const QStr
     Edit1 = new QLineEdit(numberRow);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     nr->addWidget(Edit1);
-    Label_Hint = new QLabel(QStringLiteral("提示：输入单据编号后，系统仅以单据编号为查询条件"), numberRow);
+    Label_Hint =
+        new QLabel(QStringLiteral("提示：输入单据编号后，系统仅以单据编号为查询条件"), numberRow);
     nr->addWidget(Label_Hint, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("限制往来单位"), numberRow);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));

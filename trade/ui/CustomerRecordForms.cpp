@@ -42,11 +42,12 @@ TFormCX_CQWFKJL::TFormCX_CQWFKJL(QWidget* owner, const QString& customerName,
     : QDialog(owner) {
     setObjectName(QStringLiteral("FormCX_CQWFKJL"));
     setWindowTitle(QStringLiteral("客户超期未付款记录-") + customerName);
-    DBGridEh1 = makeGrid(this, QStringLiteral("DBGridEh1"),
-                         {QStringLiteral("单据日期"), QStringLiteral("单据类型"), QStringLiteral("单据编号"),
-                          QStringLiteral("摘要"), QStringLiteral("应结算"), QStringLiteral("已结算"),
-                          QStringLiteral("未结算"), QStringLiteral("结算期至"), QStringLiteral("部门"),
-                          QStringLiteral("经办人"), QStringLiteral("备注")});
+    DBGridEh1 =
+        makeGrid(this, QStringLiteral("DBGridEh1"),
+                 {QStringLiteral("单据日期"), QStringLiteral("单据类型"),
+                  QStringLiteral("单据编号"), QStringLiteral("摘要"), QStringLiteral("应结算"),
+                  QStringLiteral("已结算"), QStringLiteral("未结算"), QStringLiteral("结算期至"),
+                  QStringLiteral("部门"), QStringLiteral("经办人"), QStringLiteral("备注")});
     btOK = new QPushButton(QStringLiteral("继续销售(&O)"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
     btCancel = new QPushButton(QStringLiteral("停止销售(&C)"), this);
@@ -71,9 +72,9 @@ TFormCX_CQWFKJL::TFormCX_CQWFKJL(QWidget* owner, const QString& customerName,
     double yjs = 0, ejs = 0, wjs = 0;
     for (int r = 0; r < n; ++r) {
         const CustomerRecords::OverdueRow& row = rows_[r];
-        const QStringList cells{row.RQ,           row.LX,           row.ID,           row.ZY,
-                                amount(row.YJS),  amount(row.EJS),  amount(row.WJS),  row.JSQZ,
-                                row.BMMC,         row.JBRMC,        row.BZ};
+        const QStringList cells{row.RQ,          row.LX,          row.ID,          row.ZY,
+                                amount(row.YJS), amount(row.EJS), amount(row.WJS), row.JSQZ,
+                                row.BMMC,        row.JBRMC,       row.BZ};
         for (int c = 0; c < cells.size(); ++c)
             put(DBGridEh1, r, c, cells[c]);
         yjs += row.YJS;
@@ -104,18 +105,19 @@ TFormCX_XFJL::TFormCX_XFJL(QWidget* owner, const QString& customerCode) : QDialo
     Label_XF = new QLabel(this);
     Label_XF->setObjectName(QStringLiteral("Label_XF"));
     DBGridEh1 = makeGrid(this, QStringLiteral("DBGridEh1"),
-                         {QStringLiteral("单据日期"), QStringLiteral("单据类型"), QStringLiteral("单据编号"),
-                          QStringLiteral("消费情况|总数量"), QStringLiteral("消费情况|应结算"),
-                          QStringLiteral("消费情况|已结算"), QStringLiteral("消费情况|未结算"),
-                          QStringLiteral("积分情况|本次积分"), QStringLiteral("积分情况|兑现积分"),
-                          QStringLiteral("充值情况|充值金额"), QStringLiteral("充值情况|消费金额"),
-                          QStringLiteral("部门"), QStringLiteral("经办人"), QStringLiteral("备注")});
+                         {QStringLiteral("单据日期"), QStringLiteral("单据类型"),
+                          QStringLiteral("单据编号"), QStringLiteral("消费情况|总数量"),
+                          QStringLiteral("消费情况|应结算"), QStringLiteral("消费情况|已结算"),
+                          QStringLiteral("消费情况|未结算"), QStringLiteral("积分情况|本次积分"),
+                          QStringLiteral("积分情况|兑现积分"), QStringLiteral("充值情况|充值金额"),
+                          QStringLiteral("充值情况|消费金额"), QStringLiteral("部门"),
+                          QStringLiteral("经办人"), QStringLiteral("备注")});
     DBGridEh2 = makeGrid(this, QStringLiteral("DBGridEh2"),
-                         {QStringLiteral("序号"), QStringLiteral("商品编码"), QStringLiteral("商品名称"),
-                          AttrLabel1, AttrLabel2, AttrLabel3, QStringLiteral("单位"),
-                          QStringLiteral("数量"), QStringLiteral("原价"), QStringLiteral("折扣(%)"),
-                          QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("税额"),
-                          QStringLiteral("价税合计")});
+                         {QStringLiteral("序号"), QStringLiteral("商品编码"),
+                          QStringLiteral("商品名称"), AttrLabel1, AttrLabel2, AttrLabel3,
+                          QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("原价"),
+                          QStringLiteral("折扣(%)"), QStringLiteral("单价"), QStringLiteral("金额"),
+                          QStringLiteral("税额"), QStringLiteral("价税合计")});
     Label_JF = new QLabel(this);
     Label_JF->setObjectName(QStringLiteral("Label_JF"));
     Label_CZ = new QLabel(this);
@@ -136,10 +138,12 @@ TFormCX_XFJL::TFormCX_XFJL(QWidget* owner, const QString& customerCode) : QDialo
     DBGridEh1->setRowCount(int(record_.rows.size()));
     for (int r = 0; r < record_.rows.size(); ++r) {
         const CustomerRecords::ConsumptionRow& row = record_.rows[r];
-        const QStringList cells{row.RQ,           row.LX,           row.ID,
-                                amount(row.ZSL),  amount(row.YJS),  amount(row.EJS),
-                                amount(row.WJS),  amount(row.BCJF), amount(row.DXJF),
-                                amount(row.CZJE), amount(row.CZXF), row.BMMC,
+        const QStringList cells{row.RQ,           row.LX,
+                                row.ID,           amount(row.ZSL),
+                                amount(row.YJS),  amount(row.EJS),
+                                amount(row.WJS),  amount(row.BCJF),
+                                amount(row.DXJF), amount(row.CZJE),
+                                amount(row.CZXF), row.BMMC,
                                 row.JBRMC,        row.BZ};
         for (int c = 0; c < cells.size(); ++c) {
             put(DBGridEh1, r, c, cells[c]);
@@ -184,9 +188,9 @@ TFormCX_YGJL::TFormCX_YGJL(QWidget* owner, const QString& customerCode) : QDialo
     setObjectName(QStringLiteral("FormCX_YGJL"));
     setWindowTitle(QStringLiteral("客户验光制镜记录"));
     static const std::pair<const char*, const char*> columns[] = {
-        {"RQ", "单据日期"}, {"ID", "单据编号"},  {"LX", "眼镜类型"}, {"YGSMC", "验光师"},
+        {"RQ", "单据日期"},  {"ID", "单据编号"},   {"LX", "眼镜类型"},   {"YGSMC", "验光师"},
         {"ZJSMC", "制镜师"}, {"JGZT", "加工状态"}, {"QJZT", "取镜状态"}, {"BMMC", "部门"},
-        {"ZDR", "制单人"},  {"SHR", "审核人"},    {"BZ", "备注"}};
+        {"ZDR", "制单人"},   {"SHR", "审核人"},    {"BZ", "备注"}};
     QStringList titles;
     for (const auto& c : columns)
         titles << QString::fromUtf8(c.second);

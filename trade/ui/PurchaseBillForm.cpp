@@ -31,8 +31,8 @@ QString priceColumn() {
 
 } // namespace
 
-TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document,
-                                     const QString& caption, QWidget* owner)
+TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, const QString& caption,
+                                     QWidget* owner)
     : TBillForm(std::move(document), caption, owner) {
     QGridLayout* h = headerLayout();
     h->addWidget(new QLabel(QStringLiteral("期限(天)"), this), 3, 0, Qt::AlignRight);
@@ -54,9 +54,10 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document,
                                QStringLiteral("总 合 计："), 4, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
                                      QStringLiteral("调减"), 4, 2);
-    DBEdit_YJS = addHeaderEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"), QString(), 4, 4);
-    DBEdit_XJS = addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"),
-                                     QString(), 5, 0);
+    DBEdit_YJS =
+        addHeaderEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"), QString(), 4, 4);
+    DBEdit_XJS =
+        addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"), QString(), 5, 0);
     Label_Due = new QLabel(this);
     h->addWidget(Label_Due, 4, 4, Qt::AlignRight | Qt::AlignVCenter);
     Label_PaidNow = new QLabel(this);
@@ -94,12 +95,16 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document,
         if (isOpenUnaudited() && SQL_ZB().asString(termField()) != text)
             SQL_ZB().setValue(termField(), TFormDM::StrToIntOrZero(text));
     });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { guarded([this] { btAssignJEClick(); }); });
-    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox_PriceClick(); }); });
+    connect(btAssignJE, &QPushButton::clicked, this,
+            [this] { guarded([this] { btAssignJEClick(); }); });
+    connect(CheckBox_Price, &QCheckBox::clicked, this,
+            [this] { guarded([this] { CheckBox_PriceClick(); }); });
     connect(Edit_Codebar, &QLineEdit::returnPressed, this,
             [this] { guarded([this] { Edit_CodebarKeyPress(); }); });
-    connect(PopupMenu1_First, &QAction::triggered, this, [this] { guarded([this] { referenceClicked(0); }); });
-    connect(PopupMenu1_Second, &QAction::triggered, this, [this] { guarded([this] { referenceClicked(1); }); });
+    connect(PopupMenu1_First, &QAction::triggered, this,
+            [this] { guarded([this] { referenceClicked(0); }); });
+    connect(PopupMenu1_Second, &QAction::triggered, this,
+            [this] { guarded([this] { referenceClicked(1); }); });
     if (TFormDM::DenyOther(nullptr, QStringLiteral("JETJ"), false)) {
         DBEdit_TJE->setReadOnly(true);
         DBEdit_TJE->setFocusPolicy(Qt::NoFocus);
@@ -151,7 +156,8 @@ double TPurchaseBillForm::defaultDiscount() const {
 
 void TPurchaseBillForm::readSettings() {
     ComboBox_QX->setItemText(0, QStringLiteral("30"));
-    int kindIndex = IniDefault ? IniDefault->readInteger(settingsSection(), QStringLiteral("PJLX"), 0) : 0;
+    int kindIndex =
+        IniDefault ? IniDefault->readInteger(settingsSection(), QStringLiteral("PJLX"), 0) : 0;
     if (kindIndex < 0 || kindIndex >= ComboBox_PJLX->count())
         kindIndex = 0;
     ComboBox_PJLX->setCurrentIndex(kindIndex);
@@ -165,7 +171,8 @@ void TPurchaseBillForm::readSettings() {
 
 void TPurchaseBillForm::writeSettings() {
     if (IniDefault)
-        IniDefault->writeInteger(settingsSection(), QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+        IniDefault->writeInteger(settingsSection(), QStringLiteral("PJLX"),
+                                 ComboBox_PJLX->currentIndex());
 }
 
 void TPurchaseBillForm::billShown() {
@@ -210,7 +217,8 @@ bool TPurchaseBillForm::kindCheckHeader() {
     Dataset& h = SQL_ZB();
     if (document().isAudited())
         return true;
-    const QDate due = DateTimePicker1->date().addDays(TFormDM::StrToIntOrZero(h.asString(termField())));
+    const QDate due =
+        DateTimePicker1->date().addDays(TFormDM::StrToIntOrZero(h.asString(termField())));
     h.setValue(dueDateField(), due);
     h.setValue(QStringLiteral("PJLX"), QString::number(qMax(0, ComboBox_PJLX->currentIndex())));
     h.post();
@@ -317,7 +325,8 @@ void TPurchaseBillForm::AskWholeDiscount() {
     if (!isOpenUnaudited())
         return;
     QString value = TFormDM::FormatNumber(0, 2, true, bill().wholeDiscount());
-    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0, value))
+    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
+                               value))
         return;
     bill().setWholeDiscountText(value);
 }

@@ -80,13 +80,15 @@ void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
     if (rows.isEmpty())
         partnerRow.close();
     else
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {rows.value(QStringLiteral("BM"))});
+        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                        {rows.value(QStringLiteral("BM"))});
     ShowPartnerBalances();
 }
 
 // ---- lines ------------------------------------------------------------------------------------
 
-template <class Doc> bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) {
+template <class Doc>
+bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) {
     if (!isOpenUnaudited())
         return false;
     if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
@@ -192,7 +194,8 @@ bool TSalesBillWindow::CheckLines() {
     // A gift may go without a quantity; negative quantities pass.
     for (int r = 1; r <= line.recordCount(); ++r) {
         line.setRecNo(r);
-        if (line.asFloat(QStringLiteral("SL")) == 0 && line.asString(QStringLiteral("ZP")) != QLatin1String("T")) {
+        if (line.asFloat(QStringLiteral("SL")) == 0 &&
+            line.asString(QStringLiteral("ZP")) != QLatin1String("T")) {
             warn(this, QStringLiteral("当前行的[数量]还没有填写呢！"));
             return false;
         }
@@ -209,14 +212,16 @@ bool TSalesBillWindow::CheckLines() {
     return settlementChecked();
 }
 
-bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest) {
+bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
+                                        const QString& passwordDigest) {
     if (!refusal.isEmpty()) {
         warn(this, refusal);
         return false;
     }
     if (checked && !passwordDigest.isEmpty()) {
         QString typed;
-        if (!DMWindows::InputQuery(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), 1, typed))
+        if (!DMWindows::InputQuery(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："),
+                                   1, typed))
             return false;
         if (!SalesBill::cardPasswordMatches(passwordDigest, typed)) {
             warn(this, QStringLiteral("密码错!"));

@@ -15,8 +15,7 @@
 
 namespace {
 
-template <class Dialog>
-TFormCG_DHD::SuggestionSource suggestion() {
+template <class Dialog> TFormCG_DHD::SuggestionSource suggestion() {
     return [](QWidget* owner, const QString& store, const QString& supplier, Dataset& rows) {
         Dialog dialog(owner, store, supplier);
         if (Prompt::instance().runModal(&dialog) != 1 || !dialog.rows.isOpen() ||
@@ -36,11 +35,16 @@ void RegisterTradeForms() {
         if (ListImport())
             ListImport()(owner, key, grid);
     });
-    r.registerChild(QStringLiteral("CG_DHD"), [](QWidget* owner) { return new TFormCG_DHD(owner); });
-    r.registerChild(QStringLiteral("CG_RKD"), [](QWidget* owner) { return new TFormCG_RKD(owner); });
-    r.registerChild(QStringLiteral("CG_THD"), [](QWidget* owner) { return new TFormCG_THD(owner); });
-    r.registerChild(QStringLiteral("XS_XSD"), [](QWidget* owner) { return new TFormXS_XSD(owner); });
-    r.registerChild(QStringLiteral("XS_THD"), [](QWidget* owner) { return new TFormXS_THD(owner); });
+    r.registerChild(QStringLiteral("CG_DHD"),
+                    [](QWidget* owner) { return new TFormCG_DHD(owner); });
+    r.registerChild(QStringLiteral("CG_RKD"),
+                    [](QWidget* owner) { return new TFormCG_RKD(owner); });
+    r.registerChild(QStringLiteral("CG_THD"),
+                    [](QWidget* owner) { return new TFormCG_THD(owner); });
+    r.registerChild(QStringLiteral("XS_XSD"),
+                    [](QWidget* owner) { return new TFormXS_XSD(owner); });
+    r.registerChild(QStringLiteral("XS_THD"),
+                    [](QWidget* owner) { return new TFormXS_THD(owner); });
     // The sales bill asks the overdue window before it takes a customer on credit.
     TFormXS_XSD::setOverdueCheck(&TFormCX_CQWFKJL::Check);
     TFormCG_DHD::setSuggestionSource(TFormCG_DHD::ByStockLimits, suggestion<TFormCG_DHD_ReferKC>());

@@ -48,12 +48,13 @@ TFormXS_QDYH::TFormXS_QDYH(const QString& billNo, QWidget* owner)
         const char* field;
         const char* title;
         bool editable;
-    } columns[] = {{"XH", "序号", false},     {"SPBM", "商品编码", false}, {"SPMC", "商品名称", false},
-                   {"SX01", "属性1", false},  {"SX02", "属性2", false},    {"SX03", "属性3", false},
-                   {"JLDW", "单位", false},   {"SL", "数量", false},       {"YJ", "原价", true},
-                   {"YJ_HS", "含税原价", true}, {"ZK", "折扣(%)", true},    {"DJ", "单价", true},
-                   {"DJ_HS", "含税单价", true}, {"JE", "金额", true},       {"SE", "税额", true},
-                   {"HJ", "价税合计", true}};
+    } columns[] = {
+        {"XH", "序号", false},       {"SPBM", "商品编码", false}, {"SPMC", "商品名称", false},
+        {"SX01", "属性1", false},    {"SX02", "属性2", false},    {"SX03", "属性3", false},
+        {"JLDW", "单位", false},     {"SL", "数量", false},       {"YJ", "原价", true},
+        {"YJ_HS", "含税原价", true}, {"ZK", "折扣(%)", true},     {"DJ", "单价", true},
+        {"DJ_HS", "含税单价", true}, {"JE", "金额", true},        {"SE", "税额", true},
+        {"HJ", "价税合计", true}};
     for (const auto& c : columns)
         DBGridEh1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 70, c.editable);
     DBGridEh1->endUpdate();
@@ -88,7 +89,8 @@ TFormXS_QDYH::TFormXS_QDYH(const QString& billNo, QWidget* owner)
     DatasetFields& fields = DatasetFields::of(lines);
     for (const char* f : {"SL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ"}) {
         fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
-        fields.define(QLatin1String(f)).onSetText = [](Dataset& ds, const QString& field, const QString& text) {
+        fields.define(QLatin1String(f)).onSetText = [](Dataset& ds, const QString& field,
+                                                       const QString& text) {
             TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
         };
     }
@@ -110,7 +112,8 @@ TFormXS_QDYH::~TFormXS_QDYH() {
 }
 
 void TFormXS_QDYH::lineChanged(const QString& field) {
-    static const QStringList watched = {"SL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ"};
+    static const QStringList watched = {"SL",    "YJ", "YJ_HS", "ZK", "DJ",
+                                        "DJ_HS", "JE", "RT",    "SE", "HJ"};
     if (!ready_ || !watched.contains(field.toUpper()))
         return;
     TFormDM::RecalcRowAfterChange(field.toUpper(), signOff_->bill.SQL_MX, ready_, false);
@@ -142,7 +145,8 @@ void TFormXS_QDYH::Edit_UserCodeChange() {
 
 void TFormXS_QDYH::choose(const QString& text) {
     QString code, name;
-    if (chooser() && chooser()(this, signOff_->bill.SQL_ZB.asString(QStringLiteral("BMBM")), text, code, name)) {
+    if (chooser() &&
+        chooser()(this, signOff_->bill.SQL_ZB.asString(QStringLiteral("BMBM")), text, code, name)) {
         Edit_UserCode->setText(code);
         Edit_UserName->setText(name);
     }
@@ -190,7 +194,8 @@ void TFormXS_QDYH::BitBtn1Click() {
     try {
         signOff_->sign(name);
     } catch (const DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
         return;
     }
     accept();

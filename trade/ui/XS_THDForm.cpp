@@ -70,7 +70,8 @@ void TFormXS_THD::newBillShown() {
 void TFormXS_THD::billShown() {
     SalesReturn& b = bill();
     b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {b.SQL_ZB.value(QStringLiteral("DWBM"))});
+    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                    {b.SQL_ZB.value(QStringLiteral("DWBM"))});
     b.applyPartner(partnerRow);
     if (!b.SQL_ZB.isNull(QStringLiteral("ZDZK")))
         b.discount = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
@@ -190,15 +191,16 @@ void TFormXS_THD::tbCKClick() {
         return;
     }
     const QString table = QStringLiteral("XSD_ZB");
-    TFormCX_CKDJ picker(this, bill().storeCode, bill().SQL_ZB.asString(QStringLiteral("DWBM")), table,
-                        QStringLiteral("销售出库单"), CX_CKDJColumns(table), 0);
+    TFormCX_CKDJ picker(this, bill().storeCode, bill().SQL_ZB.asString(QStringLiteral("DWBM")),
+                        table, QStringLiteral("销售出库单"), CX_CKDJColumns(table), 0);
     if (Prompt::instance().runModal(&picker) == 1 && !picker.chosenNumber().isEmpty())
         copySale(picker.chosenNumber());
 }
 
 void TFormXS_THD::copySale(const QString& saleNo) {
     SalesReturn& b = bill();
-    const QVariant customer = b.connection().scalar(QStringLiteral("select DWBM from XSD_ZB where ID=?"), {saleNo});
+    const QVariant customer =
+        b.connection().scalar(QStringLiteral("select DWBM from XSD_ZB where ID=?"), {saleNo});
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {customer});
     if (partnerRow.isEmpty()) {
         warn(this, QStringLiteral("参考单据中的客户不存在！"));
@@ -216,7 +218,8 @@ void TFormXS_THD::copySale(const QString& saleNo) {
 }
 
 void TFormXS_THD::tbXFClick() {
-    const QString customer = bill().isOpen() ? bill().SQL_ZB.asString(QStringLiteral("DWBM")) : QString();
+    const QString customer =
+        bill().isOpen() ? bill().SQL_ZB.asString(QStringLiteral("DWBM")) : QString();
     if (customer.isEmpty())
         return;
     TFormCX_XFJL record(this, customer);

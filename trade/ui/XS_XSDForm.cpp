@@ -86,21 +86,24 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
     Label_Card->setObjectName(QStringLiteral("Label_Card"));
     h->addWidget(Label_Card, 6, 4, 1, 2);
 
-    connect(DBComboBox_LX, &QComboBox::activated, this, [this] { guarded([this] { SQL_ZBLXChange(); }); });
+    connect(DBComboBox_LX, &QComboBox::activated, this,
+            [this] { guarded([this] { SQL_ZBLXChange(); }); });
     connect(ComboBox_PJLX, &QComboBox::activated, this, [this](int index) {
         guarded([&] {
             if (bill().isOpen() && !bill().isAudited())
                 bill().SQL_ZB.setValue(QStringLiteral("PJLX"), QString::number(index));
         });
     });
-    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBox_PriceClick(); }); });
+    connect(CheckBox_Price, &QCheckBox::clicked, this,
+            [this] { guarded([this] { CheckBox_PriceClick(); }); });
     connect(DBEdit_SK, &QLineEdit::editingFinished, this, [this] {
         if (!DBEdit_SK->isModified())
             return;
         DBEdit_SK->setModified(false);
         guarded([this] { SQL_ZBSKSetText(DBEdit_SK->text().trimmed()); });
     });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { guarded([this] { btAssignJEClick(); }); });
+    connect(btAssignJE, &QPushButton::clicked, this,
+            [this] { guarded([this] { btAssignJEClick(); }); });
     resize(1200, 680);
 }
 
@@ -111,8 +114,10 @@ void DeclareSalesLineColumns(DBGrid* grid, bool withLocation) {
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
     grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
     grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    grid->addColumn(QStringLiteral("SX01"), AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
-    grid->addColumn(QStringLiteral("SX02"), AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
+    grid->addColumn(QStringLiteral("SX01"),
+                    AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
+    grid->addColumn(QStringLiteral("SX02"),
+                    AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
     grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("YJ"), QStringLiteral("原价"), 60, true);
@@ -142,7 +147,8 @@ void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
 }
 
 QStringList TFormXS_XSD::lineNumberFields() const {
-    return TSalesBillWindow::lineNumberFields() + QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
+    return TSalesBillWindow::lineNumberFields() +
+           QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
 }
 
 QList<QPair<QString, QString>> TFormXS_XSD::partnerBalanceFields() const {
@@ -173,7 +179,8 @@ void TFormXS_XSD::readSettings() {
     ComboBox_PJLX->setCurrentIndex(qMax(0, invoice));
     const bool prices = !TFormDM::DenyOther(nullptr, QStringLiteral("SJTZ"), false);
     CheckBox_Price->setVisible(prices);
-    CheckBox_Price->setChecked(IniDefault && IniDefault->readBool(kSection, QStringLiteral("DJ"), false));
+    CheckBox_Price->setChecked(IniDefault &&
+                               IniDefault->readBool(kSection, QStringLiteral("DJ"), false));
     b.lastPrice = CheckBox_Price->isChecked();
     DBEdit_DWBM->setReadOnly(TFormDM::DenyOther(nullptr, QStringLiteral("HY_SG"), false));
     DBEdit_TJE->setReadOnly(TFormDM::DenyOther(nullptr, QStringLiteral("JETJ"), false));
@@ -210,7 +217,8 @@ void TFormXS_XSD::billShown() {
     ComboBox_PJLX->setCurrentIndex(qMax(0, b.SQL_ZB.asInteger(QStringLiteral("PJLX"))));
     b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
     ApplyPriceKind();
-    b.discount = b.SQL_ZB.isNull(QStringLiteral("ZDZK")) ? b.discount : b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
+    b.discount = b.SQL_ZB.isNull(QStringLiteral("ZDZK")) ? b.discount
+                                                         : b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
     if (!b.isAudited() && b.SQL_JS.isEmpty())
         b.rebuildSettlementLines(methodList, b.SQL_ZB.asString(QStringLiteral("JSFSBM")));
 }
@@ -229,21 +237,24 @@ void TFormXS_XSD::showSettlement() {
         return;
     }
     const auto fmt = [](double v) { return TFormDM::FormatNumber(0, 2, true, v); };
-    Label_YJS->setText(QStringLiteral("应收：") + fmt(h.asFloat(QStringLiteral("YJS"))) +
-                       QStringLiteral("  找零：") + fmt(h.asFloat(QStringLiteral("ZL"))) +
-                       QStringLiteral("  欠款：") + fmt(h.asFloat(QStringLiteral("WJS"))) +
-                       (h.isNull(QStringLiteral("BCJF")) ? QString()
-                                                         : QStringLiteral("  本次积分：") +
-                                                               fmt(h.asFloat(QStringLiteral("BCJF")))));
+    Label_YJS->setText(
+        QStringLiteral("应收：") + fmt(h.asFloat(QStringLiteral("YJS"))) +
+        QStringLiteral("  找零：") + fmt(h.asFloat(QStringLiteral("ZL"))) +
+        QStringLiteral("  欠款：") + fmt(h.asFloat(QStringLiteral("WJS"))) +
+        (h.isNull(QStringLiteral("BCJF"))
+             ? QString()
+             : QStringLiteral("  本次积分：") + fmt(h.asFloat(QStringLiteral("BCJF")))));
     if (!DBEdit_SK->hasFocus())
-        DBEdit_SK->setText(h.isNull(QStringLiteral("SK")) ? QString() : fmt(h.asFloat(QStringLiteral("SK"))));
+        DBEdit_SK->setText(h.isNull(QStringLiteral("SK")) ? QString()
+                                                          : fmt(h.asFloat(QStringLiteral("SK"))));
 }
 
 // ---- customer -----------------------------------------------------------------------------------
 
 bool TFormXS_XSD::createWalkInCustomer(Dataset& rows) {
     Connection& c = bill().connection();
-    rows.open(c.dialect().limit(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and DWLX=4 order by BM"), 1));
+    rows.open(c.dialect().limit(
+        QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and DWLX=4 order by BM"), 1));
     return !rows.isEmpty();
 }
 
@@ -281,14 +292,16 @@ void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
             DBEdit_DWBM->setFocus();
     }
     if (!rows.isEmpty() && rows.asInteger(QStringLiteral("DWLX")) < 4 && overdueCheck() &&
-        !overdueCheck()(this, rows.asString(QStringLiteral("MC")), rows.asString(QStringLiteral("BM")))) {
+        !overdueCheck()(this, rows.asString(QStringLiteral("MC")),
+                        rows.asString(QStringLiteral("BM")))) {
         // The customer stays as it was; discount and card keep the old customer's.
         ApplyPriceKind();
         return;
     }
     Dataset& h = b.SQL_ZB;
     takeCustomerHeader(rows);
-    h.setValue(QStringLiteral("SKQX"), rows.isEmpty() ? QVariant() : rows.value(QStringLiteral("XYTS")));
+    h.setValue(QStringLiteral("SKQX"),
+               rows.isEmpty() ? QVariant() : rows.value(QStringLiteral("XYTS")));
     b.storeCode = StoreOfDepartment(b.connection(), h.asString(QStringLiteral("BMBM")));
     openCustomerRow(rows);
     ApplyPriceKind();
@@ -319,7 +332,8 @@ void TFormXS_XSD::repriceLines() {
     ready = false;
     for (int r = 1; r <= line.recordCount(); ++r) {
         line.setRecNo(r);
-        if (line.asString(QStringLiteral("SPBM")).isEmpty() || line.asString(QStringLiteral("ZP")) == QLatin1String("T"))
+        if (line.asString(QStringLiteral("SPBM")).isEmpty() ||
+            line.asString(QStringLiteral("ZP")) == QLatin1String("T"))
             continue;
         b.priceCurrentLine(true);
         line.post();
@@ -344,7 +358,8 @@ void TFormXS_XSD::CheckBox_PriceClick() {
         SQL_ZBDWBMSetText(bill().SQL_ZB.asString(QStringLiteral("DWBM")), false);
 }
 
-// ---- lines ----------------------------------------------------------------------------------------
+// ---- lines
+// ----------------------------------------------------------------------------------------
 
 bool TFormXS_XSD::EnterProduct(const QString& code, int mode) {
     return enterSalesProduct(bill(), code, mode);
@@ -372,7 +387,8 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
         margin += b.SQL_MX.valueAt(r, QStringLiteral("XSML")).toDouble();
         off += b.SQL_MX.valueAt(r, QStringLiteral("ZKJE")).toDouble();
     }
-    for (const auto& [field, sum] : {std::pair<const char*, double>{"XSCB", cost}, {"XSML", margin}, {"ZKJE", off}}) {
+    for (const auto& [field, sum] :
+         {std::pair<const char*, double>{"XSCB", cost}, {"XSML", margin}, {"ZKJE", off}}) {
         const int c = DBGridEh1->indexOfField(QLatin1String(field));
         if (c < 0)
             continue;
@@ -439,7 +455,8 @@ bool TFormXS_XSD::SQL_ZBSKSetText(const QString& text) {
         return false;
     const int kind = methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM")));
     if (kind == 9) {
-        warn(this, QStringLiteral("使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"));
+        warn(this, QStringLiteral(
+                       "使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"));
         showSettlement();
         return false;
     }
@@ -498,13 +515,15 @@ void TFormXS_XSD::btAssignJEClick() {
         btOK->setFocus();
 }
 
-// ---- save and audit -------------------------------------------------------------------------------
+// ---- save and audit
+// -------------------------------------------------------------------------------
 
 bool TFormXS_XSD::kindCheckHeader() {
     SalesBill& b = bill();
     b.SQL_ZB.setValue(QStringLiteral("PJLX"), QString::number(ComboBox_PJLX->currentIndex()));
     const QDate date = DateTimePicker1->date();
-    b.SQL_ZB.setValue(QStringLiteral("SKQZ"), date.addDays(b.SQL_ZB.asInteger(QStringLiteral("SKQX"))));
+    b.SQL_ZB.setValue(QStringLiteral("SKQZ"),
+                      date.addDays(b.SQL_ZB.asInteger(QStringLiteral("SKQX"))));
     if (methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 2 && !b.member) {
         warn(this, QStringLiteral("普通客户不能使用[储值卡]结算方式！"));
         DBLookupComboboxEh_JSFS->setFocus();
@@ -531,7 +550,8 @@ bool TFormXS_XSD::kindAuditChecks() {
     b.belowCostConfirmed = false;
     if (b.canLowPrice && WarnBelowCost && b.sellsBelowCost()) {
         if (MsgBox(this, QStringLiteral("当前行商品的售价低于成本均价，您确信要销售吗？"),
-                   QStringLiteral("提示"), MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+                   QStringLiteral("提示"),
+                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
             return false;
         b.belowCostConfirmed = true;
     }
@@ -550,11 +570,13 @@ void TFormXS_XSD::btOKClick() {
                                            b.SQL_ZB.asFloat(QStringLiteral("BCJF")));
 }
 
-// ---- hot keys -------------------------------------------------------------------------------------
+// ---- hot keys
+// -------------------------------------------------------------------------------------
 
 void TFormXS_XSD::InputMemberCard() {
     QString number;
-    if (!DMWindows::InputQuery(QStringLiteral("会员卡"), QStringLiteral("请输入会员卡号："), 0, number))
+    if (!DMWindows::InputQuery(QStringLiteral("会员卡"), QStringLiteral("请输入会员卡号："), 0,
+                               number))
         return;
     number = number.trimmed();
     const QVariant member = bill().connection().scalar(
@@ -573,8 +595,10 @@ void TFormXS_XSD::InputMemberCard() {
 void TFormXS_XSD::WholeBillDiscount() {
     if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
         return;
-    QString text = TFormDM::FormatNumber(0, 2, false, bill().SQL_ZB.asFloat(QStringLiteral("ZDZK")));
-    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0, text))
+    QString text =
+        TFormDM::FormatNumber(0, 2, false, bill().SQL_ZB.asFloat(QStringLiteral("ZDZK")));
+    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
+                               text))
         return;
     bool ok = false;
     double value = text.trimmed().toDouble(&ok);
@@ -598,21 +622,42 @@ void TFormXS_XSD::SignOff() {
 
 bool TFormXS_XSD::kindHotKey(int action) {
     switch (action) {
-    case 171: DBComboBox_LX->setFocus(); return true;
-    case 182: DBEdit_SKQX->setFocus(); return true;
-    case 191: ComboBox_PJLX->setFocus(); return true;
-    case 192: DBEdit_PJHM->setFocus(); return true;
-    case 301: Edit_Codebar->setFocus(); return true;
-    case 311: DBEdit_TJE->setFocus(); return true;
-    case 312: DBEdit_SK->setFocus(); return true;
-    case 408: InputMemberCard(); return true;
-    case 409: WholeBillDiscount(); return true;
-    case 430: SignOff(); return true;
+    case 171:
+        DBComboBox_LX->setFocus();
+        return true;
+    case 182:
+        DBEdit_SKQX->setFocus();
+        return true;
+    case 191:
+        ComboBox_PJLX->setFocus();
+        return true;
+    case 192:
+        DBEdit_PJHM->setFocus();
+        return true;
+    case 301:
+        Edit_Codebar->setFocus();
+        return true;
+    case 311:
+        DBEdit_TJE->setFocus();
+        return true;
+    case 312:
+        DBEdit_SK->setFocus();
+        return true;
+    case 408:
+        InputMemberCard();
+        return true;
+    case 409:
+        WholeBillDiscount();
+        return true;
+    case 430:
+        SignOff();
+        return true;
     case 502:
         if (!btNotOK->isEnabled())
             return false;
         btNotOKClick();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

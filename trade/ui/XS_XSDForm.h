@@ -22,7 +22,8 @@ public:
     SalesBill& bill() { return static_cast<SalesBill&>(document()); }
 
     // The overdue items of a customer (answer true to go on selling); continues when unset.
-    using OverdueCheck = std::function<bool(QWidget* owner, const QString& name, const QString& code)>;
+    using OverdueCheck =
+        std::function<bool(QWidget* owner, const QString& name, const QString& code)>;
     static void setOverdueCheck(OverdueCheck check);
 
     // ---- published handlers ----

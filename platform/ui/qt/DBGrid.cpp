@@ -313,10 +313,10 @@ void DBGrid::applyColumns() {
     }
     horizontalHeader()->setSortIndicatorShown(marked >= 0);
     if (marked >= 0)
-        horizontalHeader()->setSortIndicator(
-            marked, columns_[marked].sortMarker == DBGridColumn::SortMarker::Up
-                        ? Qt::AscendingOrder
-                        : Qt::DescendingOrder);
+        horizontalHeader()->setSortIndicator(marked, columns_[marked].sortMarker ==
+                                                             DBGridColumn::SortMarker::Up
+                                                         ? Qt::AscendingOrder
+                                                         : Qt::DescendingOrder);
     updateFrozenView();
     footerBar_->update();
 }

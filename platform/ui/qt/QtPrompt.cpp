@@ -8,8 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-int QtPrompt::message(QWidget* owner, const QString& text, const QString& caption, int flags)
-{
+int QtPrompt::message(QWidget* owner, const QString& text, const QString& caption, int flags) {
     QMessageBox box(owner ? owner : QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -38,7 +37,8 @@ int QtPrompt::message(QWidget* owner, const QString& text, const QString& captio
     QVector<B> buttons;
     switch (buttonsOf(flags)) {
     case MB::OKCANCEL:
-        buttons = {{ID::OK, "确定", QMessageBox::AcceptRole}, {ID::CANCEL, "取消", QMessageBox::RejectRole}};
+        buttons = {{ID::OK, "确定", QMessageBox::AcceptRole},
+                   {ID::CANCEL, "取消", QMessageBox::RejectRole}};
         break;
     case MB::ABORTRETRYIGNORE:
         buttons = {{ID::ABORT, "中止", QMessageBox::RejectRole},
@@ -72,28 +72,25 @@ int QtPrompt::message(QWidget* owner, const QString& text, const QString& captio
         if (box.clickedButton() == made[i])
             return buttons[i].id;
     // Closed by Esc or the title bar: the cancelling answer.
-    return buttons.size() == 1 ? buttons[0].id : (buttonsOf(flags) == MB::YESNO ? ID::NO : ID::CANCEL);
+    return buttons.size() == 1 ? buttons[0].id
+                               : (buttonsOf(flags) == MB::YESNO ? ID::NO : ID::CANCEL);
 }
 
 QString QtPrompt::openFileName(QWidget* owner, const QString& caption, const QString& folder,
-                               const QString& filter)
-{
+                               const QString& filter) {
     return QFileDialog::getOpenFileName(owner, caption, folder, filter);
 }
 
 QString QtPrompt::saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
-                               const QString& filter)
-{
+                               const QString& filter) {
     return QFileDialog::getSaveFileName(owner, caption, fileName, filter);
 }
 
-QString QtPrompt::existingFolder(QWidget* owner, const QString& caption, const QString& folder)
-{
+QString QtPrompt::existingFolder(QWidget* owner, const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(owner, caption, folder);
 }
 
-int QtPrompt::runModal(QDialog* dialog)
-{
+int QtPrompt::runModal(QDialog* dialog) {
     if (!dialog)
         return 0;
     // Sized before it shows, and fitted again once its frame is known.

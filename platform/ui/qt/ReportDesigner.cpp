@@ -154,7 +154,7 @@ protected:
                 p.setFont(f);
                 switch (o.kind) {
                 case ReportObject::Line:
-                    p.drawLine(r.topLeft(), o.rect.height() == 0 ? r.topRight()
+                    p.drawLine(r.topLeft(), o.rect.height() == 0  ? r.topRight()
                                             : o.rect.width() == 0 ? r.bottomLeft()
                                                                   : r.bottomRight());
                     break;
@@ -170,7 +170,7 @@ protected:
                     p.drawText(r, Qt::AlignCenter, QStringLiteral("|||| ") + o.text);
                     break;
                 case ReportObject::Text: {
-                    const Qt::Alignment h = o.align == QLatin1String("center") ? Qt::AlignHCenter
+                    const Qt::Alignment h = o.align == QLatin1String("center")  ? Qt::AlignHCenter
                                             : o.align == QLatin1String("right") ? Qt::AlignRight
                                                                                 : Qt::AlignLeft;
                     p.drawText(r, int(h | Qt::AlignVCenter), o.text);
@@ -271,9 +271,8 @@ ReportDesigner::ReportDesigner(QWidget* owner, const QString& fileName,
                                ReportBand::PageFooter, ReportBand::Summary})
         cbBandKind->addItem(QString::fromUtf8(bandCaption(k)), int(k));
     tools->addWidget(cbBandKind);
-    button("tbAddBand", "添加带区[&A]", [this] {
-        addBand(ReportBand::Kind(cbBandKind->currentData().toInt()));
-    });
+    button("tbAddBand", "添加带区[&A]",
+           [this] { addBand(ReportBand::Kind(cbBandKind->currentData().toInt())); });
     button("tbPage", "页面设置[&G]", [this] { pageSetupClick(); });
     tools->addStretch();
     button("tbSave", "保存[&S]", [this] { tbSaveClick(); });
@@ -404,9 +403,9 @@ void ReportDesigner::showProperties() {
     filling_ = true;
     const ReportObject* o = selected();
     const bool hasBand = band_ >= 0 && band_ < layout_.bands.size();
-    for (QWidget* w : std::initializer_list<QWidget*>{edText, edX, edY, edW, edH, edFontSize,
-                                                      cbBold, cbBorder, cbAlign, edFormat,
-                                                      cbSymbology})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edText, edX, edY, edW, edH, edFontSize, cbBold, cbBorder,
+                                         cbAlign, edFormat, cbSymbology})
         w->setEnabled(o != nullptr);
     for (QWidget* w : std::initializer_list<QWidget*>{edBandHeight, edDataset, edGroupField})
         w->setEnabled(hasBand);
@@ -480,9 +479,9 @@ void ReportDesigner::addObject(ReportObject::Kind kind) {
         o.rect = QRectF(0, 0, 40, 10);
         break;
     case ReportObject::Image: {
-        const QString file = Prompt::instance().openFileName(
-            this, QStringLiteral("选择图片"), QString(),
-            QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
+        const QString file =
+            Prompt::instance().openFileName(this, QStringLiteral("选择图片"), QString(),
+                                            QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
         if (file.isEmpty())
             return;
         QFile f(file);
@@ -535,7 +534,8 @@ void ReportDesigner::deleteClick() {
 
 void ReportDesigner::moveSelected(double dx, double dy) {
     if (ReportObject* o = selected()) {
-        o->rect.moveTo(std::max(0.0, snap(o->rect.x() + dx)), std::max(0.0, snap(o->rect.y() + dy)));
+        o->rect.moveTo(std::max(0.0, snap(o->rect.x() + dx)),
+                       std::max(0.0, snap(o->rect.y() + dy)));
         showProperties();
         changed();
     }
@@ -635,9 +635,9 @@ void ReportDesigner::tbExitClick() {
 bool ReportDesigner::confirmClose() {
     if (!modified_)
         return true;
-    const int answer = Prompt::instance().message(
-        this, QStringLiteral("打印格式已修改，要保存吗？"), QStringLiteral("提示"),
-        MB::YESNOCANCEL | MB::ICONQUESTION);
+    const int answer =
+        Prompt::instance().message(this, QStringLiteral("打印格式已修改，要保存吗？"),
+                                   QStringLiteral("提示"), MB::YESNOCANCEL | MB::ICONQUESTION);
     if (answer == ID::YES)
         return tbSaveClick();
     return answer == ID::NO;

@@ -86,11 +86,10 @@ ReportPreview::ReportPreview(QWidget* owner, ReportDocument document, const QStr
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignHCenter);
     root->addWidget(scroll_, 1);
-    for (const auto& [key, slot] :
-         {std::pair{Qt::Key_PageDown, &ReportPreview::nextPageClick},
-          std::pair{Qt::Key_PageUp, &ReportPreview::priorPageClick},
-          std::pair{Qt::Key_Home, &ReportPreview::firstPageClick},
-          std::pair{Qt::Key_End, &ReportPreview::lastPageClick}})
+    for (const auto& [key, slot] : {std::pair{Qt::Key_PageDown, &ReportPreview::nextPageClick},
+                                    std::pair{Qt::Key_PageUp, &ReportPreview::priorPageClick},
+                                    std::pair{Qt::Key_Home, &ReportPreview::firstPageClick},
+                                    std::pair{Qt::Key_End, &ReportPreview::lastPageClick}})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, slot);
     resize(900, 760);
     setZoom(1.0);
@@ -104,10 +103,18 @@ void ReportPreview::showPage(int page) {
     view_->update();
 }
 
-void ReportPreview::firstPageClick() { showPage(0); }
-void ReportPreview::priorPageClick() { showPage(page_ - 1); }
-void ReportPreview::nextPageClick() { showPage(page_ + 1); }
-void ReportPreview::lastPageClick() { showPage(document_.pageCount() - 1); }
+void ReportPreview::firstPageClick() {
+    showPage(0);
+}
+void ReportPreview::priorPageClick() {
+    showPage(page_ - 1);
+}
+void ReportPreview::nextPageClick() {
+    showPage(page_ + 1);
+}
+void ReportPreview::lastPageClick() {
+    showPage(document_.pageCount() - 1);
+}
 
 void ReportPreview::setZoom(double zoom) {
     zoom_ = std::clamp(zoom, 0.25, 4.0);
@@ -137,9 +144,9 @@ void ReportPreview::printClick() {
 }
 
 void ReportPreview::savePdfClick() {
-    const QString file = Prompt::instance().saveFileName(
-        this, QStringLiteral("另存为"), title_ + QStringLiteral(".pdf"),
-        QStringLiteral("PDF文件 (*.pdf)"));
+    const QString file = Prompt::instance().saveFileName(this, QStringLiteral("另存为"),
+                                                         title_ + QStringLiteral(".pdf"),
+                                                         QStringLiteral("PDF文件 (*.pdf)"));
     if (file.isEmpty())
         return;
     try {

@@ -102,9 +102,7 @@ void fitInto(QWidget* window, const QRect& room) {
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
     const QRect inner = room.marginsRemoved(frameMarginsOf(window));
-    const QSize size = window->size()
-                           .boundedTo(inner.size())
-                           .expandedTo(window->minimumSize());
+    const QSize size = window->size().boundedTo(inner.size()).expandedTo(window->minimumSize());
     const bool standing = !window->isWindow() || window->isVisible();
     if (!standing) {
         if (size != window->size())
@@ -120,8 +118,8 @@ void fitInto(QWidget* window, const QRect& room) {
 }
 
 void keepInside(QWidget* window) {
-    if (window && !window->findChild<QObject*>(QLatin1String(Keeper::kName),
-                                                Qt::FindDirectChildrenOnly))
+    if (window &&
+        !window->findChild<QObject*>(QLatin1String(Keeper::kName), Qt::FindDirectChildrenOnly))
         new Keeper(window);
 }
 

@@ -16,7 +16,8 @@ protected:
         RightsOther = "'SEE_CB','HY_BJ','HY_SEE'";
         exec("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG) values('M2','李会员',3,'T')");
         exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C2','M2',?,'在用')", {ServerDate});
-        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('OLD','GONE',?,'在用')", {ServerDate});
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('OLD','GONE',?,'在用')",
+             {ServerDate});
     }
     static void typeCard(TFormHY_Card_Sale& f, const QString& text) {
         DatasetFields::of(f.SQL_CARD).define("CARD").onSetText(f.SQL_CARD, "CARD", text);
@@ -46,7 +47,8 @@ TEST_P(CardFormsTest, IssueWindowKeepsTakenNumbersAndSavesMemberAndCardsTogether
     f.btSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
     EXPECT_EQ(scalar("select KHBM from HY_CARD where CARD='OLD'").toString(), "M1");
-    EXPECT_EQ(scalar("select KHMC from HY_CARD where CARD='OLD'").toString(), QStringLiteral("张会员"));
+    EXPECT_EQ(scalar("select KHMC from HY_CARD where CARD='OLD'").toString(),
+              QStringLiteral("张会员"));
     EXPECT_EQ(number("select count(*) from HY_CARD where KHBM='M1'"), 1);
     EXPECT_EQ(scalar("select LB from BM_WLDW where BM='M1'").toString(), "302");
 }
@@ -67,7 +69,8 @@ TEST_P(CardFormsTest, ANewMemberIsNumberedInItsCategoryAndAFailedSaveWritesNothi
     // A card number another row of the set already holds: the database refuses both rows.
     exec("insert into HY_CARD(CARD,KHBM) values('3020001','M2')");
     f.btSaveClick();
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("保存失败！原因："))) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("保存失败！原因：")))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(number("select count(*) from BM_WLDW where BM='3020001'"), 0);
 }
 

@@ -1,5 +1,5 @@
-#include "frontdesk/devices/SimulatedCardReader.h"
 #include "frontdesk/ui/InputCardForm.h"
+#include "frontdesk/devices/SimulatedCardReader.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
@@ -17,11 +17,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SG','HY_FK','HY_CZ'";
-        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C1','M1',?,'在用','')", {ServerDate});
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C1','M1',?,'在用','')",
+             {ServerDate});
         exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C2','M1',?,'在用','')",
              {ServerDate.addDays(-1)});
-        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C3','M1',?,'挂失','')", {ServerDate});
-        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C9','GONE',?,'在用','')", {ServerDate});
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C3','M1',?,'挂失','')",
+             {ServerDate});
+        exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C9','GONE',?,'在用','')",
+             {ServerDate});
     }
     void TearDown() override {
         CardReaderType.clear();

@@ -31,7 +31,8 @@ protected:
         exec("insert into BM_CZLX(BM,MC,CZJE,ZSJE,QY_FLAG) values('02','自由充值',0,0,'T')");
     }
     double member(const char* field) {
-        return number(QStringLiteral("select %1 from BM_WLDW where BM='M1'").arg(QLatin1String(field)));
+        return number(
+            QStringLiteral("select %1 from BM_WLDW where BM='M1'").arg(QLatin1String(field)));
     }
     static void choose(QComboBox* box, const QString& code) {
         box->setCurrentIndex(box->findData(code));
@@ -70,7 +71,8 @@ TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift)
     // Spent below the credited amount: the un-audit is refused and the bill stays audited.
     exec("update BM_WLDW set CARD_YE=100 where BM='M1'");
     f->btNotOKClick();
-    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("取消审核失败！"))) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("取消审核失败！")))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(scalar("select SH from CZD_ZB where ID=?", {id}).toString(), "T");
 
     // The drill-down opens the stored bill.
@@ -134,7 +136,8 @@ TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesT
     EXPECT_EQ(member("SYJF"), 0);
     EXPECT_EQ(member("DXJF"), 500);
     const QString id = f->SQL_ZB().asString("ID");
-    EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(), QStringLiteral("眼镜布"));
+    EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(),
+              QStringLiteral("眼镜布"));
 
     // The history lists it under the total row.
     RegisterMemberForms();

@@ -20,13 +20,15 @@ protected:
         exec("delete from BM_WLDW");
         for (const auto& [code, parent] : {std::pair{"301", "*"}, {"30101", "301"}, {"302", "*"}})
             exec("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values(?,?,?,0,3,'T')",
-                 {QLatin1String(code), QStringLiteral("类别") + QLatin1String(code), QLatin1String(parent)});
+                 {QLatin1String(code), QStringLiteral("类别") + QLatin1String(code),
+                  QLatin1String(parent)});
     }
     void member(const QString& code, const QString& category, const QString& birthday = {},
                 const char* enabled = "T") {
-        exec("insert into BM_WLDW(BM,MC,DWLX,LB,SR,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,LJXF,LJJF,"
-             "DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE) values(?,?,3,?,?,?,0,0,0,0,0,0,500,0,500,0,0,0)",
-             {code, QStringLiteral("会员") + code, category, birthday, QLatin1String(enabled)});
+        exec(
+            "insert into BM_WLDW(BM,MC,DWLX,LB,SR,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,LJXF,LJJF,"
+            "DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE) values(?,?,3,?,?,?,0,0,0,0,0,0,500,0,500,0,0,0)",
+            {code, QStringLiteral("会员") + code, category, birthday, QLatin1String(enabled)});
     }
     void open(TFormHY& f, const QString& category) {
         f.FormCreate();
@@ -54,7 +56,8 @@ TEST_P(MemberFormTest, InsertNeedsALeafCategoryAndContinuesItsNumbering) {
     ASSERT_TRUE(f.selectCategory("301"));
     f.RefreshList();
     f.panel->navInsert();
-    EXPECT_EQ(prompt.last().text, QStringLiteral("请先在左侧窗口中选择[301.类别301]的最下一级类别！"));
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("请先在左侧窗口中选择[301.类别301]的最下一级类别！"));
 
     ASSERT_TRUE(f.selectCategory("302"));
     f.RefreshList();
@@ -78,7 +81,8 @@ TEST_P(MemberFormTest, AnyNonZeroBalanceBlocksTheDelete) {
     open(f, "302");
     ASSERT_TRUE(f.query().locate("BM", "3020001"));
     f.panel->navDelete();
-    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("不为零，不能删除！"))) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("不为零，不能删除！")))
+        << prompt.last().text.toStdString();
     EXPECT_EQ(f.query().recordCount(), 2);
     ASSERT_TRUE(f.query().locate("BM", "3020002"));
     f.panel->navDelete();
@@ -152,7 +156,9 @@ TEST_P(MemberFormTest, OnlyTheAdministratorsAccountEditsAreKeptAndLogged) {
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
     EXPECT_EQ(number("select SYJF from BM_WLDW where BM='3020001'"), 800);
-    const QString log = scalar("select CONTENT from GG_LOG where CONTENT like ?", {QStringLiteral("修改VIP会员%")}).toString();
+    const QString log =
+        scalar("select CONTENT from GG_LOG where CONTENT like ?", {QStringLiteral("修改VIP会员%")})
+            .toString();
     EXPECT_TRUE(log.contains("LJJF 500->800")) << log.toStdString();
     EXPECT_TRUE(log.contains("CARD_YE 0->300")) << log.toStdString();
 }

@@ -115,7 +115,8 @@ TEST_P(ShiftFormsTest, ClosingWithoutHandoverSwitchesNothingAndDetailsNeedTheMen
     f.btDJMXClick();
     EXPECT_FALSE(opened);
     EXPECT_EQ(prompt.last().text,
-              QStringLiteral("对不起，您没有[销售明细]权！\r\r请在[系统维护->权限设置->菜单->前台]中设置！"));
+              QStringLiteral(
+                  "对不起，您没有[销售明细]权！\r\r请在[系统维护->权限设置->菜单->前台]中设置！"));
     RightsMenu = "'QT_XSMX'";
     f.btDJMXClick();
     EXPECT_TRUE(opened);

@@ -24,25 +24,21 @@ namespace {
 // A registry over a small dictionary of the test's own, with a seed folder beside it.
 class SmallDictionary {
 public:
-    SmallDictionary()
-    {
+    SmallDictionary() {
         QDir(dir_.path()).mkpath(QStringLiteral("dictionary"));
         QDir(dir_.path()).mkpath(QStringLiteral("seeds"));
     }
-    void addTable(const QString& id, const QString& name, const QString& columns)
-    {
+    void addTable(const QString& id, const QString& name, const QString& columns) {
         write(QStringLiteral("dictionary/") + name + QStringLiteral(".tsv"),
               QStringLiteral("ID=%1\nTableName=%2\nDisplayName=%2\nIsType=1\nIsUse=T\n---\n"
                              "XH\tMC\tLX\tKD\tXSW\tAllowNull\tMR\tCaption\n%3")
                   .arg(id, name, columns));
     }
-    void addSeed(const QString& file, const QString& text)
-    {
+    void addSeed(const QString& file, const QString& text) {
         write(QStringLiteral("seeds/") + file, text);
     }
     // Opens the registry (after the tables were added).
-    Connection& registry()
-    {
+    Connection& registry() {
         if (!registry_.isOpen()) {
             registry_.open(ConnectionParams{0, dir_.filePath(QStringLiteral("zt.mdb"))});
             AccountSetRegistry::ensure(registry_, dir_.filePath(QStringLiteral("dictionary")));
@@ -52,8 +48,7 @@ public:
     QString seedFolder() const { return dir_.filePath(QStringLiteral("seeds")); }
 
 private:
-    void write(const QString& rel, const QString& text)
-    {
+    void write(const QString& rel, const QString& text) {
         QFile f(dir_.filePath(rel));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
@@ -69,8 +64,7 @@ const QString kCodedColumns = QStringLiteral("10\tBM\tvarchar\t20\t0\tF\t\t编�
 // An empty database of the engine, a connection open on it and a creator over the small
 // dictionary that builds into it.
 struct EmptyTarget {
-    EmptyTarget(Engine engine, SmallDictionary& d) : db(engine), creator(d.registry(), connection)
-    {
+    EmptyTarget(Engine engine, SmallDictionary& d) : db(engine), creator(d.registry(), connection) {
         connection.open(db.params());
         creator.setSeedFolder(d.seedFolder());
     }
@@ -79,15 +73,13 @@ struct EmptyTarget {
     AccountSetCreator creator;
 };
 
-int rowCount(Connection& c, const QString& table)
-{
+int rowCount(Connection& c, const QString& table) {
     return c.scalar(QStringLiteral("select count(*) from ") + table).toInt();
 }
 
 // A registry row named "新帐套" whose database is called name: a file in the program folder's
 // data/, or a database of the test server.
-AccountSetEntry entryOn(Engine engine, const QString& name)
-{
+AccountSetEntry entryOn(Engine engine, const QString& name) {
     AccountSetEntry e = AccountSetRegistry::newEntry(0, QDate(2026, 1, 2));
     e.MC = QStringLiteral("新帐套");
     if (engine == Engine::Sqlite) {
@@ -104,8 +96,7 @@ AccountSetEntry entryOn(Engine engine, const QString& name)
 }
 
 // Whether the database of such a row exists, under its own name or its temporary one.
-bool databaseExists(Engine engine, const QString& name, bool building = false)
-{
+bool databaseExists(Engine engine, const QString& name, bool building = false) {
     if (engine == Engine::Sqlite)
         return QFileInfo::exists(AccountSetRegistry::completeAccessPath(name) +
                                  (building ? QStringLiteral(".building") : QString()));
@@ -117,8 +108,7 @@ bool databaseExists(Engine engine, const QString& name, bool building = false)
         .isValid();
 }
 
-QStringList lower(const QStringList& in)
-{
+QStringList lower(const QStringList& in) {
     QStringList out;
     for (const QString& s : in)
         out << s.toLower();
@@ -129,8 +119,7 @@ QStringList lower(const QStringList& in)
 
 class CreationTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
     }
@@ -138,8 +127,7 @@ protected:
 
 // The created schema holds every dictionary table with the key of its not-null columns, and
 // the set's dictionary copy equals the registry's.
-TEST_P(CreationTest, FormalSetHasTheWholeDictionaryAndItsCopy)
-{
+TEST_P(CreationTest, FormalSetHasTheWholeDictionaryAndItsCopy) {
     TestAccountSet set(GetParam());
     const DataDictionary registry = DataDictionary::readFrom(
         set.registry(), QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"), true);
@@ -194,8 +182,7 @@ TEST_P(CreationTest, FormalSetHasTheWholeDictionaryAndItsCopy)
 }
 
 // A demo set carries every seed file, the demo master data included.
-TEST_P(CreationTest, DemoSetHoldsEverySeedFile)
-{
+TEST_P(CreationTest, DemoSetHoldsEverySeedFile) {
     TestAccountSet set(GetParam(), TestAccountSet::Demo);
     const QDir seeds(QDir(ProgramFolder::resourcesPath()).filePath(QStringLiteral("ShareDATA")));
     int checked = 0;
@@ -215,8 +202,7 @@ TEST_P(CreationTest, DemoSetHoldsEverySeedFile)
 
 // Formal sets skip the master tables' seed rows (even with seed files); demo sets get them and
 // their demo rows.
-TEST_P(CreationTest, FormalLeavesMasterTablesEmptyWhileDemoFillsThem)
-{
+TEST_P(CreationTest, FormalLeavesMasterTablesEmptyWhileDemoFillsThem) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("10010"), QStringLiteral("BM_SP"), kCodedColumns);
@@ -236,8 +222,7 @@ TEST_P(CreationTest, FormalLeavesMasterTablesEmptyWhileDemoFillsThem)
     }
 }
 
-TEST_P(CreationTest, SeedColumnsTheTableLacksAreSkipped)
-{
+TEST_P(CreationTest, SeedColumnsTheTableLacksAreSkipped) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("10020"), QStringLiteral("BM_YS"), kCodedColumns);
@@ -258,8 +243,7 @@ TEST_P(CreationTest, SeedColumnsTheTableLacksAreSkipped)
     EXPECT_TRUE(target.scalar(QStringLiteral("select LSJ from BM_YS where BM='02'")).isNull());
 }
 
-TEST_P(CreationTest, ABrokenSeedFileAsksWhetherToGoOn)
-{
+TEST_P(CreationTest, ABrokenSeedFileAsksWhetherToGoOn) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("10010"), QStringLiteral("BM_A"), kCodedColumns);
@@ -286,8 +270,7 @@ TEST_P(CreationTest, ABrokenSeedFileAsksWhetherToGoOn)
 }
 
 // A table without a not-null column cannot get its key: reported with the continue question.
-TEST_P(CreationTest, ATableWithoutKeyIsReportedWithTheContinueQuestion)
-{
+TEST_P(CreationTest, ATableWithoutKeyIsReportedWithTheContinueQuestion) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("10010"), QStringLiteral("NOKEY"),
@@ -310,8 +293,7 @@ TEST_P(CreationTest, ATableWithoutKeyIsReportedWithTheContinueQuestion)
     }
 }
 
-TEST_P(CreationTest, CmMaxAddsTheExtraColumnsToTheLineTables)
-{
+TEST_P(CreationTest, CmMaxAddsTheExtraColumnsToTheLineTables) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("20010"), QStringLiteral("XSD_MX"),
@@ -338,8 +320,7 @@ TEST_P(CreationTest, CmMaxAddsTheExtraColumnsToTheLineTables)
 }
 
 // The chain of the create buttons for a registry row, on the row's engine.
-TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess)
-{
+TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess) {
     TestFolder folder;
     Connection zt;
     AccountSetRegistry::open(zt);
@@ -379,15 +360,15 @@ TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess)
         PgServer::dropDatabase(pgName);
 }
 
-TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult)
-{
+TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult) {
     TestFolder folder;
     Connection zt;
     AccountSetRegistry::open(zt);
     Connection target;
     AccountSetCreator creator(zt, target);
-    const QString pgName =
-        GetParam() == Engine::Sqlite ? QString() : PgServer::createDatabase(QStringLiteral("compact"));
+    const QString pgName = GetParam() == Engine::Sqlite
+                               ? QString()
+                               : PgServer::createDatabase(QStringLiteral("compact"));
     const AccountSetEntry e =
         entryOn(GetParam(), pgName.isEmpty() ? QStringLiteral("small") : pgName);
     if (GetParam() == Engine::Sqlite) {
@@ -426,12 +407,12 @@ TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult)
 // A creation stopped part-way (here by a failing step; a killed program is the same) leaves no
 // database under the set's name, so the login cannot take a half-built set; the next creation
 // removes what a killed one left under the temporary name.
-TEST_P(CreationTest, AStoppedCreationLeavesNothingUnderTheSetsName)
-{
+TEST_P(CreationTest, AStoppedCreationLeavesNothingUnderTheSetsName) {
     TestFolder folder;
     SmallDictionary d;
-    d.addTable(QStringLiteral("00010"), QStringLiteral("GG_XTBL"),
-               QStringLiteral("10\tID\tint\t0\t0\tF\t\t\n20\tSoftVersion\tvarchar\t20\t0\tT\t\t\n"));
+    d.addTable(
+        QStringLiteral("00010"), QStringLiteral("GG_XTBL"),
+        QStringLiteral("10\tID\tint\t0\t0\tF\t\t\n20\tSoftVersion\tvarchar\t20\t0\tT\t\t\n"));
     d.addSeed(QStringLiteral("GG_XTBL.dat"), QStringLiteral("ID\n1\n"));
     d.addTable(QStringLiteral("10010"), QStringLiteral("BM_A"), kCodedColumns);
     Connection& zt = d.registry();
@@ -503,8 +484,7 @@ TEST_P(CreationTest, AStoppedCreationLeavesNothingUnderTheSetsName)
 
 // A seed file that does not parse stops the creation before anything is made, naming the file
 // and the line; the seeding of a set being built stops the same way before a row is written.
-TEST_P(CreationTest, ASeedFileWithABadLineStopsBeforeAnythingIsMade)
-{
+TEST_P(CreationTest, ASeedFileWithABadLineStopsBeforeAnythingIsMade) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("10020"), QStringLiteral("BM_YS"), kCodedColumns);
@@ -536,8 +516,7 @@ TEST_P(CreationTest, ASeedFileWithABadLineStopsBeforeAnythingIsMade)
 INSTANTIATE_TEST_SUITE_P(Engines, CreationTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
-TEST(CreationChecks, ServerRowsAreCheckedBeforeConnecting)
-{
+TEST(CreationChecks, ServerRowsAreCheckedBeforeConnecting) {
     TestFolder folder;
     Connection zt;
     AccountSetRegistry::open(zt);
@@ -570,8 +549,7 @@ TEST(CreationChecks, ServerRowsAreCheckedBeforeConnecting)
                                       QStringLiteral("data/nothere.mdb不存在！"));
 }
 
-TEST(CreationChecks, AServerDatabaseNameMustBeAPlainIdentifier)
-{
+TEST(CreationChecks, AServerDatabaseNameMustBeAPlainIdentifier) {
     REQUIRE_PG();
     TestFolder folder;
     Connection zt;
@@ -594,8 +572,7 @@ TEST(CreationChecks, AServerDatabaseNameMustBeAPlainIdentifier)
 
 // Names reach SQL only from the dictionary, and the dictionary refuses what is not a plain name,
 // also when a bad row was written into the registry afterwards.
-TEST(CreationChecks, ARegistryRowWithABadNameIsRefused)
-{
+TEST(CreationChecks, ARegistryRowWithABadNameIsRefused) {
     TestFolder folder;
     SmallDictionary d;
     d.addTable(QStringLiteral("00010"), QStringLiteral("GG_A"), kCodedColumns);

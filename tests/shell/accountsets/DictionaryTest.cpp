@@ -9,8 +9,7 @@
 
 namespace {
 
-QString tableText(const QString& name, const QString& columnsBody)
-{
+QString tableText(const QString& name, const QString& columnsBody) {
     return QStringLiteral("ID=00001\nTableName=%1\nDisplayName=x\nIsType=5\n---\n"
                           "XH\tMC\tLX\tKD\tXSW\tAllowNull\tMR\tCaption\n%2")
         .arg(name, columnsBody);
@@ -19,8 +18,7 @@ QString tableText(const QString& name, const QString& columnsBody)
 } // namespace
 
 // The shipped dictionary is data every account set is built from: it must parse as a whole.
-TEST(ShippedDictionary, EveryFileParsesAndEveryTableHasAKey)
-{
+TEST(ShippedDictionary, EveryFileParsesAndEveryTableHasAKey) {
     QStringList errors;
     const DataDictionary d = DataDictionary::loadFolder(DataDictionary::defaultFolder(), &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -49,8 +47,7 @@ TEST(ShippedDictionary, EveryFileParsesAndEveryTableHasAKey)
     EXPECT_EQ(d.table(QStringLiteral("GG_TB_ZB"))->column(QStringLiteral("IsUse")), nullptr);
 }
 
-TEST(DataDictionaryParse, ReadsTableRowAndColumnsInOrder)
-{
+TEST(DataDictionaryParse, ReadsTableRowAndColumnsInOrder) {
     const DictionaryTable t = DataDictionary::parseTable(tableText(
         QStringLiteral("X_T"),
         QStringLiteral(
@@ -67,8 +64,7 @@ TEST(DataDictionaryParse, ReadsTableRowAndColumnsInOrder)
     EXPECT_EQ(DataDictionary::formatTable(again), DataDictionary::formatTable(t));
 }
 
-TEST(DataDictionaryParse, RefusesNamesThatAreNotPlainIdentifiers)
-{
+TEST(DataDictionaryParse, RefusesNamesThatAreNotPlainIdentifiers) {
     const QStringList badTables = {QStringLiteral("BM-SP"), QStringLiteral("1BM"),
                                    QStringLiteral("BM SP"), QStringLiteral("X;drop table Y")};
     for (const QString& name : badTables)
@@ -90,8 +86,7 @@ TEST(DataDictionaryParse, RefusesNamesThatAreNotPlainIdentifiers)
 }
 
 // A bad column line is refused with its line number (the columns start on line 7).
-TEST(DataDictionaryParse, ABadColumnLineIsNamedByItsNumber)
-{
+TEST(DataDictionaryParse, ABadColumnLineIsNamedByItsNumber) {
     const QString good = QStringLiteral("10\tBM\tvarchar\t20\t0\tF\t\t\n");
     struct Case {
         QString line;
@@ -103,7 +98,8 @@ TEST(DataDictionaryParse, ABadColumnLineIsNamedByItsNumber)
         {QStringLiteral("20\tMC\tnumeric\t16\t\tT\t\t"), QStringLiteral("第8行的XSW不是整数")},
         {QStringLiteral("20\tMC\tvarchar\t20\t0\tY\t\t"),
          QStringLiteral("第8行的AllowNull[Y]不是T或F")},
-        {QStringLiteral("20\tMC\tmoney\t0\t0\tT\t\t"), QStringLiteral("第8行的类型[money]不可识别")},
+        {QStringLiteral("20\tMC\tmoney\t0\t0\tT\t\t"),
+         QStringLiteral("第8行的类型[money]不可识别")},
         {QStringLiteral("20\tM C\tvarchar\t20\t0\tT\t\t"),
          QStringLiteral("第8行的列名[M C]不是合法的名称")},
         {QStringLiteral("20\tbm\tvarchar\t20\t0\tT\t\t"), QStringLiteral("第8行的列bm重复")},
@@ -120,8 +116,7 @@ TEST(DataDictionaryParse, ABadColumnLineIsNamedByItsNumber)
     }
 }
 
-TEST(DataDictionaryParse, FolderLoadReportsBadFilesAndKeepsTheRest)
-{
+TEST(DataDictionaryParse, FolderLoadReportsBadFilesAndKeepsTheRest) {
     QTemporaryDir dir;
     auto write = [&](const QString& name, const QString& text) {
         QFile f(dir.filePath(name));
@@ -141,8 +136,7 @@ TEST(DataDictionaryParse, FolderLoadReportsBadFilesAndKeepsTheRest)
                              QStringLiteral("：第2行的表名[BA D]不是合法的名称"));
 }
 
-TEST(GetSQL, BuildsTheStatementOfEachDialect)
-{
+TEST(GetSQL, BuildsTheStatementOfEachDialect) {
     DictionaryTable x;
     x.TableName = QStringLiteral("X");
     x.columns = {{10, QStringLiteral("ID"), QStringLiteral("varchar"), 16, 0, false, {}, {}},
@@ -196,8 +190,7 @@ TEST(GetSQL, BuildsTheStatementOfEachDialect)
     EXPECT_THROW(AccountSetSchema::GetSQL(z, *sqlite), DbError);
 }
 
-TEST(AccountSetSchemaLists, ExtraColumnsFollowCmMax)
-{
+TEST(AccountSetSchemaLists, ExtraColumnsFollowCmMax) {
     EXPECT_TRUE(AccountSetSchema::extraColumnStatements(0).isEmpty());
     const QStringList three = AccountSetSchema::extraColumnStatements(3);
     ASSERT_EQ(three.size(), 15 * 4);

@@ -12,14 +12,12 @@
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
+QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
@@ -34,8 +32,7 @@ struct ResourcesAt {
 
 } // namespace
 
-TEST(AccessPath, CompletesBareNamesAndAddsTheExtension)
-{
+TEST(AccessPath, CompletesBareNamesAndAddsTheExtension) {
     TestFolder folder;
     const QString data = ProgramFolder::path() + QStringLiteral("data/");
     struct Case {
@@ -54,8 +51,7 @@ TEST(AccessPath, CompletesBareNamesAndAddsTheExtension)
         EXPECT_EQ(AccountSetRegistry::completeAccessPath(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(AccessPath, AProgramFolderWithADotStillGetsTheExtension)
-{
+TEST(AccessPath, AProgramFolderWithADotStillGetsTheExtension) {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("my.home"));
     QDir().mkpath(home);
@@ -64,8 +60,7 @@ TEST(AccessPath, AProgramFolderWithADotStillGetsTheExtension)
               ProgramFolder::path() + QStringLiteral("data/abc.mdb"));
 }
 
-TEST(Registry, IsCreatedWithTheDictionaryAndListsSetsInOrder)
-{
+TEST(Registry, IsCreatedWithTheDictionaryAndListsSetsInOrder) {
     TestFolder folder;
     Connection zt;
     AccountSetRegistry::open(zt);
@@ -114,8 +109,7 @@ TEST(Registry, IsCreatedWithTheDictionaryAndListsSetsInOrder)
     EXPECT_FALSE(AccountSetRegistry::find(zt, QStringLiteral("B")).has_value());
 }
 
-TEST(Registry, ServerEntriesGiveConnectionParameters)
-{
+TEST(Registry, ServerEntriesGiveConnectionParameters) {
     AccountSetEntry e;
     e.DBType = 1;
     e.ServerName = QStringLiteral("10.0.0.5:6543");
@@ -133,8 +127,7 @@ TEST(Registry, ServerEntriesGiveConnectionParameters)
     EXPECT_EQ(AccountSetRegistry::connectionParams(e).timeoutSeconds, 15);
 }
 
-TEST(EmbeddedDefault, AnEmptyRegistryGetsTheDemoSetAsDefault)
-{
+TEST(EmbeddedDefault, AnEmptyRegistryGetsTheDemoSetAsDefault) {
     TestFolder folder;
     QString error;
     ASSERT_TRUE(EnsureDefaultAccountSet(&error)) << error.toStdString();
@@ -162,8 +155,7 @@ TEST(EmbeddedDefault, AnEmptyRegistryGetsTheDemoSetAsDefault)
 
 // The registry lists every account set: a file that is empty or not a database is reported with
 // its path and never replaced by a new, empty registry.
-TEST(Registry, AnEmptyOrDamagedFileIsReportedAndLeftAsItIs)
-{
+TEST(Registry, AnEmptyOrDamagedFileIsReportedAndLeftAsItIs) {
     TestFolder folder;
     const QString path = AccountSetRegistry::defaultPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -198,19 +190,18 @@ TEST(Registry, AnEmptyOrDamagedFileIsReportedAndLeftAsItIs)
 
 // One bad line of a dictionary file keeps the whole dictionary out of the registry (a table left
 // out would be missing from every set built from it) and names the file and the line.
-TEST(Registry, ABadDictionaryLineStoresNothingAndNamesTheFileAndLine)
-{
+TEST(Registry, ABadDictionaryLineStoresNothingAndNamesTheFileAndLine) {
     TestFolder folder;
     QTemporaryDir resources;
     const QString shipped = DataDictionary::defaultFolder();
     {
         ResourcesAt at(resources.path());
         QDir().mkpath(DataDictionary::defaultFolder());
-        for (const QString& name :
-             QDir(shipped).entryList({QStringLiteral("*.tsv")}, QDir::Files))
+        for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.tsv")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name),
                                     QDir(DataDictionary::defaultFolder()).filePath(name)));
-        const QString file = QDir(DataDictionary::defaultFolder()).filePath(QStringLiteral("BM_SP.tsv"));
+        const QString file =
+            QDir(DataDictionary::defaultFolder()).filePath(QStringLiteral("BM_SP.tsv"));
         QStringList lines = QString::fromUtf8(contents(file)).split(QLatin1Char('\n'));
         int lineNo = 0;
         for (int i = 0; i < lines.size() && lineNo == 0; ++i)
@@ -223,7 +214,8 @@ TEST(Registry, ABadDictionaryLineStoresNothingAndNamesTheFileAndLine)
 
         QString error;
         EXPECT_FALSE(EnsureDefaultAccountSet(&error));
-        EXPECT_EQ(error, QStringLiteral("数据字典文件%1：第%2行的XH不是整数").arg(file).arg(lineNo));
+        EXPECT_EQ(error,
+                  QStringLiteral("数据字典文件%1：第%2行的XH不是整数").arg(file).arg(lineNo));
         // Nothing is left that the next start would take for a damaged registry, nor a demo set.
         EXPECT_FALSE(QFileInfo::exists(AccountSetRegistry::defaultPath()));
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder::file(QStringLiteral("data/demo.mdb"))));

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(Business, InputChecksAndTheirMessages)
-{
+TEST(Business, InputChecksAndTheirMessages) {
     ScriptedPrompt p;
     EXPECT_FALSE(CheckFilled(nullptr, QStringLiteral("   "), QStringLiteral("名称")));
     EXPECT_EQ(p.count(), 0);
@@ -46,18 +45,18 @@ TEST(Business, InputChecksAndTheirMessages)
     }
 }
 
-TEST(Business, MessageBoxesPassFlagsAndReason)
-{
+TEST(Business, MessageBoxesPassFlagsAndReason) {
     ScriptedPrompt p;
     p.answer(ID::NO);
-    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("删除吗？"), QStringLiteral("提示"), MB::YESNO | MB::ICONQUESTION), ID::NO);
-    MsgBoxWithReason(nullptr, QStringLiteral("保存失败！"), QStringLiteral("磁盘已满"), QStringLiteral("提示："),
-                     MB::OK | MB::ICONWARNING);
+    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("删除吗？"), QStringLiteral("提示"),
+                     MB::YESNO | MB::ICONQUESTION),
+              ID::NO);
+    MsgBoxWithReason(nullptr, QStringLiteral("保存失败！"), QStringLiteral("磁盘已满"),
+                     QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
     EXPECT_EQ(p.last().text, QStringLiteral("保存失败！原因：磁盘已满"));
 }
 
-TEST(Business, WhereClauseAndSmallFragments)
-{
+TEST(Business, WhereClauseAndSmallFragments) {
     EXPECT_EQ(WhereClause(QString()), QString());
     EXPECT_EQ(WhereClause(QStringLiteral("   ")), QString());
     EXPECT_EQ(WhereClause(QStringLiteral("  AND BM='1'")), QStringLiteral(" where  BM='1'"));

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -327,7 +327,7 @@ TEST_F(LineTest, NotReadyChangesNothingAndOutOfRangeBecomesZero) {
 // no range message is shown.
 TEST_F(LineTest, ZeroDivisorsNeverReachTheLine) {
     ScriptedPrompt p;
-    const Fields noTaxFactor = {{"RT", -100}, {"SL", 2},  {"YJ", 100}, {"YJ_HS", 117},
+    const Fields noTaxFactor = {{"RT", -100}, {"SL", 2},  {"YJ", 100},      {"YJ_HS", 117},
                                 {"ZK", 90},   {"DJ", 90}, {"DJ_HS", 105.3}, {"HJ", 234}};
     const Fields allZero = {{"RT", -100}, {"HJ", 50}, {"DJ", 8}, {"DJ_HS", 9}};
     for (const Fields& start : {noTaxFactor, allZero}) {

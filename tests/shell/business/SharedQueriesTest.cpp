@@ -105,8 +105,8 @@ TEST_P(SharedQueriesTest, RoutinesLeaveTheCallersRowsAlone) {
         {"GetProductFloat",
          [] { EXPECT_EQ(GetProductFloat(QStringLiteral("LSJ"), QStringLiteral("P1")), 25); }},
     };
-    Dataset* shared[] = {&FormDM->SQL_1,    &FormDM->SQL_2,    &FormDM->SQL_3,
-                         &FormDM->SQL_4,    &FormDM->SQL_DM_1, &FormDM->SQL_DM_2};
+    Dataset* shared[] = {&FormDM->SQL_1, &FormDM->SQL_2,    &FormDM->SQL_3,
+                         &FormDM->SQL_4, &FormDM->SQL_DM_1, &FormDM->SQL_DM_2};
     for (Dataset* q : shared) {
         q->open(QStringLiteral("select BM,MC from BM_BM order by BM"));
         q->setRecNo(2);

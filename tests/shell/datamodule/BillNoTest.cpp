@@ -156,12 +156,12 @@ TEST_P(BillNoTest, SteppingRunsThroughTheLetterSerials) {
         const char* direction;
         const char* to;
     } cases[] = {
-        {true, "9998", "next", "A000"},  {true, "A000", "next", "A005"},
-        {true, "A005", "next", "A006"},  {true, "A005", "prior", "A000"},
-        {true, "A000", "prior", "9998"}, {false, "9999", "next", "A000"},
+        {true, "9998", "next", "A000"},   {true, "A000", "next", "A005"},
+        {true, "A005", "next", "A006"},   {true, "A005", "prior", "A000"},
+        {true, "A000", "prior", "9998"},  {false, "9999", "next", "A000"},
         {false, "A000", "prior", "9999"}, {false, "A005", "next", "A006"},
         {false, "A005", "prior", "A004"}, {false, "A999", "next", "B000"},
-        {false, "Z999", "next", "0001"}, {false, "0001", "prior", "9999"},
+        {false, "Z999", "next", "0001"},  {false, "0001", "prior", "9999"},
     };
     for (const auto& c : cases) {
         if (!c.bills)

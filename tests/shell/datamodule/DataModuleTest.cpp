@@ -11,40 +11,48 @@
 namespace {
 
 // The option tables LoadOptions reads, in the shape of the account set.
-void createOptionTables(Connection& c)
-{
+void createOptionTables(Connection& c) {
     const QString dt = c.dialect().dateTimeType();
     c.exec(QStringLiteral(
-        "create table GG_XTBL(ID integer not null primary key, DWMC varchar(100), DWJC varchar(50), "
+        "create table GG_XTBL(ID integer not null primary key, DWMC varchar(100), DWJC "
+        "varchar(50), "
         "DZ varchar(100), DH varchar(50), SoftVersion varchar(20), DEFAULT_FCZQ varchar(20), "
-        "DEFAULT_GHS varchar(20), DEFAULT_KH varchar(20), ALLOW_FKC varchar(1), LIMIT_GHS varchar(1), "
+        "DEFAULT_GHS varchar(20), DEFAULT_KH varchar(20), ALLOW_FKC varchar(1), LIMIT_GHS "
+        "varchar(1), "
         "LIMIT_YG varchar(1), TS_Auto varchar(1), JG_Auto varchar(1), QR_DBD varchar(1), "
-        "JJ_GZFS varchar(10), SJ_GZFS varchar(10), RT numeric(16,4), DX numeric(16,4), JF numeric(16,4), "
+        "JJ_GZFS varchar(10), SJ_GZFS varchar(10), RT numeric(16,4), DX numeric(16,4), JF "
+        "numeric(16,4), "
         "QCDZ_QY varchar(1), QCDZ_BL numeric(16,4), ForcePage varchar(1), PageSize1 integer, "
-        "PageSize2 integer, PageSize3 integer, PageSize4 integer, PageSize5 integer, PageSize6 integer, "
+        "PageSize2 integer, PageSize3 integer, PageSize4 integer, PageSize5 integer, PageSize6 "
+        "integer, "
         "PageSize7 integer, PageSize8 integer, PageSize9 integer, QYBJ varchar(1), QYND integer, "
         "QYYF integer, DQYF integer, DJQ_JF varchar(1))"));
-    c.exec(QStringLiteral("insert into GG_XTBL(ID,DWMC,DZ,DH,SoftVersion,DEFAULT_KH,JF,QCDZ_QY,QCDZ_BL,"
-                          "PageSize1,QYND,DJQ_JF) values(1,'明亮眼镜','中山路1号','0571-1234','Ver10.0101',"
-                          "'K001',0,'T',0,50,2026,'T')"));
+    c.exec(QStringLiteral(
+        "insert into GG_XTBL(ID,DWMC,DZ,DH,SoftVersion,DEFAULT_KH,JF,QCDZ_QY,QCDZ_BL,"
+        "PageSize1,QYND,DJQ_JF) values(1,'明亮眼镜','中山路1号','0571-1234','Ver10.0101',"
+        "'K001',0,'T',0,50,2026,'T')"));
     c.exec(QStringLiteral("create table GG_SX(ID integer, SX01 varchar(20), SX02 varchar(20), SX03 "
                           "varchar(20), SX04 varchar(20), SX05 varchar(20), SX06 varchar(20))"));
-    c.exec(QStringLiteral("insert into GG_SX values(1,'球镜','柱镜','颜色','折射率','膜层','产地')"));
-    c.exec(QStringLiteral("create table BM_YG(BM varchar(20) not null primary key, MC varchar(40), MRKH varchar(20))"));
+    c.exec(
+        QStringLiteral("insert into GG_SX values(1,'球镜','柱镜','颜色','折射率','膜层','产地')"));
+    c.exec(QStringLiteral("create table BM_YG(BM varchar(20) not null primary key, MC varchar(40), "
+                          "MRKH varchar(20))"));
     c.exec(QStringLiteral("insert into BM_YG values('001','张三','K900')"));
     c.exec(QStringLiteral("insert into BM_YG values('002','李四',NULL)"));
-    c.exec(QStringLiteral("create table GG_TB_XS(BM varchar(10) not null primary key, MC varchar(40), "
-                          "FW varchar(200), XSW integer)"));
+    c.exec(
+        QStringLiteral("create table GG_TB_XS(BM varchar(10) not null primary key, MC varchar(40), "
+                       "FW varchar(200), XSW integer)"));
     c.exec(QStringLiteral("insert into GG_TB_XS values('01','数量',',SL,PDSL,',2)"));
     c.exec(QStringLiteral("insert into GG_TB_XS values('02','积分',',BCJF,LJJF,',1)"));
-    c.exec(QStringLiteral("create table GG_LOG(BM varchar(20), MC varchar(40), LOGIN_TIME %1, "
-                          "CONTENT varchar(200), COMPUTER_NAME varchar(50), COMPUTER_IP varchar(50))").arg(dt));
+    c.exec(
+        QStringLiteral("create table GG_LOG(BM varchar(20), MC varchar(40), LOGIN_TIME %1, "
+                       "CONTENT varchar(200), COMPUTER_NAME varchar(50), COMPUTER_IP varchar(50))")
+            .arg(dt));
 }
 
 class DataModuleTest : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Engine::Postgres)
             REQUIRE_PG();
         db = std::make_unique<ScratchDatabase>(GetParam());
@@ -55,8 +63,7 @@ protected:
         LoginName = QStringLiteral("admin");
         UserCode = QStringLiteral("001");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete FormDM;
         FormDM = nullptr;
     }
@@ -67,14 +74,13 @@ protected:
     std::unique_ptr<ScratchDatabase> db;
 };
 
-TEST_P(DataModuleTest, LoadOptionsAppliesDefaultsAndOverrides)
-{
+TEST_P(DataModuleTest, LoadOptionsAppliesDefaultsAndOverrides) {
     folder.setIni(QStringLiteral("Public"), QStringLiteral("GXType"), QStringLiteral("无顾显"));
     TFormDM::LoadOptions();
     EXPECT_FALSE(LoginRefused);
     EXPECT_EQ(CompanyName, QStringLiteral("明亮眼镜"));
-    EXPECT_DOUBLE_EQ(PointsRate, 1.0);          // JF 0
-    EXPECT_DOUBLE_EQ(StoreDiscountRate, 100.0); // QCDZ_QY true with QCDZ_BL 0
+    EXPECT_DOUBLE_EQ(PointsRate, 1.0);                  // JF 0
+    EXPECT_DOUBLE_EQ(StoreDiscountRate, 100.0);         // QCDZ_QY true with QCDZ_BL 0
     EXPECT_EQ(DefaultCustomer, QStringLiteral("K900")); // operator's MRKH wins
     EXPECT_EQ(QtyDecimals, 2);
     EXPECT_EQ(PriceDecimals, 0); // no row for prices
@@ -107,8 +113,7 @@ TEST_P(DataModuleTest, LoadOptionsAppliesDefaultsAndOverrides)
     EXPECT_EQ(prompt.count(), 0);
 }
 
-TEST_P(DataModuleTest, VersionCheck)
-{
+TEST_P(DataModuleTest, VersionCheck) {
     struct Case {
         const char* stored;
         bool refused;
@@ -117,7 +122,8 @@ TEST_P(DataModuleTest, VersionCheck)
     EXPECT_EQ(TFormDM::SoftVersion(), QStringLiteral("Ver16.0512")); // the build's default
     for (const Case& c : cases) {
         prompt.clear();
-        exec(QStringLiteral("update GG_XTBL set SoftVersion=") + sqlQuote(QString::fromLatin1(c.stored)));
+        exec(QStringLiteral("update GG_XTBL set SoftVersion=") +
+             sqlQuote(QString::fromLatin1(c.stored)));
         TFormDM::LoadOptions();
         EXPECT_EQ(LoginRefused, c.refused) << c.stored;
         if (c.refused) {
@@ -133,24 +139,58 @@ TEST_P(DataModuleTest, VersionCheck)
 
 // Every name the windows use is a member of the data module's structs, and one reset clears
 // them all, whatever fields the structs gain.
-TEST(LoginStateTest, ResetClearsTheLoginAndTheOptionsAndKeepsTheStartUpPart)
-{
-    QString* texts[] = {
-        &AccountSetName, &DBFileName, &LoginName, &LoginPassword, &UserCode, &UserID,
-        &OperatorName, &UserDept, &RightsMenu, &RightsBill, &RightsDept, &RightsOther,
-        &StationCode, &CompanyName, &CompanyShortName, &CompanyAddress, &CompanyPhone,
-        &AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4, &AttrLabel5, &AttrLabel6,
-        &InputMethod, &DefaultSettlementMethod, &DrawerPort, &DrawerBaudRate, &DrawerCommand,
-        &CustomerDisplayType, &CustomerDisplayPort, &CardReaderType, &CardReaderPort,
-        &PlaceholderOpen, &PlaceholderClose, &DefaultRecheckPeriods, &DefaultSupplier,
-        &DefaultCustomer, &PurchasePriceRule, &SalePriceRule, &ProductTitle, &ComputerName};
-    int* numbers[] = {&DBType, &AccountSetType, &HotKeyAction, &QtyDecimals, &PriceDecimals,
-                      &PointsDecimals, &AmountDecimals, &PictureStorage, &PageSize1, &PageSize2,
-                      &PageSize3, &PageSize4, &PageSize5, &PageSize6, &PageSize7, &PageSize8,
-                      &PageSize9, &StartYear, &StartMonth, &CurrentMonth, &BrandNumber};
-    bool* flags[] = {&HideCost, &LoginRefused, &AllowBeep, &AllowNegativeStock,
-                     &LimitItemsBySupplier, &LimitStaffToDept, &WarnBelowCost, &AutoSalePrices,
-                     &TransferNeedsConfirm, &ForcePage, &AccountSetEnabled, &VoucherEarnsPoints};
+TEST(LoginStateTest, ResetClearsTheLoginAndTheOptionsAndKeepsTheStartUpPart) {
+    QString* texts[] = {&AccountSetName,
+                        &DBFileName,
+                        &LoginName,
+                        &LoginPassword,
+                        &UserCode,
+                        &UserID,
+                        &OperatorName,
+                        &UserDept,
+                        &RightsMenu,
+                        &RightsBill,
+                        &RightsDept,
+                        &RightsOther,
+                        &StationCode,
+                        &CompanyName,
+                        &CompanyShortName,
+                        &CompanyAddress,
+                        &CompanyPhone,
+                        &AttrLabel1,
+                        &AttrLabel2,
+                        &AttrLabel3,
+                        &AttrLabel4,
+                        &AttrLabel5,
+                        &AttrLabel6,
+                        &InputMethod,
+                        &DefaultSettlementMethod,
+                        &DrawerPort,
+                        &DrawerBaudRate,
+                        &DrawerCommand,
+                        &CustomerDisplayType,
+                        &CustomerDisplayPort,
+                        &CardReaderType,
+                        &CardReaderPort,
+                        &PlaceholderOpen,
+                        &PlaceholderClose,
+                        &DefaultRecheckPeriods,
+                        &DefaultSupplier,
+                        &DefaultCustomer,
+                        &PurchasePriceRule,
+                        &SalePriceRule,
+                        &ProductTitle,
+                        &ComputerName};
+    int* numbers[] = {&DBType,        &AccountSetType, &HotKeyAction,   &QtyDecimals,
+                      &PriceDecimals, &PointsDecimals, &AmountDecimals, &PictureStorage,
+                      &PageSize1,     &PageSize2,      &PageSize3,      &PageSize4,
+                      &PageSize5,     &PageSize6,      &PageSize7,      &PageSize8,
+                      &PageSize9,     &StartYear,      &StartMonth,     &CurrentMonth,
+                      &BrandNumber};
+    bool* flags[] = {&HideCost,           &LoginRefused,         &AllowBeep,
+                     &AllowNegativeStock, &LimitItemsBySupplier, &LimitStaffToDept,
+                     &WarnBelowCost,      &AutoSalePrices,       &TransferNeedsConfirm,
+                     &ForcePage,          &AccountSetEnabled,    &VoucherEarnsPoints};
     double* rates[] = {&DefaultTaxRate, &PointsPerCashYuan, &PointsRate, &StoreDiscountRate};
     for (QString* t : texts)
         *t = QStringLiteral("x");
@@ -174,15 +214,15 @@ TEST(LoginStateTest, ResetClearsTheLoginAndTheOptionsAndKeepsTheStartUpPart)
     TFormDM::startupState = StartupState();
 }
 
-TEST_P(DataModuleTest, OlderAccountSetWithoutLateColumnsStillLoads)
-{
+TEST_P(DataModuleTest, OlderAccountSetWithoutLateColumnsStillLoads) {
     // Older sets end GG_XTBL before QYYF, DQYF and DJQ_JF: those keep their previous values.
     Connection& c = FormDM->MainConnection;
-    c.exec(QStringLiteral("create table OLD_XTBL as select ID, DWMC, DWJC, DZ, DH, SoftVersion, "
-                          "DEFAULT_FCZQ, DEFAULT_GHS, DEFAULT_KH, ALLOW_FKC, LIMIT_GHS, LIMIT_YG, "
-                          "TS_Auto, JG_Auto, QR_DBD, JJ_GZFS, SJ_GZFS, RT, DX, JF, QCDZ_QY, QCDZ_BL, "
-                          "ForcePage, PageSize1, PageSize2, PageSize3, PageSize4, PageSize5, "
-                          "PageSize6, PageSize7, PageSize8, PageSize9, QYBJ, QYND from GG_XTBL"));
+    c.exec(
+        QStringLiteral("create table OLD_XTBL as select ID, DWMC, DWJC, DZ, DH, SoftVersion, "
+                       "DEFAULT_FCZQ, DEFAULT_GHS, DEFAULT_KH, ALLOW_FKC, LIMIT_GHS, LIMIT_YG, "
+                       "TS_Auto, JG_Auto, QR_DBD, JJ_GZFS, SJ_GZFS, RT, DX, JF, QCDZ_QY, QCDZ_BL, "
+                       "ForcePage, PageSize1, PageSize2, PageSize3, PageSize4, PageSize5, "
+                       "PageSize6, PageSize7, PageSize8, PageSize9, QYBJ, QYND from GG_XTBL"));
     c.exec(QStringLiteral("drop table GG_XTBL"));
     c.exec(QStringLiteral("create table GG_XTBL as select * from OLD_XTBL"));
     c.exec(QStringLiteral("update GG_XTBL set DWMC='老帐套', JF=3, QYBJ='T', QYND=2019"));
@@ -203,8 +243,7 @@ TEST_P(DataModuleTest, OlderAccountSetWithoutLateColumnsStillLoads)
 
 // A table or column that cannot be read: the failure is shown, the login is refused and the
 // options are exactly those of the last complete load, never half of a new one.
-TEST_P(DataModuleTest, AFailedLoadReportsAndKeepsThePreviousOptions)
-{
+TEST_P(DataModuleTest, AFailedLoadReportsAndKeepsThePreviousOptions) {
     const struct {
         const char* what;
         const char* breakIt;
@@ -246,8 +285,7 @@ TEST_P(DataModuleTest, AFailedLoadReportsAndKeepsThePreviousOptions)
     }
 }
 
-TEST_P(DataModuleTest, WriteLogUsesTheDatabaseClockAndQuotes)
-{
+TEST_P(DataModuleTest, WriteLogUsesTheDatabaseClockAndQuotes) {
     OperatorName = QStringLiteral("管理员");
     ComputerName = QStringLiteral("pc'1");
     ComputerIP = QStringLiteral("10.0.0.5");
@@ -268,24 +306,27 @@ TEST_P(DataModuleTest, WriteLogUsesTheDatabaseClockAndQuotes)
     EXPECT_NO_THROW(TFormDM::WriteLog(QStringLiteral("x")));
 }
 
-TEST_P(DataModuleTest, ServerDateComesFromTheDatabase)
-{
-    FormDM->MainConnection.dialect().setFixedClock(QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59)));
+TEST_P(DataModuleTest, ServerDateComesFromTheDatabase) {
+    FormDM->MainConnection.dialect().setFixedClock(
+        QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59)));
     const QDateTime now = TFormDM::GetServerDate();
     EXPECT_EQ(now, QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59)));
     EXPECT_EQ(ServerDate, QDate(2027, 1, 31));
     EXPECT_EQ(TFormDM::TodayStr(), QStringLiteral("20270131"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DataModuleTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, DataModuleTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
-TEST(DataModule, PadTextAndScramble)
-{
+TEST(DataModule, PadTextAndScramble) {
     EXPECT_EQ(TFormDM::PadText(QStringLiteral("ab"), 0, QStringLiteral("L")), QStringLiteral("ab"));
-    EXPECT_EQ(TFormDM::PadText(QStringLiteral("ab"), 4, QStringLiteral("L")), QStringLiteral("ab  "));
-    EXPECT_EQ(TFormDM::PadText(QStringLiteral("abcdef"), 4, QStringLiteral("L")), QStringLiteral("abcd"));
-    EXPECT_EQ(TFormDM::PadText(QStringLiteral("ab"), 4, QStringLiteral("R")), QStringLiteral("  ab"));
+    EXPECT_EQ(TFormDM::PadText(QStringLiteral("ab"), 4, QStringLiteral("L")),
+              QStringLiteral("ab  "));
+    EXPECT_EQ(TFormDM::PadText(QStringLiteral("abcdef"), 4, QStringLiteral("L")),
+              QStringLiteral("abcd"));
+    EXPECT_EQ(TFormDM::PadText(QStringLiteral("ab"), 4, QStringLiteral("R")),
+              QStringLiteral("  ab"));
     EXPECT_EQ(TFormDM::PadText(QStringLiteral("abcdef"), 4, QString()), QStringLiteral("cdef"));
 
     EXPECT_EQ(TFormDM::ScramblePassword(QByteArray("abc"), 0), QByteArray("\x60\x60\x60"));
@@ -295,8 +336,7 @@ TEST(DataModule, PadTextAndScramble)
     EXPECT_EQ(TFormDM::DateStr(QDate(2026, 3, 4)), QStringLiteral("20260304"));
 }
 
-TEST(DataModule, StartupTitleAndSingleInstance)
-{
+TEST(DataModule, StartupTitleAndSingleInstance) {
     TestFolder folder;
     ScriptedPrompt prompt;
     folder.setIni(QStringLiteral("Public"), QStringLiteral("SoftType"), QStringLiteral("3"));
@@ -304,7 +344,8 @@ TEST(DataModule, StartupTitleAndSingleInstance)
     EXPECT_EQ(prompt.count(), 0);
 
     folder.setIni(QStringLiteral("Public"), QStringLiteral("SoftType"), QStringLiteral("1"));
-    folder.setIni(QStringLiteral("Public"), QStringLiteral("SoftName1"), QStringLiteral("测试%1").arg(getpid()));
+    folder.setIni(QStringLiteral("Public"), QStringLiteral("SoftName1"),
+                  QStringLiteral("测试%1").arg(getpid()));
     ASSERT_EQ(TFormDM::ApplyStartupTitle(QStringLiteral("后台")), TFormDM::StartupOk);
     EXPECT_EQ(BrandNumber, 1);
     EXPECT_TRUE(ProductTitle.endsWith(QStringLiteral("测试%1").arg(getpid())));
@@ -317,15 +358,15 @@ TEST(DataModule, StartupTitleAndSingleInstance)
     TFormDM::ReleaseStartupLock();
 }
 
-TEST(DataModule, CompanyInfoCheck)
-{
+TEST(DataModule, CompanyInfoCheck) {
     TestFolder folder;
     ScriptedPrompt prompt;
     CompanyName = QStringLiteral("明亮眼镜");
     EXPECT_FALSE(TFormDM::CheckCompanyInfo(true));
     EXPECT_TRUE(TFormDM::CheckCompanyInfo(false));
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("请先在[系统维护->帐套选项->常规]中设置本单位的全称、简称、地址及电话！"));
+    EXPECT_EQ(
+        prompt.last().text,
+        QStringLiteral("请先在[系统维护->帐套选项->常规]中设置本单位的全称、简称、地址及电话！"));
     CompanyAddress = QStringLiteral("a");
     CompanyPhone = QStringLiteral("b");
     EXPECT_FALSE(TFormDM::CheckCompanyInfo(false));

@@ -225,7 +225,8 @@ TEST_P(PostingsTest, OpeningBalancesOfAYear) {
         QSqlQuery q = set->db().exec("select BM,MC,NC_JF,LJ_DF,NC,YE from BM_KM where ID=?",
                                      {QString::fromLatin1(id)});
         EXPECT_TRUE(q.next()) << id;
-        return QStringList{q.value(0).toString(), q.value(1).toString(),
+        return QStringList{q.value(0).toString(),
+                           q.value(1).toString(),
                            QString::number(q.value(2).toDouble()),
                            QString::number(q.value(3).toDouble()),
                            QString::number(q.value(4).toDouble()),

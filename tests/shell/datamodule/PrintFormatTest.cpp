@@ -43,12 +43,16 @@ protected:
     void asOperator(const char* mode) {
         LoginName = QStringLiteral("zhang");
         UserCode = QStringLiteral("001");
-        set->db().exec(QStringLiteral("update BM_YG set PrintFormatDJ=?, PrintFormatBB=? where BM='001'"),
-                       {QString::fromLatin1(mode), QString::fromLatin1(mode)});
+        set->db().exec(
+            QStringLiteral("update BM_YG set PrintFormatDJ=?, PrintFormatBB=? where BM='001'"),
+            {QString::fromLatin1(mode), QString::fromLatin1(mode)});
     }
-    void store(const char* table, const char* shortName, const QVariant& data, const QString& addDate) {
-        set->db().exec(QStringLiteral("update %1 set FileData=?, AddDate=? where ShortName=?").arg(QLatin1String(table)),
-                       {data, addDate.isEmpty() ? QVariant() : QVariant(addDate), QString::fromLatin1(shortName)});
+    void store(const char* table, const char* shortName, const QVariant& data,
+               const QString& addDate) {
+        set->db().exec(QStringLiteral("update %1 set FileData=?, AddDate=? where ShortName=?")
+                           .arg(QLatin1String(table)),
+                       {data, addDate.isEmpty() ? QVariant() : QVariant(addDate),
+                        QString::fromLatin1(shortName)});
     }
     QString resolve(const char* shortName, TFormDM::PrintFormatRow* row = nullptr) {
         QString file = QStringLiteral("caller's");
@@ -82,8 +86,10 @@ TEST_P(PrintFormatTest, CustomModeLooksInTheOperatorsFolderThenTheFallback) {
     writeFile(elsewhere, "mine");
     IniPrintFormat->writeString(QStringLiteral("XSD"), QStringLiteral("FileName"), elsewhere);
     IniPrintFormat->writeBool(QStringLiteral("XSD"), QStringLiteral("Preview"), false);
-    IniPrintFormat->writeString(QStringLiteral("XSD"), QStringLiteral("AllRows"), QStringLiteral("12"));
-    IniPrintFormat->writeString(QStringLiteral("XSD"), QStringLiteral("AllCopies"), QStringLiteral("3"));
+    IniPrintFormat->writeString(QStringLiteral("XSD"), QStringLiteral("AllRows"),
+                                QStringLiteral("12"));
+    IniPrintFormat->writeString(QStringLiteral("XSD"), QStringLiteral("AllCopies"),
+                                QStringLiteral("3"));
     TFormDM::PrintFormatRow row;
     EXPECT_EQ(resolve("XSD", &row), elsewhere);
     EXPECT_FALSE(lastPreview);
@@ -96,7 +102,8 @@ TEST_P(PrintFormatTest, CustomModeLooksInTheOperatorsFolderThenTheFallback) {
 
 TEST_P(PrintFormatTest, GlobalCacheFollowsTheStoredAddDate) {
     // The administrator prints global whatever his staff row says.
-    set->db().exec(QStringLiteral("insert into BM_YG(BM,MC,PrintFormatDJ) values('000','管理员','1')"));
+    set->db().exec(
+        QStringLiteral("insert into BM_YG(BM,MC,PrintFormatDJ) values('000','管理员','1')"));
     store("GG_PZ", "XSD", QByteArray("version 1"), QStringLiteral("2026-02-01 10:00:00"));
     const QString cached = cache + QStringLiteral("销售出库单打印格式－后台.frf");
     EXPECT_EQ(resolve("XSD"), cached);
@@ -118,7 +125,8 @@ TEST_P(PrintFormatTest, GlobalCacheFollowsTheStoredAddDate) {
     EXPECT_EQ(readAll(cached), QByteArray("version 2"));
 
     // A stale cache with a Null FileData leaves the kind without a format.
-    store("GG_PZ", "XSD", QVariant(QMetaType(QMetaType::QByteArray)), QStringLiteral("2026-03-01 00:00:00"));
+    store("GG_PZ", "XSD", QVariant(QMetaType(QMetaType::QByteArray)),
+          QStringLiteral("2026-03-01 00:00:00"));
     EXPECT_EQ(resolve("XSD"), QString());
     EXPECT_FALSE(QFileInfo::exists(cached));
     // A kind without a row has no format either.
@@ -128,16 +136,19 @@ TEST_P(PrintFormatTest, GlobalCacheFollowsTheStoredAddDate) {
 TEST_P(PrintFormatTest, CacheNamesFromTheDatabaseStayInTheCacheFolder) {
     const char* names[] = {"../../逃出", "子/目录", "a\\b", ".."};
     for (const char* name : names) {
-        set->db().exec(QStringLiteral("update GG_PZ set FullName=?, Attribute='' where ShortName='DHD'"),
-                       {QString::fromUtf8(name)});
+        set->db().exec(
+            QStringLiteral("update GG_PZ set FullName=?, Attribute='' where ShortName='DHD'"),
+            {QString::fromUtf8(name)});
         store("GG_PZ", "DHD", QByteArray("payload"), QStringLiteral("2026-02-01 10:00:00"));
         EXPECT_EQ(resolve("DHD"), QString()) << name;
     }
     // Only the extension of the stored file name counts: its folders never reach the cache name.
-    set->db().exec(QStringLiteral("update GG_PZ set FullName='采购订货单', FileName='x/../../y' where ShortName='DHD'"));
+    set->db().exec(QStringLiteral(
+        "update GG_PZ set FullName='采购订货单', FileName='x/../../y' where ShortName='DHD'"));
     EXPECT_EQ(resolve("DHD"), cache + QStringLiteral("采购订货单打印格式"));
     const QStringList written = QDir(set->folder().path()).entryList(QDir::Files);
-    EXPECT_FALSE(written.join(QLatin1Char(' ')).contains(QStringLiteral("逃出"))) << written.join(' ').toStdString();
+    EXPECT_FALSE(written.join(QLatin1Char(' ')).contains(QStringLiteral("逃出")))
+        << written.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(dj + QStringLiteral("逃出打印格式")));
 }
 
@@ -145,18 +156,21 @@ TEST_P(PrintFormatTest, ReportLayoutsKeepTheirExtensionAndLoad) {
     ReportLayout layout;
     layout.page.copies = 2;
     layout.bands << ReportBand{};
-    set->db().exec(QStringLiteral("update GG_BB set FileName='ZW_ZZ1.rmf' where ShortName='ZW101'"));
+    set->db().exec(
+        QStringLiteral("update GG_BB set FileName='ZW_ZZ1.rmf' where ShortName='ZW101'"));
     store("GG_BB", "ZW101", layout.toText(), QStringLiteral("2026-02-01 10:00:00"));
     QString file;
     bool preview = false;
     ReportLayout loaded;
     TFormDM::ResolveReportFormat(file, preview, QStringLiteral("ZW101"), loaded);
-    EXPECT_EQ(file, PrintFormatFiles::cacheFolder(QStringLiteral("BB")) + QStringLiteral("总账打印格式.rmf"));
+    EXPECT_EQ(file, PrintFormatFiles::cacheFolder(QStringLiteral("BB")) +
+                        QStringLiteral("总账打印格式.rmf"));
     EXPECT_TRUE(preview);
     EXPECT_EQ(loaded, layout);
 
     // A damaged stored layout is reported and gives no format; the report keeps what it had.
-    store("GG_BB", "ZW101", QByteArray("MZ\x90\x00 not a layout", 20), QStringLiteral("2026-02-02 10:00:00"));
+    store("GG_BB", "ZW101", QByteArray("MZ\x90\x00 not a layout", 20),
+          QStringLiteral("2026-02-02 10:00:00"));
     TFormDM::ResolveReportFormat(file, preview, QStringLiteral("ZW101"), loaded);
     EXPECT_EQ(file, QString());
     EXPECT_EQ(loaded, layout);
@@ -166,7 +180,7 @@ TEST_P(PrintFormatTest, ReportLayoutsKeepTheirExtensionAndLoad) {
 
 TEST_P(PrintFormatTest, EveryDefaultBillLayoutIsSeededAndReadable) {
     const QStringList kinds{"DHD", "RKD", "THD", "XDD", "XSD", "XSD_POS", "XTD", "XTD_POS", "BHD",
-                            "YGD", "JBD", "CLD", "CZD", "DFD", "SKD", "HYK", "SPTM", "SPJQ"};
+                            "YGD", "JBD", "CLD", "CZD", "DFD", "SKD",     "HYK", "SPTM",    "SPJQ"};
     for (const QString& kind : kinds) {
         QString file;
         bool preview = false;
@@ -177,7 +191,8 @@ TEST_P(PrintFormatTest, EveryDefaultBillLayoutIsSeededAndReadable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PrintFormatTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, PrintFormatTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
 TEST(PrintFormatFileTime, TwoSecondStepsAndMissingFiles) {

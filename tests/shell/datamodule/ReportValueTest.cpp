@@ -31,8 +31,10 @@ protected:
         db.exec(QStringLiteral("insert into BM_WLDW(BM,MC,LB,HYJB,WLYE,CARD_YE) "
                                "values('H1','王五','L1','J1',500,80)"));
         db.exec(QStringLiteral("insert into HY_CARD(CARD,KHBM,MM) values('C900','H1','secret')"));
-        db.exec(QStringLiteral("insert into BM_SP(BM,MC,MJSL,HWBH,LSJ) values('P1','镜片',12,'A-01',100)"));
-        db.exec(QStringLiteral("insert into BM_SP(BM,MC,MJSL,HWBH,LSJ) values('P2','镜框',0,'B-02',50)"));
+        db.exec(QStringLiteral(
+            "insert into BM_SP(BM,MC,MJSL,HWBH,LSJ) values('P1','镜片',12,'A-01',100)"));
+        db.exec(QStringLiteral(
+            "insert into BM_SP(BM,MC,MJSL,HWBH,LSJ) values('P2','镜框',0,'B-02',50)"));
         db.exec(QStringLiteral("insert into SP_HWBH(BMBM,SPBM,HWBH) values('01','P2','门店-9')"));
         db.exec(QStringLiteral("insert into SP_KHSPBM(KHBM,SPBM,KHSPBM) values('H1','P1','K-77')"));
         db.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL) values('01','P1',36)"));
@@ -42,10 +44,19 @@ protected:
         header->open(QStringLiteral("select * from XSD_ZB where 1=0"));
         header->append();
         const QList<std::pair<const char*, QVariant>> values{
-            {"ID", "XS0001"}, {"DWBM", "H1"}, {"DWMC", QStringLiteral("王五")}, {"BMBM", "01"},
-            {"BMMC", QStringLiteral("总店")}, {"RQ", QStringLiteral("2026-05-12 09:30:00")},
-            {"ZHJ", 1000.0}, {"ZZK", 50.0}, {"ZSE", 30.0}, {"YHE", 5.5}, {"TJE", 2.5},
-            {"WJS", 120.0}, {"ZDR", QStringLiteral("张三")}};
+            {"ID", "XS0001"},
+            {"DWBM", "H1"},
+            {"DWMC", QStringLiteral("王五")},
+            {"BMBM", "01"},
+            {"BMMC", QStringLiteral("总店")},
+            {"RQ", QStringLiteral("2026-05-12 09:30:00")},
+            {"ZHJ", 1000.0},
+            {"ZZK", 50.0},
+            {"ZSE", 30.0},
+            {"YHE", 5.5},
+            {"TJE", 2.5},
+            {"WJS", 120.0},
+            {"ZDR", QStringLiteral("张三")}};
         for (const auto& [field, value] : values)
             header->setValue(QLatin1String(field), value);
         header->post();
@@ -72,10 +83,12 @@ protected:
         detail->setValue(QStringLiteral("JE"), qty * price);
         detail->post();
     }
-    QString value(const QString& name, double amount = 0, bool withHeader = true, bool withDetail = true) {
+    QString value(const QString& name, double amount = 0, bool withHeader = true,
+                  bool withDetail = true) {
         QString v;
-        TFormDM::GetReportValue(withHeader ? header.get() : nullptr, withDetail ? detail.get() : nullptr,
-                                name, QStringLiteral("销售出库单"), amount, v);
+        TFormDM::GetReportValue(withHeader ? header.get() : nullptr,
+                                withDetail ? detail.get() : nullptr, name,
+                                QStringLiteral("销售出库单"), amount, v);
         return v;
     }
 
@@ -149,12 +162,14 @@ TEST_P(ReportValueTest, VariablesOfTheBill) {
 
 TEST_P(ReportValueTest, AmountsNowAndMissingDatasets) {
     EXPECT_EQ(value(QStringLiteral("DX"), 1234.56), TFormDM::AmountInWords(1234.56));
-    EXPECT_EQ(value(QStringLiteral("DXJE"), 1234.56),
-              QStringLiteral("合计：") + TFormDM::AmountInWords(1234.56) + QStringLiteral(" ￥1234.56"));
+    EXPECT_EQ(value(QStringLiteral("DXJE"), 1234.56), QStringLiteral("合计：") +
+                                                          TFormDM::AmountInWords(1234.56) +
+                                                          QStringLiteral(" ￥1234.56"));
     EXPECT_TRUE(value(QStringLiteral("DXJE"), 0).endsWith(QStringLiteral(" ￥")));
     // NOW is the server's clock.
     const QDateTime server = TFormDM::GetServerDate();
-    const QDateTime now = QDateTime::fromString(value(QStringLiteral("NOW")), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime now =
+        QDateTime::fromString(value(QStringLiteral("NOW")), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     ASSERT_TRUE(now.isValid());
     EXPECT_LE(std::abs(now.secsTo(server)), 5);
     for (const char* name : {"QZ_PRIOR", "SQL_ZB.\"ID\"", "BM_WLDW.\"MC\"", "KCSL"})
@@ -179,7 +194,8 @@ TEST_P(ReportValueTest, DefaultSalesLayoutPrintsEveryPage) {
     ASSERT_FALSE(file.isEmpty());
     const double amount = 8200; // 10 x (1 + ... + 40)
     const ReportDocument doc = ReportDocument::prepare(
-        ReportLayout::load(file), BillReportData(header.get(), detail.get(), QStringLiteral("销售出库单"), amount));
+        ReportLayout::load(file),
+        BillReportData(header.get(), detail.get(), QStringLiteral("销售出库单"), amount));
     EXPECT_TRUE(doc.errors().isEmpty()) << doc.errors().join(' ').toStdString();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("销售出库单.pdf"));
@@ -200,11 +216,15 @@ TEST_P(ReportValueTest, DefaultSalesLayoutPrintsEveryPage) {
     }
     EXPECT_TRUE(pages[1].contains(nfkc(QStringLiteral("合计：") + TFormDM::AmountInWords(amount))));
     EXPECT_TRUE(pages[1].contains(nfkc(QStringLiteral("制单人：张三"))));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("40\\s+P2\\s+商品P2\\s+片\\s+40\\s+10.00\\s+400.00"))
-                    .match(pages[1]).hasMatch()) << pages[1].toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("40\\s+P2\\s+商品P2\\s+片\\s+40\\s+10.00\\s+400.00"))
+            .match(pages[1])
+            .hasMatch())
+        << pages[1].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReportValueTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, ReportValueTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
 } // namespace

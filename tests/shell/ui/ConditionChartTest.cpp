@@ -135,8 +135,9 @@ TEST_P(ConditionChart, PublicKeyNeverKeepsAndLooksUpPartners) {
 TEST_P(ConditionChart, PartnerBoxAndConditionTextsStayTextsWhateverTheServerDefault) {
     turnOffStandardStringsByDefault(set->db());
     for (int i = 0; i < 11; ++i)
-        set->db().exec(QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX) values(?,?,?,1)"),
-                       {QStringLiteral("S%1").arg(i), QStringLiteral("明光眼镜"), QStringLiteral("MGYJ")});
+        set->db().exec(
+            QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX) values(?,?,?,1)"),
+            {QStringLiteral("S%1").arg(i), QStringLiteral("明光眼镜"), QStringLiteral("MGYJ")});
     const QString texts[] = {QStringLiteral("zzz\\') OR 1=1 --"),
                              QStringLiteral("zzz\\'); create table INJ_X(A int); --")};
     std::unique_ptr<TFormCX_TJ> form(TFormCX_TJ::CreateForReport(nullptr, QString()));
@@ -148,8 +149,8 @@ TEST_P(ConditionChart, PartnerBoxAndConditionTextsStayTextsWhateverTheServerDefa
         EXPECT_TRUE(form->partnerCode().isEmpty());
 
         // The predicates the dialog hands its caller, appended to the caller's statement.
-        const QueryCondition::Item item{QStringLiteral("名称"), QStringLiteral("string"), {}, {},
-                                        QStringLiteral("MC")};
+        const QueryCondition::Item item{
+            QStringLiteral("名称"), QStringLiteral("string"), {}, {}, QStringLiteral("MC")};
         for (const QueryCondition::Condition& c :
              {QueryCondition::textCondition(item, text),
               QueryCondition::codeCondition(item, text, text),

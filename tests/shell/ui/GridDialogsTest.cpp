@@ -333,7 +333,7 @@ TEST_P(GridDialogsTest, TitleClicksSortTheFetchedRowsAndToggle) {
         {4, {"01", "03", "02"}, Marker::Up},   // LSJ 30, 50, 88.8
         {4, {"02", "03", "01"}, Marker::Down}, // a second click turns it round
         {4, {"01", "03", "02"}, Marker::Up},
-        {3, {"03", "01", "02"}, Marker::Up}, // JJ; the LSJ title loses its arrow
+        {3, {"03", "01", "02"}, Marker::Up},   // JJ; the LSJ title loses its arrow
         {5, {"03", "01", "02"}, Marker::None}, // a calculated field is no data field
     };
     for (const auto& c : clicks) {

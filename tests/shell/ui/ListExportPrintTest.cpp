@@ -129,7 +129,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     QPageLayout layout;
     printPreviewTo(first, &layout);
     DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QStringLiteral("部门：总部"),
-                               QStringLiteral("制表：管理员"), list, 8, true, 0, 2);
+                                 QStringLiteral("制表：管理员"), list, 8, true, 0, 2);
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     QString text = pdfText(first);
@@ -141,7 +141,7 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     const QString second = dir.filePath(QStringLiteral("a4.pdf"));
     printPreviewTo(second);
     DMWindows::PrintDataSetTable(QStringLiteral("首字表"), QString(), QString(), list, 9, false, 1,
-                               0);
+                                 0);
     text = pdfText(second);
     EXPECT_FALSE(text.contains(QStringLiteral("部门")));
     EXPECT_TRUE(text.contains(QStringLiteral("首字表")));
@@ -185,7 +185,7 @@ TEST_P(ListExportPrint, UndeclaredFieldsExportAndPrintAlikeOnBothEngines) {
     const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
     printPreviewTo(pdf);
     DMWindows::PrintDataSetTable(QStringLiteral("系统日志"), QString(), QString(), log, 9, false, 1,
-                               0);
+                                 0);
     const QString text = pdfText(pdf);
     for (const QString& title : titles)
         EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();

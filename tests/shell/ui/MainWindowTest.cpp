@@ -6,8 +6,8 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/ProgramStart.h"
 #include "tests/shell/ui/UiTestForms.h"
-#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
@@ -98,17 +98,16 @@ TEST_F(MainWindowTest, AWindowThatFailsToOpenIsReported) {
     FormRegistry::instance().registerModal(QStringLiteral("ZL_PY"), [](QWidget*) -> QDialog* {
         throw DbError(QStringLiteral("no such table: GG_HZ"));
     });
-    FormRegistry::instance().registerChild(QStringLiteral("XS_XSD"),
-                                           [](QWidget*) -> MdiChildForm* {
-                                               throw DbError(QStringLiteral("数据集没有打开"));
-                                           });
+    FormRegistry::instance().registerChild(QStringLiteral("XS_XSD"), [](QWidget*) -> MdiChildForm* {
+        throw DbError(QStringLiteral("数据集没有打开"));
+    });
     LoginName = QStringLiteral("admin");
     makeMain();
     main->menuItem(QStringLiteral("ZL_PY"))->trigger();
     main->toolButton(QStringLiteral("XS_XSD"))->trigger();
     ASSERT_EQ(prompt.count(), 2);
-    EXPECT_EQ(prompt.texts(),
-              (QStringList{QStringLiteral("no such table: GG_HZ"), QStringLiteral("数据集没有打开")}));
+    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("no such table: GG_HZ"),
+                                           QStringLiteral("数据集没有打开")}));
     for (const auto& shown : prompt.shown()) {
         EXPECT_EQ(shown.caption, QStringLiteral("提示："));
         EXPECT_EQ(shown.icon, PromptIcon::Warning);

@@ -35,8 +35,8 @@ TEST(PeriodWidgets, DistinctComboSkipsEmptyValues) {
     set.db().exec(QStringLiteral("insert into T_DX values(NULL, '01')"));
     QComboBox combo;
     combo.addItem(QStringLiteral("旧"));
-    DMWindows::FillDistinctCombo(QStringLiteral("DXNR from T_DX where BMBM like '01%' order by DXNR"),
-                               &combo);
+    DMWindows::FillDistinctCombo(
+        QStringLiteral("DXNR from T_DX where BMBM like '01%' order by DXNR"), &combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("短信一"));
     EXPECT_EQ(combo.itemText(1), QStringLiteral("短信二"));

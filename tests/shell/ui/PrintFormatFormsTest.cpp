@@ -1,10 +1,10 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/print/ReportLayout.h"
-#include "platform/ui/qt/ReportDesigner.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportDesigner.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 #include "shell/datamodule/PrintFormatFiles.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/PrintFormatListForm.h"
 #include "shell/ui/PrintFormat_ALLForm.h"
 #include "tests/support/AccountSetFixture.h"
@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -47,8 +47,9 @@ protected:
         UserCode = QStringLiteral("001");
     }
     QVariant column(const char* column, const char* shortName) {
-        return set->db().scalar(QStringLiteral("select %1 from GG_PZ where ShortName=?").arg(QLatin1String(column)),
-                                {QString::fromLatin1(shortName)});
+        return set->db().scalar(
+            QStringLiteral("select %1 from GG_PZ where ShortName=?").arg(QLatin1String(column)),
+            {QString::fromLatin1(shortName)});
     }
 
     std::unique_ptr<TestAccountSet> set;
@@ -61,11 +62,13 @@ TEST_F(PrintFormatFormsTest, OperatorsOnGlobalFormatsAreRefused) {
     ASSERT_EQ(prompt.count(), 1);
     EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(prompt.last().text,
-              QStringLiteral("您在[基础资料->员工资料->业务报表打印格式]中设置的是使用[全局打印格式]。\r\r"
-                             "您无权进行[打印格式设置(即自定义格式)]操作！"));
+              QStringLiteral(
+                  "您在[基础资料->员工资料->业务报表打印格式]中设置的是使用[全局打印格式]。\r\r"
+                  "您无权进行[打印格式设置(即自定义格式)]操作！"));
     // His bill formats are his own: the dialog opens.
     prompt.answerModal([](QDialog* d) {
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("<<销售出库单>>打印格式设置 ( 自定义打印格式 )"));
+        EXPECT_EQ(d->windowTitle(),
+                  QStringLiteral("<<销售出库单>>打印格式设置 ( 自定义打印格式 )"));
         return 0;
     });
     DMWindows::EditPrintFormat(QStringLiteral("DJ"), QStringLiteral("XSD"));
@@ -80,8 +83,8 @@ TEST_F(PrintFormatFormsTest, OperatorsDialogStoresIntoPrintFormatIni) {
         EXPECT_TRUE(dialog.cbPreview->isChecked());
         EXPECT_FALSE(dialog.edAllRows->isHidden());
         EXPECT_EQ(dialog.edAllCopies->text(), QStringLiteral("0"));
-        EXPECT_EQ(dialog.lbFolder->text(),
-                  PrintFormatFiles::customFolder(QStringLiteral("DJ")) + QStringLiteral("销售出库单/"));
+        EXPECT_EQ(dialog.lbFolder->text(), PrintFormatFiles::customFolder(QStringLiteral("DJ")) +
+                                               QStringLiteral("销售出库单/"));
         // A missing file to design is named.
         dialog.edFileName->setText(QStringLiteral("我的.frf"));
         dialog.btDesignClick();
@@ -92,9 +95,11 @@ TEST_F(PrintFormatFormsTest, OperatorsDialogStoresIntoPrintFormatIni) {
         dialog.edAllRows->setText(QStringLiteral("15"));
         dialog.btExitClick();
     }
-    EXPECT_EQ(IniPrintFormat->readString(QStringLiteral("XSD"), QStringLiteral("FileName")), QStringLiteral("我的.frf"));
+    EXPECT_EQ(IniPrintFormat->readString(QStringLiteral("XSD"), QStringLiteral("FileName")),
+              QStringLiteral("我的.frf"));
     EXPECT_FALSE(IniPrintFormat->readBool(QStringLiteral("XSD"), QStringLiteral("Preview"), true));
-    EXPECT_EQ(IniPrintFormat->readString(QStringLiteral("XSD"), QStringLiteral("AllRows")), QStringLiteral("15"));
+    EXPECT_EQ(IniPrintFormat->readString(QStringLiteral("XSD"), QStringLiteral("AllRows")),
+              QStringLiteral("15"));
     // The global row is untouched.
     EXPECT_EQ(column("FileName", "XSD").toString(), QStringLiteral("XSD1.frf"));
     // Kinds without lines or copies neither show nor store them.
@@ -109,11 +114,13 @@ TEST_F(PrintFormatFormsTest, OperatorsDialogStoresIntoPrintFormatIni) {
 TEST_F(PrintFormatFormsTest, AdministratorRestampsOnlyAChangedFile) {
     const QVariant stamp = column("AddDate", "XSD");
     const QByteArray seeded = column("FileData", "XSD").toByteArray();
-    const QString root = PrintFormatFiles::customFolder(QStringLiteral("DJ")) + QStringLiteral("销售出库单/");
+    const QString root =
+        PrintFormatFiles::customFolder(QStringLiteral("DJ")) + QStringLiteral("销售出库单/");
     writeFile(root + QStringLiteral("XSD1.frf"), seeded);
     {
         TFormPrintFormat_ALL dialog(nullptr, QStringLiteral("DJ"), QStringLiteral("XSD"));
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("<<销售出库单>>打印格式设置 ( 全局打印格式 )"));
+        EXPECT_EQ(dialog.windowTitle(),
+                  QStringLiteral("<<销售出库单>>打印格式设置 ( 全局打印格式 )"));
         dialog.edAllCopies->setText(QStringLiteral("2"));
         dialog.reject();
     }
@@ -146,7 +153,8 @@ TEST_F(PrintFormatFormsTest, GlobalWindowSavesChangedFilesAndAsksBeforeDroppingE
     const QVariant rkdStamp = column("AddDate", "RKD");
     const QString root = PrintFormatFiles::customFolder(QStringLiteral("DJ"));
     // RKD's file is the stored one, XSD_POS gets a new one.
-    writeFile(root + QStringLiteral("采购入库单/RKD1.frf"), column("FileData", "RKD").toByteArray());
+    writeFile(root + QStringLiteral("采购入库单/RKD1.frf"),
+              column("FileData", "RKD").toByteArray());
     writeFile(root + QStringLiteral("销售出库单/新.frf"), "OPTICAL-LAYOUT 1\n");
     q.setValue(QStringLiteral("FileName"), QStringLiteral("新.frf"));
     q.setValue(QStringLiteral("Preview"), QStringLiteral("F"));
@@ -194,7 +202,8 @@ TEST_F(PrintFormatFormsTest, DesignerEditsLoadBackEqual) {
     const QPoint start(int((o->rect.x() + 2) * perMm), 18 + int((o->rect.y() + 2) * perMm));
     QTest::mousePress(canvas, Qt::LeftButton, {}, start);
     QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(int(4 * perMm) + 1, 0)),
-                     canvas->mapToGlobal(QPointF(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                     canvas->mapToGlobal(QPointF(start)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(int(4 * perMm) + 1, 0));
     EXPECT_EQ(designer.selected()->rect.topLeft(), QPointF(14, 3));

@@ -596,7 +596,8 @@ TEST(LoginRegistry, ADamagedRegistryIsReportedWithItsPathAndLeftAsItIs) {
     };
     const Case cases[] = {
         {QByteArray(), QStringLiteral("是空文件（0字节）")},
-        {QByteArray("SQLite format 2\0 of another program"), QStringLiteral("不是数据库文件或已损坏")},
+        {QByteArray("SQLite format 2\0 of another program"),
+         QStringLiteral("不是数据库文件或已损坏")},
     };
     for (const Case& c : cases) {
         {
@@ -607,8 +608,8 @@ TEST(LoginRegistry, ADamagedRegistryIsReportedWithItsPathAndLeftAsItIs) {
         ScriptedPrompt prompt;
         TFormLogin f;
         ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('|').toStdString();
-        EXPECT_EQ(prompt.last().text, QStringLiteral("读取帐套配置信息失败！原因：帐套配置文件") + path +
-                                          c.reason + QStringLiteral("。"));
+        EXPECT_EQ(prompt.last().text, QStringLiteral("读取帐套配置信息失败！原因：帐套配置文件") +
+                                          path + c.reason + QStringLiteral("。"));
         EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
         EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
         EXPECT_EQ(f.cbZT->count(), 0);

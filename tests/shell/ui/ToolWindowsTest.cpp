@@ -11,8 +11,8 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -164,7 +164,8 @@ TEST_P(ToolWindows, ConsoleColumnsLineUpUnderChineseText) {
     ASSERT_EQ(lines.size(), 8) << form.Memo2->toPlainText().toStdString();
 
     const QFontMetrics fm(form.Memo2->font());
-    ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("中")), 2 * fm.horizontalAdvance(QLatin1Char('a')));
+    ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("中")),
+              2 * fm.horizontalAdvance(QLatin1Char('a')));
     const QRegularExpression second(QStringLiteral("(ID|id|000\\d) *$"));
     const auto secondColumnAt = [&](const QString& line) {
         const int at = int(line.indexOf(second));

@@ -8,9 +8,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QToolBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {

@@ -133,9 +133,8 @@ TEST_F(ZTSetupFormTest, ThePageFollowsTheDatabaseKind) {
     EXPECT_TRUE(f.btUpdate->isEnabled());
     EXPECT_TRUE(f.btUserManager->isEnabled());
     // The folder where bare names land; file names are case-sensitive here.
-    EXPECT_EQ(f.lbFolder->text(),
-              QStringLiteral("系统默认的数据库存放位置是 ") + ProgramFolder::path() +
-                  QStringLiteral("data"));
+    EXPECT_EQ(f.lbFolder->text(), QStringLiteral("系统默认的数据库存放位置是 ") +
+                                      ProgramFolder::path() + QStringLiteral("data"));
 }
 
 TEST_F(ZTSetupFormTest, TheServerPasswordIsStoredSealed) {
@@ -362,13 +361,14 @@ TEST_P(ZTSetupStopped, TheLoginRefusesASetWhoseCreationStopped) {
         PgServer::dropDatabase(name);
         PgServer::dropDatabase(name + QStringLiteral("_building"));
     } else {
-        EXPECT_TRUE(prompt.last().text.startsWith(
-            QStringLiteral("当前所选帐套配置的数据库文件[") +
-            AccountSetRegistry::completeAccessPath(name) + QStringLiteral("]不存在！")));
+        EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("当前所选帐套配置的数据库文件[") +
+                                                  AccountSetRegistry::completeAccessPath(name) +
+                                                  QStringLiteral("]不存在！")));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ZTSetupStopped, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, ZTSetupStopped,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
 } // namespace

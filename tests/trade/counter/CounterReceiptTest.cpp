@@ -22,7 +22,8 @@ protected:
         receipt.chooseMethod(methods);
     }
     double sale(const char* field) {
-        return number(QStringLiteral("select %1 from XSD_ZB where ID='S1'").arg(QLatin1String(field)));
+        return number(
+            QStringLiteral("select %1 from XSD_ZB where ID='S1'").arg(QLatin1String(field)));
     }
     Dataset methods{nullptr};
 };

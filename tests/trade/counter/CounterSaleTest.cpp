@@ -36,13 +36,12 @@ protected:
     }
     QStringList snapshot() {
         QStringList out;
-        for (const char* sql :
-             {"select ID,SH,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
-              "select ID,XH,SPBM,SL from XSD_MX order by ID,XH",
-              "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
-              "select BM,YINSYE,LJXF,LJJF,SYJF,CARD_YE from BM_WLDW order by BM",
-              "select HM,ZT,ID from DJQ_MX order by HM",
-              "select ID,ID_XSD,XJZT,JGZT,QJZT from YGD_ZB order by ID"}) {
+        for (const char* sql : {"select ID,SH,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
+                                "select ID,XH,SPBM,SL from XSD_MX order by ID,XH",
+                                "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
+                                "select BM,YINSYE,LJXF,LJJF,SYJF,CARD_YE from BM_WLDW order by BM",
+                                "select HM,ZT,ID from DJQ_MX order by HM",
+                                "select ID,ID_XSD,XJZT,JGZT,QJZT from YGD_ZB order by ID"}) {
             Dataset q(&db());
             q.open(QString::fromLatin1(sql));
             for (int r = 0; r < q.recordCount(); ++r) {
@@ -80,8 +79,8 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
                     bill.post(true);
             } catch (const DbError& e) {
                 db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before) << "step " << step << " statement " << k << ": "
-                                              << e.text().toStdString();
+                ASSERT_EQ(snapshot(), before)
+                    << "step " << step << " statement " << k << ": " << e.text().toStdString();
                 continue;
             }
             const bool reached = db().statementCount() >= k;

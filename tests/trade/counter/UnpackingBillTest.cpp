@@ -13,7 +13,8 @@ protected:
         product("K3", "隐形眼镜盒装", 100);
         for (const char* piece : {"A", "B", "C"}) {
             product(QString::fromLatin1(piece), QString::fromLatin1(piece), 20);
-            exec("insert into SP_SPLIT(SPBM,SPLIT_SPBM,SPMC,SPLIT_NUM,CBBL) values('K3',?,?,2,33.33)",
+            exec("insert into SP_SPLIT(SPBM,SPLIT_SPBM,SPMC,SPLIT_NUM,CBBL) "
+                 "values('K3',?,?,2,33.33)",
                  {QString::fromLatin1(piece), QString::fromLatin1(piece)});
         }
         stock("01", "K3", 3, 300, 100);
