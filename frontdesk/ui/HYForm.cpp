@@ -2,6 +2,7 @@
 
 #include "frontdesk/ui/MemberWindows.h"
 #include "masterdata/ui/ListImport.h"
+#include "masterdata/ui/PartnerPaging.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -55,7 +56,7 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     });
     panel->addToolButton("tbTJ", "条件[&T]", [this] { tbTJClick(); });
     panel->addToolButton("tbHZ", "汇总[&H]", [this] {
-        pageNo_ = 1;
+        paging_.toFirst();
         RefreshList();
     });
     panel->addToolButton("tbFK", "发卡[&F]", [this] { tbFKClick(); });
@@ -131,32 +132,18 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("每页显示行数："), footer));
-    Edit_PageSize = new QLineEdit(footer);
-    Edit_PageSize->setObjectName(QStringLiteral("Edit_PageSize"));
-    Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
-    Edit_PageSize->setMaximumWidth(60);
-    row->addWidget(Edit_PageSize);
-    Label_PageInfo = new QLabel(footer);
-    Label_PageInfo->setObjectName(QStringLiteral("Label_PageInfo"));
-    row->addWidget(Label_PageInfo);
-    const struct {
-        QPushButton** button;
-        const char* name;
-        const char* caption;
-        void (TFormHY::*handler)();
-    } buttons[] = {{&spFirst, "spFirst", "首页", &TFormHY::spFirstClick},
-                   {&spPrior, "spPrior", "上页", &TFormHY::spPriorClick},
-                   {&spNext, "spNext", "下页", &TFormHY::spNextClick},
-                   {&spLast, "spLast", "尾页", &TFormHY::spLastClick}};
-    for (const auto& b : buttons) {
-        *b.button = new QPushButton(QString::fromUtf8(b.caption), footer);
-        (*b.button)->setObjectName(QLatin1String(b.name));
-        (*b.button)->setAutoDefault(false);
-        row->addWidget(*b.button);
-        connect(*b.button, &QPushButton::clicked, this,
-                [this, h = b.handler] { guarded(this, [&] { (this->*h)(); }); });
-    }
+    paging_.addControls(footer, row);
+    Edit_PageSize = paging_.sizeEdit;
+    Label_PageInfo = paging_.info;
+    spFirst = paging_.first;
+    spPrior = paging_.prior;
+    spNext = paging_.next;
+    spLast = paging_.last;
+    for (auto [button, handler] :
+         {std::pair{spFirst, &TFormHY::spFirstClick}, std::pair{spPrior, &TFormHY::spPriorClick},
+          std::pair{spNext, &TFormHY::spNextClick}, std::pair{spLast, &TFormHY::spLastClick}})
+        connect(button, &QPushButton::clicked, this,
+                [this, h = handler] { guarded(this, [&] { (this->*h)(); }); });
     row->addStretch(1);
     CheckBox_SR = new QCheckBox(QStringLiteral("过生日的会员(提前"), footer);
     CheckBox_SR->setObjectName(QStringLiteral("CheckBox_SR"));
@@ -262,22 +249,22 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     connect(ComboBox_Filter, &QComboBox::currentIndexChanged, this,
             [this] { Edit_Filter->clear(); });
     connect(Edit_Filter, &QLineEdit::textChanged, this, [this] {
-        if (pageSize_ == 0 && query().isOpen())
+        if (paging_.size == 0 && query().isOpen())
             guarded(this, [this] { RefreshList(); });
     });
     connect(Edit_Filter, &QLineEdit::returnPressed, this, [this] {
-        if (pageSize_ == 0) {
+        if (paging_.size == 0) {
             focusNextChild();
             return;
         }
-        pageNo_ = 1;
+        paging_.toFirst();
         guarded(this, [this] { RefreshList(); });
     });
     connect(Edit_PageSize, &QLineEdit::editingFinished, this,
             [this] { guarded(this, [this] { Edit_PageSizeExit(); }); });
     for (QCheckBox* box : {CheckBox_SR, CheckBox_Sum})
         connect(box, &QCheckBox::clicked, this, [this] {
-            pageNo_ = 1;
+            paging_.toFirst();
             guarded(this, [this] { RefreshList(); });
         });
     resize(1100, 680);
@@ -293,8 +280,8 @@ void TFormHY::FormCreate() {
     DBGrid* grid = panel->DBGrid1;
     DMWindows::ApplyGridLayout(grid, objectName(), QString());
     editor().shortCodeWidth = PartnerRules::columnWidth(db, kTable, QStringLiteral("JP"));
-    pageSize_ = MemberList::pageSize(kSection);
-    Edit_PageSize->setText(QString::number(pageSize_));
+    paging_.size = MemberList::pageSize(kSection);
+    Edit_PageSize->setText(QString::number(paging_.size));
     Edit_Days->setText(IniDefault ? IniDefault->readString(QStringLiteral("Public"),
                                                            QStringLiteral("Birthdy_Alert_Days"),
                                                            QStringLiteral("0"))
@@ -314,7 +301,7 @@ void TFormHY::FormCreate() {
 
 void TFormHY::FormClose() {
     if (IniDefault) {
-        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), pageSize_);
+        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), paging_.size);
         IniDefault->writeString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"),
                                 Edit_Days->text());
     }
@@ -334,7 +321,7 @@ QString TFormHY::currentMember() const {
 void TFormHY::tv_lbChange() {
     if (!panel->selectedNode())
         return;
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 
@@ -359,13 +346,10 @@ void TFormHY::tv_lbClick() {
 }
 
 bool TFormHY::selectCategory(const QString& key) {
-    for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-        if (MasterEditorPanel::keyOf(*it) == key) {
-            panel->tv->setCurrentItem(*it);
-            tv_lbClick();
-            return true;
-        }
-    return false;
+    if (!selectPartnerCategoryNode(panel->tv, key))
+        return false;
+    tv_lbClick();
+    return true;
 }
 
 void TFormHY::RefreshList() {
@@ -390,15 +374,10 @@ void TFormHY::RefreshList() {
         MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
                                   Edit_Filter->text(), birthday, condition);
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, pageSize_,
-                   pageNo_, pageCount_, recordCount_);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, paging_.size,
+                   paging_.no, paging_.count, paging_.records);
     panel->hookDecimalText();
-    if (pageSize_ == 0) {
-        recordCount_ = rows.recordCount();
-        pageCount_ = recordCount_ ? 1 : 0;
-    }
-    ShowPageInfo(spFirst, spPrior, spNext, spLast, Label_PageInfo, pageSize_, pageNo_, pageCount_,
-                 recordCount_);
+    paging_.showPage(rows);
     if (CheckBox_Sum->isChecked())
         DMWindows::SetGridFooter(
             grid, QStringLiteral("MC"),
@@ -464,31 +443,26 @@ void TFormHY::tbQDClick() {
 }
 
 void TFormHY::spFirstClick() {
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 
 void TFormHY::spPriorClick() {
-    pageNo_ = std::max(1, pageNo_ - 1);
+    paging_.toPrior();
     RefreshList();
 }
 
 void TFormHY::spNextClick() {
-    pageNo_ = std::max(1, std::min(pageCount_, pageNo_ + 1));
+    paging_.toNext();
     RefreshList();
 }
 
 void TFormHY::spLastClick() {
-    pageNo_ = std::max(1, pageCount_);
+    paging_.toLast();
     RefreshList();
 }
 
 void TFormHY::Edit_PageSizeExit() {
-    const int size = std::max(0, TFormDM::StrToIntOrZero(Edit_PageSize->text()));
-    Edit_PageSize->setText(QString::number(size));
-    if (size == pageSize_)
-        return;
-    pageSize_ = size;
-    pageNo_ = 1;
-    RefreshList();
+    if (paging_.takeTypedSize())
+        RefreshList();
 }

@@ -3,6 +3,7 @@
 #include "frontdesk/MemberList.h"
 #include "masterdata/PartnerRules.h"
 #include "masterdata/ui/MasterEditorHost.h"
+#include "masterdata/ui/PartnerPaging.h"
 #include "shell/ui/MdiChildForm.h"
 
 #include <QHash>
@@ -45,9 +46,9 @@ public:
     // Selects the category node of key, loading children on the way.
     bool selectCategory(const QString& key);
 
-    int pageSize() const { return pageSize_; }
-    int pageCount() const { return pageCount_; }
-    int recordCount() const { return recordCount_; }
+    int pageSize() const { return paging_.size; }
+    int pageCount() const { return paging_.count; }
+    int recordCount() const { return paging_.records; }
     // The condition dialog's predicates, applied at the next refresh.
     QString condition;
 
@@ -71,10 +72,7 @@ private:
     PartnerRules::MemberTerms terms_;
     bool isAdmin_ = false;
     bool importing_ = false;
-    int pageSize_ = 0;
-    int pageNo_ = 1;
-    int pageCount_ = 0;
-    int recordCount_ = 0;
+    PartnerPaging paging_;
     // The account columns as read, by bookmark: what an administrator's edit is logged against
     // and what anyone else's is put back to.
     QHash<int, MemberList::Account> readAccounts_;

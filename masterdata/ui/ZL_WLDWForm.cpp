@@ -2,6 +2,7 @@
 
 #include "masterdata/MemberBirthday.h"
 #include "masterdata/ui/ListImport.h"
+#include "masterdata/ui/PartnerPaging.h"
 #include "masterdata/ui/RowFieldBinder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetFields.h"
@@ -309,32 +310,19 @@ void TFormZL_WLDW::buildFooter() {
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("每页显示行数："), footer));
-    Edit_PageSize = new QLineEdit(footer);
-    Edit_PageSize->setObjectName(QStringLiteral("Edit_PageSize"));
-    Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
-    Edit_PageSize->setMaximumWidth(60);
-    row->addWidget(Edit_PageSize);
-    Label_PageInfo = new QLabel(footer);
-    Label_PageInfo->setObjectName(QStringLiteral("Label_PageInfo"));
-    row->addWidget(Label_PageInfo);
-    const struct {
-        QPushButton** button;
-        const char* name;
-        const char* caption;
-        void (TFormZL_WLDW::*handler)();
-    } buttons[] = {{&spFirst, "spFirst", "首页", &TFormZL_WLDW::spFirstClick},
-                   {&spPrior, "spPrior", "上页", &TFormZL_WLDW::spPriorClick},
-                   {&spNext, "spNext", "下页", &TFormZL_WLDW::spNextClick},
-                   {&spLast, "spLast", "尾页", &TFormZL_WLDW::spLastClick}};
-    for (const auto& b : buttons) {
-        *b.button = new QPushButton(QString::fromUtf8(b.caption), footer);
-        (*b.button)->setObjectName(QLatin1String(b.name));
-        (*b.button)->setAutoDefault(false);
-        row->addWidget(*b.button);
-        connect(*b.button, &QPushButton::clicked, this,
-                [this, h = b.handler] { guarded(this, [&] { (this->*h)(); }); });
-    }
+    paging_.addControls(footer, row);
+    Edit_PageSize = paging_.sizeEdit;
+    Label_PageInfo = paging_.info;
+    spFirst = paging_.first;
+    spPrior = paging_.prior;
+    spNext = paging_.next;
+    spLast = paging_.last;
+    for (auto [button, handler] : {std::pair{spFirst, &TFormZL_WLDW::spFirstClick},
+                                   std::pair{spPrior, &TFormZL_WLDW::spPriorClick},
+                                   std::pair{spNext, &TFormZL_WLDW::spNextClick},
+                                   std::pair{spLast, &TFormZL_WLDW::spLastClick}})
+        connect(button, &QPushButton::clicked, this,
+                [this, h = handler] { guarded(this, [&] { (this->*h)(); }); });
     row->addStretch(1);
     CheckBox2 = new QCheckBox(QStringLiteral("显示合计"), footer);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
@@ -358,8 +346,8 @@ void TFormZL_WLDW::FormCreate() {
     editor().shortCodeWidth = PartnerRules::columnWidth(db, kTable, QStringLiteral("JP"));
 
     tbImport->setEnabled(bool(ListImport()));
-    pageSize_ = PageSizeOf(kSection, PageSize3);
-    Edit_PageSize->setText(QString::number(pageSize_));
+    paging_.size = PageSizeOf(kSection, PageSize3);
+    Edit_PageSize->setText(QString::number(paging_.size));
     CheckBox2->setChecked(IniDefault &&
                           IniDefault->readBool(kSection, QStringLiteral("ShowSum"), false));
     CheckBox_More->setChecked(!IniDefault ||
@@ -391,7 +379,7 @@ void TFormZL_WLDW::FormCreate() {
 
 void TFormZL_WLDW::FormClose() {
     if (IniDefault) {
-        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), pageSize_);
+        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), paging_.size);
         IniDefault->writeBool(kSection, QStringLiteral("ShowSum"), CheckBox2->isChecked());
         IniDefault->writeBool(kSection, QStringLiteral("MoreProperty"), CheckBox_More->isChecked());
     }
@@ -429,7 +417,7 @@ void TFormZL_WLDW::RB1Click() {
     PageControl1->setCurrentIndex(company ? companyPage : memberPage);
     CheckBox_SJ->setVisible(kind_ == PartnerRules::Member);
     CheckBox_SB->setVisible(kind_ == PartnerRules::Member);
-    pageNo_ = 1;
+    paging_.toFirst();
     rebuildTree();
 }
 
@@ -446,7 +434,7 @@ QString TFormZL_WLDW::selectedKey() const {
 void TFormZL_WLDW::tv_lbChange() {
     if (!panel->selectedNode())
         return;
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 
@@ -470,13 +458,10 @@ void TFormZL_WLDW::tv_lbClick() {
 }
 
 bool TFormZL_WLDW::selectCategory(const QString& key) {
-    for (QTreeWidgetItemIterator it(panel->tv); *it; ++it)
-        if (MasterEditorPanel::keyOf(*it) == key) {
-            panel->tv->setCurrentItem(*it);
-            tv_lbClick();
-            return true;
-        }
-    return false;
+    if (!selectPartnerCategoryNode(panel->tv, key))
+        return false;
+    tv_lbClick();
+    return true;
 }
 
 void TFormZL_WLDW::RefreshList() {
@@ -497,15 +482,10 @@ void TFormZL_WLDW::RefreshList() {
     const QString condition = PartnerRules::listCondition(
         kind_, editor().selectedKey, ComboBox_Filter->currentText(), Edit_FilterContent->text());
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), condition, pageSize_,
-                   pageNo_, pageCount_, recordCount_);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), condition, paging_.size,
+                   paging_.no, paging_.count, paging_.records);
     panel->hookDecimalText();
-    if (pageSize_ == 0) {
-        recordCount_ = rows.recordCount();
-        pageCount_ = recordCount_ ? 1 : 0;
-    }
-    ShowPageInfo(spFirst, spPrior, spNext, spLast, Label_PageInfo, pageSize_, pageNo_, pageCount_,
-                 recordCount_);
+    paging_.showPage(rows);
     if (CheckBox2->isChecked())
         DMWindows::SetGridFooter(grid, QStringLiteral("MC"),
                                  PartnerRules::balanceFields().join(QLatin1Char(',')));
@@ -595,33 +575,28 @@ void TFormZL_WLDW::DBLookupComboboxEh_LLBMKeyValueChanged() {
 }
 
 void TFormZL_WLDW::spFirstClick() {
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 
 void TFormZL_WLDW::spPriorClick() {
-    pageNo_ = std::max(1, pageNo_ - 1);
+    paging_.toPrior();
     RefreshList();
 }
 
 void TFormZL_WLDW::spNextClick() {
-    pageNo_ = std::max(1, std::min(pageCount_, pageNo_ + 1));
+    paging_.toNext();
     RefreshList();
 }
 
 void TFormZL_WLDW::spLastClick() {
-    pageNo_ = std::max(1, pageCount_);
+    paging_.toLast();
     RefreshList();
 }
 
 void TFormZL_WLDW::Edit_PageSizeExit() {
-    const int size = std::max(0, TFormDM::StrToIntOrZero(Edit_PageSize->text()));
-    Edit_PageSize->setText(QString::number(size));
-    if (size == pageSize_)
-        return;
-    pageSize_ = size;
-    pageNo_ = 1;
-    RefreshList();
+    if (paging_.takeTypedSize())
+        RefreshList();
 }
 
 void TFormZL_WLDW::ComboBox_FilterItemsChange() {
@@ -629,18 +604,18 @@ void TFormZL_WLDW::ComboBox_FilterItemsChange() {
 }
 
 void TFormZL_WLDW::Edit_FilterContentChange() {
-    if (pageSize_ != 0 || !query().isOpen())
+    if (paging_.size != 0 || !query().isOpen())
         return;
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 
 void TFormZL_WLDW::Edit_FilterContentKeyDown() {
-    if (pageSize_ == 0) {
+    if (paging_.size == 0) {
         focusNextChild();
         return;
     }
-    pageNo_ = 1;
+    paging_.toFirst();
     RefreshList();
 }
 

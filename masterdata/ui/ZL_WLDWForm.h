@@ -2,6 +2,7 @@
 
 #include "masterdata/PartnerRules.h"
 #include "masterdata/ui/MasterEditorHost.h"
+#include "masterdata/ui/PartnerPaging.h"
 #include "platform/db/Dataset.h"
 #include "shell/ui/MdiChildForm.h"
 
@@ -53,10 +54,10 @@ public:
     void CheckBox_MoreClick();
 
     int kind() const { return kind_; }
-    int pageSize() const { return pageSize_; }
-    int pageNo() const { return pageNo_; }
-    int pageCount() const { return pageCount_; }
-    int recordCount() const { return recordCount_; }
+    int pageSize() const { return paging_.size; }
+    int pageNo() const { return paging_.no; }
+    int pageCount() const { return paging_.count; }
+    int recordCount() const { return paging_.records; }
     // Selects the category node of key (loading children on the way as clicks do).
     bool selectCategory(const QString& key);
     // Typed birthday text: stored as SR keeps it, or refused with a message.
@@ -97,10 +98,7 @@ private:
     PartnerRules::MemberTerms terms_;
     bool isAdmin_ = false;
     bool importing_ = false;
-    int pageSize_ = 0;
-    int pageNo_ = 1;
-    int pageCount_ = 0;
-    int recordCount_ = 0;
+    PartnerPaging paging_;
     // The balances of the listed rows as read (by bookmark): what a direct edit is logged
     // against and what others' edits are put back to.
     QHash<int, PartnerRules::Balances> readBalances_;
