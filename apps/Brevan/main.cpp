@@ -1,4 +1,6 @@
+#include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/ui/MemberForms.h"
+#include "frontdesk/ui/OptometryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
@@ -46,6 +48,8 @@ int runBackOffice(GuardedApplication& app) {
         RegisterMasterDataForms();
         RegisterTradeForms();
         RegisterMemberForms();
+        RegisterOptometryForms();
+        RegisterCounterForms();
         ShowMainWindow();
         return app.exec();
     }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the counter windows (sale, receipt, unpacking, return) with the form registry.
+void RegisterCounterForms();
