@@ -274,6 +274,37 @@ TEST_P(SalesBillTest, AnyFailingStatementOfASalesAuditLeavesEverythingAsBefore) 
     }
 }
 
+TEST_P(SalesBillTest, AFailedSaveNamingTheWalkInCustomerStoresNeitherBillNorCustomer) {
+    stock("01", "P1", 10, 500, 50);
+    SalesBill bill(db());
+    fillSale(bill, "S1", "H1", {{"P1", 1, 100}}, "01");
+    bill.takeWalkInCustomer();
+    auto stored = [&] {
+        return scalar("select count(*) from XSD_ZB").toInt() +
+               scalar("select count(*) from BM_WLDW where BM='30001'").toInt();
+    };
+    int k = 1;
+    for (;; ++k) {
+        db().failAtStatement(k);
+        try {
+            bill.save();
+        } catch (const DbError& e) {
+            db().failAtStatement(0);
+            ASSERT_EQ(stored(), 0) << "statement " << k << ": " << e.text().toStdString();
+            ASSERT_TRUE(bill.isNew()) << "statement " << k;
+            continue;
+        }
+        const bool reached = db().statementCount() >= k;
+        db().failAtStatement(0);
+        ASSERT_FALSE(reached) << "statement " << k << " failed silently";
+        break;
+    }
+    EXPECT_GT(k, 3);
+    EXPECT_FALSE(bill.isNew());
+    EXPECT_EQ(scalar("select DWBM from XSD_ZB").toString(), "30001");
+    EXPECT_EQ(scalar("select count(*) from BM_WLDW where BM='30001'").toInt(), 1);
+}
+
 TRADE_ENGINES(SalesBillTest);
 
 } // namespace

@@ -448,21 +448,21 @@ void SalesBill::takeWalkInCustomer() {
     SQL_ZB.setValue(QStringLiteral("DWMC"), QStringLiteral("零散客户"));
 }
 
-void SalesBill::save() {
-    if (!createWalkIn) {
-        BusinessDocument::save();
+// Written inside the bill's own save transaction, so a failed save leaves no customer behind
+// and a failed commit never leaves the bill believing it was stored.
+void SalesBill::writeBeforeBill(Connection& c) {
+    if (!createWalkIn)
         return;
-    }
-    Connection& c = connection();
-    TransactionScope scope(c);
     if (!c.scalar(QStringLiteral("select BM from BM_WLDW where BM=?"), {QStringLiteral("30001")})
              .isValid())
         c.exec(QStringLiteral(
                    "insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
                    "values(?,?,?,4,'T',0,0,0,0,0)"),
                {QStringLiteral("30001"), QStringLiteral("零散客户"), QStringLiteral("LSKH")});
+}
+
+void SalesBill::save() {
     BusinessDocument::save();
-    scope.commit();
     createWalkIn = false;
 }
 

@@ -65,6 +65,7 @@ public:
     bool createWalkIn = false;
     void takeWalkInCustomer();
     void save() override;
+    void writeBeforeBill(Connection& conn) override;
     // The settlement check: CZJE, DXJF, BCJF and the coupon list. Returns the refusal, or "".
     QString checkSettlement();
     // The member card row for the audit and why it refuses; passwordDigest is the card's MM.
