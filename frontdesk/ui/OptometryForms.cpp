@@ -1,6 +1,10 @@
 #include "frontdesk/ui/OptometryForms.h"
 
+#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/ReminderForms.h"
+#include "frontdesk/ui/SendSMSForms.h"
+#include "platform/ui/Prompt.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterOptometryForms() {
@@ -10,4 +14,15 @@ void RegisterOptometryForms() {
                            [](QWidget* owner) { return new TFormXS_HFTX(owner); });
     registry.registerChild(QStringLiteral("FZ_FCTX"),
                            [](QWidget* owner) { return new TFormXS_FCTX(owner); });
+    registry.registerChild(QStringLiteral("FZ_SendSMS"),
+                           [](QWidget* owner) { return new TFormSendSMS(owner); });
+    SMSWindowHooks.options = [] {
+        TFormSendSMS_Option dialog(FormWindows::mainWindow());
+        Prompt::instance().runModal(&dialog);
+    };
+    SMSWindowHooks.askPassword = [](QString& newPassword) {
+        newPassword.clear();
+        return DMWindows::InputQuery(QStringLiteral("修改密码"), QStringLiteral("新密码："), 1,
+                                     newPassword);
+    };
 }
