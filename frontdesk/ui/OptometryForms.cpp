@@ -1,6 +1,7 @@
 #include "frontdesk/ui/OptometryForms.h"
 
 #include "frontdesk/sms/SMS.h"
+#include "frontdesk/ui/PrintLabelForms.h"
 #include "frontdesk/ui/ReminderForms.h"
 #include "frontdesk/ui/SendSMSForms.h"
 #include "platform/ui/Prompt.h"
@@ -16,6 +17,10 @@ void RegisterOptometryForms() {
                            [](QWidget* owner) { return new TFormXS_FCTX(owner); });
     registry.registerChild(QStringLiteral("FZ_SendSMS"),
                            [](QWidget* owner) { return new TFormSendSMS(owner); });
+    registry.registerChild(QStringLiteral("FZ_PrintTM"),
+                           [](QWidget* owner) { return new TFormPrintTM(owner); });
+    registry.registerChild(QStringLiteral("FZ_PrintJQ"),
+                           [](QWidget* owner) { return new TFormPrintJQ(owner); });
     SMSWindowHooks.options = [] {
         TFormSendSMS_Option dialog(FormWindows::mainWindow());
         Prompt::instance().runModal(&dialog);
