@@ -228,6 +228,7 @@ TLabelPrintForm::TLabelPrintForm(QWidget* owner, bool labels)
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setSumListActive(true);
+    DBGridEh1->setDataset(&work_.list);
     DBGridEh1->setItemDelegateForColumn(
         DBGridEh1->indexOfField(QStringLiteral("SPBM")),
         new ChoiceDelegate(DBGridEh1, [this] {

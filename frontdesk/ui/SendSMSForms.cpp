@@ -433,6 +433,7 @@ TFormSendSMS::TFormSendSMS(QWidget* owner)
     tv1 = new QTreeWidget(split);
     tv1->setObjectName(QStringLiteral("tv1"));
     tv1->setHeaderHidden(true);
+    tv1->setMinimumWidth(170);
 
     // The middle: title, statistic rows, search, the list and its paging and ticks.
     auto* middle = new QWidget(split);

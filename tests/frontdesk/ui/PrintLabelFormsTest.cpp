@@ -1,5 +1,6 @@
 #include "frontdesk/ui/PrintLabelForms.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
@@ -57,6 +58,8 @@ TEST_P(PrintLabelFormsTest, TypedCodesTakeStockCopiesAndStorePricesOrChangeNothi
     EXPECT_EQ(column(f, "SPBM"), QStringList({"45678"}));
     EXPECT_EQ(column(f, "SL"), QStringList({"3"}));
     EXPECT_EQ(f.work().list.valueAt(0, "LSJ").toDouble(), 11.0); // the store's price
+    ASSERT_EQ(f.DBGridEh1->model()->rowCount(), 1);
+    EXPECT_EQ(f.DBGridEh1->cellText(0, f.DBGridEh1->indexOfField("SPMC")), QStringLiteral("镜架A"));
     type(f, "6955667788997");                                    // by barcode
     EXPECT_EQ(column(f, "SPBM"), QStringList({"45678", "55667"}));
     EXPECT_EQ(column(f, "SL"), QStringList({"3", "1"}));
