@@ -285,6 +285,7 @@ TFormSendSMS_Choice::TFormSendSMS_Choice(QWidget* owner) : QDialog(owner), SQL_Z
     CheckBox_Corp->setObjectName(QStringLiteral("CheckBox_Corp"));
     r->addWidget(CheckBox_Corp);
     split->setStretchFactor(1, 3);
+    split->setSizes({180, 580});
     root->addWidget(split, 1);
 
     connect(tv1, &QTreeWidget::currentItemChanged, this, guarded(this, [this] { tvChange(); }));

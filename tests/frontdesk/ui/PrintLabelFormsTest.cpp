@@ -5,7 +5,9 @@
 #include "shell/datamodule/ChooserWindows.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -103,6 +105,27 @@ TEST_P(PrintLabelFormsTest, PickListFillsTheCurrentRowThenAppends) {
     EXPECT_EQ(column(f, "SPBM"), QStringList({"55668", "45678"}));
     EXPECT_EQ(column(f, "XH"), QStringList({"1", "2"}));
     EXPECT_EQ(column(f, "SL"), QStringList({"1", "3"}));
+}
+
+TEST_P(PrintLabelFormsTest, HotKeysOfTheRangeAndTheGridsOwnInsertKey) {
+    exec("delete from GG_KEY_HOT where XH in (402,801)");
+    exec("insert into GG_KEY_HOT(XH,ITEM,KEY_VALUE,MOD_VALUE,RANGE) "
+         "values(801,'删除当前行',119,0,'SPTM,')"); // F8
+    exec("insert into GG_KEY_HOT(XH,ITEM,KEY_VALUE,MOD_VALUE,RANGE) "
+         "values(402,'商品选择',120,0,'SPJQ,')"); // F9 belongs to the price tags
+    TFormPrintTM f;
+    f.FormCreate();
+    type(f, "45678");
+    type(f, "55668");
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    EXPECT_EQ(f.FormKeyDown(&f9), 0);
+    EXPECT_EQ(f.work().list.recordCount(), 2);
+    QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    EXPECT_EQ(f.FormKeyDown(&f8), 801);
+    EXPECT_EQ(column(f, "SPBM"), QStringList({"45678"}));
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(f.DBGridEh1, &insert);
+    EXPECT_EQ(f.work().list.recordCount(), 1);
 }
 
 TEST_P(PrintLabelFormsTest, GeneratedBarcodesSparesMakersCodesAndPrintRepeatsCopies) {
