@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionScope.h"
+#include "shell/datamodule/DMForm.h"
 
 #include <cmath>
 
@@ -9,6 +10,11 @@ namespace {
 
 const QString kProductColumns =
     QStringLiteral("S.BM,S.MC,S.TM,S.SX01,S.SX02,S.SX03,S.SX04,S.JLDW,S.PFJ,S.LSJ,S.HYJ");
+
+// Lines of products that no longer exist are not shown.
+const QString kReceiptLines = QStringLiteral(
+    "select M.XH,M.FLAG,M.SPBM,S.TM,S.MC as SPMC,S.SX01,S.SX02,S.SX03,S.SX04,S.JLDW,M.SL "
+    "from RKD_MX M inner join BM_SP S on S.BM=M.SPBM where ");
 
 bool allDigits(const QString& text) {
     for (const QChar c : text)
@@ -105,6 +111,12 @@ int LabelWorkList::stockOf(const QString& dept, const QString& productCode) {
 void LabelWorkList::appendProduct(const Dataset& product, const QString& dept, int copies) {
     list.append();
     list.setValue(QStringLiteral("XH"), list.recordCount());
+    fillRow(product, dept, copies);
+}
+
+void LabelWorkList::fillRow(const Dataset& product, const QString& dept, int copies) {
+    if (list.state() != Dataset::Edit && list.state() != Dataset::Insert)
+        list.edit();
     list.setValue(QStringLiteral("SPBM"), product.value(QStringLiteral("BM")));
     if (labels_)
         list.setValue(QStringLiteral("SPTM"), product.value(QStringLiteral("TM")));
@@ -165,13 +177,98 @@ int LabelWorkList::extractFromStock(const QString& dept, const QString& category
 }
 
 int LabelWorkList::extractFromReceipt(const QString& receiptNo, const QString& dept) {
+    Dataset ticked(&conn_);
+    ticked.open(QStringLiteral("select XH from RKD_MX where ID=? and FLAG='T'"), {receiptNo});
+    QList<int> lines;
+    for (int r = 0; r < ticked.recordCount(); ++r)
+        lines << ticked.valueAt(r, QStringLiteral("XH")).toInt();
+    return extractReceiptLines(receiptNo, lines, dept);
+}
+
+int LabelWorkList::extractReceiptLines(const QString& receiptNo, const QList<int>& lines,
+                                       const QString& dept) {
+    if (lines.isEmpty())
+        return 0;
+    QStringList marks;
+    QVariantList binds = {receiptNo};
+    for (const int xh : lines) {
+        marks << QStringLiteral("?");
+        binds << xh;
+    }
     Dataset rows(&conn_);
     rows.open(QStringLiteral("select %1,M.SL as SL from RKD_MX M inner join BM_SP S on S.BM=M.SPBM "
-                             "where M.ID=? and M.FLAG='T' order by M.XH")
-                  .arg(kProductColumns),
-              {receiptNo});
+                             "where M.ID=? and M.XH in (%2) order by M.XH")
+                  .arg(kProductColumns, marks.join(QLatin1Char(','))),
+              binds);
     appendFrom(rows, dept, QStringLiteral("SL"), 0);
     return rows.recordCount();
+}
+
+void LabelWorkList::findProducts(const QString& text, Dataset& products) {
+    products.setConnection(&conn_);
+    products.open(QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and "
+                                 "(S.TM=? or S.BM=? or S.JP like ?) order by S.LB,S.BM")
+                      .arg(kProductColumns),
+                  {text, text, QLatin1Char('%') + text + QLatin1Char('%')});
+}
+
+int LabelWorkList::copiesFor(const QString& dept, const QString& productCode) {
+    if (!labels_)
+        return 1;
+    const int stock = stockOf(dept, productCode);
+    return stock > 0 ? stock : 1;
+}
+
+ReceiptLines::ReceiptLines(Connection& conn) : lines(&conn), conn_(conn) {}
+
+bool ReceiptLines::load(const QString& receiptNo) {
+    receiptNo_.clear();
+    audited_ = false;
+    Dataset head(&conn_);
+    head.open(QStringLiteral("select ID,SH from RKD_ZB where ID=?") +
+                  TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and")),
+              {receiptNo});
+    if (head.isEmpty()) {
+        lines.open(kReceiptLines + QStringLiteral("1=2"));
+        return false;
+    }
+    receiptNo_ = receiptNo;
+    audited_ = head.asString(QStringLiteral("SH")) == QLatin1String("T");
+    lines.open(kReceiptLines + QStringLiteral("M.ID=? order by M.XH"), {receiptNo});
+    const int flag = lines.fieldIndex(QStringLiteral("FLAG"));
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (lines.valueAt(r, flag).toString() != QLatin1String("T"))
+            lines.setValueAt(r, flag, QStringLiteral("F"));
+    lines.acceptChanges();
+    return true;
+}
+
+void ReceiptLines::tickAll(bool ticked) {
+    const int flag = lines.fieldIndex(QStringLiteral("FLAG"));
+    for (int r = 0; r < lines.recordCount(); ++r)
+        lines.setValueAt(r, flag, ticked ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+QList<int> ReceiptLines::ticked() const {
+    QList<int> out;
+    for (int r = 0; r < lines.recordCount(); ++r)
+        if (lines.valueAt(r, QStringLiteral("FLAG")).toString() == QLatin1String("T"))
+            out << lines.valueAt(r, QStringLiteral("XH")).toInt();
+    return out;
+}
+
+void ReceiptLines::storeTicks() {
+    if (receiptNo_.isEmpty() || audited_)
+        return;
+    if (lines.state() == Dataset::Edit || lines.state() == Dataset::Insert)
+        lines.post();
+    TransactionScope scope(conn_);
+    for (int r = 0; r < lines.recordCount(); ++r)
+        conn_.exec(QStringLiteral("update RKD_MX set FLAG=? where ID=? and XH=?"),
+                   {lines.valueAt(r, QStringLiteral("FLAG")), receiptNo_,
+                    lines.valueAt(r, QStringLiteral("XH"))});
+    scope.commit();
+    lines.acceptChanges();
 }
 
 int LabelWorkList::generateBarcodes(const QString& userCode) {

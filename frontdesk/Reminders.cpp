@@ -1,6 +1,8 @@
 #include "frontdesk/Reminders.h"
 
 #include "frontdesk/sms/SMS.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QDateTime>
@@ -88,6 +90,19 @@ QStringList CollectAndMark(Kind kind, Dataset& rows, const QDate& today) {
         rows.post();
     }
     return numbers;
+}
+
+void WriteRows(Connection& conn, Dataset& rows) {
+    if (rows.state() == Dataset::Edit || rows.state() == Dataset::Insert)
+        rows.post();
+    try {
+        TransactionScope scope(conn);
+        rows.applyUpdates();
+        scope.commit();
+    } catch (const DbError&) {
+        rows.cancelUpdates();
+        throw;
+    }
 }
 
 } // namespace Reminders

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 
 #include <QDate>
@@ -35,5 +36,9 @@ void RecordVisit(Dataset& row, const QString& text, const QDate& today);
 // and marks the rows in the dataset only. The caller writes the marks only when the gateway
 // accepted the message.
 QStringList CollectAndMark(Kind kind, Dataset& rows, const QDate& today);
+
+// Writes the changed rows of the list in one transaction; on a failure the transaction is
+// rolled back, the rows' changes are dropped and the DbError reaches the caller.
+void WriteRows(Connection& conn, Dataset& rows);
 
 } // namespace Reminders

@@ -136,7 +136,7 @@ QString incrementDigits(const QString& x) {
 
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
-                    int& pageCount, int& recordCount) {
+                    int& pageCount, int& recordCount, const QVariantList& binds) {
     requirePlainIdentifier(table);
     requirePlainIdentifier(keyField);
     const Dialect& d = query.connection()->dialect();
@@ -148,19 +148,20 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
         static struct {
             const Connection* db = nullptr;
             QString sql;
+            QVariantList binds;
             int count = 0;
         } counted;
         const QString countSql = QStringLiteral("select count(*) from ") + table + whereOf(w);
         Connection* db = &dm().MainConnection;
-        if (pageNo > 1 && counted.db == db && counted.sql == countSql &&
+        if (pageNo > 1 && counted.db == db && counted.sql == countSql && counted.binds == binds &&
             recordCount == counted.count) {
             count = counted.count;
         } else {
             Dataset q(db);
-            openOn(q, countSql);
+            openOn(q, countSql, binds);
             count = q.value(0).toInt();
             q.close();
-            counted = {db, countSql, count};
+            counted = {db, countSql, binds, count};
         }
     }
     QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + table;
@@ -187,9 +188,15 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
     } else {
         sql += whereOf(w) + QStringLiteral(" order by ") + keyField;
     }
+    // The condition stands once in the statement, twice when a page boundary repeats it.
+    QVariantList all = binds;
+    if (pageSize > 0 && pageNo > 1)
+        all += binds;
     query.close();
     query.clearParams();
     query.setSql(sql);
+    for (const QVariant& v : std::as_const(all))
+        query.addParam(v);
     query.open();
     if (query.isEmpty()) {
         pageCount = 0;

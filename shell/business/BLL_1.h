@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class Dataset;
 
@@ -22,9 +23,10 @@ class Dataset;
 // "where" ("" for none). pageSize 0 opens every row and leaves both counts alone, except that
 // an empty result sets them to 0. A later page of the rows last counted keeps the recordCount
 // the caller passes in instead of counting again. Table, key and fields come from code.
+// binds are the values of the "?" marks of where, in order.
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
-                    int& pageCount, int& recordCount);
+                    int& pageCount, int& recordCount, const QVariantList& binds = {});
 
 // The page size of a list window: Default.ini [windowSection] PageSize (0 = no paging); with
 // the option ForcePage, 0 becomes cap (PageSize1..7 of the window kind) and more is cut to it.

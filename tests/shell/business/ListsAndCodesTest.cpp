@@ -121,6 +121,24 @@ TEST_P(ListsTest, PagingOnKeepsTheCountThatTheFirstPageRead) {
     }
 }
 
+TEST_P(ListsTest, BoundConditionValuesReachTheCountThePageBoundaryAndTheRows) {
+    for (int i = 1; i <= 25; ++i)
+        partner(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? 3 : 1);
+    Dataset page(&set->db());
+    int pageCount = 0, recordCount = 0;
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=? and MC like ?", 5, 1, pageCount,
+                   recordCount, {3, QStringLiteral("单位%")});
+    EXPECT_EQ(recordCount, 13);
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=? and MC like ?", 5, 3, pageCount,
+                   recordCount, {3, QStringLiteral("单位%")});
+    EXPECT_EQ(codes(page), QStringList({"P021", "P023", "P025"}));
+    // The same statement with other values counts again.
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=? and MC like ?", 5, 2, pageCount,
+                   recordCount, {1, QStringLiteral("单位%")});
+    EXPECT_EQ(recordCount, 12);
+    EXPECT_EQ(codes(page), QStringList({"P012", "P014", "P016", "P018", "P020"}));
+}
+
 TEST_P(ListsTest, PageSizeOfAWindow) {
     ForcePage = false;
     EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 0);
