@@ -1,0 +1,172 @@
+#include "frontdesk/counter/ui/XS_THD_POSForm.h"
+#include "frontdesk/ui/BillDialog.h"
+#include "platform/db/DatasetFields.h"
+#include "tests/trade/SalesFixture.h"
+#include "trade/ui/AssignJE1Form.h"
+
+#include "platform/core/IniFile.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+// Product P3 costs 40; the operator 000 sells in store 01.
+class CounterReturnFormTest : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('007','小张','01','T')");
+        UserDept = QStringLiteral("01");
+        UserCode = QStringLiteral("000");
+        DefaultSettlementMethod = QStringLiteral("01");
+        DefaultTaxRate = 0;
+        SalePriceRule = QStringLiteral("DJ");
+        StoreDiscountRate = 100;
+        product("P3", "镜布", 40);
+        exec("update BM_SP set TM='6901234567890' where BM='P3'");
+        DefaultCustomer = QStringLiteral("K1");
+        ini = std::make_unique<IniFile>(dir.filePath("Default.ini"));
+        savedIni = IniDefault;
+        IniDefault = ini.get();
+    }
+    void TearDown() override {
+        if (ini)
+            IniDefault = savedIni;
+        SalesTest::TearDown();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<IniFile> ini;
+    IniFile* savedIni = nullptr;
+    std::unique_ptr<BillDialog> newReturn() {
+        return std::unique_ptr<BillDialog>(TFormXS_THD_POS::Create(nullptr));
+    }
+    static TFormXS_THD_POS* form(BillDialog& d) { return static_cast<TFormXS_THD_POS*>(d.form()); }
+    // The split dialog pays amount back in cash and presses OK; its result is the dialog's.
+    void splitPays(TFormXS_THD_POS* f, double amount) {
+        prompt.answerModal([f, amount](QDialog* d) {
+            auto* split = qobject_cast<TFormAssignJE1*>(d);
+            if (!split)
+                return 0;
+            Dataset& lines = f->SQL_JS();
+            if (amount != 0 && lines.locate("BM", "01")) {
+                lines.edit();
+                lines.setValue("JSJE", amount);
+                lines.post();
+            }
+            split->btOKClick();
+            return split->result();
+        });
+    }
+};
+
+TEST_P(CounterReturnFormTest, GoodsComeBackAtTheirCostIntoAStoreBelowZero) {
+    stock("01", "P3", -2, -100, 50);
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    ASSERT_TRUE(f->document().isNew()) << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("前台退货"));
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "K1");
+    EXPECT_EQ(f->SQL_ZB().asInteger("FKQX"), 1);
+    EXPECT_EQ(f->SQL_ZB().asString("LX"), QStringLiteral("零售"));
+    // The last digits of the barcode find the product.
+    f->Edit_CodebarKeyPress("567890");
+    f->Edit_CodebarKeyPress("+2");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P3");
+    const double due = f->SQL_ZB().asFloat("YJS");
+    ASSERT_GT(due, 0);
+
+    splitPays(f, due);
+    f->btOKClick();
+    EXPECT_TRUE(prompt.texts().contains(QStringLiteral("审核成功！")))
+        << prompt.texts().join('\n').toStdString();
+    const StockRow row = stockRow("01", "P3");
+    EXPECT_NEAR(row.KCSL, 0, 1e-9);
+    EXPECT_NEAR(row.KCJE, -20, 1e-9);
+    EXPECT_NEAR(row.CBJJ, 50, 1e-9);
+    EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "T");
+    // Paid back in full: nothing owed to the customer.
+    EXPECT_NEAR(partner("YINFYE", "K1"), 0, 1e-9);
+    // The next return is open already.
+    EXPECT_TRUE(f->document().isNew());
+    EXPECT_NE(f->document().billNo(), scalar("select ID from XTD_ZB").toString());
+}
+
+TEST_P(CounterReturnFormTest, NoToTheZeroRefundLeavesASavedUnauditedReturn) {
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    f->Edit_CodebarKeyPress("P3");
+    splitPays(f, 0);
+    f->btOKClick(); // the question's default is No
+    EXPECT_TRUE(prompt.texts().contains(QStringLiteral("您确信[本次现付]为零吗？")));
+    EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "F");
+    EXPECT_FALSE(stockRow("01", "P3").exists);
+    EXPECT_FALSE(f->document().isAudited());
+
+    // The next attempt runs every step again.
+    prompt.clear();
+    splitPays(f, 0);
+    prompt.answer(ID::YES);
+    f->btOKClick();
+    EXPECT_TRUE(prompt.texts().contains(QStringLiteral("审核成功！")))
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 1);
+    EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "T");
+    EXPECT_NEAR(stockRow("01", "P3").KCSL, 1, 1e-9);
+    // Nothing paid back: the whole return is owed to the customer.
+    EXPECT_NEAR(partner("YINFYE", "K1"), number("select YJS from XTD_ZB"), 1e-9);
+}
+
+TEST_P(CounterReturnFormTest, SplitAboveWhatIsDueIsRefusedAndNothingIsSaved) {
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    f->Edit_CodebarKeyPress("P3");
+    splitPays(f, f->SQL_ZB().asFloat("YJS") + 1);
+    f->btOKClick();
+    EXPECT_TRUE(prompt.texts().contains(QStringLiteral("[结算金额]合计不能大于[应付]！")))
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 0);
+    // The lines are as they were before the split.
+    EXPECT_TRUE(f->SQL_JS().isEmpty());
+}
+
+TEST_P(CounterReturnFormTest, EntrySettingsAndTheClerksChoicesStay) {
+    // LJ: a second scan adds to the line.
+    IniDefault->writeBool("POS", "LJ", true);
+    {
+        auto d = newReturn();
+        TFormXS_THD_POS* f = form(*d);
+        f->Edit_CodebarKeyPress("6901234567890");
+        f->Edit_CodebarKeyPress("6901234567890");
+        ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+        EXPECT_NEAR(f->SQL_MX().asFloat("SL"), 2, 1e-9);
+
+        // A customer found later keeps the clerk's salesperson and department.
+        f->SQL_ZB().setValue("JBRBM", "007");
+        exec("update BM_WLDW set LLBM='02',LLR='000' where BM='H1'");
+        f->SQL_ZBDWBMSetText("H1", false);
+        EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "H1");
+        EXPECT_EQ(f->SQL_ZB().asString("JBRBM"), "007");
+        EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
+        EXPECT_EQ(f->SQL_ZB().asInteger("FKQX"), 1);
+    }
+    // DH off: the number box waits for a number.
+    IniDefault->writeBool("POS", "DH", false);
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    EXPECT_FALSE(f->document().isOpen());
+    EXPECT_TRUE(f->Edit_ID->text().isEmpty());
+    EXPECT_FALSE(f->Edit_ID->isReadOnly());
+    f->Edit_ID->setText("T001");
+    f->Edit_IDExit();
+    EXPECT_TRUE(f->document().isNew());
+    EXPECT_EQ(f->document().billNo(), "T001");
+}
+
+TRADE_ENGINES(CounterReturnFormTest);
+
+} // namespace
