@@ -28,8 +28,7 @@ QString CounterReturn::checkHeader() {
     Dataset& h = SQL_ZB;
     const QDateTime now = TFormDM::GetServerDate();
     h.setValue(QStringLiteral("RQ"), now);
-    h.setValue(QStringLiteral("FKQZ"),
-               now.date().addDays(h.asInteger(QStringLiteral("FKQX"))));
+    h.setValue(QStringLiteral("FKQZ"), now.date().addDays(h.asInteger(QStringLiteral("FKQX"))));
     h.setValue(QStringLiteral("PJLX"), QStringLiteral("0"));
     h.post();
     const std::pair<const char*, const char*> required[] = {

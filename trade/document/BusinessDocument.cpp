@@ -401,10 +401,9 @@ void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
-        PostStockLine(ctx.conn, store, product,
-                      ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
-                      ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action, {},
-                      mayGoNegative);
+        PostStockLine(
+            ctx.conn, store, product, ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
+            ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action, {}, mayGoNegative);
     }
 }
 

@@ -13,12 +13,11 @@ void RegisterCounterForms() {
         return TFormXS_THD_POS::Create(owner);
     });
     // Without a number a new return; the shift records reopen a stored one.
-    BillWindows::registerModal(QStringLiteral("TFormXS_THD_POS"),
-                               [](QWidget* owner, const QString& billNo) -> QDialog* {
-                                   return billNo.isEmpty()
-                                              ? TFormXS_THD_POS::Create(owner)
-                                              : TFormXS_THD_POS::CreateForBill(owner, billNo);
-                               });
+    BillWindows::registerModal(
+        QStringLiteral("TFormXS_THD_POS"), [](QWidget* owner, const QString& billNo) -> QDialog* {
+            return billNo.isEmpty() ? TFormXS_THD_POS::Create(owner)
+                                    : TFormXS_THD_POS::CreateForBill(owner, billNo);
+        });
     // The receipt is made for a sale: the number handed over is the sale's.
     BillWindows::registerModal(QStringLiteral("TFormJS_SKD_POS"),
                                &TFormJS_SKD_POS::CreateForCustomer);

@@ -35,13 +35,12 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
                 QStringLiteral("拆零单"), owner) {
     setObjectName(QStringLiteral("FormKC_CLD_POS"));
     // No partner, no settlement: the store is the caller's.
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit_DWBM, btTS, DBText_DWMC,
-                                                      DBLookupComboboxEh_JSFS, Label_Balance,
-                                                      btJSLC, btDYPZ})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DBEdit_DWBM, btTS, DBText_DWMC, DBLookupComboboxEh_JSFS,
+                                         Label_Balance, btJSLC, btDYPZ})
         w->hide();
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName() == QLatin1String("lbPartner") ||
-            l->text() == QLatin1String("结算方式"))
+        if (l->objectName() == QLatin1String("lbPartner") || l->text() == QLatin1String("结算方式"))
             l->hide();
     DBLookupComboboxEh_BM->setEnabled(false);
     DBLookupComboboxEh_BM->setProperty("Tag", 0);
@@ -83,9 +82,8 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
     tbDY->setObjectName(QStringLiteral("tbDY"));
     toolRow()->insertWidget(7, tbDY);
 
-    connect(Edit_SPBM, &QLineEdit::returnPressed, this, [this] {
-        guarded([this] { enterPack(Edit_SPBM->text().trimmed(), true); });
-    });
+    connect(Edit_SPBM, &QLineEdit::returnPressed, this,
+            [this] { guarded([this] { enterPack(Edit_SPBM->text().trimmed(), true); }); });
     connect(btSPBM, &QPushButton::clicked, this,
             [this] { guarded([this] { DBGridEh1Columns1EditButtonClick(); }); });
     connect(DBEdit_SL, &QLineEdit::editingFinished, this, [this] {
@@ -113,9 +111,8 @@ BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const Dataset& hea
     form->setDepartment(header.asString(QStringLiteral("BMBM")));
     auto* dialog = new BillDialog(owner, form);
     dialog->openBill(QString());
-    const QString product = line.isOpen() && !line.isEmpty()
-                                ? line.asString(QStringLiteral("SPBM"))
-                                : QString();
+    const QString product =
+        line.isOpen() && !line.isEmpty() ? line.asString(QStringLiteral("SPBM")) : QString();
     if (!product.isEmpty() && form->document().isOpen()) {
         form->btOK->setFocus();
         form->guarded([&] { form->enterPack(product, false); });

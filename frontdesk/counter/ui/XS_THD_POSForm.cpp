@@ -118,8 +118,8 @@ void TFormXS_THD_POS::FormCreate() {
     });
     const bool prices = !TFormDM::DenyOther(nullptr, QStringLiteral("SJTZ"), false);
     if (!prices)
-        for (const char* f : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ", "ZP", "DZ",
-                              "JF"}) {
+        for (const char* f :
+             {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "JE", "RT", "SE", "HJ", "ZP", "DZ", "JF"}) {
             const int c = DBGridEh1->indexOfField(QLatin1String(f));
             if (c >= 0)
                 DBGridEh1->column(c).readOnly = true;

@@ -30,7 +30,8 @@ protected:
         Dataset header(&db()), line(&db());
         header.open("select BM as BMBM from BM_BM where BM='0101'");
         line.open("select BM as SPBM from BM_SP where BM=?", {product});
-        return std::unique_ptr<BillDialog>(TFormKC_CLD_POS::CreateForProduct(nullptr, header, line));
+        return std::unique_ptr<BillDialog>(
+            TFormKC_CLD_POS::CreateForProduct(nullptr, header, line));
     }
     static TFormKC_CLD_POS* form(BillDialog& d) { return static_cast<TFormKC_CLD_POS*>(d.form()); }
     QList<double> pieces(TFormKC_CLD_POS* f, const char* field) {
@@ -89,7 +90,8 @@ TEST_P(UnpackingFormTest, UnauditAfterPiecesWereSoldIsRefusedAndAPackWithoutStoc
     TFormKC_CLD_POS* f = form(*d);
     ASSERT_TRUE(f->document().isAudited());
     f->btNotOKClick();
-    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("后，当前行商品的库存数量(1)将为负数！")))
+    EXPECT_TRUE(
+        prompt.last().text.contains(QStringLiteral("后，当前行商品的库存数量(1)将为负数！")))
         << prompt.last().text.toStdString();
     EXPECT_EQ(scalar("select SH from CLD_ZB").toString(), "T");
     EXPECT_NEAR(stockRow("01", "K3").KCSL, 2, 1e-9);
