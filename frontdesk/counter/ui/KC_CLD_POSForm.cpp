@@ -40,7 +40,7 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
                                          Label_Balance, btJSLC, btDYPZ})
         w->hide();
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName() == QLatin1String("lbPartner") || l->text() == QLatin1String("结算方式"))
+        if (l->objectName() == QLatin1String("lbPartner") || l->text() == QStringLiteral("结算方式"))
             l->hide();
     DBLookupComboboxEh_BM->setEnabled(false);
     DBLookupComboboxEh_BM->setProperty("Tag", 0);

@@ -49,9 +49,14 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
     for (QWidget* w : std::initializer_list<QWidget*>{btNotOK, btJSLC, btDYPZ,
                                                       DBLookupComboboxEh_JSFS, DBEdit_FKQX})
         w->hide();
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text() == QLatin1String("结算方式") || l->text() == QLatin1String("付款期限"))
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("结算方式") || l->text() == QStringLiteral("付款期限"))
             l->hide();
+        else if (l->text() == QStringLiteral("经办人"))
+            l->setText(QStringLiteral("营业员"));
+    }
+    headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 4, 0,
+                              Qt::AlignRight | Qt::AlignVCenter);
     if (auto* print = findChild<QPushButton*>(QStringLiteral("tbPrint")))
         print->setText(QStringLiteral("打印(&P)"));
     // The refund comes from the split only.
@@ -64,8 +69,15 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
     btAssignJE->setAutoDefault(false);
     CheckBox_Print = new QCheckBox(QStringLiteral("审核通过后打印单据"), this);
     CheckBox_Print->setObjectName(QStringLiteral("CheckBox_Print"));
-    sideRow()->addWidget(CheckBox_Print);
-    sideRow()->addWidget(btAssignJE);
+    // Beside the audit button.
+    for (QHBoxLayout* row : findChildren<QHBoxLayout*>()) {
+        const int at = row->indexOf(btOK);
+        if (at < 0)
+            continue;
+        row->insertWidget(at, btAssignJE);
+        row->insertWidget(at, CheckBox_Print);
+        break;
+    }
     // The copy and the consumption record work as the counter has them.
     disconnect(tbCK, &QPushButton::clicked, this, nullptr);
     disconnect(tbXF, &QPushButton::clicked, this, nullptr);
@@ -249,9 +261,9 @@ bool TFormXS_THD_POS::audit() {
     const QString missing = b.checkHeader();
     if (!missing.isEmpty()) {
         CheckFilled(this, QString(), missing);
-        if (missing == QLatin1String("客户"))
+        if (missing == QStringLiteral("客户"))
             DBEdit_DWBM->setFocus();
-        else if (missing == QLatin1String("部门"))
+        else if (missing == QStringLiteral("部门"))
             DBLookupComboboxEh_BM->setFocus();
         else
             DBLookupComboboxEh_JBR->setFocus();

@@ -167,6 +167,36 @@ TEST_P(CounterReturnFormTest, EntrySettingsAndTheClerksChoicesStay) {
     EXPECT_EQ(f->document().billNo(), "T001");
 }
 
+// BX: the salesperson is the clerk's choice; a copied sale takes back no more than was sold.
+TEST_P(CounterReturnFormTest, AuditNeedsASalespersonAndACopyReturnsNoMoreThanWasSold) {
+    IniDefault->writeBool("POS", "BX", true);
+    exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,YJS,WJS) "
+         "values('S1',?,'01','K1','王先生','000','T',0,0)",
+         {ServerDate});
+    exec("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,CBJJ,ZP,DZ,JF) "
+         "values('S1',1,'P1','树脂镜片',2,100,200,200,40,'F','T','T')");
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    EXPECT_TRUE(f->SQL_ZB().asString("JBRBM").isEmpty());
+    f->Edit_CodebarKeyPress("P3");
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[营业员]！"));
+    EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 0);
+
+    // The copy brings the sale's salesperson.
+    f->SQL_MX().remove();
+    f->copySale("S1");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->SQL_ZB().asString("JBRBM"), "000");
+    f->SQL_MX().setValue("SL", 3);
+    f->SQL_MX().post();
+    splitPays(f, 0);
+    f->btOKClick();
+    EXPECT_TRUE(prompt.texts().join('\n').contains(QStringLiteral("最多还可退2！")))
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 0);
+}
+
 TRADE_ENGINES(CounterReturnFormTest);
 
 } // namespace
