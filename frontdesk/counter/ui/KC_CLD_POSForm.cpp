@@ -136,7 +136,7 @@ void TFormKC_CLD_POS::setDepartment(const QString& deptCode) {
 void TFormKC_CLD_POS::FormCreate() {
     TBillForm::FormCreate();
     DMWindows::ApplyGridLayout(DBGridEh1, kind(),
-                               QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ][DJ][JE]"));
+                               QStringLiteral("[DJ][JE]"));
     guarded([this] { TFormDM::OpenHotKeys(QStringLiteral("CLD_POS"), hotKeys); });
 }
 

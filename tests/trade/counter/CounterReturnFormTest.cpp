@@ -1,6 +1,7 @@
 #include "frontdesk/counter/ui/XS_THD_POSForm.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "platform/db/DatasetFields.h"
+#include "shell/datamodule/ChooserWindows.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE1Form.h"
 
@@ -195,6 +196,35 @@ TEST_P(CounterReturnFormTest, AuditNeedsASalespersonAndACopyReturnsNoMoreThanWas
     EXPECT_TRUE(prompt.texts().join('\n').contains(QStringLiteral("最多还可退2！")))
         << prompt.texts().join('\n').toStdString();
     EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 0);
+}
+
+// Hot key 408: the card's member becomes the customer and the card number is kept for the
+// receipt and the audit's card check; an expired card stops the audit after the save.
+TEST_P(CounterReturnFormTest, MemberCardKeyKeepsTheCardForTheAuditsCheck) {
+    exec("insert into HY_CARD(CARD,KHBM,KHMC,YXQZ,STATE) values('C001','H1','李女士',?,?)",
+         {ServerDate.addDays(-1), QStringLiteral("在用")});
+    ChooserWindows::Register("TFormInputCard", [](ChooserCall& call) {
+        call.code = "H1";
+        call.name = "C001";
+        return true;
+    });
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    EXPECT_TRUE(f->runHotKey(408));
+    ChooserWindows::Register("TFormInputCard", {});
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "H1");
+    QString card = "empty";
+    f->frReport1GetValue("HYKH", card);
+    EXPECT_EQ(card, "C001");
+
+    f->Edit_CodebarKeyPress("P3");
+    splitPays(f, 0);
+    prompt.answer(ID::YES); // nothing paid back now
+    f->btOKClick();
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("该会员卡号已过期！")))
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "F");
+    EXPECT_FALSE(stockRow("01", "P3").exists);
 }
 
 TRADE_ENGINES(CounterReturnFormTest);
