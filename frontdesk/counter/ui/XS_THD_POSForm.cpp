@@ -254,22 +254,28 @@ void TFormXS_THD_POS::btOKClick() {
     NewBill();
 }
 
+bool TFormXS_THD_POS::kindCheckHeader() {
+    // An audited bill prints as it is stored.
+    if (document().isAudited())
+        return true;
+    const QString missing = counter().checkHeader();
+    if (missing.isEmpty())
+        return true;
+    CheckFilled(this, QString(), missing);
+    if (missing == QStringLiteral("客户"))
+        DBEdit_DWBM->setFocus();
+    else if (missing == QStringLiteral("部门"))
+        DBLookupComboboxEh_BM->setFocus();
+    else
+        DBLookupComboboxEh_JBR->setFocus();
+    return false;
+}
+
 bool TFormXS_THD_POS::audit() {
     CounterReturn& b = counter();
     if (TFormDM::DenyBill(kind(), QStringLiteral("OK")))
         return false;
-    const QString missing = b.checkHeader();
-    if (!missing.isEmpty()) {
-        CheckFilled(this, QString(), missing);
-        if (missing == QStringLiteral("客户"))
-            DBEdit_DWBM->setFocus();
-        else if (missing == QStringLiteral("部门"))
-            DBLookupComboboxEh_BM->setFocus();
-        else
-            DBLookupComboboxEh_JBR->setFocus();
-        return false;
-    }
-    if (!CheckLines())
+    if (!kindCheckHeader() || !CheckLines())
         return false;
     {
         TFormAssignJE1 split(this, b.SQL_ZB, b.SQL_JS, methodList, kSettings);

@@ -48,6 +48,7 @@ protected:
     void writeSettings() override;
     void newBillShown() override;
     void settlementMethodChosen() override {}
+    bool kindCheckHeader() override;
     void headerFieldChanged(const QString& field) override;
     void kindAuditStateChanged(bool audited) override;
     bool kindHotKey(int action) override;

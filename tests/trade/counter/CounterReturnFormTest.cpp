@@ -2,12 +2,16 @@
 #include "frontdesk/ui/BillDialog.h"
 #include "platform/db/DatasetFields.h"
 #include "shell/datamodule/ChooserWindows.h"
+#include "shell/ui/PrintFormatDesign.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE1Form.h"
 
 #include "platform/core/IniFile.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -225,6 +229,29 @@ TEST_P(CounterReturnFormTest, MemberCardKeyKeepsTheCardForTheAuditsCheck) {
         << prompt.texts().join('\n').toStdString();
     EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "F");
     EXPECT_FALSE(stockRow("01", "P3").exists);
+}
+
+// With "审核通过后打印单据" ticked the audited return prints before the next one opens.
+TEST_P(CounterReturnFormTest, PrintsAfterTheAuditWhenAsked) {
+    exec("update GG_PZ set Preview='F' where ShortName='XTD_POS'");
+    const QString pdf = dir.filePath("return.pdf");
+    BillPrinterSetup = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    f->CheckBox_Print->setChecked(true);
+    f->Edit_CodebarKeyPress("P3");
+    splitPays(f, f->SQL_ZB().asFloat("YJS"));
+    f->btOKClick();
+    BillPrinterSetup = nullptr;
+    const QStringList texts = prompt.texts();
+    ASSERT_TRUE(texts.contains(QStringLiteral("审核成功！"))) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("打印完成！")) << texts.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(scalar("select DY from XTD_ZB").toString(), "T");
+    EXPECT_TRUE(f->document().isNew());
 }
 
 TRADE_ENGINES(CounterReturnFormTest);
