@@ -21,9 +21,6 @@ void RegisterCounterForms() {
     // The receipt is made for a sale: the number handed over is the sale's.
     BillWindows::registerModal(QStringLiteral("TFormJS_SKD_POS"),
                                &TFormJS_SKD_POS::CreateForCustomer);
-    // By number a stored unpacking bill; a sale's line opens it with CreateForProduct.
-    BillWindows::registerModal(QStringLiteral("TFormKC_CLD_POS"),
-                               [](QWidget* owner, const QString& billNo) -> QDialog* {
-                                   return TFormKC_CLD_POS::CreateForBill(owner, billNo);
-                               });
+    // A stored unpacking bill by its number, else a new one for the product code.
+    BillWindows::registerModal(QStringLiteral("TFormKC_CLD_POS"), &TFormKC_CLD_POS::CreateByName);
 }

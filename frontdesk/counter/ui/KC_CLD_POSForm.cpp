@@ -40,7 +40,8 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
                                          Label_Balance, btJSLC, btDYPZ})
         w->hide();
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName() == QLatin1String("lbPartner") || l->text() == QStringLiteral("结算方式"))
+        if (l->objectName() == QLatin1String("lbPartner") ||
+            l->text() == QStringLiteral("结算方式"))
             l->hide();
     DBLookupComboboxEh_BM->setEnabled(false);
     DBLookupComboboxEh_BM->setProperty("Tag", 0);
@@ -107,17 +108,32 @@ TFormKC_CLD_POS::~TFormKC_CLD_POS() = default;
 
 BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const Dataset& header,
                                               const Dataset& line) {
+    return CreateForProduct(owner, header.asString(QStringLiteral("BMBM")),
+                            line.isOpen() && !line.isEmpty() ? line.asString(QStringLiteral("SPBM"))
+                                                             : QString());
+}
+
+BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const QString& deptCode,
+                                              const QString& productCode) {
     auto* form = new TFormKC_CLD_POS;
-    form->setDepartment(header.asString(QStringLiteral("BMBM")));
+    form->setDepartment(deptCode);
     auto* dialog = new BillDialog(owner, form);
     dialog->openBill(QString());
-    const QString product =
-        line.isOpen() && !line.isEmpty() ? line.asString(QStringLiteral("SPBM")) : QString();
-    if (!product.isEmpty() && form->document().isOpen()) {
+    if (!productCode.isEmpty() && form->document().isOpen()) {
         form->btOK->setFocus();
-        form->guarded([&] { form->enterPack(product, false); });
+        form->guarded([&] { form->enterPack(productCode, false); });
     }
     return dialog;
+}
+
+BillDialog* TFormKC_CLD_POS::CreateByName(QWidget* owner, const QString& billOrProduct) {
+    const bool stored =
+        !TFormDM::Instance()
+             .MainConnection
+             .scalar(QStringLiteral("select ID from CLD_ZB where ID=?"), {billOrProduct})
+             .isNull();
+    return stored ? CreateForBill(owner, billOrProduct)
+                  : CreateForProduct(owner, UserDept, billOrProduct);
 }
 
 BillDialog* TFormKC_CLD_POS::CreateForBill(QWidget* owner, const QString& billNo) {
@@ -135,8 +151,7 @@ void TFormKC_CLD_POS::setDepartment(const QString& deptCode) {
 
 void TFormKC_CLD_POS::FormCreate() {
     TBillForm::FormCreate();
-    DMWindows::ApplyGridLayout(DBGridEh1, kind(),
-                               QStringLiteral("[DJ][JE]"));
+    DMWindows::ApplyGridLayout(DBGridEh1, kind(), QStringLiteral("[DJ][JE]"));
     guarded([this] { TFormDM::OpenHotKeys(QStringLiteral("CLD_POS"), hotKeys); });
 }
 
@@ -359,6 +374,9 @@ void TFormKC_CLD_POS::btOKClick() {
     packCode_ = bill().SQL_ZB.asString(QStringLiteral("SPBM"));
     const Dataset& line = bill().SQL_MX;
     pieceCode_ = line.isEmpty() ? QString() : line.valueAt(0, QStringLiteral("SPBM")).toString();
+    // A caller that knows only the dialog reads the result from it.
+    window()->setProperty("PackCode", packCode_);
+    window()->setProperty("PieceCode", pieceCode_);
     close();
 }
 

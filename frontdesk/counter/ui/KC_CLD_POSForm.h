@@ -18,8 +18,14 @@ public:
     // department (the header's BMBM). The caller runs and frees the dialog, then reads
     // pieceCode() of form().
     static BillDialog* CreateForProduct(QWidget* owner, const Dataset& header, const Dataset& line);
+    static BillDialog* CreateForProduct(QWidget* owner, const QString& deptCode,
+                                        const QString& productCode);
     // The stored bill with that number.
     static BillDialog* CreateForBill(QWidget* owner, const QString& billNo);
+    // Opened by name: a stored bill's number, else a product code unpacked in the store of the
+    // operator's department. After an audit the dialog's properties "PackCode" and "PieceCode"
+    // name the pack and the first piece.
+    static BillDialog* CreateByName(QWidget* owner, const QString& billOrProduct);
 
     UnpackingBill& bill() { return static_cast<UnpackingBill&>(document()); }
     // The store the bills post to: the department's store and its name.

@@ -78,15 +78,19 @@ TEST_P(UnpackingFormTest, SaleLinePackSplitsDoublesAndAuditHandsBackTheFirstPiec
 }
 
 TEST_P(UnpackingFormTest, UnauditAfterPiecesWereSoldIsRefusedAndAPackWithoutStockIsNotFound) {
+    // Opened by name with a product code: the operator's department, the piece on the dialog.
+    UserDept = QStringLiteral("0101");
     {
-        auto d = forSaleLine("K3");
+        std::unique_ptr<BillDialog> d(TFormKC_CLD_POS::CreateByName(nullptr, "K3"));
         form(*d)->btOKClick();
-        ASSERT_EQ(form(*d)->pieceCode(), "A") << prompt.texts().join('\n').toStdString();
+        EXPECT_EQ(d->property("PieceCode").toString(), "A")
+            << prompt.texts().join('\n').toStdString();
     }
     const QString no = scalar("select ID from CLD_ZB").toString();
     exec("update KC_KCDTB set KCSL=1 where BMBM='01' and SPBM='B'");
     prompt.clear();
-    std::unique_ptr<BillDialog> d(TFormKC_CLD_POS::CreateForBill(nullptr, no));
+    // By name with the number: the stored bill.
+    std::unique_ptr<BillDialog> d(TFormKC_CLD_POS::CreateByName(nullptr, no));
     TFormKC_CLD_POS* f = form(*d);
     ASSERT_TRUE(f->document().isAudited());
     f->btNotOKClick();
