@@ -393,16 +393,17 @@ void BusinessDocument::remove() {
     close();
 }
 
-void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn) {
+void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn,
+                                 bool mayGoNegative) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
     const bool in = ctx.audit == inOnAudit;
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
-        PostStockLine(ctx.conn, store, product,
-                      ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
-                      ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action);
+        PostStockLine(
+            ctx.conn, store, product, ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
+            ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action, {}, mayGoNegative);
     }
 }
 

@@ -150,8 +150,10 @@ protected:
     }
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
-    // the header's department: in on audit when inOnAudit, with the line's amountColumn.
-    void postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn);
+    // the header's department: in on audit when inOnAudit, with the line's amountColumn;
+    // mayGoNegative skips the negative-stock check.
+    void postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn,
+                   bool mayGoNegative = false);
     // Adds (audit) or subtracts (un-audit) amount to a balance column of the header's partner
     // DWBM, read afresh under lock, and writes the row.
     void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);

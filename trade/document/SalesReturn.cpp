@@ -60,11 +60,15 @@ void SalesReturn::applyPartner(const Dataset& partner) {
 
 void SalesReturn::findProducts(Dataset& rows, const QString& code, int mode) {
     const QString head = QStringLiteral("select * from BM_SP where QY_FLAG='T' and ");
-    if (mode == 1)
+    if (mode == 1) {
         rows.open(head + QStringLiteral("BM=? order by LB,BM"), {code});
-    else
-        rows.open(head + QStringLiteral("(TM=? or BM=? or JP like ?) order by LB,BM"),
-                  {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+        return;
+    }
+    rows.open(head + QStringLiteral("(TM=? or BM=? or JP like ?) order by LB,BM"),
+              {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+    // As at the sale: the last digits of a barcode when nothing matches exactly.
+    if (rows.isEmpty() && barcodeBySuffix)
+        rows.open(head + QStringLiteral("TM like ? order by LB,BM"), {QLatin1Char('%') + code});
 }
 
 void SalesReturn::fillLineFromProduct(const Dataset& product) {
@@ -417,7 +421,7 @@ void SalesReturn::applyEffects(PostContext& ctx) {
                 throw DbError(refusal);
         }
     }
-    postLines(ctx, true, QStringLiteral("XSCB"));
+    postLines(ctx, true, QStringLiteral("XSCB"), stockMayGoNegative);
     const double open = money(ctx.header.asFloat(QStringLiteral("WJS")));
     if (open != 0)
         adjustPartner(ctx, QStringLiteral("YINFYE"), open);

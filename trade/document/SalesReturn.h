@@ -20,6 +20,10 @@ public:
     bool lastPrice = false;
     QString cardNumber; // entered with the card key; forgotten with the customer
     double pointsBase = 0, extraPoints = 0;
+    // Typed text finds a product by the end of its barcode (the counter's barcode box).
+    bool barcodeBySuffix = false;
+    // The audit puts goods back without the negative-stock check.
+    bool stockMayGoNegative = false;
 
     // The customer's terms: member flags, price column and discount (SYZK, 100 when 0).
     void applyPartner(const Dataset& partner);

@@ -40,6 +40,11 @@ void tag(QWidget* w, int value) {
     w->setProperty("Tag", value);
 }
 
+// A header column's text; "" for a column the kind's header lacks (a bill without partner).
+QString headerText(const Dataset& h, const QString& field) {
+    return h.hasField(field) ? h.asString(field) : QString();
+}
+
 } // namespace
 
 void ShowBillError(QWidget* owner, const QString& text) {
@@ -318,9 +323,9 @@ void TBillForm::showHeader() {
             box->setChecked(v.toString() == QLatin1String("T"));
         }
     }
-    DBEdit_DWBM->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWBM")) : QString());
+    DBEdit_DWBM->setText(open ? headerText(doc_->SQL_ZB, QStringLiteral("DWBM")) : QString());
     DBEdit_DWBM->setModified(false);
-    DBText_DWMC->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
+    DBText_DWMC->setText(open ? headerText(doc_->SQL_ZB, QStringLiteral("DWMC")) : QString());
     selectCombo(DBLookupComboboxEh_BM,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
@@ -478,7 +483,7 @@ void TBillForm::Edit_IDExit() {
             QDate::fromString(doc_->SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate));
         showing_ = false;
         partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+                        {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
         billShown();
         if (!doc_->SQL_MX.isEmpty())
             CalcTotals();
@@ -947,7 +952,7 @@ void TBillForm::PostBill(int mode) {
         return;
     }
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+                    {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
     showHeader();
     UpdateAuditState();
     ShowPartnerBalances();

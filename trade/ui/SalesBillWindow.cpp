@@ -212,6 +212,19 @@ bool TSalesBillWindow::CheckLines() {
     return settlementChecked();
 }
 
+bool TSalesBillWindow::askWholeBillDiscount(double& value) {
+    if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
+        return false;
+    QString text = TFormDM::FormatNumber(0, 2, false, SQL_ZB().asFloat(QStringLiteral("ZDZK")));
+    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
+                               text))
+        return false;
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    value = ok ? TFormDM::RoundAmount(QStringLiteral("整单折扣"), value) : 100;
+    return true;
+}
+
 bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
                                         const QString& passwordDigest) {
     if (!refusal.isEmpty()) {

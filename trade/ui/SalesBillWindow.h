@@ -49,6 +49,9 @@ protected:
     void openCustomerRow(const Dataset& rows);
     // The product look-up and the new or current line it fills; Doc is the kind's document.
     template <class Doc> bool enterSalesProduct(Doc& b, const QString& code, int mode);
+    // The whole-bill discount question (hot key 409) on the header's ZDZK: the answer rounded,
+    // 100 for text that is no number; false when cancelled or without the right SJTZ.
+    bool askWholeBillDiscount(double& value);
     // The member card's refusal and password question before the audit.
     bool memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest);
 };

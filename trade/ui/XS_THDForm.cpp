@@ -25,9 +25,14 @@ void warn(QWidget* owner, const QString& text) {
 } // namespace
 
 TFormXS_THD::TFormXS_THD(QWidget* owner)
-    : TSalesBillWindow(std::make_unique<SalesReturn>(TFormDM::Instance().MainConnection),
-                       QStringLiteral("销售退货单"), owner) {
+    : TFormXS_THD(std::make_unique<SalesReturn>(TFormDM::Instance().MainConnection),
+                  QStringLiteral("销售退货单"), owner) {
     setObjectName(QStringLiteral("FormXS_THD"));
+}
+
+TFormXS_THD::TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& caption,
+                         QWidget* owner)
+    : TSalesBillWindow(std::move(document), caption, owner) {
     DBEdit_FKQX = addHeaderNumberEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
                                       QStringLiteral("付款期限"), 3, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),

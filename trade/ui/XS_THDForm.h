@@ -29,6 +29,8 @@ public:
     QPushButton* tbXF = nullptr;
 
 protected:
+    // A window of its own over a return of another kind (the counter's).
+    TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& caption, QWidget* owner);
     void declareLineColumns(DBGrid* grid) override;
     void settlementMethodChosen() override;
     QList<QPair<QString, QString>> partnerBalanceFields() const override;

@@ -593,17 +593,9 @@ void TFormXS_XSD::InputMemberCard() {
 }
 
 void TFormXS_XSD::WholeBillDiscount() {
-    if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
-        return;
-    QString text =
-        TFormDM::FormatNumber(0, 2, false, bill().SQL_ZB.asFloat(QStringLiteral("ZDZK")));
-    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
-                               text))
-        return;
-    bool ok = false;
-    double value = text.trimmed().toDouble(&ok);
-    value = ok ? TFormDM::RoundAmount(QStringLiteral("整单折扣"), value) : 100;
-    bill().SQL_ZB.setValue(QStringLiteral("ZDZK"), value);
+    double value = 0;
+    if (askWholeBillDiscount(value))
+        bill().SQL_ZB.setValue(QStringLiteral("ZDZK"), value);
 }
 
 void TFormXS_XSD::SignOff() {
