@@ -323,8 +323,9 @@ void TBillForm::showHeader() {
     DBText_DWMC->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
     selectCombo(DBLookupComboboxEh_BM,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
-    selectCombo(DBLookupComboboxEh_JBR,
-                open ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
+    selectCombo(DBLookupComboboxEh_JBR, open && doc_->SQL_ZB.hasField(QStringLiteral("JBRBM"))
+                                            ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM"))
+                                            : QString());
     selectCombo(DBLookupComboboxEh_JSFS, open && doc_->SQL_ZB.hasField(QStringLiteral("JSFSBM"))
                                              ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM"))
                                              : QString());
@@ -504,7 +505,7 @@ void TBillForm::UpdateAuditState() {
     btOK->setEnabled(open && !audited);
     btNotOK->setEnabled(open && audited);
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
-    btDYPZ->setEnabled(open && bool(voucherWindow) &&
+    btDYPZ->setEnabled(open && bool(voucherWindow) && doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
                        !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
@@ -593,8 +594,9 @@ void TBillForm::fillStaffCombo() {
         DBLookupComboboxEh_JBR->addItem(staffList.valueAt(r, "MC").toString(),
                                         staffList.valueAt(r, "BM"));
     showing_ = false;
-    selectCombo(DBLookupComboboxEh_JBR,
-                doc_->isOpen() ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
+    selectCombo(DBLookupComboboxEh_JBR, doc_->isOpen() && doc_->SQL_ZB.hasField(QStringLiteral("JBRBM"))
+                                            ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM"))
+                                            : QString());
 }
 
 void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {
