@@ -194,6 +194,8 @@ TFormXS_YGZJ::TFormXS_YGZJ(QWidget* owner)
     ComboBox_YGS->setObjectName(QStringLiteral("ComboBox_YGS"));
     ComboBox_ZJS = new QComboBox(this);
     ComboBox_ZJS->setObjectName(QStringLiteral("ComboBox_ZJS"));
+    for (QComboBox* box : {DBLookupComboboxEh_BM, ComboBox_YGS, ComboBox_ZJS})
+        box->setMinimumWidth(100);
     first->addWidget(new QLabel(QStringLiteral("登记日期"), this));
     first->addWidget(ComboBox_sd);
     first->addWidget(DateTimePicker1);
@@ -361,6 +363,7 @@ void TFormXS_YGZJ::refresh() {
     }
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->setSumListActive(true);
     SQL_ZBAfterScroll();
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +218,34 @@ TEST_P(OptometryBillFormTest, RightsPrintVariablesAndRegistration) {
     EXPECT_EQ(FormRegistry::instance().mode("XS_YGD"), FormRegistry::Mode::Modal);
     EXPECT_EQ(FormRegistry::instance().mode("FZ_YGZJ"), FormRegistry::Mode::Modal);
     EXPECT_TRUE(BillWindows::contains("TFormXS_YGD"));
+}
+
+TEST_P(OptometryBillFormTest, HotKeysOfTheRangeOnly) {
+    const struct {
+        int action, key;
+    } keys[] = {{501, 84}, {502, 81}, {801, 68}};
+    for (const auto& k : keys)
+        exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,RANGE) "
+             "values(?,'k','T','F','F',?,2,'YGD,')",
+             {k.action, k.key});
+    auto press = [](TFormXS_YGD* f, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        return f->FormKeyDown(&event);
+    };
+    std::unique_ptr<BillDialog> dialog = newBill();
+    TFormXS_YGD* f = form(dialog);
+    // The line deletion of other kinds and an un-audit of an unaudited bill do nothing.
+    EXPECT_EQ(press(f, Qt::Key_D), 0);
+    EXPECT_EQ(press(f, Qt::Key_Q), 0);
+    EXPECT_EQ(press(f, Qt::Key_T), 501);
+    const QString id = f->capturedId();
+    EXPECT_EQ(stored(id, "SH"), "T");
+
+    std::unique_ptr<BillDialog> again(TFormXS_YGD::CreateForBill(nullptr, id));
+    EXPECT_EQ(press(form(again), Qt::Key_T), 0);
+    EXPECT_EQ(press(form(again), Qt::Key_Q), 502);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(stored(id, "SH"), "F");
 }
 
 FRONTDESK_ENGINES(OptometryBillFormTest);
