@@ -25,9 +25,8 @@ Connection& db() {
 
 // OK and Cancel at the foot of a dialog; OK runs ok, Cancel rejects. A failed write is shown
 // and the dialog stays open.
-std::pair<QPushButton*, QPushButton*> addButtons(QDialog* dialog, QVBoxLayout* root,
-                                                 const QString& okCaption,
-                                                 std::function<void()> ok) {
+std::pair<QPushButton*, QPushButton*>
+addButtons(QDialog* dialog, QVBoxLayout* root, const QString& okCaption, std::function<void()> ok) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* okButton = new QPushButton(okCaption, dialog);
@@ -119,15 +118,21 @@ TFormXS_InputZJJG::TFormXS_InputZJJG(QWidget* owner, int mode, const Dataset& jo
 
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    static const std::pair<const char*, const char*> kItems[] = {
-        {"N01", "右屈光度"},         {"N02", "左屈光度"},
-        {"N03", "光学中心水平偏差"}, {"N04", "光学中心水平互差"},
-        {"N05", "子镜片几何中心水平"}, {"N06", "光学中心高度"},
-        {"N07", "子镜片顶点位置"},   {"N08", "子镜片顶点垂直互差"},
-        {"N09", "镜片色泽互差"},     {"N10", "整形要求"},
-        {"N11", "右ADD"},            {"N12", "左ADD"},
-        {"N13", "瞳距"},             {"N14", "散光"},
-        {"N15", "轴向"}};
+    static const std::pair<const char*, const char*> kItems[] = {{"N01", "右屈光度"},
+                                                                 {"N02", "左屈光度"},
+                                                                 {"N03", "光学中心水平偏差"},
+                                                                 {"N04", "光学中心水平互差"},
+                                                                 {"N05", "子镜片几何中心水平"},
+                                                                 {"N06", "光学中心高度"},
+                                                                 {"N07", "子镜片顶点位置"},
+                                                                 {"N08", "子镜片顶点垂直互差"},
+                                                                 {"N09", "镜片色泽互差"},
+                                                                 {"N10", "整形要求"},
+                                                                 {"N11", "右ADD"},
+                                                                 {"N12", "左ADD"},
+                                                                 {"N13", "瞳距"},
+                                                                 {"N14", "散光"},
+                                                                 {"N15", "轴向"}};
     int at = 0;
     auto place = [&](const QString& caption, QWidget* editor) {
         grid->addWidget(new QLabel(caption + QStringLiteral("："), this), at / 2, (at % 2) * 2,
@@ -149,9 +154,8 @@ TFormXS_InputZJJG::TFormXS_InputZJJG(QWidget* owner, int mode, const Dataset& jo
     DBComboBox_ZBZL->setObjectName(QStringLiteral("DBComboBox_ZBZL"));
     DBComboBox_ZBZL->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
     DBComboBox_ZBZL->setCurrentIndex(DBComboBox_ZBZL->findText(SQL_MX.asString("ZBZL")));
-    connect(DBComboBox_ZBZL, &QComboBox::activated, this, [this] {
-        SQL_MX.setValue(QStringLiteral("ZBZL"), DBComboBox_ZBZL->currentText());
-    });
+    connect(DBComboBox_ZBZL, &QComboBox::activated, this,
+            [this] { SQL_MX.setValue(QStringLiteral("ZBZL"), DBComboBox_ZBZL->currentText()); });
     place(QStringLiteral("装配质量"), DBComboBox_ZBZL);
     DBLookupComboboxEh_YG = new QComboBox(this);
     DBLookupComboboxEh_YG->setObjectName(QStringLiteral("DBLookupComboboxEh_YG"));

@@ -45,12 +45,18 @@ QStringList none() {
 
 // The prescription grid: one row per eye, the columns end in "1" (right) and "2" (left).
 const EyeColumn kEyeColumns[] = {
-    {"QJ", "球镜", &OpticalLists::sphere},    {"ZJ", "柱镜", &OpticalLists::cylinder},
-    {"ZX", "轴向", &OpticalLists::axis},      {"LJ", "棱镜", &none},
-    {"DX", "底向", &OpticalLists::baseDirection}, {"XJG", "下加光", &OpticalLists::addition},
-    {"TJ", "瞳距", &none},                    {"TG", "瞳高", &none},
-    {"LYSL", "裸眼视力", &OpticalLists::acuity}, {"JZSL", "矫正视力", &OpticalLists::acuity},
-    {"JJ", "+/-", &OpticalLists::sign},       {"YXHS", "隐形换算", &none},
+    {"QJ", "球镜", &OpticalLists::sphere},
+    {"ZJ", "柱镜", &OpticalLists::cylinder},
+    {"ZX", "轴向", &OpticalLists::axis},
+    {"LJ", "棱镜", &none},
+    {"DX", "底向", &OpticalLists::baseDirection},
+    {"XJG", "下加光", &OpticalLists::addition},
+    {"TJ", "瞳距", &none},
+    {"TG", "瞳高", &none},
+    {"LYSL", "裸眼视力", &OpticalLists::acuity},
+    {"JZSL", "矫正视力", &OpticalLists::acuity},
+    {"JJ", "+/-", &OpticalLists::sign},
+    {"YXHS", "隐形换算", &none},
     {"JH", "基弧", &OpticalLists::baseCurve},
 };
 
@@ -77,7 +83,8 @@ TFormXS_YGD::TFormXS_YGD(QWidget* owner)
         if (w)
             w->hide();
     for (QLabel* label : findChildren<QLabel*>())
-        if (label->text() == QStringLiteral("经办人") || label->text() == QStringLiteral("结算方式"))
+        if (label->text() == QStringLiteral("经办人") ||
+            label->text() == QStringLiteral("结算方式"))
             label->hide();
     // The department's own handler: the base one clears a handler this kind does not have.
     disconnect(DBLookupComboboxEh_BM, &QComboBox::activated, this, nullptr);
@@ -138,8 +145,7 @@ TFormXS_YGD::TFormXS_YGD(QWidget* owner)
     eyes->addWidget(new QLabel(QStringLiteral("OS(左)"), this), 2, 0);
     int column = 1;
     for (const EyeColumn& c : kEyeColumns) {
-        eyes->addWidget(new QLabel(QString::fromUtf8(c.caption), this), 0, column,
-                        Qt::AlignCenter);
+        eyes->addWidget(new QLabel(QString::fromUtf8(c.caption), this), 0, column, Qt::AlignCenter);
         const QStringList items = c.items();
         for (int eye = 1; eye <= 2; ++eye)
             eyes->addWidget(addBox(QLatin1String(c.prefix) + QString::number(eye), items), eye,
@@ -173,9 +179,8 @@ TFormXS_YGD::TFormXS_YGD(QWidget* owner)
         connect(box, &QCheckBox::clicked, this, [this, column](bool on) {
             if (showingBoxes_ || !isOpenUnaudited())
                 return;
-            guarded([&] {
-                SQL_ZB().setValue(column, on ? QStringLiteral("T") : QStringLiteral("F"));
-            });
+            guarded(
+                [&] { SQL_ZB().setValue(column, on ? QStringLiteral("T") : QStringLiteral("F")); });
         });
         *target = box;
     }
@@ -260,8 +265,10 @@ void TFormXS_YGD::showBoxes() {
         showBox(it.key());
     const bool open = document().isOpen();
     showingBoxes_ = true;
-    DBCheckBox_SR->setChecked(open && SQL_ZB().asString(QStringLiteral("SR")) == QLatin1String("T"));
-    DBCheckBox_SM->setChecked(open && SQL_ZB().asString(QStringLiteral("SM")) == QLatin1String("T"));
+    DBCheckBox_SR->setChecked(open &&
+                              SQL_ZB().asString(QStringLiteral("SR")) == QLatin1String("T"));
+    DBCheckBox_SM->setChecked(open &&
+                              SQL_ZB().asString(QStringLiteral("SM")) == QLatin1String("T"));
     auto select = [&](QComboBox* box, const char* code) {
         box->setCurrentIndex(open ? box->findData(SQL_ZB().asString(QLatin1String(code))) : -1);
     };
@@ -353,8 +360,6 @@ void TFormXS_YGD::newBillShown() {
     h.setValue(QStringLiteral("RQ"), now);
     DateTimePicker1->setDate(now.date());
 }
-
-void TFormXS_YGD::billShown() {}
 
 void TFormXS_YGD::kindAuditStateChanged(bool audited) {
     Q_UNUSED(audited);
@@ -501,8 +506,7 @@ bool TFormXS_YGD::kindCheckHeader() {
 }
 
 void TFormXS_YGD::btOKClick() {
-    if (!document().isOpen() || !SaveBill(true) ||
-        TFormDM::DenyBill(kind(), QStringLiteral("OK")))
+    if (!document().isOpen() || !SaveBill(true) || TFormDM::DenyBill(kind(), QStringLiteral("OK")))
         return;
     try {
         document().post(true);

@@ -74,7 +74,6 @@ protected:
     bool saveBeforeAuditRight() const override { return true; }
     bool kindCheckHeader() override;
     void newBillShown() override;
-    void billShown() override;
     void afterSave() override;
     bool kindHotKey(int action) override;
     void readSettings() override;

@@ -48,19 +48,19 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"ID", "验光单号", 110},   {"RQ", "登记日期", 140},  {"SHMC", "单据状态", 64},
-    {"DWMC", "姓名", 70},      {"KHXB", "性别", 40},     {"KHNL", "年龄", 40},
-    {"LXDH", "电话", 110},     {"DWZY", "单位职业", 70}, {"LX", "眼镜类型", 64},
-    {"YGSMC", "验光师", 60},   {"ZJSMC", "制镜师", 60},  {"XJZT", "选镜状态", 64},
-    {"JGZT", "加工状态", 64},  {"QJZT", "取镜状态", 64}, {"QJRQ", "取镜日期", 80},
-    {"XFJE", "消费金额", 80},  {"SKJE", "收款金额", 80}, {"BMMC", "部门", 80},
-    {"ZDR", "制单人", 60},     {"SHR", "审核人", 60},    {"ID_XSD", "销售单号", 110},
+    {"ID", "验光单号", 110},  {"RQ", "登记日期", 140},  {"SHMC", "单据状态", 64},
+    {"DWMC", "姓名", 70},     {"KHXB", "性别", 40},     {"KHNL", "年龄", 40},
+    {"LXDH", "电话", 110},    {"DWZY", "单位职业", 70}, {"LX", "眼镜类型", 64},
+    {"YGSMC", "验光师", 60},  {"ZJSMC", "制镜师", 60},  {"XJZT", "选镜状态", 64},
+    {"JGZT", "加工状态", 64}, {"QJZT", "取镜状态", 64}, {"QJRQ", "取镜日期", 80},
+    {"XFJE", "消费金额", 80}, {"SKJE", "收款金额", 80}, {"BMMC", "部门", 80},
+    {"ZDR", "制单人", 60},    {"SHR", "审核人", 60},    {"ID_XSD", "销售单号", 110},
     {"BZ", "备注", 120}};
 
 // The quick filter's items and the columns they compare.
 const std::pair<const char*, const char*> kQuickFilter[] = {
-    {"姓名", "DWMC"},     {"性别", "KHXB"},     {"电话", "LXDH"},
-    {"职业", "DWZY"},     {"验光单号", "ID"}, {"销售单号", "ID_XSD"}};
+    {"姓名", "DWMC"}, {"性别", "KHXB"},   {"电话", "LXDH"},
+    {"职业", "DWZY"}, {"验光单号", "ID"}, {"销售单号", "ID_XSD"}};
 
 const QString kAll = QStringLiteral("全  部");
 
@@ -223,8 +223,8 @@ TFormXS_YGZJ::TFormXS_YGZJ(QWidget* owner)
     DBGridEh1->setDataset(&SQL_ZB);
     DBGridEh1->beginUpdate();
     for (const Column& c : kColumns) {
-        const int at = DBGridEh1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title),
-                                            c.width);
+        const int at =
+            DBGridEh1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
         const QString field = QLatin1String(c.field);
         if (field == QLatin1String("RQ"))
             DBGridEh1->column(at).displayFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
@@ -251,8 +251,9 @@ TFormXS_YGZJ::TFormXS_YGZJ(QWidget* owner)
     item("[&5]修改[取镜状态]", [this] { EditStateClick(QStringLiteral("QJZT")); });
     PopupMenu1->addSeparator();
     item("[&6]修改[终检结果]", [this] { EditInspectionClick(); });
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at));
+    });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
             [this] { guarded([this] { DBGridEh1DblClick(); }); });
     connect(&SQL_ZB, &Dataset::currentChanged, this, [this] { SQL_ZBAfterScroll(); });
@@ -265,7 +266,8 @@ TFormXS_YGZJ::TFormXS_YGZJ(QWidget* owner)
             DBGridEh1->column(DBGridEh1->indexOfField(QLatin1String(field))).visible = false;
         DBGridEh1->endUpdate();
     }
-    const int tab = IniDefault ? IniDefault->readInteger(kSection, QStringLiteral("TabIndex"), 1) : 1;
+    const int tab =
+        IniDefault ? IniDefault->readInteger(kSection, QStringLiteral("TabIndex"), 1) : 1;
     TabControl1->setCurrentIndex(qBound(0, tab, TabControl1->count() - 1));
     Panel_Filter->setVisible(TabControl1->currentIndex() == 4);
     const Flows stored = StoredFlows();
@@ -352,8 +354,8 @@ void TFormXS_YGZJ::refresh() {
     SQL_ZB.enableControls();
     DBGridEh1->beginUpdate();
     const std::pair<const char*, QString> footers[] = {
-        {"RQ", SQL_ZB.isEmpty() ? QString()
-                                : QStringLiteral("共%1条记录").arg(SQL_ZB.recordCount())},
+        {"RQ",
+         SQL_ZB.isEmpty() ? QString() : QStringLiteral("共%1条记录").arg(SQL_ZB.recordCount())},
         {"XFJE", TFormDM::FormatNumber(12, 2, false, spent)},
         {"SKJE", TFormDM::FormatNumber(12, 2, false, paid)}};
     for (const auto& [field, text] : footers) {
@@ -532,7 +534,8 @@ void TFormXS_YGZJ::btGKQJClick() {
     try {
         SpectacleJobs::PickUp(conn, id_, ask->date());
     } catch (const DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
     }
     refresh();
 }
@@ -590,7 +593,8 @@ void TFormXS_YGZJ::EditStateClick(const QString& column) {
     try {
         SpectacleJobs::CorrectState(db(), id_, column, ask->value(), ServerDate);
     } catch (const DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
     }
     refresh();
 }
@@ -602,7 +606,7 @@ bool TFormXS_YGZJ::FormKeyDown(int key) {
         Edit_Filter->setFocus();
         return true;
     }
-    QPushButton* const keys[] = {btYGDJ, btXJSK, btKSJG, btJGWC,   btGKQJ,
+    QPushButton* const keys[] = {btYGDJ, btXJSK, btKSJG,    btJGWC, btGKQJ,
                                  btQTXS, btQTTH, btRefresh, btExit};
     const int n = key - Qt::Key_F1;
     if (n < 0 || n >= int(std::size(keys)))

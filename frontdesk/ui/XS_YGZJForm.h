@@ -43,13 +43,13 @@ public:
     const QString& saleId() const { return saleId_; }
 
     // ---- published handlers ----
-    void btYGDJClick();  // 验光登记(F1)
-    void btXJSKClick();  // 选镜收款(F2)
-    void btKSJGClick();  // 开始加工(F3)
-    void btJGWCClick();  // 加工完成(F4)
-    void btGKQJClick();  // 顾客取镜(F5)
-    void btQTXSClick();  // 前台销售(F6)
-    void btQTTHClick();  // 前台退货(F7)
+    void btYGDJClick();    // 验光登记(F1)
+    void btXJSKClick();    // 选镜收款(F2)
+    void btKSJGClick();    // 开始加工(F3)
+    void btJGWCClick();    // 加工完成(F4)
+    void btGKQJClick();    // 顾客取镜(F5)
+    void btQTXSClick();    // 前台销售(F6)
+    void btQTTHClick();    // 前台退货(F7)
     void btRefreshClick(); // 刷    新(F8)
     void OpenBillClick();  // [&1]打开验光制镜单
     void OpenSaleClick();  // [&2]打开销售出库单

@@ -505,7 +505,8 @@ void TBillForm::UpdateAuditState() {
     btOK->setEnabled(open && !audited);
     btNotOK->setEnabled(open && audited);
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
-    btDYPZ->setEnabled(open && bool(voucherWindow) && doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
+    btDYPZ->setEnabled(open && bool(voucherWindow) &&
+                       doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
                        !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
@@ -594,9 +595,10 @@ void TBillForm::fillStaffCombo() {
         DBLookupComboboxEh_JBR->addItem(staffList.valueAt(r, "MC").toString(),
                                         staffList.valueAt(r, "BM"));
     showing_ = false;
-    selectCombo(DBLookupComboboxEh_JBR, doc_->isOpen() && doc_->SQL_ZB.hasField(QStringLiteral("JBRBM"))
-                                            ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM"))
-                                            : QString());
+    selectCombo(DBLookupComboboxEh_JBR,
+                doc_->isOpen() && doc_->SQL_ZB.hasField(QStringLiteral("JBRBM"))
+                    ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM"))
+                    : QString());
 }
 
 void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {

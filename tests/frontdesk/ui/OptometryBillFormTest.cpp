@@ -201,9 +201,13 @@ TEST_P(OptometryBillFormTest, RightsPrintVariablesAndRegistration) {
         EXPECT_TRUE(form(dialog)->Edit_ID->text().isEmpty());
     }
     RightsOther = "'SEE_ALL_DJ'";
+    // A kind without a voucher number opens also where vouchers can be shown.
+    TBillForm::voucherWindow = [](TBillForm*) {};
     std::unique_ptr<BillDialog> dialog(TFormXS_YGD::CreateForBill(nullptr, "Y9"));
+    TBillForm::voucherWindow = nullptr;
     TFormXS_YGD* f = form(dialog);
     ASSERT_TRUE(f->document().isOpen());
+    EXPECT_FALSE(f->btDYPZ->isEnabled());
     QString value;
     f->frReport1GetValue("TITLE", value);
     EXPECT_EQ(value, CompanyShortName + QStringLiteral("验光制镜单"));
@@ -212,7 +216,8 @@ TEST_P(OptometryBillFormTest, RightsPrintVariablesAndRegistration) {
     EXPECT_EQ(value, "empty");
     // Consumption records need their right.
     f->tbXFClick();
-    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("权限"))) << prompt.last().text.toStdString();
+    EXPECT_TRUE(prompt.last().text.contains(QStringLiteral("权限")))
+        << prompt.last().text.toStdString();
 
     RegisterOptometryForms();
     EXPECT_EQ(FormRegistry::instance().mode("XS_YGD"), FormRegistry::Mode::Modal);
@@ -221,9 +226,7 @@ TEST_P(OptometryBillFormTest, RightsPrintVariablesAndRegistration) {
 }
 
 TEST_P(OptometryBillFormTest, HotKeysOfTheRangeOnly) {
-    const struct {
-        int action, key;
-    } keys[] = {{501, 84}, {502, 81}, {801, 68}};
+    const struct { int action, key; } keys[] = {{501, 84}, {502, 81}, {801, 68}};
     for (const auto& k : keys)
         exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,RANGE) "
              "values(?,'k','T','F','F',?,2,'YGD,')",

@@ -105,8 +105,8 @@ protected:
 
 TEST_P(SpectacleJobFormTest, TabsStageButtonsFootersAndFilters) {
     TFormXS_YGZJ w;
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("验光制镜 － 前台销售 － ") + CompanyName +
-                                   QStringLiteral("专用"));
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("验光制镜 － 前台销售 － ") + CompanyName + QStringLiteral("专用"));
     // The default tab is "待加工": a selected job still to be processed enables only F3.
     ASSERT_EQ(w.TabControl1->currentIndex(), 1);
     EXPECT_EQ(ids(w), QStringList({"J2"}));
@@ -285,8 +285,9 @@ TEST_P(SpectacleJobFormTest, ManualCorrectionNeedsTheEditRightAndKeepsTheJobOrde
         return int(QDialog::Accepted);
     });
     w.EditStateClick("XJZT");
-    EXPECT_EQ(prompt.last().text,
-              QStringLiteral("保存失败！原因：该单的[加工状态]是[加工中]，[选镜状态]不能是[待选镜]！"));
+    EXPECT_EQ(
+        prompt.last().text,
+        QStringLiteral("保存失败！原因：该单的[加工状态]是[加工中]，[选镜状态]不能是[待选镜]！"));
     EXPECT_EQ(stored("J3", "XJZT"), QStringLiteral("已选镜"));
 
     // Picked up by hand, then back to "待取镜": the date comes and goes.
