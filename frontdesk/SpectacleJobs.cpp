@@ -44,7 +44,8 @@ int Stage(const QString& xjzt, const QString& jgzt, const QString& qjzt) {
 
 QString ListQuery(const Filter& f, QVariantList& binds) {
     QString sql =
-        QStringLiteral("select Y.*,X.ZJE as XFJE,X.EJS as SKJE from YGD_ZB Y\n"
+        QStringLiteral("select Y.*,X.ZJE as XFJE,X.EJS as SKJE,"
+                       "case when Y.SH='T' then '已审核' else '待审核' end as SHMC from YGD_ZB Y\n"
                        "left join XSD_ZB X on Y.ID_XSD=X.ID where Y.RQ between ? and ?\n");
     binds = {f.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
              f.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
@@ -119,8 +120,28 @@ void SaveInspection(Connection& conn, const QString& id, Dataset& inspection, bo
     scope.commit();
 }
 
+double OpenAmount(Connection& conn, const QString& saleId) {
+    if (saleId.isEmpty())
+        return 0;
+    return conn.scalar(QStringLiteral("select WJS from XSD_ZB where ID=?"), {saleId}).toDouble();
+}
+
+QString PickUpRefusal(Connection& conn, const QString& saleId) {
+    const double open = OpenAmount(conn, saleId);
+    if (open <= 0)
+        return {};
+    return QStringLiteral("该单的销售出库单[%1]还有未收款[%2]，不能取镜！")
+        .arg(saleId, TFormDM::FormatNumber(0, 2, true, open));
+}
+
 void PickUp(Connection& conn, const QString& id, const QDate& date) {
     TransactionScope scope(conn);
+    lock(conn, id);
+    const QString sale =
+        conn.scalar(QStringLiteral("select ID_XSD from YGD_ZB where ID=?"), {id}).toString();
+    const QString refusal = PickUpRefusal(conn, sale);
+    if (!refusal.isEmpty())
+        throw DbError(refusal);
     conn.exec(QStringLiteral("update YGD_ZB set QJZT=?,QJRQ=? where ID=?"),
               {kPicked, QDateTime(date, QTime(0, 0)), id});
     scope.commit();

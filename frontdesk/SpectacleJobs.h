@@ -38,6 +38,11 @@ void StartProcessing(Connection& conn, const QString& id, const QString& lensMak
 // The final inspection (a YGD_MX dataset on one row, edited) and, when finishing, JGZT
 // "已完工" on the job.
 void SaveInspection(Connection& conn, const QString& id, Dataset& inspection, bool finish);
+// What the job's sale (ID_XSD) still has to be paid, 0 without a sale.
+double OpenAmount(Connection& conn, const QString& saleId);
+// The refusal of a pick-up while the sale still has an open amount, "" when it may go on.
+QString PickUpRefusal(Connection& conn, const QString& saleId);
+// Refuses (DbError) while the job's sale still has an open amount.
 void PickUp(Connection& conn, const QString& id, const QDate& date);
 // A manual correction of one state column: needs the bill's edit right (checked by the
 // caller) and, on an audited job, must keep the job order. Choosing "待取镜" clears QJRQ; leaving

@@ -329,10 +329,9 @@ void TBillForm::showHeader() {
     selectCombo(DBLookupComboboxEh_BM,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
-                open ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
-    selectCombo(DBLookupComboboxEh_JSFS, open && doc_->SQL_ZB.hasField(QStringLiteral("JSFSBM"))
-                                             ? doc_->SQL_ZB.asString(QStringLiteral("JSFSBM"))
-                                             : QString());
+                open ? headerText(doc_->SQL_ZB, QStringLiteral("JBRBM")) : QString());
+    selectCombo(DBLookupComboboxEh_JSFS,
+                open ? headerText(doc_->SQL_ZB, QStringLiteral("JSFSBM")) : QString());
     QString state;
     if (open)
         state = QStringLiteral("制单人：") + doc_->SQL_ZB.asString(QStringLiteral("ZDR")) +
@@ -510,7 +509,7 @@ void TBillForm::UpdateAuditState() {
     btNotOK->setEnabled(open && audited);
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
     btDYPZ->setEnabled(open && bool(voucherWindow) &&
-                       !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
+                       !headerText(doc_->SQL_ZB, QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
     kindAuditStateChanged(audited);
@@ -599,7 +598,7 @@ void TBillForm::fillStaffCombo() {
                                         staffList.valueAt(r, "BM"));
     showing_ = false;
     selectCombo(DBLookupComboboxEh_JBR,
-                doc_->isOpen() ? doc_->SQL_ZB.asString(QStringLiteral("JBRBM")) : QString());
+                doc_->isOpen() ? headerText(doc_->SQL_ZB, QStringLiteral("JBRBM")) : QString());
 }
 
 void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {
