@@ -38,6 +38,10 @@ protected:
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     QString printTitle() const override { return QStringLiteral("充值单"); }
+    // The money paid in; the gift is not paid.
+    double printAmount() const override {
+        return const_cast<TFormJS_CZD*>(this)->SQL_ZB().asFloat(QStringLiteral("JE"));
+    }
 
 private:
     void showType();

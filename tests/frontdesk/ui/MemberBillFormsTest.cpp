@@ -68,6 +68,19 @@ TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift)
     EXPECT_EQ(member("CARD_YE"), 600);
     EXPECT_EQ(member("YUSYE"), 600);
 
+    // The print spells the amount paid, not the credited total, and shows the new balance.
+    exec("insert into HY_CARD(CARD,KHBM,STATE) values('C1','M1','在用')");
+    catchPreview();
+    f->tbPrintClick();
+    ASSERT_EQ(previewPages.size(), 1) << prompt.texts().join('\n').toStdString();
+    const QString& page = previewPages.first();
+    for (const QString& shown :
+         {QStringLiteral("充值类型：充500送100"), QStringLiteral("充值金额：500"),
+          QStringLiteral("赠送金额：100"), QStringLiteral("合计：600"),
+          QStringLiteral("会员卡号：C1"), QStringLiteral("充值后余额：600"),
+          QStringLiteral("合计：") + TFormDM::AmountInWords(500) + QStringLiteral(" ￥500.00")})
+        EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.toStdString();
+
     // Spent below the credited amount: the un-audit is refused and the bill stays audited.
     exec("update BM_WLDW set CARD_YE=100 where BM='M1'");
     f->btNotOKClick();
@@ -136,6 +149,13 @@ TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesT
     EXPECT_EQ(member("SYJF"), 0);
     EXPECT_EQ(member("DXJF"), 500);
     const QString id = f->SQL_ZB().asString("ID");
+    catchPreview();
+    f->tbPrintClick();
+    ASSERT_EQ(previewPages.size(), 1) << prompt.texts().join('\n').toStdString();
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("兑现积分：500")));
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("兑现内容：眼镜布")));
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("剩余积分：0")))
+        << previewPages.first().toStdString();
     EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(),
               QStringLiteral("眼镜布"));
 

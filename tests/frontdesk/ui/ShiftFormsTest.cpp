@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -68,10 +69,23 @@ TEST_P(ShiftFormsTest, TheHandoverCommitsPrintsAndSwitchesTheLoginOnClose) {
     emit f->DBEdit_BBYE->textEdited("100");
     prompt.clear();
     prompt.answer(ID::YES);
+    catchPreview();
     f->btJBClick();
     // Printed from the committed bill, before the success message.
     ASSERT_EQ(prompt.count(), 3);
     EXPECT_EQ(prompt.shown()[1].kind, QStringLiteral("modal"));
+    ASSERT_EQ(previewPages.size(), 1);
+    const QString& page = previewPages.first();
+    for (const char* shown :
+         {"交班人：王芳", "接班人：李强", "销售单数：1", "退货单数：1", "充值单数：1",
+          "销售收现金：500.00", "退货退现金：50.00", "充值收现金：200.00", "初始现金：100.00",
+          "营业现金：650.00", "现金合计：750.00", "留存现金：100.00", "上交现金：650.00"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
+    // One line per method with its balance, and their sum.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("1\\s+现金\\s+650.00\\s+合计\\s+650.00"))
+                    .match(page)
+                    .hasMatch())
+        << page.toStdString();
     EXPECT_EQ(prompt.last().text, QStringLiteral("交(接)班成功！"));
     EXPECT_FALSE(f->btJB->isEnabled());
     EXPECT_TRUE(f->btPrint->isEnabled());
