@@ -33,6 +33,9 @@ protected:
     void declareLineColumns(DBGrid*) override {}
     void settlementMethodChosen() override;
     bool kindCheckHeader() override;
+    bool kindChecksRequiredFields() const override { return true; }
+    bool kindHotKey(int action) override;
+    void afterPost(bool audit) override;
     void newBillShown() override { showType(); }
     void billShown() override { showType(); }
     void kindAuditStateChanged(bool audited) override;

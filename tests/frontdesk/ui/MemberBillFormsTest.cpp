@@ -1,3 +1,4 @@
+#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/HY_DxjfForm.h"
@@ -5,13 +6,17 @@
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
 #include "shell/ui/OpenDJForm.h"
+#include "platform/core/IniFile.h"
+#include "shell/security/SecretStore.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/GatewayServer.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -119,6 +124,108 @@ TEST_P(MemberBillFormsTest, TopUpOfAFreeTypeTakesTheTypedAmountAndRefusesZero) {
     dialog->reject();
     EXPECT_EQ(prompt.count(), 0);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_P(MemberBillFormsTest, TopUpSaveChecksRunMemberAmountMethodDepartmentHandler) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, QString()));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_LX, "02");
+    // Each step fixes the field the previous save named; the amount comes before the method
+    // although department and handler are filled and the method is not.
+    const struct {
+        QString shown;
+        std::function<void()> fix;
+    } steps[] = {
+        {QStringLiteral("请先填写[会员]！"), [&] { f->SQL_ZBDWBMSetText("M1", false); }},
+        {QStringLiteral("[充值金额]不能为零！"), [&] { typeNumber(f->DBEdit_JE, "300"); }},
+        {QStringLiteral("请先填写[结算方式]！"),
+         [&] {
+             choose(f->DBLookupComboboxEh_JSFS, "01");
+             f->SQL_ZB().setValue("BMBM", QString());
+         }},
+        {QStringLiteral("请先填写[部门]！"),
+         [&] {
+             f->SQL_ZB().setValue("BMBM", "01");
+             f->SQL_ZB().setValue("JBRBM", QString());
+         }},
+        {QStringLiteral("请先填写[经办人]！"), [&] { f->SQL_ZB().setValue("JBRBM", "001"); }},
+        {QStringLiteral("保存成功！"), [] {}},
+    };
+    for (const auto& step : steps) {
+        f->tbSaveClick();
+        EXPECT_EQ(prompt.last().text, step.shown);
+        step.fix();
+    }
+    EXPECT_EQ(number("select JE from CZD_ZB"), 300);
+}
+
+TEST_P(MemberBillFormsTest, TopUpHotKeysFocusTypeAmountAndMethodWhileUnaudited) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_LX, "02");
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    const std::pair<int, QWidget*> keys[] = {{172, f->DBLookupComboboxEh_LX},
+                                             {333, f->DBEdit_JE},
+                                             {341, f->DBLookupComboboxEh_JSFS}};
+    for (const auto& [action, box] : keys) {
+        f->Edit_ID->setFocus();
+        EXPECT_TRUE(f->runHotKey(action)) << action;
+        EXPECT_TRUE(box->hasFocus()) << action;
+    }
+    // Through the key table of the range.
+    exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
+         "values(172,'输入焦点定位：充值类型','F','F','F',117,0,'F6','CZD,')");
+    TFormDM::OpenHotKeys("CZD", f->hotKeys);
+    f->Edit_ID->setFocus();
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    EXPECT_EQ(f->FormKeyDown(&f6), 172);
+    EXPECT_TRUE(f->DBLookupComboboxEh_LX->hasFocus());
+
+    typeNumber(f->DBEdit_JE, "300");
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->btOKClick();
+    ASSERT_TRUE(f->document().isAudited());
+    for (const auto& [action, box] : keys)
+        EXPECT_FALSE(f->runHotKey(action)) << action;
+}
+
+TEST_P(MemberBillFormsTest, AuditedTopUpSendsTheNoticeAfterTheCommit) {
+    GatewayServer gateway;
+    SMSSettings = {};
+    IniDefault->writeString("SMS", "UserId", "C01");
+    IniDefault->writeString("SMS", "UserName", "shop");
+    IniDefault->writeString("SMS", "Pwd", SecretStore::encrypt("pw"));
+    IniDefault->writeString("SMS", "ProviderType", "0");
+    IniDefault->writeString("SMS", kGatewayKeyA, gateway.base());
+    IniDefault->writeString("SMS", "Content1", "CZ[充值金额]YE[充值余额]");
+    IniDefault->writeString("SMS", "SendWay1", "1");
+    struct Restore {
+        ~Restore() {
+            for (const char* key : {"UserId", "UserName", "Pwd", "ProviderType", kGatewayKeyA,
+                                    "Content1", "SendWay1"})
+                IniDefault->deleteKey("SMS", QLatin1String(key));
+            SMSSettings = {};
+        }
+    } restore;
+    gateway.answer("1");
+    exec("update BM_WLDW set SJ='13912345678',CARD_YE=50 where BM='M1'");
+
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->tbSaveClick();
+    EXPECT_TRUE(gateway.requests.isEmpty()); // a save sends nothing
+    f->btOKClick();
+    ASSERT_TRUE(f->document().isAudited());
+    // The credited amount and the balance after it.
+    ASSERT_EQ(gateway.requests.size(), 1);
+    const QByteArray& target = gateway.requests.first().target;
+    EXPECT_TRUE(target.contains("13912345678")) << target.constData();
+    EXPECT_TRUE(target.contains("CZ600YE650")) << target.constData();
+    f->btNotOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(gateway.requests.size(), 1);
 }
 
 TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesThem) {
