@@ -3,8 +3,14 @@
 #include "frontdesk/ui/XS_JBDForm.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/support/OfficeFiles.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -12,6 +18,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+
+// Keeps exported workbooks from being opened on the desktop.
+class KeptWorkbooks : public QObject {
+    Q_OBJECT
+public:
+    KeptWorkbooks() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "keep"); }
+    ~KeptWorkbooks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    int opened = 0;
+public Q_SLOTS:
+    void keep(const QUrl&) { ++opened; }
+};
 
 namespace {
 
@@ -184,6 +201,55 @@ TEST_P(ShiftFormsTest, ProductListNetsReturnsAndRatesTheMargin) {
     EXPECT_TRUE(ShiftRecords::marginRate(5, 0).isNull());
 }
 
+TEST_P(ShiftFormsTest, ProductListPrintsAndExportsWhatItShows) {
+    exec("insert into BM_SP(BM,MC,LB,QY_FLAG) values('P1','镜架','01','T')");
+    bill("XSD", "S1", "01", 0, 100);
+    line("XSD", "S1", "P1", 1, 100, 60);
+    exec("insert into KC_KCDTB(BMBM,SPBM,KCSL) values('01','P1',5)");
+    KeptWorkbooks desktop;
+    QTemporaryDir dir;
+    TFormXS203 f;
+    // Nothing before the first list.
+    f.tbPrintClick();
+    f.tbDCClick();
+    EXPECT_EQ(prompt.count(), 0);
+
+    f.tbHZClick();
+    ASSERT_EQ(f.ClientDataSet1.recordCount(), 2);
+    const QString pdf = dir.filePath(QStringLiteral("products.pdf"));
+    QPageLayout layout;
+    prompt.answerModal([&](QDialog* dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog)) {
+            layout = preview->printer()->pageLayout();
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            emit preview->paintRequested(preview->printer());
+        }
+        return 0;
+    });
+    f.tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    const QString text = pdfText(pdf);
+    for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "40.00", "2026-03-14"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n"
+                                                             << text.toStdString();
+    // Stock is left out for a user without POS_SEE_KCSL.
+    EXPECT_FALSE(text.contains(QStringLiteral("库存数量")));
+
+    RightsOther += ",'POS_SEE_KCSL'";
+    TFormXS203 withStock;
+    withStock.tbHZClick();
+    const QString xlsx = dir.filePath(QStringLiteral("products.xlsx"));
+    prompt.answerFile(xlsx);
+    withStock.tbDCClick();
+    ASSERT_TRUE(QFile::exists(xlsx));
+    EXPECT_EQ(desktop.opened, 1);
+    const QString strings = zipEntry(xlsx, "xl/sharedStrings.xml");
+    for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "库存数量", "实际销售"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(shown))) << shown;
+}
+
 TEST_P(ShiftFormsTest, RecordsListTheHandoverAndOpenItsSettlement) {
     exec("insert into JBD_ZB(ID,RQ,JBR,GBR,BMBM,SH,XJ1) values('JB1',?,'王芳','李强','01','T',500)",
          {ServerDate});
@@ -215,3 +281,5 @@ TEST_P(ShiftFormsTest, RecordsListTheHandoverAndOpenItsSettlement) {
 FRONTDESK_ENGINES(ShiftFormsTest);
 
 } // namespace
+
+#include "ShiftFormsTest.moc"
