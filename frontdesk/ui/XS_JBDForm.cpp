@@ -240,8 +240,9 @@ void TFormXS_JBD::btGSClick() {
 }
 
 void TFormXS_JBD::frReport1GetValue(const QString& name, QString& value) {
+    // A dataset's column (SQL_ZB."BBYE") is the column itself, not a name it contains.
     const int line = SQL_MX.isOpen() && !SQL_MX.isEmpty() ? SQL_MX.recNo() - 1 : -1;
-    if (!bill.reportValue(name, line, value))
+    if (name.contains(QLatin1Char('.')) || !bill.reportValue(name, line, value))
         TFormDM::GetReportValue(&SQL_ZB, &SQL_MX, name, QStringLiteral("交(接)班单"), 0, value);
 }
 

@@ -81,9 +81,9 @@ TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift)
     const QString& page = previewPages.first();
     for (const QString& shown :
          {QStringLiteral("充值类型：充500送100"), QStringLiteral("充值金额：500"),
-          QStringLiteral("赠送金额：100"), QStringLiteral("合计：600"),
+          QStringLiteral("赠送金额：100"), QStringLiteral("充值合计：600"),
           QStringLiteral("会员卡号：C1"), QStringLiteral("充值后余额：600"),
-          QStringLiteral("合计：") + TFormDM::AmountInWords(500) + QStringLiteral(" ￥500.00")})
+          QStringLiteral("实收金额：") + TFormDM::AmountInWords(500) + QStringLiteral("  ￥500")})
         EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.toStdString();
 
     // Spent below the credited amount: the un-audit is refused and the bill stays audited.

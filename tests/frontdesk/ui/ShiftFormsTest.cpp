@@ -103,6 +103,10 @@ TEST_P(ShiftFormsTest, TheHandoverCommitsPrintsAndSwitchesTheLoginOnClose) {
                     .match(page)
                     .hasMatch())
         << page.toStdString();
+    // A column of the header is read as stored, not as the variable its name contains.
+    QString stored = QStringLiteral("empty");
+    f->frReport1GetValue(QStringLiteral("SQL_ZB.\"YYJE\""), stored);
+    EXPECT_EQ(stored, "650");
     EXPECT_EQ(prompt.last().text, QStringLiteral("交(接)班成功！"));
     EXPECT_FALSE(f->btJB->isEnabled());
     EXPECT_TRUE(f->btPrint->isEnabled());
