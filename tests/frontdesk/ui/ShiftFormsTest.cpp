@@ -1,6 +1,8 @@
 #include "frontdesk/ShiftRecords.h"
 #include "frontdesk/ui/ShiftRecordForms.h"
 #include "frontdesk/ui/XS_JBDForm.h"
+#include "platform/core/IniFile.h"
+#include "platform/devices/GbkText.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "tests/support/OfficeFiles.h"
@@ -135,6 +137,43 @@ TEST_P(ShiftFormsTest, TheHandoverCommitsPrintsAndSwitchesTheLoginOnClose) {
     EXPECT_EQ(UserCode, "002");
     EXPECT_EQ(OperatorName, QStringLiteral("李强"));
     EXPECT_TRUE(HideCost);
+}
+
+TEST_P(ShiftFormsTest, AReceiptLayoutPrintsTheHandoverOnTheReceiptPrinter) {
+    bill("XSD", "S1", "01", 0, 500);
+    bill("XSD", "S2", "02", 1, 80);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("printer.out"));
+    IniFile layout(dir.filePath(QStringLiteral("JBD.rvx")));
+    layout.writeString("Public", "XPPort", out);
+    layout.writeInteger("Title", "Count", 1);
+    layout.writeString("Title", "T0", QStringLiteral("交班[id] [jbr]"));
+    layout.writeInteger("Data", "Count", 1);
+    layout.writeString("Data", "D0", QStringLiteral("行"));
+    layout.writeInteger("Footer", "Count", 1);
+    layout.writeString("Footer", "F0", QStringLiteral("合计[qxje]"));
+    PlaceholderOpen = QStringLiteral("[");
+    PlaceholderClose = QStringLiteral("]");
+    // The operator's own format file.
+    exec("update BM_YG set PrintFormatDJ='1' where BM='001'");
+    IniPrintFormat->writeString("JBD", "FileName", layout.fileName());
+
+    TFormXS_JBD f(nullptr, QStringLiteral("前台"));
+    chooseIncoming(f, "002");
+    f.Edit_Password->setText("2");
+    prompt.answer(ID::YES);
+    f.btJBClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("交(接)班成功！"));
+    QFile printed(out);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printed.readAll();
+    // The header's fields, and a data line for each of the two handover lines.
+    for (const QString& line : {QStringLiteral("交班") + f.Edit_ID->text() + QStringLiteral(" 王芳"),
+                                QStringLiteral("合计500.00")})
+        EXPECT_TRUE(bytes.contains(GbkText::encode(line)))
+            << line.toStdString() << "\n" << bytes.toHex(' ').toStdString();
+    EXPECT_EQ(bytes.count(GbkText::encode(QStringLiteral("行\r\n"))), 2);
+    IniPrintFormat->deleteKey("JBD", "FileName");
 }
 
 TEST_P(ShiftFormsTest, ClosingWithoutHandoverSwitchesNothingAndDetailsNeedTheMenuRight) {
