@@ -91,12 +91,11 @@ bool TFormJS_CZD::kindCheckHeader() {
             CheckNotZero(this, check.caption, 0);
         else
             CheckFilled(this, QString(), check.caption);
-        const std::pair<const char*, QWidget*> boxes[] = {
-            {"DWBM", DBEdit_DWBM},
-            {"JE", DBEdit_JE},
-            {"JSFSBM", DBLookupComboboxEh_JSFS},
-            {"BMBM", DBLookupComboboxEh_BM},
-            {"JBRBM", DBLookupComboboxEh_JBR}};
+        const std::pair<const char*, QWidget*> boxes[] = {{"DWBM", DBEdit_DWBM},
+                                                          {"JE", DBEdit_JE},
+                                                          {"JSFSBM", DBLookupComboboxEh_JSFS},
+                                                          {"BMBM", DBLookupComboboxEh_BM},
+                                                          {"JBRBM", DBLookupComboboxEh_JBR}};
         for (const auto& [field, box] : boxes)
             if (check.field == QLatin1String(field))
                 box->setFocus();

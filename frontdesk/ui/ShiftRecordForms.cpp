@@ -69,15 +69,22 @@ struct ProductColumn {
     const char* title;
     const char* format;
 };
-const ProductColumn kProductColumns[] = {
-    {"SPBM", "商品编码", nullptr},          {"SPMC", "商品名称", nullptr},
-    {"SX01", nullptr, nullptr},             {"SX02", nullptr, nullptr},
-    {"SX03", nullptr, nullptr},             {"JLDW", "单位", nullptr},
-    {"XSSL", "销售|数量", "0.00"},          {"XSJE", "销售|金额", "0.00"},
-    {"THSL", "退货|数量", "0.00"},          {"THJE", "退货|金额", "0.00"},
-    {"SXSL", "实际销售|数量", "0.00"},      {"SXJE", "实际销售|金额", "0.00"},
-    {"XSCB", "实际销售|成本", "0.00"},      {"XSML", "实际销售|毛利", "0.00"},
-    {"XSMLL", "实际销售|毛利率(%)", "0.00"}, {"KCSL", "库存数量", nullptr}};
+const ProductColumn kProductColumns[] = {{"SPBM", "商品编码", nullptr},
+                                         {"SPMC", "商品名称", nullptr},
+                                         {"SX01", nullptr, nullptr},
+                                         {"SX02", nullptr, nullptr},
+                                         {"SX03", nullptr, nullptr},
+                                         {"JLDW", "单位", nullptr},
+                                         {"XSSL", "销售|数量", "0.00"},
+                                         {"XSJE", "销售|金额", "0.00"},
+                                         {"THSL", "退货|数量", "0.00"},
+                                         {"THJE", "退货|金额", "0.00"},
+                                         {"SXSL", "实际销售|数量", "0.00"},
+                                         {"SXJE", "实际销售|金额", "0.00"},
+                                         {"XSCB", "实际销售|成本", "0.00"},
+                                         {"XSML", "实际销售|毛利", "0.00"},
+                                         {"XSMLL", "实际销售|毛利率(%)", "0.00"},
+                                         {"KCSL", "库存数量", nullptr}};
 constexpr int kProductTexts = 6;
 
 QString productTitle(const ProductColumn& c) {
@@ -412,9 +419,9 @@ void TFormXS203::tbHZClick() {
     auto n = [](double v) { return v == 0 ? QVariant() : QVariant(v); };
     for (const ShiftRecords::ProductRow& p : rows) {
         ClientDataSet1.append();
-        const QVariant values[] = {p.SPBM, p.SPMC,   p.SX01,   p.SX02,   p.SX03,    p.JLDW,
-                                   n(p.XSSL), n(p.XSJE), n(p.THSL), n(p.THJE), n(p.SXSL),
-                                   n(p.SXJE), n(p.XSCB), n(p.XSML), p.XSMLL,  p.KCSL};
+        const QVariant values[] = {p.SPBM,    p.SPMC,    p.SX01,    p.SX02,    p.SX03,    p.JLDW,
+                                   n(p.XSSL), n(p.XSJE), n(p.THSL), n(p.THJE), n(p.SXSL), n(p.SXJE),
+                                   n(p.XSCB), n(p.XSML), p.XSMLL,   p.KCSL};
         for (int c = 0; c < int(std::size(values)); ++c)
             ClientDataSet1.setValue(QLatin1String(kProductColumns[c].field), values[c]);
         ClientDataSet1.post();
@@ -426,9 +433,9 @@ void TFormXS203::tbHZClick() {
     for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
         for (int c = 0; c < int(std::size(kProductColumns)); ++c) {
             const QString field = QLatin1String(kProductColumns[c].field);
-            DBGridEh1->setItem(ClientDataSet1.recNo() - 1, c,
-                               new QTableWidgetItem(fields.displayText(
-                                   field, ClientDataSet1.value(field))));
+            DBGridEh1->setItem(
+                ClientDataSet1.recNo() - 1, c,
+                new QTableWidgetItem(fields.displayText(field, ClientDataSet1.value(field))));
         }
     ClientDataSet1.first();
     DBGridEh1->setUpdatesEnabled(true);

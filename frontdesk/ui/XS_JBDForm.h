@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frontdesk/ShiftHandover.h"
-#include "platform/db/Dataset.h"
 #include "frontdesk/ui/MemberPrint.h"
+#include "platform/db/Dataset.h"
 
 #include <QDialog>
 #include <functional>

@@ -209,7 +209,7 @@ TEST_F(SerialReaderTest, ReadsTheSwipedTrackAndRefusesAFailedOrMissingAnswer) {
          nullptr},
         {"20260314001\x1B"
          "0",
-         nullptr}, // no track sentinels: not a card
+         nullptr},     // no track sentinels: not a card
         {"", nullptr}, // the reader never answers
     };
     for (const auto& c : cases) {
@@ -240,8 +240,8 @@ TEST_F(SerialReaderTest, WritesTheNumberBetweenTheSentinelsAndReportsTheResult) 
         WriteMemberCardNo("M0001", "M0001");
         device.join();
         EXPECT_EQ(request, expected);
-        EXPECT_EQ(prompt.last().text, *status == '0' ? QStringLiteral("写卡成功！")
-                                                     : QStringLiteral("写卡失败！"));
+        EXPECT_EQ(prompt.last().text,
+                  *status == '0' ? QStringLiteral("写卡成功！") : QStringLiteral("写卡失败！"));
     }
     // Through the helper the read gives the number, a port that cannot be opened its message.
     answer(2, ";77?\x1B"

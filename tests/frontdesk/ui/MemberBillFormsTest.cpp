@@ -5,9 +5,9 @@
 #include "frontdesk/ui/JS_CZDForm.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
-#include "shell/ui/OpenDJForm.h"
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
+#include "shell/ui/OpenDJForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
@@ -165,9 +165,8 @@ TEST_P(MemberBillFormsTest, TopUpHotKeysFocusTypeAmountAndMethodWhileUnaudited) 
     choose(f->DBLookupComboboxEh_LX, "02");
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
-    const std::pair<int, QWidget*> keys[] = {{172, f->DBLookupComboboxEh_LX},
-                                             {333, f->DBEdit_JE},
-                                             {341, f->DBLookupComboboxEh_JSFS}};
+    const std::pair<int, QWidget*> keys[] = {
+        {172, f->DBLookupComboboxEh_LX}, {333, f->DBEdit_JE}, {341, f->DBLookupComboboxEh_JSFS}};
     for (const auto& [action, box] : keys) {
         f->Edit_ID->setFocus();
         EXPECT_TRUE(f->runHotKey(action)) << action;

@@ -1,15 +1,15 @@
 #include "frontdesk/MemberList.h"
 #include "frontdesk/ui/HYForm.h"
-#include "shell/business/LunarCalendar.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "shell/business/LunarCalendar.h"
 #include "shell/ui/CX_TJForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "trade/ui/CustomerRecordForms.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QTableWidget>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -215,9 +215,9 @@ TEST_P(MemberFormTest, PopUpAndDoubleClickOpenTheCurrentMembersRecords) {
     actions[1]->trigger();
     prompt.answerModal(record);
     emit f.panel->DBGrid1->doubleClicked(f.panel->DBGrid1->model()->index(0, 1));
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("客户验光制镜记录"), "1",
-                                   QStringLiteral("客户消费记录"),
-                                   QStringLiteral("客户消费记录")}));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("客户验光制镜记录"), "1", QStringLiteral("客户消费记录"),
+                           QStringLiteral("客户消费记录")}));
 
     // No current member: nothing opens.
     ASSERT_TRUE(f.selectCategory("301"));

@@ -8,18 +8,18 @@
 #include "tests/support/OfficeFiles.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 
 // Keeps exported workbooks from being opened on the desktop.
 class KeptWorkbooks : public QObject {
@@ -168,10 +168,11 @@ TEST_P(ShiftFormsTest, AReceiptLayoutPrintsTheHandoverOnTheReceiptPrinter) {
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     const QByteArray bytes = printed.readAll();
     // The header's fields, and a data line for each of the two handover lines.
-    for (const QString& line : {QStringLiteral("交班") + f.Edit_ID->text() + QStringLiteral(" 王芳"),
-                                QStringLiteral("合计500.00")})
-        EXPECT_TRUE(bytes.contains(GbkText::encode(line)))
-            << line.toStdString() << "\n" << bytes.toHex(' ').toStdString();
+    for (const QString& line :
+         {QStringLiteral("交班") + f.Edit_ID->text() + QStringLiteral(" 王芳"),
+          QStringLiteral("合计500.00")})
+        EXPECT_TRUE(bytes.contains(GbkText::encode(line))) << line.toStdString() << "\n"
+                                                           << bytes.toHex(' ').toStdString();
     EXPECT_EQ(bytes.count(GbkText::encode(QStringLiteral("行\r\n"))), 2);
     IniPrintFormat->deleteKey("JBD", "FileName");
 }
@@ -275,8 +276,7 @@ TEST_P(ShiftFormsTest, ProductListPrintsAndExportsWhatItShows) {
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
     const QString text = pdfText(pdf);
     for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "40.00", "2026-03-14"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n"
-                                                             << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
     // Stock is left out for a user without POS_SEE_KCSL.
     EXPECT_FALSE(text.contains(QStringLiteral("库存数量")));
 
