@@ -59,15 +59,15 @@ TopUpBill::Check TopUpBill::checkHeader() {
         return SQL_ZB.asString(QLatin1String(f)).trimmed().isEmpty();
     };
     if (empty("DWBM"))
-        return {QStringLiteral("会员")};
+        return {QStringLiteral("会员"), QStringLiteral("DWBM")};
     if (je == 0)
-        return {QStringLiteral("充值金额"), true};
+        return {QStringLiteral("充值金额"), QStringLiteral("JE"), true};
     if (empty("JSFSBM"))
-        return {QStringLiteral("结算方式")};
+        return {QStringLiteral("结算方式"), QStringLiteral("JSFSBM")};
     if (empty("BMBM"))
-        return {QStringLiteral("部门")};
+        return {QStringLiteral("部门"), QStringLiteral("BMBM")};
     if (empty("JBRBM"))
-        return {QStringLiteral("经办人")};
+        return {QStringLiteral("经办人"), QStringLiteral("JBRBM")};
     return {};
 }
 

@@ -16,10 +16,11 @@ public:
     // A change of JE follows into the settlement line.
     void copyAmountToSettlement();
     // The first save check that fails: the caption of the field ("会员", "充值金额" for a zero
-    // amount, "结算方式", "部门", "经办人") and whether it is the zero warning; empty when all
-    // pass. Also puts HJ := JE + ZS.
+    // amount, "结算方式", "部门", "经办人"), its column and whether it is the zero warning;
+    // empty when all pass. Also puts HJ := JE + ZS.
     struct Check {
         QString caption;
+        QString field;
         bool zero = false;
         bool passed() const { return caption.isEmpty(); }
     };

@@ -29,6 +29,8 @@ CardReaderSettings CurrentCardReaderSettings() {
             IniDefault->readString(section, QStringLiteral("IC4442Code"), QStringLiteral("FFFFFF"));
         s.clockCode =
             IniDefault->readString(section, QStringLiteral("ClockCode"), QStringLiteral("000000"));
+        s.serial = IniDefault->readString(section, QStringLiteral("Connection"))
+                       .compare(QLatin1String("serial"), Qt::CaseInsensitive) == 0;
     }
     return s;
 }

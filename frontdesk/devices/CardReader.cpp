@@ -1,5 +1,6 @@
 #include "frontdesk/devices/CardReader.h"
 
+#include "frontdesk/devices/SerialCardReader.h"
 #include "frontdesk/devices/SimulatedCardReader.h"
 #include "frontdesk/devices/VendorCardReader.h"
 
@@ -20,8 +21,12 @@ std::unique_ptr<CardReader> CardReader::create(const CardReaderSettings& setting
     };
     if (settings.model == QLatin1String("SIM"))
         return std::make_unique<SimulatedCardReader>();
-    for (const auto& [name, model] : models)
-        if (settings.model == name)
-            return std::make_unique<VendorCardReader>(model, settings);
+    for (const auto& [name, model] : models) {
+        if (settings.model != name)
+            continue;
+        if (settings.serial && (model == M::HCE300 || model == M::YLE300))
+            return std::make_unique<SerialCardReader>(settings);
+        return std::make_unique<VendorCardReader>(model, settings);
+    }
     return nullptr;
 }

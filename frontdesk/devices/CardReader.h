@@ -12,8 +12,10 @@ struct CardReaderMessage {
 };
 
 // What a workstation's reader needs: the model (Default.ini [Public] CardType), the port
-// (CardPort, "COM3" or "3"), the program folder its library is loaded from, and the three
-// protected values of the installation ([CardReader] RFKey, IC4442Code, ClockCode).
+// (CardPort, "COM3" or "3"), the program folder its library is loaded from, the three
+// protected values of the installation ([CardReader] RFKey, IC4442Code, ClockCode) and whether
+// a magnetic reader is spoken to on its serial port instead of through its library
+// ([CardReader] Connection=serial).
 struct CardReaderSettings {
     QString model;
     QString port;
@@ -21,6 +23,7 @@ struct CardReaderSettings {
     QString rfKey;
     QString ic4442Code;
     QString clockCode;
+    bool serial = false;
 };
 
 // One reader model behind the four operations. Every read and write opens, works and closes;

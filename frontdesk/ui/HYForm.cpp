@@ -14,7 +14,9 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
+#include "trade/ui/CustomerRecordForms.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@ namespace {
 const QString kTable = QStringLiteral("BM_WLDW");
 const QString kSection = QStringLiteral("FormHY");
 const QString kAll = QStringLiteral("%");
+const QString kLevelName = QStringLiteral("HYJBMC");
 
 void guarded(QWidget* owner, const std::function<void()>& handler) {
     MasterEditorPanel::guarded(owner, handler);
@@ -84,6 +87,7 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
                    {"DWZY", "单位职业", 90},
                    {"XQAH", "兴趣爱好", 100},
                    {"HYJB", "会员级别|编码", 50},
+                   {"HYJBMC", "会员级别|名称", 70},
                    {"SYJG", "适用价格", 70},
                    {"SYZK", "适用折扣(%)", 70},
                    {"LJXF", "累计消费", 80},
@@ -110,10 +114,23 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     for (const char* f : {"ZJXFRQ", "DJRQ"})
         grid->column(grid->indexOfField(QLatin1String(f))).displayFormat =
             QStringLiteral("YYYY/MM/DD");
+    grid->column(grid->indexOfField(kLevelName)).readOnly = true;
     const int sex = grid->indexOfField(QStringLiteral("XB"));
     grid->column(sex).lookup = {{QStringLiteral("男"), QStringLiteral("男")},
                                 {QStringLiteral("女"), QStringLiteral("女")}};
     grid->endUpdate();
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (auto [name, caption, handler] :
+         {std::tuple{"N_YGJL", "验光记录(&Y)", &TFormHY::N_YGJLClick},
+          std::tuple{"N_XFJL", "消费记录(&X)", &TFormHY::N_XFJLClick}}) {
+        auto* action = new QAction(QString::fromUtf8(caption), grid);
+        action->setObjectName(QLatin1String(name));
+        grid->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, h = handler] { guarded(this, [&] { (this->*h)(); }); });
+    }
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded(this, [this] { N_XFJLClick(); }); });
 
     // Filter bar over the grid, paging and check boxes below it.
     auto* bar = new QWidget(this);
@@ -201,6 +218,7 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         rows.setValue(QStringLiteral("XB"), sex);
         if (!level.isEmpty())
             rows.setValue(QStringLiteral("HYJB"), level);
+        showLevelName(rows);
     };
     // Only the administrator's edits of the account columns are kept, and logged.
     e.prepareRow = [this](Dataset& rows) {
@@ -238,10 +256,12 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         if (importing_)
             PartnerRules::importDefaults(r, PartnerRules::Member, editor().selectedKey);
     };
-    e.fieldChanged = [](Dataset& r, const QString& field) {
+    e.fieldChanged = [this](Dataset& r, const QString& field) {
         MemberList::followAccountChange(r, field);
-        if (field.compare(QLatin1String("HYJB"), Qt::CaseInsensitive) == 0)
+        if (field.compare(QLatin1String("HYJB"), Qt::CaseInsensitive) == 0) {
             MemberList::applyLevel(r);
+            showLevelName(r);
+        }
     };
 
     connect(panel, &MasterEditorPanel::treeChanged, this, &TFormHY::tv_lbChange);
@@ -296,6 +316,11 @@ void TFormHY::FormCreate() {
         grid, QStringLiteral("LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE"), !isAdmin_,
         isAdmin_ ? palette().windowText().color() : QColor(Qt::gray));
     DMWindows::SetColumnsReadOnly(grid, QStringLiteral("YUSYE,YINSYE"), true, QColor(Qt::gray));
+    Dataset levels(&db);
+    levels.open(QStringLiteral("select BM,MC from BM_HYJB order by BM"));
+    for (levels.first(); !levels.eof(); levels.next())
+        levelNames_.insert(levels.asString(QStringLiteral("BM")),
+                           levels.asString(QStringLiteral("MC")));
     BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
 }
 
@@ -377,6 +402,9 @@ void TFormHY::RefreshList() {
     OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, paging_.size,
                    paging_.no, paging_.count, paging_.records);
     panel->hookDecimalText();
+    rows.addField(kLevelName);
+    for (rows.first(); !rows.eof(); rows.next())
+        showLevelName(rows);
     paging_.showPage(rows);
     if (CheckBox_Sum->isChecked())
         DMWindows::SetGridFooter(
@@ -385,6 +413,15 @@ void TFormHY::RefreshList() {
     takeSnapshot();
     rows.first();
     panel->syncGrid();
+}
+
+void TFormHY::showLevelName(Dataset& rows) {
+    if (!rows.hasField(kLevelName))
+        return;
+    const bool browsing = rows.state() == Dataset::Browse;
+    rows.setValue(kLevelName, levelNames_.value(rows.asString(QStringLiteral("HYJB"))));
+    if (browsing)
+        rows.post();
 }
 
 void TFormHY::takeSnapshot() {
@@ -440,6 +477,22 @@ void TFormHY::tbDFClick() {
 void TFormHY::tbQDClick() {
     if (!TFormDM::DenyOther(this, QStringLiteral("HY_FK")) && MemberWindows::cardList)
         MemberWindows::cardList(this, condition);
+}
+
+void TFormHY::N_YGJLClick() {
+    const QString code = currentMember();
+    if (code.isEmpty())
+        return;
+    TFormCX_YGJL dialog(this, code);
+    Prompt::instance().runModal(&dialog);
+}
+
+void TFormHY::N_XFJLClick() {
+    const QString code = currentMember();
+    if (code.isEmpty())
+        return;
+    TFormCX_XFJL dialog(this, code);
+    Prompt::instance().runModal(&dialog);
 }
 
 void TFormHY::spFirstClick() {

@@ -38,6 +38,9 @@ public:
     void tbCZClick();
     void tbDFClick();
     void tbQDClick();
+    // The pop-up's 验光记录(&Y) and 消费记录(&X) (also the grid's double click).
+    void N_YGJLClick();
+    void N_XFJLClick();
     void spFirstClick();
     void spPriorClick();
     void spNextClick();
@@ -68,11 +71,14 @@ private:
     QString selectedKey() const;
     QString currentMember() const;
     void takeSnapshot();
+    // HYJBMC, the name of the row's level.
+    void showLevelName(Dataset& rows);
 
     PartnerRules::MemberTerms terms_;
     bool isAdmin_ = false;
     bool importing_ = false;
     PartnerPaging paging_;
+    QHash<QString, QString> levelNames_;
     // The account columns as read, by bookmark: what an administrator's edit is logged against
     // and what anyone else's is put back to.
     QHash<int, MemberList::Account> readAccounts_;

@@ -53,8 +53,7 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     guardedButton(this, tools, "btWrite", "写卡[&W]", [this] { btWriteClick(); });
     guardedButton(this, tools, "btTopUp", "充值[&C]", [this] { btTopUpClick(); });
     guardedButton(this, tools, "btPrint", "打印[&P]", [this] { btPrintClick(); });
-    guardedButton(this, tools, "btFormat", "格式[&G]",
-                  [] { DMWindows::EditPrintFormat(QStringLiteral("DJ"), QStringLiteral("HYK")); });
+    guardedButton(this, tools, "btFormat", "格式[&G]", [this] { btFormatClick(); });
     guardedButton(this, tools, "btExit", "退出[&E]", [this] { reject(); });
     tools->addStretch(1);
     root->addLayout(tools);
@@ -166,6 +165,7 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
             w->setEnabled(false);
     if (IniDefault)
         validityDays = IniDefault->readInteger(QStringLiteral("HY"), QStringLiteral("YXQX"), 365);
+    format_.load(QStringLiteral("HYK"));
     loadMember(memberCode);
     if (!memberCode.isEmpty())
         DBGridEh1->setFocus();
@@ -318,12 +318,20 @@ void TFormHY_Card_Sale::btTopUpClick() {
 void TFormHY_Card_Sale::btPrintClick() {
     if (!Save(true))
         return;
-    DMWindows::PrintDataSetTable(
-        windowTitle(),
-        QStringLiteral("会员：") + SQL_WLDW.asString(QStringLiteral("BM")) + QLatin1Char(' ') +
-            SQL_WLDW.asString(QStringLiteral("MC")) + QStringLiteral("    会员级别：") +
-            DBLookupComboboxEh_HYJB->currentText(),
-        QString(), SQL_CARD, 9, false, 1, 0);
+    format_.print(this, QStringLiteral("会员卡"), SQL_WLDW, SQL_CARD,
+                  [this](const QString& name, QString& value) { frReport1GetValue(name, value); });
+}
+
+void TFormHY_Card_Sale::btFormatClick() {
+    DMWindows::EditPrintFormat(QStringLiteral("DJ"), QStringLiteral("HYK"));
+    format_.load(QStringLiteral("HYK"));
+}
+
+void TFormHY_Card_Sale::frReport1GetValue(const QString& name, QString& value) {
+    if (name.compare(QLatin1String("HYJB"), Qt::CaseInsensitive) == 0)
+        value = DBLookupComboboxEh_HYJB->currentText();
+    else
+        TFormDM::GetReportValue(&SQL_WLDW, &SQL_CARD, name, QStringLiteral("会员卡"), 0, value);
 }
 
 bool TFormHY_Card_Sale::FormCloseQuery() {

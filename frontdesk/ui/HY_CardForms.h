@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontdesk/ui/MemberPrint.h"
 #include "platform/db/Dataset.h"
 
 #include <QDialog>
@@ -31,6 +32,10 @@ public:
     void btWriteClick();
     void btTopUpClick();
     void btPrintClick();
+    void btFormatClick();
+    // HYJB: the chosen level's name; the rest from the data module with the member as header
+    // and the cards as lines.
+    void frReport1GetValue(const QString& name, QString& value);
     bool FormCloseQuery();
 
     Dataset SQL_WLDW;
@@ -57,6 +62,7 @@ private:
     bool newMember_ = false;
     bool showing_ = false;
     QStringList strayCards_;
+    WindowPrintFormat format_;
 };
 
 // "会员卡清单": the cards of the members a condition selects, page by page; deletions and

@@ -43,6 +43,8 @@ protected:
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     QString printTitle() const override { return QStringLiteral("兑现积分单"); }
+    // Points carry no money amount.
+    double printAmount() const override { return 0; }
 
 private:
     void fillContents();

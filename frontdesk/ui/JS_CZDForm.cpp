@@ -1,5 +1,6 @@
 #include "frontdesk/ui/JS_CZDForm.h"
 
+#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/MemberBills.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -85,15 +86,40 @@ void TFormJS_CZD::headerFieldChanged(const QString& field) {
 
 bool TFormJS_CZD::kindCheckHeader() {
     const TopUpBill::Check check = topUp().checkHeader();
-    if (check.zero) {
-        CheckNotZero(this, check.caption, 0);
-        DBEdit_JE->setFocus();
-        return false;
-    }
     if (!check.passed()) {
-        CheckFilled(this, QString(), check.caption);
+        if (check.zero)
+            CheckNotZero(this, check.caption, 0);
+        else
+            CheckFilled(this, QString(), check.caption);
+        const std::pair<const char*, QWidget*> boxes[] = {{"DWBM", DBEdit_DWBM},
+                                                          {"JE", DBEdit_JE},
+                                                          {"JSFSBM", DBLookupComboboxEh_JSFS},
+                                                          {"BMBM", DBLookupComboboxEh_BM},
+                                                          {"JBRBM", DBLookupComboboxEh_JBR}};
+        for (const auto& [field, box] : boxes)
+            if (check.field == QLatin1String(field))
+                box->setFocus();
         return false;
     }
     TFormDM::SetSummaryFromBillName(kind(), SQL_ZB(), SQL_ZB().asString(QStringLiteral("DWMC")));
     return true;
+}
+
+bool TFormJS_CZD::kindHotKey(int action) {
+    switch (action) {
+    case 172:
+        DBLookupComboboxEh_LX->setFocus();
+        return true;
+    case 333:
+        DBEdit_JE->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormJS_CZD::afterPost(bool audit) {
+    // The notice goes after the commit; its failures never touch the audit.
+    if (audit && partnerRow.isOpen() && !partnerRow.isEmpty())
+        SendTopUpSMS(partnerRow, topUp().credited());
 }

@@ -33,11 +33,18 @@ protected:
     void declareLineColumns(DBGrid*) override {}
     void settlementMethodChosen() override;
     bool kindCheckHeader() override;
+    bool kindChecksRequiredFields() const override { return true; }
+    bool kindHotKey(int action) override;
+    void afterPost(bool audit) override;
     void newBillShown() override { showType(); }
     void billShown() override { showType(); }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     QString printTitle() const override { return QStringLiteral("充值单"); }
+    // The money paid in; the gift is not paid.
+    double printAmount() const override {
+        return const_cast<TFormJS_CZD*>(this)->SQL_ZB().asFloat(QStringLiteral("JE"));
+    }
 
 private:
     void showType();

@@ -62,6 +62,40 @@ void exportList(QWidget* window, Dataset& rows) {
     DMWindows::ExportToExcel(rows, window->windowTitle(), QStringLiteral("黑体"), 18);
 }
 
+// The product list's columns: six texts, then the figures. The attribute columns take their
+// captions from the attribute labels.
+struct ProductColumn {
+    const char* field;
+    const char* title;
+    const char* format;
+};
+const ProductColumn kProductColumns[] = {{"SPBM", "商品编码", nullptr},
+                                         {"SPMC", "商品名称", nullptr},
+                                         {"SX01", nullptr, nullptr},
+                                         {"SX02", nullptr, nullptr},
+                                         {"SX03", nullptr, nullptr},
+                                         {"JLDW", "单位", nullptr},
+                                         {"XSSL", "销售|数量", "0.00"},
+                                         {"XSJE", "销售|金额", "0.00"},
+                                         {"THSL", "退货|数量", "0.00"},
+                                         {"THJE", "退货|金额", "0.00"},
+                                         {"SXSL", "实际销售|数量", "0.00"},
+                                         {"SXJE", "实际销售|金额", "0.00"},
+                                         {"XSCB", "实际销售|成本", "0.00"},
+                                         {"XSML", "实际销售|毛利", "0.00"},
+                                         {"XSMLL", "实际销售|毛利率(%)", "0.00"},
+                                         {"KCSL", "库存数量", nullptr}};
+constexpr int kProductTexts = 6;
+
+QString productTitle(const ProductColumn& c) {
+    if (c.title)
+        return QString::fromUtf8(c.title);
+    const QString field = QLatin1String(c.field);
+    return field == QLatin1String("SX01")   ? AttrLabel1
+           : field == QLatin1String("SX02") ? AttrLabel2
+                                            : AttrLabel3;
+}
+
 QComboBox* periodChoice(QWidget* owner) {
     auto* box = new QComboBox(owner);
     box->setObjectName(QStringLiteral("RadioGroup1"));
@@ -318,12 +352,14 @@ void TFormXS202::tbDCClick() {
 
 // ---- shift products ---------------------------------------------------------------------------
 
-TFormXS203::TFormXS203(QWidget* owner) : QDialog(owner) {
+TFormXS203::TFormXS203(QWidget* owner) : QDialog(owner), ClientDataSet1(&db()) {
     setObjectName(QStringLiteral("FormXS203"));
     setWindowTitle(QStringLiteral("商品明细表-") + OperatorName);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     guardedButton(this, tools, "tbHZ", "汇总[&H]", [this] { tbHZClick(); });
+    guardedButton(this, tools, "tbPrint", "打印[&P]", [this] { tbPrintClick(); });
+    guardedButton(this, tools, "tbDC", "导出[&O]", [this] { tbDCClick(); });
     guardedButton(this, tools, "tbExit", "退出[&E]", [this] { reject(); });
     root->addLayout(tools);
     auto* filter = new QHBoxLayout;
@@ -344,29 +380,17 @@ TFormXS203::TFormXS203(QWidget* owner) : QDialog(owner) {
     filter->addWidget(new QLabel(QStringLiteral("商品类别"), this));
     filter->addWidget(ComboBox_LB);
     root->addLayout(filter);
-    QStringList titles = {QStringLiteral("商品编码"),
-                          QStringLiteral("商品名称"),
-                          AttrLabel1,
-                          AttrLabel2,
-                          AttrLabel3,
-                          QStringLiteral("单位"),
-                          QStringLiteral("销售|数量"),
-                          QStringLiteral("销售|金额"),
-                          QStringLiteral("退货|数量"),
-                          QStringLiteral("退货|金额"),
-                          QStringLiteral("实际销售|数量"),
-                          QStringLiteral("实际销售|金额"),
-                          QStringLiteral("实际销售|成本"),
-                          QStringLiteral("实际销售|毛利"),
-                          QStringLiteral("实际销售|毛利率(%)"),
-                          QStringLiteral("库存数量")};
+    QStringList titles;
+    for (const ProductColumn& c : kProductColumns)
+        titles << productTitle(c);
     DBGridEh1 = new QTableWidget(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setColumnCount(int(titles.size()));
     DBGridEh1->setHorizontalHeaderLabels(titles);
     DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setColumnHidden(15, TFormDM::DenyOther(this, QStringLiteral("POS_SEE_KCSL"), false));
+    const bool hideStock = TFormDM::DenyOther(this, QStringLiteral("POS_SEE_KCSL"), false);
+    DBGridEh1->setColumnHidden(int(std::size(kProductColumns)) - 1, hideStock);
     root->addWidget(DBGridEh1);
     resize(1000, 480);
 }
@@ -377,31 +401,51 @@ void TFormXS203::tbHZClick() {
     BusyCursor busy;
     const QList<ShiftRecords::ProductRow> rows = ShiftRecords::shiftProducts(
         db(), RadioGroup1->currentIndex() == 1, ComboBox_LB->currentData().toString());
-    auto n = [](double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); };
-    DBGridEh1->setUpdatesEnabled(false);
-    DBGridEh1->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const ShiftRecords::ProductRow& p = rows.at(r);
-        const QStringList cells = {
-            p.SPBM,
-            p.SPMC,
-            p.SX01,
-            p.SX02,
-            p.SX03,
-            p.JLDW,
-            n(p.XSSL),
-            n(p.XSJE),
-            n(p.THSL),
-            n(p.THJE),
-            n(p.SXSL),
-            n(p.SXJE),
-            n(p.XSCB),
-            n(p.XSML),
-            p.XSMLL.isNull() ? QString() : QString::number(p.XSMLL.toDouble(), 'f', 2),
-            p.KCSL.isNull() ? QString() : QString::number(p.KCSL.toDouble())};
-        for (int c = 0; c < cells.size(); ++c)
-            DBGridEh1->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    // The in-memory table: the product columns of BM_SP, no row, then the figures beside them.
+    ClientDataSet1.open(QStringLiteral("select BM as SPBM,MC as SPMC,SX01,SX02,SX03,JLDW from "
+                                       "BM_SP where 1=0"));
+    DatasetFields& fields = DatasetFields::of(ClientDataSet1);
+    for (int i = 0; i < int(std::size(kProductColumns)); ++i) {
+        const ProductColumn& c = kProductColumns[i];
+        FieldDef& f = fields.define(QLatin1String(c.field),
+                                    i < kProductTexts ? FieldKind::String : FieldKind::Float);
+        f.displayLabel = productTitle(c);
+        f.displayFormat = c.format ? QLatin1String(c.format) : QString();
+        ClientDataSet1.addField(QLatin1String(c.field));
     }
+    fields.define(QStringLiteral("KCSL")).visible =
+        !DBGridEh1->isColumnHidden(int(std::size(kProductColumns)) - 1);
+    // A zero shows empty.
+    auto n = [](double v) { return v == 0 ? QVariant() : QVariant(v); };
+    for (const ShiftRecords::ProductRow& p : rows) {
+        ClientDataSet1.append();
+        const QVariant values[] = {p.SPBM,    p.SPMC,    p.SX01,    p.SX02,    p.SX03,    p.JLDW,
+                                   n(p.XSSL), n(p.XSJE), n(p.THSL), n(p.THJE), n(p.SXSL), n(p.SXJE),
+                                   n(p.XSCB), n(p.XSML), p.XSMLL,   p.KCSL};
+        for (int c = 0; c < int(std::size(values)); ++c)
+            ClientDataSet1.setValue(QLatin1String(kProductColumns[c].field), values[c]);
+        ClientDataSet1.post();
+    }
+    ClientDataSet1.acceptChanges();
+
+    DBGridEh1->setUpdatesEnabled(false);
+    DBGridEh1->setRowCount(ClientDataSet1.recordCount());
+    for (ClientDataSet1.first(); !ClientDataSet1.eof(); ClientDataSet1.next())
+        for (int c = 0; c < int(std::size(kProductColumns)); ++c) {
+            const QString field = QLatin1String(kProductColumns[c].field);
+            DBGridEh1->setItem(
+                ClientDataSet1.recNo() - 1, c,
+                new QTableWidgetItem(fields.displayText(field, ClientDataSet1.value(field))));
+        }
+    ClientDataSet1.first();
     DBGridEh1->setUpdatesEnabled(true);
     DBGridEh1->setCurrentCell(0, 0);
+}
+
+void TFormXS203::tbPrintClick() {
+    printList(this, ClientDataSet1, true);
+}
+
+void TFormXS203::tbDCClick() {
+    exportList(this, ClientDataSet1);
 }

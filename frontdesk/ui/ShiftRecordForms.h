@@ -72,6 +72,11 @@ public:
     explicit TFormXS203(QWidget* owner = nullptr);
     ~TFormXS203() override;
     void tbHZClick();
+    // Landscape print and export of the list; nothing before the first 汇总.
+    void tbPrintClick();
+    void tbDCClick();
+    // The list as built, the totals row last: what the grid shows, prints and exports.
+    Dataset ClientDataSet1;
     QTableWidget* DBGridEh1;
     QComboBox* RadioGroup1; // 汇总类型
     QComboBox* ComboBox_LB;

@@ -1,6 +1,8 @@
 #include "frontdesk/ui/XS_JBDForm.h"
 
+#include "frontdesk/ui/MemberPrint.h"
 #include "masterdata/MasterEditor.h"
+#include "masterdata/ui/GridTools.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -56,7 +58,7 @@ TFormXS_JBD* TFormXS_JBD::CreateForProgram(QWidget* owner, const QString& label)
 }
 
 TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
-    : QDialog(owner), bill(db()), label_(label) {
+    : QDialog(owner), bill(db()), SQL_ZB(&db()), SQL_MX(&db()), label_(label) {
     setObjectName(QStringLiteral("FormXS_JBD"));
     setWindowTitle(QStringLiteral("交(接)班单-") + OperatorName);
     auto* root = new QVBoxLayout(this);
@@ -123,8 +125,7 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     guardedButton(this, buttons, "btJBJL", "交(接)班记录(&L)", [this] { btJBJLClick(); });
     guardedButton(this, buttons, "btDJMX", "单据明细表(&D)", [this] { btDJMXClick(); });
     guardedButton(this, buttons, "btSPMX", "商品明细表(&S)", [this] { btSPMXClick(); });
-    guardedButton(this, buttons, "btGS", "格式(&G)",
-                  [] { DMWindows::EditPrintFormat(QStringLiteral("DJ"), QStringLiteral("JBD")); });
+    guardedButton(this, buttons, "btGS", "格式(&G)", [this] { btGSClick(); });
     guardedButton(this, buttons, "btTC", "退出(&E)", [this] { reject(); });
     root->addLayout(buttons);
 
@@ -146,6 +147,7 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     connect(DBLookupComboboxEh_GBR, &QComboBox::activated, this,
             [this] { DBLookupComboboxEh_GBRKeyValueChanged(); });
 
+    LoadPrintFormat();
     bill.build(OperatorName, UserCode, TFormDM::NextBillNo(QStringLiteral("JBD")));
     Edit_ID->setText(bill.ID);
     DBEdit_CSJE->setEnabled(bill.initialCashEditable());
@@ -223,31 +225,34 @@ void TFormXS_JBD::btJBClick() {
     btPrint->setEnabled(true);
     // Printed from what was committed, so a failed print cannot undo the handover.
     if (CheckBox_Print->isChecked())
-        btPrintClick();
+        runGuarded(this, [this] { btPrintClick(); });
     MsgBox(this, QStringLiteral("交(接)班成功！"), QStringLiteral("提示："),
            MB::OK | MB::ICONINFORMATION);
 }
 
+void TFormXS_JBD::LoadPrintFormat() {
+    format_.load(QStringLiteral("JBD"));
+}
+
+void TFormXS_JBD::btGSClick() {
+    DMWindows::EditPrintFormat(QStringLiteral("DJ"), QStringLiteral("JBD"));
+    LoadPrintFormat();
+}
+
+void TFormXS_JBD::frReport1GetValue(const QString& name, QString& value) {
+    // A dataset's column (SQL_ZB."BBYE") is the column itself, not a name it contains.
+    const int line = SQL_MX.isOpen() && !SQL_MX.isEmpty() ? SQL_MX.recNo() - 1 : -1;
+    if (name.contains(QLatin1Char('.')) || !bill.reportValue(name, line, value))
+        TFormDM::GetReportValue(&SQL_ZB, &SQL_MX, name, QStringLiteral("交(接)班单"), 0, value);
+}
+
 void TFormXS_JBD::btPrintClick() {
-    if (!bill.confirmed())
+    if (!bill.confirmed() || !format_.loaded())
         return;
-    auto value = [this](const char* name) {
-        QString v;
-        bill.reportValue(QLatin1String(name), -1, v);
-        return v;
-    };
-    const QString header = QStringLiteral("单据编号：") + bill.ID + QStringLiteral("    交班人：") +
-                           bill.JBR + QStringLiteral("    接班人：") + bill.GBR;
-    const QString footer = QStringLiteral("初始现金：") + value("CSJE") +
-                           QStringLiteral("  营业现金：") + value("YYJE") +
-                           QStringLiteral("  现金合计：") + value("QXJE") +
-                           QStringLiteral("  留存现金：") + value("BBYE") +
-                           QStringLiteral("  上交现金：") + value("SJJE");
-    Dataset lines(&db());
-    lines.open(QStringLiteral("select BM,MC,SK,TK,YE from JBD_MX where ID=? order by XH"),
-               {bill.ID});
-    DMWindows::PrintDataSetTable(QStringLiteral("交(接)班单"), header, footer, lines, 9, false, 1,
-                                 0);
+    SQL_ZB.open(QStringLiteral("select * from JBD_ZB where ID=?"), {bill.ID});
+    SQL_MX.open(QStringLiteral("select * from JBD_MX where ID=? order by XH"), {bill.ID});
+    format_.print(this, QStringLiteral("交(接)班单"), SQL_ZB, SQL_MX,
+                  [this](const QString& name, QString& value) { frReport1GetValue(name, value); });
 }
 
 void TFormXS_JBD::btSCGDClick() {

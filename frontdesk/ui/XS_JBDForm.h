@@ -1,6 +1,8 @@
 #pragma once
 
 #include "frontdesk/ShiftHandover.h"
+#include "frontdesk/ui/MemberPrint.h"
+#include "platform/db/Dataset.h"
 
 #include <QDialog>
 #include <functional>
@@ -30,12 +32,21 @@ public:
     void btJBJLClick();
     void btDJMXClick();
     void btSPMXClick();
+    void btGSClick();
+    // The JBD format: a report layout, or a receipt layout file.
+    void LoadPrintFormat();
+    // A layout variable: the bill's own names, the current handover line's for JSFS_JB and
+    // JSJE_JB, the rest from the data module ("empty" leaves it to the report).
+    void frReport1GetValue(const QString& name, QString& value);
 
     // The shift record windows, set at start-up: 0 records, 1 bills, 2 products.
     using RecordWindow = std::function<void(QWidget* owner)>;
     static inline RecordWindow recordWindows[3];
 
     ShiftHandover bill;
+    // The committed header and handover lines, read for printing.
+    Dataset SQL_ZB;
+    Dataset SQL_MX;
     QLineEdit* Edit_ID;
     QComboBox* DBLookupComboboxEh_GBR;
     QLineEdit* Edit_Password;
@@ -60,5 +71,6 @@ private:
     void showFigures();
     bool detailAllowed();
     QString label_;
+    WindowPrintFormat format_;
     bool closed_ = false;
 };

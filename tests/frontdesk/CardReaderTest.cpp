@@ -1,11 +1,20 @@
 #include "frontdesk/devices/CardReader.h"
+#include "frontdesk/devices/CardHelper.h"
 #include "frontdesk/devices/CardLayouts.h"
+#include "frontdesk/devices/SerialCardReader.h"
 #include "frontdesk/devices/SimulatedCardReader.h"
+#include "frontdesk/devices/VendorCardReader.h"
+#include "platform/devices/PortMap.h"
+#include "shell/datamodule/DMForm.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -138,6 +147,121 @@ TEST_F(VendorReaderTest, MissingLibraryAndEmptyPort) {
     EXPECT_TRUE(number.isEmpty());
     EXPECT_TRUE(reader->failure().isEmpty());
     EXPECT_FALSE(reader->wasOpened());
+}
+
+// A magnetic reader on a serial line: the test plays the device on the pseudo-terminal's
+// other side, the port name mapped to it as a workstation maps its wiring.
+class SerialReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.isValid());
+        PortMap::setDevicePath(QStringLiteral("COM7"), pty.slavePath());
+    }
+    void TearDown() override {
+        if (device.joinable())
+            device.join();
+        PortMap::clear();
+    }
+    CardReaderSettings settings(const char* port = "COM7") {
+        CardReaderSettings s;
+        s.model = "HCE300";
+        s.port = QLatin1String(port);
+        s.serial = true;
+        return s;
+    }
+    // The device takes a request of requestSize bytes, then sends answer.
+    void answer(int requestSize, const QByteArray& reply) {
+        device = std::thread([this, requestSize, reply] {
+            request = pty.read(requestSize, 3000);
+            if (!reply.isEmpty())
+                pty.write(reply);
+        });
+    }
+    PtyPair pty;
+    std::thread device;
+    QByteArray request;
+};
+
+TEST_F(SerialReaderTest, TheMagneticModelsTakeTheSerialLineWhenTheInstallationSaysSo) {
+    CardReaderSettings s = settings();
+    for (const char* model : {"HCE300", "YLE300"}) {
+        s.model = QLatin1String(model);
+        EXPECT_TRUE(dynamic_cast<SerialCardReader*>(CardReader::create(s).get())) << model;
+    }
+    // Other models keep their library; without the setting the magnetic ones do too.
+    s.model = "YLE4442";
+    EXPECT_TRUE(dynamic_cast<VendorCardReader*>(CardReader::create(s).get()));
+    s.model = "HCE300";
+    s.serial = false;
+    EXPECT_TRUE(dynamic_cast<VendorCardReader*>(CardReader::create(s).get()));
+}
+
+TEST_F(SerialReaderTest, ReadsTheSwipedTrackAndRefusesAFailedOrMissingAnswer) {
+    const struct {
+        const char* reply;
+        const char* number; // null: the read fails
+    } cases[] = {
+        {";20260314001?\x1B"
+         "0",
+         "20260314001"},
+        {"\x1B"
+         "1",
+         nullptr},
+        {"20260314001\x1B"
+         "0",
+         nullptr},     // no track sentinels: not a card
+        {"", nullptr}, // the reader never answers
+    };
+    for (const auto& c : cases) {
+        SerialCardReader reader(settings());
+        reader.timeoutMs = 300;
+        answer(2, QByteArray(c.reply));
+        QString number = QStringLiteral("x");
+        const bool ok = reader.read(number);
+        device.join();
+        EXPECT_EQ(request, SerialCardReader::readRequest()) << c.reply;
+        EXPECT_EQ(ok, c.number != nullptr) << c.reply;
+        EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.reply;
+        if (!c.number)
+            EXPECT_EQ(reader.failure().text, QStringLiteral("读取会员卡号失败！"));
+    }
+}
+
+TEST_F(SerialReaderTest, WritesTheNumberBetweenTheSentinelsAndReportsTheResult) {
+    ScriptedPrompt prompt;
+    TestFolder folder;
+    folder.setIni("CardReader", "Connection", "serial");
+    CardReaderType = "YLE300";
+    CardReaderPort = "7";
+    const QByteArray expected = SerialCardReader::writeRequest("M0001");
+    EXPECT_EQ(expected, QByteArray("\x1Bw;M0001?"));
+    for (const char* status : {"0", "1"}) {
+        answer(int(expected.size()), QByteArray("\x1B") + status);
+        WriteMemberCardNo("M0001", "M0001");
+        device.join();
+        EXPECT_EQ(request, expected);
+        EXPECT_EQ(prompt.last().text,
+                  *status == '0' ? QStringLiteral("写卡成功！") : QStringLiteral("写卡失败！"));
+    }
+    // Through the helper the read gives the number, a port that cannot be opened its message.
+    answer(2, ";77?\x1B"
+              "0");
+    QString number;
+    ReadMemberCardNo(number);
+    device.join();
+    EXPECT_EQ(number, "77");
+    CardReaderPort = "COM9";
+    PortMap::setDevicePath(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyS8"));
+    ReadMemberCardNo(number);
+    EXPECT_TRUE(number.isEmpty());
+    EXPECT_EQ(prompt.last().text, QStringLiteral("打开读卡器失败,请检查设备！"));
+    // No port: nothing, and no message.
+    CardReaderPort.clear();
+    const int shown = prompt.count();
+    ReadMemberCardNo(number);
+    WriteMemberCardNo("1", "M1");
+    EXPECT_EQ(prompt.count(), shown);
+    CardReaderType.clear();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/PasswordHash.h"
 #include "tests/support/AccountSetFixture.h"
@@ -39,8 +40,9 @@ protected:
 
     void employee(const QString& code, const QString& name, const QString& login,
                   const QString& password, const QString& other) {
-        exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,CSJE,QX_QT,QX_CD,QX_DJ,QX_BM) "
-             "values(?,?,?,?,?,'01','T',0,?,'','','')",
+        // Printing with the account set's own bill formats.
+        exec("insert into BM_YG(BM,ID,MC,DLMC,MM,BMBM,QY_FLAG,CSJE,QX_QT,QX_CD,QX_DJ,QX_BM,"
+             "PrintFormatDJ) values(?,?,?,?,?,'01','T',0,?,'','','','2')",
              {code, code, name, login, PasswordHash::hash(password), other});
     }
     Connection& db() { return set->db(); }
@@ -52,7 +54,20 @@ protected:
         return scalar(sql, binds).toDouble();
     }
 
+    // The next modal window shown, when it is a print preview: its pages as printed, one text
+    // per page, in previewPages.
+    void catchPreview() {
+        previewPages.clear();
+        prompt.answerModal([this](QDialog* dialog) {
+            if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+                for (int p = 0; p < preview->document().pageCount(); ++p)
+                    previewPages << preview->document().pageTexts(p).join(QLatin1Char('\n'));
+            return 0;
+        });
+    }
+
     ScriptedPrompt prompt;
+    QStringList previewPages;
     std::unique_ptr<TestAccountSet> set;
 };
 

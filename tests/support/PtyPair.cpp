@@ -50,3 +50,7 @@ QByteArray PtyPair::read(int count, int timeoutMs) {
     }
     return out;
 }
+
+bool PtyPair::write(const QByteArray& bytes) {
+    return ::write(master_, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}

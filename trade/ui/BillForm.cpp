@@ -863,7 +863,7 @@ bool TBillForm::CheckHeader() {
                     {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
                     {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
     for (const auto& r : required)
-        if (h.hasField(QLatin1String(r.field)) &&
+        if (!kindChecksRequiredFields() && h.hasField(QLatin1String(r.field)) &&
             CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
             return false;
@@ -956,6 +956,7 @@ void TBillForm::PostBill(int mode) {
     UpdateAuditState();
     ShowPartnerBalances();
     MsgBox(this, word + QStringLiteral("成功！"), kTip, MB::OK | MB::ICONINFORMATION);
+    afterPost(audit);
 }
 
 void TBillForm::btOKClick() {

@@ -161,6 +161,8 @@ protected:
     virtual bool purchaseSide() const { return true; }
     virtual bool lastPriceBoxChecked() const { return false; }
     virtual bool kindCheckHeader() { return true; }
+    // The kind checks partner, department, handler and method itself, in its own order.
+    virtual bool kindChecksRequiredFields() const { return false; }
     virtual bool kindAuditChecks() { return true; }
     // The order checks the audit right after its silent save; the others before it.
     virtual bool saveBeforeAuditRight() const { return false; }
@@ -168,6 +170,8 @@ protected:
     virtual void newBillShown() {}
     virtual void billShown() {}
     virtual void afterSave() {}
+    // After a successful audit (true) or un-audit and its message.
+    virtual void afterPost(bool audit) { Q_UNUSED(audit); }
     virtual bool kindHotKey(int action) {
         Q_UNUSED(action);
         return false;

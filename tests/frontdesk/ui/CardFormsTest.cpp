@@ -74,6 +74,29 @@ TEST_P(CardFormsTest, ANewMemberIsNumberedInItsCategoryAndAFailedSaveWritesNothi
     EXPECT_EQ(number("select count(*) from BM_WLDW where BM='3020001'"), 0);
 }
 
+TEST_P(CardFormsTest, PrintGivesEachCardItsPageWithTheChosenLevel) {
+    exec("insert into BM_HYJB(BM,MC,ZK,QY_FLAG) values('01','普通卡',100,'T')");
+    exec("insert into BM_HYJB(BM,MC,ZK,QY_FLAG) values('02','金卡',90,'T')");
+    exec("update BM_WLDW set LB='302',HYJB='01' where BM='M2'");
+    TFormHY_Card_Sale f(nullptr, "M2");
+    f.SQL_CARD.append();
+    typeCard(f, "C9");
+    // The level chosen in the window, not the stored one, is what prints.
+    f.DBLookupComboboxEh_HYJB->setCurrentIndex(f.DBLookupComboboxEh_HYJB->findData("02"));
+    emit f.DBLookupComboboxEh_HYJB->activated(f.DBLookupComboboxEh_HYJB->currentIndex());
+    catchPreview();
+    f.btPrintClick();
+    // Saved silently first.
+    EXPECT_EQ(number("select count(*) from HY_CARD where KHBM='M2'"), 2);
+    ASSERT_EQ(previewPages.size(), 2) << prompt.texts().join('\n').toStdString();
+    for (const QString& card : {QStringLiteral("C2"), QStringLiteral("C9")}) {
+        const QString& page = previewPages.at(card == QLatin1String("C2") ? 0 : 1);
+        EXPECT_TRUE(page.contains(QStringLiteral("卡号：") + card)) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("会员：李会员")));
+        EXPECT_TRUE(page.contains(QStringLiteral("会员级别：金卡")));
+    }
+}
+
 TEST_P(CardFormsTest, CardListPagesByCardAndDeletesWithTheRight) {
     exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C1','M1',?,'在用')", {ServerDate});
     exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE) values('C3','M2',?,'挂失')", {ServerDate});

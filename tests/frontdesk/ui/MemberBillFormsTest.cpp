@@ -1,17 +1,22 @@
+#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/HY_DxjfForm.h"
 #include "frontdesk/ui/JS_CZDForm.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
+#include "platform/core/IniFile.h"
+#include "shell/security/SecretStore.h"
 #include "shell/ui/OpenDJForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/GatewayServer.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -68,6 +73,19 @@ TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift)
     EXPECT_EQ(member("CARD_YE"), 600);
     EXPECT_EQ(member("YUSYE"), 600);
 
+    // The print spells the amount paid, not the credited total, and shows the new balance.
+    exec("insert into HY_CARD(CARD,KHBM,STATE) values('C1','M1','在用')");
+    catchPreview();
+    f->tbPrintClick();
+    ASSERT_EQ(previewPages.size(), 1) << prompt.texts().join('\n').toStdString();
+    const QString& page = previewPages.first();
+    for (const QString& shown :
+         {QStringLiteral("充值类型：充500送100"), QStringLiteral("充值金额：500"),
+          QStringLiteral("赠送金额：100"), QStringLiteral("充值合计：600"),
+          QStringLiteral("会员卡号：C1"), QStringLiteral("充值后余额：600"),
+          QStringLiteral("实收金额：") + TFormDM::AmountInWords(500) + QStringLiteral("  ￥500")})
+        EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.toStdString();
+
     // Spent below the credited amount: the un-audit is refused and the bill stays audited.
     exec("update BM_WLDW set CARD_YE=100 where BM='M1'");
     f->btNotOKClick();
@@ -108,6 +126,107 @@ TEST_P(MemberBillFormsTest, TopUpOfAFreeTypeTakesTheTypedAmountAndRefusesZero) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
+TEST_P(MemberBillFormsTest, TopUpSaveChecksRunMemberAmountMethodDepartmentHandler) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, QString()));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_LX, "02");
+    // Each step fixes the field the previous save named; the amount comes before the method
+    // although department and handler are filled and the method is not.
+    const struct {
+        QString shown;
+        std::function<void()> fix;
+    } steps[] = {
+        {QStringLiteral("请先填写[会员]！"), [&] { f->SQL_ZBDWBMSetText("M1", false); }},
+        {QStringLiteral("[充值金额]不能为零！"), [&] { typeNumber(f->DBEdit_JE, "300"); }},
+        {QStringLiteral("请先填写[结算方式]！"),
+         [&] {
+             choose(f->DBLookupComboboxEh_JSFS, "01");
+             f->SQL_ZB().setValue("BMBM", QString());
+         }},
+        {QStringLiteral("请先填写[部门]！"),
+         [&] {
+             f->SQL_ZB().setValue("BMBM", "01");
+             f->SQL_ZB().setValue("JBRBM", QString());
+         }},
+        {QStringLiteral("请先填写[经办人]！"), [&] { f->SQL_ZB().setValue("JBRBM", "001"); }},
+        {QStringLiteral("保存成功！"), [] {}},
+    };
+    for (const auto& step : steps) {
+        f->tbSaveClick();
+        EXPECT_EQ(prompt.last().text, step.shown);
+        step.fix();
+    }
+    EXPECT_EQ(number("select JE from CZD_ZB"), 300);
+}
+
+TEST_P(MemberBillFormsTest, TopUpHotKeysFocusTypeAmountAndMethodWhileUnaudited) {
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_LX, "02");
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    const std::pair<int, QWidget*> keys[] = {
+        {172, f->DBLookupComboboxEh_LX}, {333, f->DBEdit_JE}, {341, f->DBLookupComboboxEh_JSFS}};
+    for (const auto& [action, box] : keys) {
+        f->Edit_ID->setFocus();
+        EXPECT_TRUE(f->runHotKey(action)) << action;
+        EXPECT_TRUE(box->hasFocus()) << action;
+    }
+    // Through the key table of the range.
+    exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
+         "values(172,'输入焦点定位：充值类型','F','F','F',117,0,'F6','CZD,')");
+    TFormDM::OpenHotKeys("CZD", f->hotKeys);
+    f->Edit_ID->setFocus();
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    EXPECT_EQ(f->FormKeyDown(&f6), 172);
+    EXPECT_TRUE(f->DBLookupComboboxEh_LX->hasFocus());
+
+    typeNumber(f->DBEdit_JE, "300");
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->btOKClick();
+    ASSERT_TRUE(f->document().isAudited());
+    for (const auto& [action, box] : keys)
+        EXPECT_FALSE(f->runHotKey(action)) << action;
+}
+
+TEST_P(MemberBillFormsTest, AuditedTopUpSendsTheNoticeAfterTheCommit) {
+    GatewayServer gateway;
+    SMSSettings = {};
+    IniDefault->writeString("SMS", "UserId", "C01");
+    IniDefault->writeString("SMS", "UserName", "shop");
+    IniDefault->writeString("SMS", "Pwd", SecretStore::encrypt("pw"));
+    IniDefault->writeString("SMS", "ProviderType", "0");
+    IniDefault->writeString("SMS", kGatewayKeyA, gateway.base());
+    IniDefault->writeString("SMS", "Content1", "CZ[充值金额]YE[充值余额]");
+    IniDefault->writeString("SMS", "SendWay1", "1");
+    struct Restore {
+        ~Restore() {
+            for (const char* key : {"UserId", "UserName", "Pwd", "ProviderType", kGatewayKeyA,
+                                    "Content1", "SendWay1"})
+                IniDefault->deleteKey("SMS", QLatin1String(key));
+            SMSSettings = {};
+        }
+    } restore;
+    gateway.answer("1");
+    exec("update BM_WLDW set SJ='13912345678',CARD_YE=50 where BM='M1'");
+
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->tbSaveClick();
+    EXPECT_TRUE(gateway.requests.isEmpty()); // a save sends nothing
+    f->btOKClick();
+    ASSERT_TRUE(f->document().isAudited());
+    // The credited amount and the balance after it.
+    ASSERT_EQ(gateway.requests.size(), 1);
+    const QByteArray& target = gateway.requests.first().target;
+    EXPECT_TRUE(target.contains("13912345678")) << target.constData();
+    EXPECT_TRUE(target.contains("CZ600YE650")) << target.constData();
+    f->btNotOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(gateway.requests.size(), 1);
+}
+
 TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesThem) {
     exec("insert into BM_WLDW(BM,MC,JP,DWLX,QY_FLAG) values('K1','散客','M1K',4,'T')");
     std::unique_ptr<BillDialog> dialog(TFormHY_DFD::CreateForMember(nullptr, "M1"));
@@ -136,6 +255,13 @@ TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesT
     EXPECT_EQ(member("SYJF"), 0);
     EXPECT_EQ(member("DXJF"), 500);
     const QString id = f->SQL_ZB().asString("ID");
+    catchPreview();
+    f->tbPrintClick();
+    ASSERT_EQ(previewPages.size(), 1) << prompt.texts().join('\n').toStdString();
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("兑现积分：500")));
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("兑现内容：眼镜布")));
+    EXPECT_TRUE(previewPages.first().contains(QStringLiteral("剩余积分：0")))
+        << previewPages.first().toStdString();
     EXPECT_EQ(scalar("select DXNR from DFD_ZB where ID=?", {id}).toString(),
               QStringLiteral("眼镜布"));
 

@@ -1,11 +1,15 @@
 #include "frontdesk/MemberList.h"
 #include "frontdesk/ui/HYForm.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/ui/CX_TJForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
+#include "trade/ui/CustomerRecordForms.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -161,6 +165,68 @@ TEST_P(MemberFormTest, OnlyTheAdministratorsAccountEditsAreKeptAndLogged) {
             .toString();
     EXPECT_TRUE(log.contains("LJJF 500->800")) << log.toStdString();
     EXPECT_TRUE(log.contains("CARD_YE 0->300")) << log.toStdString();
+}
+
+TEST_P(MemberFormTest, LevelNameFollowsTheLevelWithoutMakingTheListUnsaved) {
+    exec("insert into BM_HYJB(BM,MC,ZK,QY_FLAG) values('01','普通卡',100,'T')");
+    exec("insert into BM_HYJB(BM,MC,ZK,QY_FLAG) values('02','金卡',90,'T')");
+    member("3020001", "302");
+    member("3020002", "302");
+    exec("update BM_WLDW set HYJB='02' where BM='3020001'");
+    TFormHY f;
+    open(f, "302");
+    const int column = f.panel->DBGrid1->indexOfField("HYJBMC");
+    ASSERT_EQ(column, f.panel->DBGrid1->indexOfField("HYJB") + 1);
+    EXPECT_EQ(f.panel->DBGrid1->column(column).title, QStringLiteral("会员级别|名称"));
+    EXPECT_TRUE(f.panel->DBGrid1->column(column).readOnly);
+    ASSERT_TRUE(f.query().locate("BM", "3020001"));
+    EXPECT_EQ(f.query().asString("HYJBMC"), QStringLiteral("金卡"));
+    ASSERT_TRUE(f.query().locate("BM", "3020002"));
+    EXPECT_TRUE(f.query().asString("HYJBMC").isEmpty());
+    EXPECT_FALSE(f.query().hasPendingChanges());
+
+    f.query().setValue("HYJB", "01");
+    EXPECT_EQ(f.query().asString("HYJBMC"), QStringLiteral("普通卡"));
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar("select HYJB from BM_WLDW where BM='3020002'").toString(), "01");
+}
+
+TEST_P(MemberFormTest, PopUpAndDoubleClickOpenTheCurrentMembersRecords) {
+    member("3020001", "302");
+    exec("insert into YGD_ZB(ID,RQ,DWBM,DWMC,SH) values('Y1',?,'3020001','会员3020001','T')",
+         {ServerDate});
+    TFormHY f;
+    open(f, "302");
+    QStringList opened;
+    auto record = [&](QDialog* d) {
+        opened << d->windowTitle();
+        if (auto* optometry = qobject_cast<TFormCX_YGJL*>(d))
+            opened << QString::number(optometry->DBGridEh1->rowCount());
+        return 0;
+    };
+    const QList<QAction*> actions = f.panel->DBGrid1->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("验光记录(&Y)"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("消费记录(&X)"));
+    prompt.answerModal(record);
+    actions[0]->trigger();
+    prompt.answerModal(record);
+    actions[1]->trigger();
+    prompt.answerModal(record);
+    emit f.panel->DBGrid1->doubleClicked(f.panel->DBGrid1->model()->index(0, 1));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("客户验光制镜记录"), "1", QStringLiteral("客户消费记录"),
+                           QStringLiteral("客户消费记录")}));
+
+    // No current member: nothing opens.
+    ASSERT_TRUE(f.selectCategory("301"));
+    f.RefreshList();
+    ASSERT_TRUE(f.query().isEmpty());
+    prompt.clear();
+    actions[0]->trigger();
+    actions[1]->trigger();
+    EXPECT_EQ(prompt.count(), 0);
 }
 
 FRONTDESK_ENGINES(MemberFormTest);

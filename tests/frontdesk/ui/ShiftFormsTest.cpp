@@ -1,16 +1,36 @@
 #include "frontdesk/ShiftRecords.h"
 #include "frontdesk/ui/ShiftRecordForms.h"
 #include "frontdesk/ui/XS_JBDForm.h"
+#include "platform/core/IniFile.h"
+#include "platform/devices/GbkText.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/support/OfficeFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// Keeps exported workbooks from being opened on the desktop.
+class KeptWorkbooks : public QObject {
+    Q_OBJECT
+public:
+    KeptWorkbooks() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "keep"); }
+    ~KeptWorkbooks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    int opened = 0;
+public Q_SLOTS:
+    void keep(const QUrl&) { ++opened; }
+};
 
 namespace {
 
@@ -68,10 +88,27 @@ TEST_P(ShiftFormsTest, TheHandoverCommitsPrintsAndSwitchesTheLoginOnClose) {
     emit f->DBEdit_BBYE->textEdited("100");
     prompt.clear();
     prompt.answer(ID::YES);
+    catchPreview();
     f->btJBClick();
     // Printed from the committed bill, before the success message.
     ASSERT_EQ(prompt.count(), 3);
     EXPECT_EQ(prompt.shown()[1].kind, QStringLiteral("modal"));
+    ASSERT_EQ(previewPages.size(), 1);
+    const QString& page = previewPages.first();
+    for (const char* shown :
+         {"交班人：王芳", "接班人：李强", "销售单数：1", "退货单数：1", "充值单数：1",
+          "销售收现金：500.00", "退货退现金：50.00", "充值收现金：200.00", "初始现金：100.00",
+          "营业现金：650.00", "现金合计：750.00", "留存现金：100.00", "上交现金：650.00"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
+    // One line per method with its balance, and their sum.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("1\\s+现金\\s+650.00\\s+合计\\s+650.00"))
+                    .match(page)
+                    .hasMatch())
+        << page.toStdString();
+    // A column of the header is read as stored, not as the variable its name contains.
+    QString stored = QStringLiteral("empty");
+    f->frReport1GetValue(QStringLiteral("SQL_ZB.\"YYJE\""), stored);
+    EXPECT_EQ(stored, "650");
     EXPECT_EQ(prompt.last().text, QStringLiteral("交(接)班成功！"));
     EXPECT_FALSE(f->btJB->isEnabled());
     EXPECT_TRUE(f->btPrint->isEnabled());
@@ -100,6 +137,44 @@ TEST_P(ShiftFormsTest, TheHandoverCommitsPrintsAndSwitchesTheLoginOnClose) {
     EXPECT_EQ(UserCode, "002");
     EXPECT_EQ(OperatorName, QStringLiteral("李强"));
     EXPECT_TRUE(HideCost);
+}
+
+TEST_P(ShiftFormsTest, AReceiptLayoutPrintsTheHandoverOnTheReceiptPrinter) {
+    bill("XSD", "S1", "01", 0, 500);
+    bill("XSD", "S2", "02", 1, 80);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("printer.out"));
+    IniFile layout(dir.filePath(QStringLiteral("JBD.rvx")));
+    layout.writeString("Public", "XPPort", out);
+    layout.writeInteger("Title", "Count", 1);
+    layout.writeString("Title", "T0", QStringLiteral("交班[id] [jbr]"));
+    layout.writeInteger("Data", "Count", 1);
+    layout.writeString("Data", "D0", QStringLiteral("行"));
+    layout.writeInteger("Footer", "Count", 1);
+    layout.writeString("Footer", "F0", QStringLiteral("合计[qxje]"));
+    PlaceholderOpen = QStringLiteral("[");
+    PlaceholderClose = QStringLiteral("]");
+    // The operator's own format file.
+    exec("update BM_YG set PrintFormatDJ='1' where BM='001'");
+    IniPrintFormat->writeString("JBD", "FileName", layout.fileName());
+
+    TFormXS_JBD f(nullptr, QStringLiteral("前台"));
+    chooseIncoming(f, "002");
+    f.Edit_Password->setText("2");
+    prompt.answer(ID::YES);
+    f.btJBClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("交(接)班成功！"));
+    QFile printed(out);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = printed.readAll();
+    // The header's fields, and a data line for each of the two handover lines.
+    for (const QString& line :
+         {QStringLiteral("交班") + f.Edit_ID->text() + QStringLiteral(" 王芳"),
+          QStringLiteral("合计500.00")})
+        EXPECT_TRUE(bytes.contains(GbkText::encode(line))) << line.toStdString() << "\n"
+                                                           << bytes.toHex(' ').toStdString();
+    EXPECT_EQ(bytes.count(GbkText::encode(QStringLiteral("行\r\n"))), 2);
+    IniPrintFormat->deleteKey("JBD", "FileName");
 }
 
 TEST_P(ShiftFormsTest, ClosingWithoutHandoverSwitchesNothingAndDetailsNeedTheMenuRight) {
@@ -170,6 +245,54 @@ TEST_P(ShiftFormsTest, ProductListNetsReturnsAndRatesTheMargin) {
     EXPECT_TRUE(ShiftRecords::marginRate(5, 0).isNull());
 }
 
+TEST_P(ShiftFormsTest, ProductListPrintsAndExportsWhatItShows) {
+    exec("insert into BM_SP(BM,MC,LB,QY_FLAG) values('P1','镜架','01','T')");
+    bill("XSD", "S1", "01", 0, 100);
+    line("XSD", "S1", "P1", 1, 100, 60);
+    exec("insert into KC_KCDTB(BMBM,SPBM,KCSL) values('01','P1',5)");
+    KeptWorkbooks desktop;
+    QTemporaryDir dir;
+    TFormXS203 f;
+    // Nothing before the first list.
+    f.tbPrintClick();
+    f.tbDCClick();
+    EXPECT_EQ(prompt.count(), 0);
+
+    f.tbHZClick();
+    ASSERT_EQ(f.ClientDataSet1.recordCount(), 2);
+    const QString pdf = dir.filePath(QStringLiteral("products.pdf"));
+    QPageLayout layout;
+    prompt.answerModal([&](QDialog* dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog)) {
+            layout = preview->printer()->pageLayout();
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            emit preview->paintRequested(preview->printer());
+        }
+        return 0;
+    });
+    f.tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    const QString text = pdfText(pdf);
+    for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "40.00", "2026-03-14"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    // Stock is left out for a user without POS_SEE_KCSL.
+    EXPECT_FALSE(text.contains(QStringLiteral("库存数量")));
+
+    RightsOther += ",'POS_SEE_KCSL'";
+    TFormXS203 withStock;
+    withStock.tbHZClick();
+    const QString xlsx = dir.filePath(QStringLiteral("products.xlsx"));
+    prompt.answerFile(xlsx);
+    withStock.tbDCClick();
+    ASSERT_TRUE(QFile::exists(xlsx));
+    EXPECT_EQ(desktop.opened, 1);
+    const QString strings = zipEntry(xlsx, "xl/sharedStrings.xml");
+    for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "库存数量", "实际销售"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(shown))) << shown;
+}
+
 TEST_P(ShiftFormsTest, RecordsListTheHandoverAndOpenItsSettlement) {
     exec("insert into JBD_ZB(ID,RQ,JBR,GBR,BMBM,SH,XJ1) values('JB1',?,'王芳','李强','01','T',500)",
          {ServerDate});
@@ -201,3 +324,5 @@ TEST_P(ShiftFormsTest, RecordsListTheHandoverAndOpenItsSettlement) {
 FRONTDESK_ENGINES(ShiftFormsTest);
 
 } // namespace
+
+#include "ShiftFormsTest.moc"
