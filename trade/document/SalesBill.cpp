@@ -18,15 +18,36 @@ double money(double v) {
     return DecimalRounding::roundHalfAway(v, 2);
 }
 
-QString salePriceColumn() {
-    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
-}
-
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");
 }
 
 } // namespace
+
+QString SalePriceColumn() {
+    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
+}
+
+QString SalesPriceColumnOf(const Dataset& partner, const QString& salesType, bool& member) {
+    member = partner.isOpen() && !partner.isEmpty() &&
+             partner.asInteger(QStringLiteral("DWLX")) == 3;
+    if (!member)
+        return salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+    const QString column =
+        PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
+    return IsProductPriceColumn(column) ? column : QStringLiteral("LSJ");
+}
+
+double SearchSalePrice(const QString& store, const QString& product, const QString& column,
+                       const QDate& date, bool& adjusted) {
+    double price = GetAdjustedPrice(store, product, column, date.isValid() ? date : ServerDate);
+    adjusted = price > 0;
+    if (price <= 0)
+        price = GetDeptPrice(store, product, column);
+    if (price <= 0)
+        price = GetProductFloat(column, product);
+    return price;
+}
 
 SalesBill::SalesBill(Connection& conn)
     : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn) {}
@@ -50,16 +71,8 @@ void SalesBill::loadPromotions() {
 
 void SalesBill::applyPriceKind(const Dataset& partner) {
     const bool known = partner.isOpen() && !partner.isEmpty();
-    member = known && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    priceColumn = SalesPriceColumnOf(partner, salesType, member);
     doublePoints = known && isT(partner.value(QStringLiteral("SB_FLAG")));
-    if (member) {
-        priceColumn = PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
-        if (!IsProductPriceColumn(priceColumn))
-            priceColumn = QStringLiteral("LSJ");
-    } else {
-        priceColumn =
-            salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
-    }
     discount = SalesPricing::currentDiscount(
         member, known ? partner.asFloat(QStringLiteral("SYZK")) : 0, StoreDiscountRate);
 }
@@ -126,7 +139,7 @@ void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
     const QString product = line.asString(QStringLiteral("SPBM"));
     if (product.isEmpty())
         return;
-    const QString column = salePriceColumn();
+    const QString column = SalePriceColumn();
     bool ready = true;
     if (line.state() == Dataset::Browse)
         line.edit();
@@ -136,16 +149,12 @@ void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
     }
     const QDate date =
         QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
-    double price =
-        GetAdjustedPrice(storeCode, product, priceColumn, date.isValid() ? date : ServerDate);
-    if (price > 0 && !fromReceipt) {
+    bool adjusted = false;
+    const double price = SearchSalePrice(storeCode, product, priceColumn, date, adjusted);
+    if (adjusted && !fromReceipt) {
         line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
         line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
     }
-    if (price <= 0)
-        price = GetDeptPrice(storeCode, product, priceColumn);
-    if (price <= 0)
-        price = GetProductFloat(priceColumn, product);
     line.setValue(QStringLiteral("ZK"), isT(line.value(QStringLiteral("DZ"))) ? discount : 100.0);
     line.setValue(column, price);
     if (repricing)
@@ -272,7 +281,7 @@ void SalesBill::applyGiftPromotion() {
             line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
             line.setValue(QStringLiteral("ZPCX"), QVariant());
             line.setValue(QStringLiteral("ZK"), 100);
-            line.setValue(salePriceColumn(), gift.value(priceColumn));
+            line.setValue(SalePriceColumn(), gift.value(priceColumn));
             TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
             line.post();
             at = line.recNo();

@@ -2,7 +2,19 @@
 
 #include "trade/document/BusinessDocument.h"
 
+#include <QDate>
 #include <QStringList>
+
+// The line column a found sales price goes into (SalePriceRule, DJ when unset).
+QString SalePriceColumn();
+// The BM_SP price column of a customer row for a sales type: a member's level price kind (LSJ
+// when unknown), else PFJ for wholesale and LSJ otherwise; member tells whether it is a member.
+QString SalesPriceColumnOf(const Dataset& partner, const QString& salesType, bool& member);
+// The sales price after the last price: the price adjustment in force on date, the store's own
+// price, the product's column, whichever comes first above 0; adjusted tells whether it was the
+// adjustment.
+double SearchSalePrice(const QString& store, const QString& product, const QString& column,
+                       const QDate& date, bool& adjusted);
 
 // The sales bill "销售出库单" (XSD): goods leave a store for a customer or member. Beside the
 // common cycle it prices lines (last price, adjustment, store price, product price), runs the

@@ -125,6 +125,7 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     tag(DBLookupComboboxEh_JBR, kHeaderTag);
     header_->addWidget(DBLookupComboboxEh_JBR, 1, 5);
     label("结算方式", 2, 0);
+    header_->itemAtPosition(2, 0)->widget()->setObjectName(QStringLiteral("lbJSFS"));
     DBLookupComboboxEh_JSFS = new QComboBox(this);
     DBLookupComboboxEh_JSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
     tag(DBLookupComboboxEh_JSFS, kHeaderTag);
@@ -318,9 +319,10 @@ void TBillForm::showHeader() {
             box->setChecked(v.toString() == QLatin1String("T"));
         }
     }
-    DBEdit_DWBM->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWBM")) : QString());
+    const bool partner = open && hasPartner();
+    DBEdit_DWBM->setText(partner ? doc_->SQL_ZB.asString(QStringLiteral("DWBM")) : QString());
     DBEdit_DWBM->setModified(false);
-    DBText_DWMC->setText(open ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
+    DBText_DWMC->setText(partner ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
     selectCombo(DBLookupComboboxEh_BM,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
@@ -371,6 +373,13 @@ void TBillForm::FormCreate() {
     // Placement and the tab come with the child window's showing.
     if (auto* partnerLabel = findChild<QLabel*>(QStringLiteral("lbPartner")))
         partnerLabel->setText(partnerCaption());
+    if (!hasPartner())
+        for (QWidget* w : {static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbPartner"))),
+                           static_cast<QWidget*>(DBEdit_DWBM), static_cast<QWidget*>(btTS),
+                           static_cast<QWidget*>(DBText_DWMC),
+                           static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbJSFS"))),
+                           static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
+            w->hide();
     declareLineColumns(DBGridEh1);
     DMWindows::ApplyGridLayout(DBGridEh1, kind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
@@ -468,7 +477,9 @@ void TBillForm::Edit_IDExit() {
         const QString partner = defaultPartner();
         if (!partner.isEmpty())
             SQL_ZBDWBMSetText(partner, false);
-        appendLine();
+        // A kind's defaults may have filled the lines already.
+        if (doc_->SQL_MX.isEmpty())
+            appendLine();
         DBGridEh1->setCurrentIndex(
             DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(QStringLiteral("SPBM")))));
         dirty_ = false;
@@ -477,8 +488,7 @@ void TBillForm::Edit_IDExit() {
         DateTimePicker1->setDate(
             QDate::fromString(doc_->SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate));
         showing_ = false;
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+        openPartnerRow();
         billShown();
         if (!doc_->SQL_MX.isEmpty())
             CalcTotals();
@@ -504,7 +514,7 @@ void TBillForm::UpdateAuditState() {
     btOK->setEnabled(open && !audited);
     btNotOK->setEnabled(open && audited);
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
-    btDYPZ->setEnabled(open && bool(voucherWindow) &&
+    btDYPZ->setEnabled(open && bool(voucherWindow) && doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
                        !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
@@ -562,6 +572,14 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     showHeader();
     ShowPartnerBalances();
     afterPartnerEntered();
+}
+
+void TBillForm::openPartnerRow() {
+    if (hasPartner())
+        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                        {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+    else
+        partnerRow.close();
 }
 
 void TBillForm::btTSClick() {
@@ -668,12 +686,15 @@ void TBillForm::DBGridEh1Columns1EditButtonClick() {
         return;
     }
     QStringList list = {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))};
-    if (!BillChoosers::instance().ChooseProduct(list))
-        return;
-    for (int i = 0; i < list.size(); ++i) {
+    if (BillChoosers::instance().ChooseProduct(list))
+        enterChosenProducts(list);
+}
+
+void TBillForm::enterChosenProducts(const QStringList& codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         if (i > 0)
             appendLine();
-        EnterProduct(list.at(i), 1);
+        EnterProduct(codes.at(i), 1);
     }
 }
 
@@ -767,10 +788,13 @@ void TBillForm::lineFieldChanged(const QString& field) {
         currentLineChanged();
     if (!ready || !arithmeticFields().contains(field, Qt::CaseInsensitive))
         return;
-    TFormDM::RecalcRowAfterChange(arithmeticField(field.toUpper()), doc_->SQL_MX, ready,
-                                  purchaseSide());
+    recalcRow(field.toUpper());
     if (ready)
         CalcTotals();
+}
+
+void TBillForm::recalcRow(const QString& field) {
+    TFormDM::RecalcRowAfterChange(arithmeticField(field), doc_->SQL_MX, ready, purchaseSide());
 }
 
 void TBillForm::deleteCurrentLine() {
@@ -809,6 +833,8 @@ void TBillForm::CalcTotals() {
                       {"ZSE", "总税额", se},
                       {"ZHJ", "总合计", hj}};
         for (const auto& t : totals) {
+            if (!h.hasField(QLatin1String(t.field)))
+                continue;
             const double v = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
             if (h.asFloat(QLatin1String(t.field)) != v || h.isNull(QLatin1String(t.field)))
                 h.setValue(QLatin1String(t.field), v);
@@ -854,12 +880,13 @@ bool TBillForm::CheckHeader() {
         const char* field;
         QString caption;
         QWidget* box;
-    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM},
-                    {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM},
-                    {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
-                    {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
+        bool partnerSide;
+    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM, true},
+                    {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM, false},
+                    {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR, false},
+                    {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS, true}};
     for (const auto& r : required)
-        if (h.hasField(QLatin1String(r.field)) &&
+        if ((hasPartner() || !r.partnerSide) && h.hasField(QLatin1String(r.field)) &&
             CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
             return false;
@@ -946,8 +973,7 @@ void TBillForm::PostBill(int mode) {
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))});
+    openPartnerRow();
     showHeader();
     UpdateAuditState();
     ShowPartnerBalances();
@@ -1114,12 +1140,16 @@ bool TBillForm::runHotKey(int action) {
         DBLookupComboboxEh_BM->setFocus();
         return true;
     case 121:
+        if (!hasPartner())
+            return false;
         DBEdit_DWBM->setFocus();
         return true;
     case 161:
         DBLookupComboboxEh_JBR->setFocus();
         return true;
     case 341:
+        if (!hasPartner())
+            return false;
         DBLookupComboboxEh_JSFS->setFocus();
         return true;
     case 352:
@@ -1129,6 +1159,8 @@ bool TBillForm::runHotKey(int action) {
         focusGrid();
         return true;
     case 401:
+        if (!hasPartner())
+            return false;
         DBEdit_DWBM->setFocus();
         btTSClick();
         return true;

@@ -16,6 +16,11 @@ public:
     // code (where the kind takes one) or a product's barcode or code.
     void Edit_CodebarKeyPress(const QString& text);
     bool CheckLines() override;
+    void FormCreate() override;
+    // A typed line discount: refused on a line that may not be discounted.
+    void SQL_MXZKSetText(const QString& text);
+    // Several products from the store's stock list, one line each.
+    void DBGridEh1Columns1EditButtonClick() override;
 
     QLineEdit* Edit_Codebar = nullptr;
 
@@ -28,6 +33,12 @@ protected:
     QString acceptedPayKinds() const override;
     bool purchaseSide() const override { return false; }
 
+    // The BM_SP price column the pick-lists show.
+    virtual QString pickPriceColumn() const = 0;
+    // The typed line discount goes through SQL_MXZKSetText.
+    virtual bool guardsLineDiscount() const { return false; }
+    // Product entry asks for the department first (not on the replenishment bill).
+    virtual bool productNeedsDepartment() const { return true; }
     // The barcode box at that header cell; Enter hands its text to Edit_CodebarKeyPress.
     void addBarcodeBox(int row, int column);
     // A settlement method whose short code is text; code is its BM.
@@ -43,6 +54,18 @@ protected:
 
     // Active customers for the text: typed matches code, pinyin, phone or mobile; else the code.
     void findCustomers(Dataset& rows, const QString& text, bool typed);
+    // The customers for the text into rows, the user choosing among several. A typed text that
+    // finds none is refused (rows stay empty); false when a program-set code finds none.
+    bool lookupCustomer(Dataset& rows, const QString& text, bool typed);
+    // Each line with a product, in edit, handed to priceLine; the cursor returns.
+    template <class Fn> void repriceEachLine(Fn&& priceLine);
+    // The reference-bill picker over a header table for the bill's store (refused while audited
+    // or without department): the chosen bill's number, or "".
+    QString pickReference(const QString& table, const QString& title, const QString& partner);
+    // Hot key 409: the whole-bill discount asked, rounded, not a number giving 100, into ZDZK.
+    void askWholeBillDiscount();
+    // ZDZK changed: the discount on every discountable line, every line recomputed from it.
+    void applyWholeBillDiscount(double zdzk);
     // Name, department and handler of the customer row (the user's when it has none).
     void takeCustomerHeader(const Dataset& rows);
     // The partner row of the customer (closed for none) and its balances.
@@ -52,3 +75,21 @@ protected:
     // The member card's refusal and password question before the audit.
     bool memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest);
 };
+
+template <class Fn> void TSalesBillWindow::repriceEachLine(Fn&& priceLine) {
+    Dataset& line = SQL_MX();
+    const int here = line.recNo();
+    ready = false;
+    for (int r = 1; r <= line.recordCount(); ++r) {
+        line.setRecNo(r);
+        if (line.asString(QStringLiteral("SPBM")).isEmpty())
+            continue;
+        line.edit();
+        priceLine();
+        if (line.state() != Dataset::Browse)
+            line.post();
+    }
+    if (!line.isEmpty())
+        line.setRecNo(qMax(1, qMin(here, line.recordCount())));
+    ready = true;
+}

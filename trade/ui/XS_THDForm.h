@@ -39,6 +39,9 @@ protected:
     QString printTitle() const override { return QStringLiteral("销售退货单"); }
     void headerFieldChanged(const QString& field) override;
     bool settlementChecked() override;
+    QString pickPriceColumn() const override {
+        return static_cast<const SalesReturn&>(document()).priceColumn;
+    }
 
 private:
     void takePartner(const Dataset& rows);

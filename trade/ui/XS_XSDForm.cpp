@@ -399,17 +399,6 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
     showSettlement();
 }
 
-void TFormXS_XSD::SQL_MXZKSetText(const QString& text) {
-    Dataset& line = bill().SQL_MX;
-    if (TFormDM::CheckDecimalText(line, QStringLiteral("ZK"), text, QStringLiteral("折扣")))
-        return;
-    if (line.asString(QStringLiteral("DZ")) != QLatin1String("T")) {
-        warn(this, QStringLiteral("该商品不允许打折！"));
-        return;
-    }
-    line.setValue(QStringLiteral("ZK"), text.toDouble());
-}
-
 bool TFormXS_XSD::barcodeMethod(const QString& text, QString& code) {
     Dataset methods(&bill().connection());
     methods.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
@@ -432,19 +421,8 @@ void TFormXS_XSD::headerFieldChanged(const QString& field) {
         filling_ = false;
         showSettlement();
     } else if (f == QLatin1String("ZDZK")) {
-        const double zdzk = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
-        b.discount = zdzk;
-        Dataset& line = b.SQL_MX;
-        ready = false;
-        for (int r = 1; r <= line.recordCount(); ++r) {
-            line.setRecNo(r);
-            line.edit();
-            if (line.asString(QStringLiteral("DZ")) == QLatin1String("T"))
-                line.setValue(QStringLiteral("ZK"), zdzk);
-            TFormDM::CalcRowByPriceRule(QStringLiteral("ZK_XS"), line, 0, 100, 0);
-            line.post();
-        }
-        ready = true;
+        b.discount = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
+        applyWholeBillDiscount(b.discount);
         CalcTotals(true);
     }
 }
@@ -595,15 +573,7 @@ void TFormXS_XSD::InputMemberCard() {
 void TFormXS_XSD::WholeBillDiscount() {
     if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
         return;
-    QString text =
-        TFormDM::FormatNumber(0, 2, false, bill().SQL_ZB.asFloat(QStringLiteral("ZDZK")));
-    if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
-                               text))
-        return;
-    bool ok = false;
-    double value = text.trimmed().toDouble(&ok);
-    value = ok ? TFormDM::RoundAmount(QStringLiteral("整单折扣"), value) : 100;
-    bill().SQL_ZB.setValue(QStringLiteral("ZDZK"), value);
+    askWholeBillDiscount();
 }
 
 void TFormXS_XSD::SignOff() {

@@ -36,7 +36,6 @@ public:
     void SQL_ZBLXChange();
     void CheckBox_PriceClick();
     bool SQL_ZBSKSetText(const QString& text);
-    void SQL_MXZKSetText(const QString& text);
     void btAssignJEClick();
     void ApplyPriceKind();
     void InputMemberCard();
@@ -71,6 +70,10 @@ protected:
     void headerFieldChanged(const QString& field) override;
     bool barcodeMethod(const QString& text, QString& code) override;
     bool settlementChecked() override;
+    bool guardsLineDiscount() const override { return true; }
+    QString pickPriceColumn() const override {
+        return static_cast<const SalesBill&>(document()).priceColumn;
+    }
 
 private:
     void takeCustomer(const Dataset& partner);
