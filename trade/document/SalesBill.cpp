@@ -1,5 +1,6 @@
 #include "trade/document/SalesBill.h"
 
+#include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -113,18 +114,8 @@ void SalesBill::fillLineFromProduct(const Dataset& product) {
         if (line.asString(QLatin1String(flag)).isEmpty())
             line.setValue(QLatin1String(flag), QStringLiteral("F"));
     const QString code = product.asString(QStringLiteral("BM"));
-    const QVariant shelf = connection().scalar(
-        QStringLiteral("select HWBH from SP_HWBH where BMBM=? and SPBM=?"), {storeCode, code});
-    line.setValue(QStringLiteral("HWBH"), shelf.isValid() && !shelf.toString().isEmpty()
-                                              ? shelf
-                                              : product.value(QStringLiteral("HWBH")));
-    double cost = connection()
-                      .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
-                              {storeCode, code})
-                      .toDouble();
-    if (cost == 0 && AllowNegativeStock)
-        cost = product.asFloat(QStringLiteral("JJ"));
-    line.setValue(QStringLiteral("CBJJ"), cost);
+    line.setValue(QStringLiteral("HWBH"), shelfOf(code, product.value(QStringLiteral("HWBH"))));
+    line.setValue(QStringLiteral("CBJJ"), stockCost(code, product.asFloat(QStringLiteral("JJ"))));
     if (DefaultTaxRate > 0)
         line.setValue(QStringLiteral("RT"), DefaultTaxRate);
     line.setValue(QStringLiteral("SL"), 1);
@@ -132,6 +123,73 @@ void SalesBill::fillLineFromProduct(const Dataset& product) {
     line.setValue(QStringLiteral("YJ_HS"), QVariant());
     line.setValue(QStringLiteral("DJ_LSJ"), product.value(QStringLiteral("LSJ")));
     line.setValue(QStringLiteral("DJ_ZDJ"), product.value(QStringLiteral("ZDJ")));
+}
+
+QVariant SalesBill::shelfOf(const QString& product, const QVariant& productShelf) {
+    const QVariant shelf = connection().scalar(
+        QStringLiteral("select HWBH from SP_HWBH where BMBM=? and SPBM=?"), {storeCode, product});
+    return shelf.isValid() && !shelf.toString().isEmpty() ? shelf : productShelf;
+}
+
+double SalesBill::stockCost(const QString& product, double purchasePrice) {
+    const double cost =
+        connection()
+            .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                    {storeCode, product})
+            .toDouble();
+    return cost == 0 && AllowNegativeStock ? purchasePrice : cost;
+}
+
+void SalesBill::copyReferenceLines(const QString& headerTable, const QString& billNo) {
+    const QString kind = headerTable.left(headerTable.indexOf(QLatin1Char('_')));
+    if (!isPlainIdentifier(kind))
+        throw DbError(QStringLiteral("无效的单据类型：") + kind);
+    const bool receipt = kind == QLatin1String("RKD");
+    Dataset source(&connection());
+    source.open(QStringLiteral("select * from ") + kind + QStringLiteral("_MX where ID=? order by XH"),
+                {billNo});
+    Dataset& line = SQL_MX;
+    for (int r = 0; r < source.recordCount(); ++r) {
+        auto v = [&](const QString& f) {
+            return source.hasField(f) ? source.valueAt(r, f) : QVariant();
+        };
+        if (line.isEmpty() || !line.asString(QStringLiteral("SPBM")).isEmpty())
+            line.append();
+        line.edit();
+        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "SL", "DEF1",
+                              "DEF2", "DEF3", "DEF4", "DEF5"})
+            line.setValue(QLatin1String(f), v(QLatin1String(f)));
+        line.setValue(QStringLiteral("YD"), QStringLiteral("F"));
+        const QString code = v(QStringLiteral("SPBM")).toString();
+        Dataset product(&connection());
+        product.open(QStringLiteral("select * from BM_SP where BM=?"), {code});
+        auto p = [&](const char* f) {
+            return product.isEmpty() ? QVariant() : product.value(QLatin1String(f));
+        };
+        line.setValue(QStringLiteral("HWBH"), shelfOf(code, p("HWBH")));
+        if (receipt) {
+            line.setValue(QStringLiteral("JFGZ"), p("JFGZ"));
+            line.setValue(QStringLiteral("JF"), isT(p("JF_FLAG")) ? "T" : "F");
+            line.setValue(QStringLiteral("ZP"), isT(p("ZP_FLAG")) ? "T" : "F");
+            line.setValue(QStringLiteral("DZ"), isT(p("DZ_FLAG")) ? "T" : "F");
+            if (DefaultTaxRate > 0)
+                line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+            line.setValue(QStringLiteral("YJ"), QVariant());
+            line.setValue(QStringLiteral("YJ_HS"), QVariant());
+            line.setValue(QStringLiteral("DJ_LSJ"), p("LSJ"));
+            line.setValue(QStringLiteral("DJ_ZDJ"), p("ZDJ"));
+            line.setValue(QStringLiteral("CBJJ"), v(QStringLiteral("DJ")));
+            priceCurrentLine(true, true);
+        } else {
+            for (const char* f : {"JFGZ", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "DJ_LSJ", "DJ_ZDJ",
+                                  "JE", "RT", "SE", "HJ", "ZP", "DZ", "JF"})
+                line.setValue(QLatin1String(f), v(QLatin1String(f)));
+            line.setValue(QStringLiteral("CBJJ"), stockCost(code, p("JJ").toDouble()));
+        }
+        line.post();
+    }
+    if (!line.isEmpty())
+        line.first();
 }
 
 void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {

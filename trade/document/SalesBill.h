@@ -57,6 +57,11 @@ public:
     void fillLineFromProduct(const Dataset& product);
     // The price search for the current line; repricing recomputes with CalcRowByPriceRule.
     void priceCurrentLine(bool repricing, bool fromReceipt = false);
+    // Copies the lines of a purchase receipt, sales order or sales bill (its header table), each
+    // onto the current line when that holds no product, else onto a new one: a receipt's lines
+    // priced afresh at the receipt's cost, the others' prices as they stand. Then the first line
+    // is current.
+    void copyReferenceLines(const QString& headerTable, const QString& billNo);
     // Gift promotion of the current line; the cursor stays on it.
     void applyGiftPromotion();
     // Spend tiers over all lines; writes TJE.
@@ -95,6 +100,11 @@ protected:
     void applyEffects(PostContext& ctx) override;
 
 private:
+    // The product's shelf in the store, else its own.
+    QVariant shelfOf(const QString& product, const QVariant& productShelf);
+    // The store's average cost of the product; the purchase price when 0 and negative stock is
+    // allowed.
+    double stockCost(const QString& product, double purchasePrice);
     void postLinesOut(PostContext& ctx);
     QStringList storedCoupons(PostContext& ctx);
 };

@@ -12,6 +12,7 @@
 #include "trade/document/SalesReturn.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CX_CKDJForm.h"
+#include "trade/ui/CustomerRecordForms.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -84,6 +85,24 @@ void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
         return;
     }
     line.setValue(QStringLiteral("ZK"), text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+}
+
+void TSalesBillWindow::tbXFClick() {
+    const QString customer =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
+    if (customer.isEmpty())
+        return;
+    TFormCX_XFJL record(this, customer);
+    Prompt::instance().runModal(&record);
+}
+
+void TSalesBillWindow::tbYGClick() {
+    const QString customer =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
+    if (customer.isEmpty())
+        return;
+    TFormCX_YGJL record(this, customer);
+    Prompt::instance().runModal(&record);
 }
 
 bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool typed) {

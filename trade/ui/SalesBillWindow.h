@@ -21,6 +21,9 @@ public:
     void SQL_MXZKSetText(const QString& text);
     // Several products from the store's stock list, one line each.
     void DBGridEh1Columns1EditButtonClick() override;
+    // The customer's consumption and optometry records, when a customer is set.
+    void tbXFClick();
+    void tbYGClick();
 
     QLineEdit* Edit_Codebar = nullptr;
 

@@ -4,7 +4,6 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "trade/ui/BillChoosers.h"
-#include "trade/ui/CustomerRecordForms.h"
 #include "trade/ui/XS_XSDForm.h"
 
 #include <QComboBox>
@@ -187,13 +186,4 @@ void TFormXS_THD::copySale(const QString& saleNo) {
     CalcTotals();
     changed();
     showHeader();
-}
-
-void TFormXS_THD::tbXFClick() {
-    const QString customer =
-        bill().isOpen() ? bill().SQL_ZB.asString(QStringLiteral("DWBM")) : QString();
-    if (customer.isEmpty())
-        return;
-    TFormCX_XFJL record(this, customer);
-    Prompt::instance().runModal(&record);
 }

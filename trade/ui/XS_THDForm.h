@@ -20,7 +20,6 @@ public:
     // Copies the lines of an audited sales bill chosen in the reference picker.
     void tbCKClick();
     void copySale(const QString& saleNo);
-    void tbXFClick();
 
     QLineEdit* DBEdit_FKQX = nullptr;
     QLineEdit* DBEdit_TJE = nullptr;

@@ -8,9 +8,14 @@
 #include "shell/ui/DMFormWindows.h"
 #include "trade/document/SaleNotice.h"
 #include "trade/ui/AssignJE2Form.h"
+#include "masterdata/ui/Kc006Form.h"
+#include "shell/ui/OpenDJForm.h"
 #include "trade/ui/BillChoosers.h"
+#include "trade/ui/BillDialog.h"
+#include "trade/ui/XS_BHDForm.h"
 #include "trade/ui/XS_QDYHForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -85,6 +92,40 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
     Label_Card = new QLabel(this);
     Label_Card->setObjectName(QStringLiteral("Label_Card"));
     h->addWidget(Label_Card, 6, 4, 1, 2);
+
+    auto* references = new QMenu(this);
+    const std::pair<const char*, const char*> sources[] = {
+        {"采购入库单(&R)", "RKD_ZB"}, {"销售订货单(&D)", "XDD_ZB"}, {"销售出库单(&X)", "XSD_ZB"}};
+    for (const auto& [text, table] : sources) {
+        const QString header = QLatin1String(table);
+        connect(references->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, header] { guarded([&] { PopupMenu1_DHDClick(header); }); });
+    }
+    auto* tbCK = new QToolButton(this);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    tbCK->setMenu(references);
+    toolRow()->insertWidget(7, tbCK);
+    const struct {
+        QPushButton** button;
+        const char* name;
+        const char* text;
+        void (TFormXS_XSD::*handler)();
+    } side[] = {{&tbXF, "tbXF", "消费[&X]", &TFormXS_XSD::tbXFClick},
+                {&tbYG, "tbYG", "验光[&Y]", &TFormXS_XSD::tbYGClick},
+                {&tbCL, "tbCL", "拆零[&C]", &TFormXS_XSD::tbCLClick},
+                {&tbBH, "tbBH", "补货[&H]", &TFormXS_XSD::tbBHClick}};
+    int at = 8;
+    for (const auto& b : side) {
+        *b.button = new QPushButton(QString::fromUtf8(b.text), this);
+        (*b.button)->setObjectName(QLatin1String(b.name));
+        (*b.button)->setAutoDefault(false);
+        toolRow()->insertWidget(at++, *b.button);
+        const auto handler = b.handler;
+        connect(*b.button, &QPushButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    }
 
     connect(DBComboBox_LX, &QComboBox::activated, this,
             [this] { guarded([this] { SQL_ZBLXChange(); }); });
@@ -590,6 +631,70 @@ void TFormXS_XSD::SignOff() {
     showHeader();
 }
 
+// ---- side windows ---------------------------------------------------------------------------
+
+void TFormXS_XSD::PopupMenu1_DHDClick(const QString& headerTable) {
+    SalesBill& b = bill();
+    const bool receipt = headerTable == QLatin1String("RKD_ZB");
+    const QString title = receipt                                      ? QStringLiteral("采购入库单")
+                          : headerTable == QLatin1String("XDD_ZB") ? QStringLiteral("销售订货单")
+                                                                     : QStringLiteral("销售出库单");
+    const QString number = pickReference(
+        headerTable, title, receipt ? QString() : b.SQL_ZB.asString(QStringLiteral("DWBM")));
+    if (number.isEmpty())
+        return;
+    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
+    ready = false;
+    b.copyReferenceLines(headerTable, number);
+    ready = true;
+    CalcTotals(true);
+    b.SQL_MX.first();
+    changed();
+}
+
+void TFormXS_XSD::tbCLClick() {
+    SalesBill& b = bill();
+    if (!isOpenUnaudited())
+        return;
+    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
+    // The unpacking window hands back the unpacked and the obtained product as properties.
+    std::unique_ptr<QDialog> dialog(
+        BillWindows::createDialog(QStringLiteral("TFormKC_CLD_POS"), this, b.billNo()));
+    if (!dialog)
+        return;
+    Prompt::instance().runModal(dialog.get());
+    const QString unpacked = dialog->property("UnpackedCode").toString();
+    const QString obtained = dialog->property("ObtainedCode").toString();
+    if (unpacked.isEmpty() || obtained.isEmpty())
+        return;
+    Dataset& line = b.SQL_MX;
+    const QString current = line.isEmpty() ? QString() : line.asString(QStringLiteral("SPBM"));
+    if (!current.isEmpty() && current != unpacked)
+        line.append();
+    EnterProduct(obtained, 1);
+}
+
+void TFormXS_XSD::tbBHClick() {
+    const QString number =
+        IniDefault ? IniDefault->readString(kSection, QStringLiteral("ID_BHD")) : QString();
+    std::unique_ptr<BillDialog> dialog(TFormXS_BHD::CreateWithOrder(this, number, QString()));
+    Prompt::instance().runModal(dialog.get());
+    if (IniDefault)
+        IniDefault->writeString(kSection, QStringLiteral("ID_BHD"),
+                                static_cast<TFormXS_BHD*>(dialog->form())->lastNumber());
+}
+
+void TFormXS_XSD::ShowStores() {
+    if (!bill().isOpen() || SQL_MX().isEmpty() ||
+        SQL_MX().asString(QStringLiteral("SPBM")).isEmpty())
+        return;
+    TFormKc006 stores(this, SQL_MX().asString(QStringLiteral("SPBM")));
+    Prompt::instance().runModal(&stores);
+}
+
 bool TFormXS_XSD::kindHotKey(int action) {
     switch (action) {
     case 171:
@@ -618,6 +723,9 @@ bool TFormXS_XSD::kindHotKey(int action) {
         return true;
     case 409:
         WholeBillDiscount();
+        return true;
+    case 410:
+        ShowStores();
         return true;
     case 430:
         SignOff();

@@ -41,6 +41,12 @@ public:
     void InputMemberCard();
     void WholeBillDiscount();
     void SignOff();
+    // Copies the lines of a purchase receipt, sales order or sales bill (its header table).
+    void PopupMenu1_DHDClick(const QString& headerTable);
+    void tbCLClick();
+    void tbBHClick();
+    // Stock of the current product in every store (hot key 410).
+    void ShowStores();
 
     QComboBox* DBComboBox_LX = nullptr;
     QComboBox* ComboBox_PJLX = nullptr;
@@ -52,6 +58,10 @@ public:
     QCheckBox* CheckBox_Price = nullptr;
     QPushButton* btAssignJE = nullptr;
     QLabel* Label_Card = nullptr;
+    QPushButton* tbXF = nullptr;
+    QPushButton* tbYG = nullptr;
+    QPushButton* tbCL = nullptr;
+    QPushButton* tbBH = nullptr;
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
