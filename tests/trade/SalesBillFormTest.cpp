@@ -314,6 +314,59 @@ TEST_P(SalesBillFormTest, EnterInTheSplitGrid) {
     f->btAssignJEClick();
 }
 
+// The sales bill's own print variables: page subtotals, the member card, a method's amount and
+// the optometry record made for the sale.
+TEST_P(SalesBillFormTest, OwnPrintVariables) {
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C2','H1',?,'在用','')",
+         {QDate(2027, 1, 1)});
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C9','H1',?,'在用','')",
+         {QDate(2027, 1, 1)});
+    auto f = newSale("H1");
+    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("01"));
+    f->DBLookupComboboxEh_JSFSKeyValueChanged();
+    typeLine(*f, "SPBM", "P1");
+    for (int i = 2; i <= 10; ++i) {
+        f->SQL_MX().append();
+        typeLine(*f, "SPBM", "P1");
+        typeLine(*f, "DJ", QString::number(i));
+    }
+    f->SQL_MX().setRecNo(1);
+    typeLine(*f, "DJ", "1");
+    ASSERT_TRUE(f->SQL_ZBSKSetText("55"));
+    ASSERT_TRUE(f->SaveBill(true)) << prompt.texts().join('\n').toStdString();
+    auto value = [&](const QString& name) {
+        QString v = QStringLiteral("empty");
+        f->frReport1GetValue(name, v);
+        return v;
+    };
+    EXPECT_EQ(value("AllRows"), "7"); // no rows set in the format
+    const struct {
+        int line;
+        const char* subtotal;
+    } pages[] = {{1, "1.00"}, {7, "28.00"}, {8, "8.00"}, {10, "27.00"}};
+    for (const auto& p : pages) {
+        f->SQL_MX().setRecNo(p.line);
+        EXPECT_EQ(value("CurrentXJ"), p.subtotal) << p.line;
+    }
+    EXPECT_EQ(value("HYKH"), "C2");
+    f->bill().cardNumber = "C9";
+    EXPECT_EQ(value("HYKH"), "C9");
+    EXPECT_EQ(value("JSFS#01"), "55.00");
+    EXPECT_EQ(value("JSFS#05"), "0.00");
+    EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "");
+
+    const QString no = f->Edit_ID->text();
+    exec("insert into YGD_ZB(ID,DWBM,LXDH,ID_XSD,SH) values('Y1','H1','13800000000',?,'T')",
+         {no});
+    exec("insert into YGD_MX(ID,N01) values('Y1','-2.50')");
+    f->Edit_ID->clear();
+    f->Edit_ID->setText(no);
+    f->Edit_IDExit();
+    EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "13800000000");
+    EXPECT_EQ(value("YGD_MX.\"N01\""), "-2.50");
+    EXPECT_EQ(value("SQL_ZB.\"DWMC\""), QStringLiteral("李女士"));
+}
+
 TRADE_ENGINES(SalesBillFormTest);
 
 } // namespace

@@ -51,7 +51,51 @@ double SearchSalePrice(const QString& store, const QString& product, const QStri
 }
 
 SalesBill::SalesBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn) {}
+    : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn), optometry(&conn),
+      optometryLines(&conn) {}
+
+void SalesBill::openOptometryRecord() {
+    optometry.close();
+    optometryLines.close();
+    if (!isOpen() || isNew())
+        return;
+    optometry.open(connection().dialect().limit(
+                       QStringLiteral("select * from YGD_ZB where ID_XSD=? order by ID"), 1),
+                   {billNo()});
+    if (optometry.isEmpty()) {
+        optometry.close();
+        return;
+    }
+    optometryLines.open(QStringLiteral("select * from YGD_MX where ID=?"),
+                        {optometry.value(QStringLiteral("ID"))});
+}
+
+double SalesBill::pageSubtotal(int recNo, int rowsPerPage) const {
+    if (rowsPerPage <= 0 || recNo <= 0 || !SQL_MX.isOpen())
+        return 0;
+    const int last = qMin(recNo, SQL_MX.recordCount());
+    double sum = 0;
+    for (int r = (recNo - 1) / rowsPerPage * rowsPerPage; r < last; ++r)
+        sum += SQL_MX.valueAt(r, QStringLiteral("HJ")).toDouble();
+    return money(sum);
+}
+
+QString SalesBill::memberCardForPrint() {
+    if (!cardNumber.isEmpty() || !isOpen())
+        return cardNumber;
+    return connection()
+        .scalar(connection().dialect().limit(
+                    QStringLiteral("select CARD from HY_CARD where KHBM=? order by CARD"), 1),
+                {SQL_ZB.value(QStringLiteral("DWBM"))})
+        .toString();
+}
+
+double SalesBill::settledWith(const QString& methodCode) const {
+    for (int r = 0; SQL_JS.isOpen() && r < SQL_JS.recordCount(); ++r)
+        if (SQL_JS.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
+            return SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
+    return 0;
+}
 
 void SalesBill::newBillDefaults(Dataset& header) {
     discount = 100;

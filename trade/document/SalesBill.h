@@ -77,6 +77,19 @@ public:
     // The settlement lines of a method: every active non-multi method for kind 9, else one.
     void rebuildSettlementLines(const Dataset& methods, const QString& methodCode);
 
+    // ---- printing ----
+    // The optometry record made for this sale (YGD_ZB by ID_XSD) and its lines; closed when the
+    // bill has none.
+    Dataset optometry, optometryLines;
+    void openOptometryRecord();
+    // The sum of HJ over the lines of the page that line recNo (from 1) lies on, up to it: the
+    // page subtotal at a page's last line and at the bill's end.
+    double pageSubtotal(int recNo, int rowsPerPage) const;
+    // The card read for the bill, else the customer's first card.
+    QString memberCardForPrint();
+    // JSJE of the settlement line of a method, 0 when there is none.
+    double settledWith(const QString& methodCode) const;
+
     // ---- saving and audit ----
     // The walk-in customer "30001 零散客户" the bill names is created with its save.
     bool createWalkIn = false;

@@ -246,6 +246,7 @@ void TFormXS_XSD::writeSettings() {
 
 void TFormXS_XSD::newBillShown() {
     bill().cardNumber.clear();
+    bill().openOptometryRecord();
     Label_Card->clear();
     ComboBox_PJLX->setCurrentIndex(qMax(0, ComboBox_PJLX->currentIndex()));
     bill().SQL_ZB.setValue(QStringLiteral("PJLX"), QString::number(ComboBox_PJLX->currentIndex()));
@@ -262,6 +263,7 @@ void TFormXS_XSD::billShown() {
                                                          : b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
     if (!b.isAudited() && b.SQL_JS.isEmpty())
         b.rebuildSettlementLines(methodList, b.SQL_ZB.asString(QStringLiteral("JSFSBM")));
+    guarded([&b] { b.openOptometryRecord(); });
 }
 
 void TFormXS_XSD::kindAuditStateChanged(bool audited) {
@@ -629,6 +631,45 @@ void TFormXS_XSD::SignOff() {
     billShown();
     CalcTotals(true);
     showHeader();
+}
+
+// ---- printing -----------------------------------------------------------------------------------
+
+double TFormXS_XSD::printAmount() const {
+    return document().SQL_ZB.asFloat(QStringLiteral("YJS"));
+}
+
+void TFormXS_XSD::frReport1GetValue(const QString& name, QString& value) {
+    SalesBill& b = bill();
+    const auto number = [](double v) { return QString::number(v, 'f', 2); };
+    const auto rowsPerPage = [] {
+        QString file;
+        bool preview = true;
+        TFormDM::PrintFormatRow row;
+        TFormDM::ResolveBillFormat(file, preview, QStringLiteral("XSD"), &row);
+        return row.AllRows > 0 ? row.AllRows : 7;
+    };
+    if (name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0) {
+        value = QString::number(rowsPerPage());
+    } else if (name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
+        value = number(b.pageSubtotal(b.SQL_MX.recNo(), rowsPerPage()));
+    } else if (name.compare(QLatin1String("HYKH"), Qt::CaseInsensitive) == 0) {
+        value = b.memberCardForPrint();
+    } else if (name.startsWith(QLatin1String("JSFS#"), Qt::CaseInsensitive)) {
+        value = number(b.settledWith(name.mid(5, 2)));
+    } else if (name.startsWith(QLatin1String("YGD"), Qt::CaseInsensitive)) {
+        // YGD_ZB."FIELD" or YGD_MX."FIELD": the optometry record's header or current line.
+        const int dot = name.indexOf(QLatin1Char('.'));
+        const QString table = name.left(dot).trimmed().toUpper();
+        QString field = name.mid(dot + 1).trimmed();
+        field.remove(QLatin1Char('"'));
+        Dataset& rows = table == QLatin1String("YGD_MX") ? b.optometryLines : b.optometry;
+        value = dot > 0 && rows.isOpen() && !rows.isEmpty() && rows.hasField(field)
+                    ? rows.asString(field)
+                    : QString();
+    } else {
+        TSalesBillWindow::frReport1GetValue(name, value);
+    }
 }
 
 // ---- side windows ---------------------------------------------------------------------------

@@ -47,6 +47,9 @@ public:
     void tbBHClick();
     // Stock of the current product in every store (hot key 410).
     void ShowStores();
+    // The sales bill's own variables ("AllRows", "CurrentXJ", "HYKH", "YGD_ZB."QJ1"",
+    // "JSFS#01"); the rest go to the bill window's.
+    void frReport1GetValue(const QString& name, QString& value) override;
 
     QComboBox* DBComboBox_LX = nullptr;
     QComboBox* ComboBox_PJLX = nullptr;
@@ -76,6 +79,7 @@ protected:
     void readSettings() override;
     void writeSettings() override;
     QString printTitle() const override { return QStringLiteral("销售出库单"); }
+    double printAmount() const override;
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     bool barcodeMethod(const QString& text, QString& code) override;
