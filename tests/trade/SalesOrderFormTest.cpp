@@ -1,7 +1,10 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/trade/SalesFixture.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/OpenDJForm.h"
 #include "trade/ui/BillDialog.h"
+#include "trade/ui/TradeForms.h"
 #include "trade/ui/XS_BHDForm.h"
 #include "trade/ui/XS_DHDForm.h"
 
@@ -187,6 +190,40 @@ TEST_P(SalesOrderFormTest, ReplenishmentByHandWithTheBarcodeBox) {
     b.Edit_CodebarKeyPress("P1");
     EXPECT_FALSE(b.SaveBill(true));
     EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[部门]！"));
+}
+
+// The order opens under its menu item and by drill-down; a replenishment bill by drill-down in
+// its modal window on the stored bill.
+TEST_P(SalesOrderFormTest, MenuItemAndDrillDown) {
+    exec("insert into XDD_ZB(ID,RQ,BMBM,BMMC,DWBM,JBRBM,JSFSBM,ZDR,SH,ZSL,ZJE,ZSE,ZHJ,"
+         "YJS) values('D7',?,'01','门店01','K1','000','01',?,'F',2,160,0,160,0)",
+         {ServerDate, OperatorName});
+    exec("insert into XDD_JS(ID,XH,BM,MC,JSJE) values('D7',1,'01','现金',0)");
+    exec("insert into XDD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ) values('D7',1,'P1','树脂镜片',2,80,160,"
+         "160)");
+    exec("update XDD_MX set ZK=100,SE=0,RT=0 where ID='D7'");
+    exec("insert into BHD_ZB(ID,RQ,BMBM,JBRBM,ZDR,SH) values('B7',?,'01','000',?,'F')",
+         {ServerDate, OperatorName});
+    exec("insert into BHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE) values('B7',1,'P2','镜架',3,100,300)");
+    FormRegistry::instance().clear();
+    RegisterTradeForms();
+    OpenBill("XDD_ZB", "D7");
+    auto* opened = qobject_cast<TFormXS_DHD*>(FormRegistry::instance().liveChild("XS_DHD"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->document().state(), BusinessDocument::State::Saved);
+    EXPECT_DOUBLE_EQ(opened->SQL_ZB().asFloat("ZHJ"), 160);
+    opened->close();
+    FormRegistry::instance().clear();
+    EXPECT_EQ(prompt.count(), 0) << prompt.texts().join('\n').toStdString();
+
+    answerReplenishment([](TFormXS_BHD& b) {
+        EXPECT_EQ(b.document().state(), BusinessDocument::State::Saved);
+        EXPECT_DOUBLE_EQ(b.SQL_ZB().asFloat("ZJE"), 300);
+    });
+    prompt.clear();
+    OpenBill("BHD_ZB", "B7");
+    ASSERT_EQ(prompt.count(), 1) << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(prompt.last().kind, QStringLiteral("modal"));
 }
 
 TRADE_ENGINES(SalesOrderFormTest);
