@@ -1,21 +1,22 @@
-#include "platform/db/DatasetFields.h"
-#include "tests/trade/SalesFixture.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/DatasetFields.h"
 #include "shell/ui/OpenDJForm.h"
+#include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/BillDialog.h"
 #include "trade/ui/CX_CKDJForm.h"
 #include "trade/ui/XS_BHDForm.h"
+#include "trade/ui/XS_THDForm.h"
 #include "trade/ui/XS_XSDForm.h"
 #include <QLabel>
 
 #include "platform/ui/qt/DBGrid.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QLineEdit>
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         f->tbADDClick();
         return f;
     }
-    void typeLine(TFormXS_XSD& f, const char* field, const QString& text) {
+    void typeLine(TBillForm& f, const char* field, const QString& text) {
         DatasetFields::of(f.SQL_MX()).setText(QLatin1String(field), text);
     }
 };
@@ -154,7 +155,12 @@ public:
     }
     ~PickedCodes() override { BillChoosers::install(nullptr); }
     bool ChooseStockProduct(QStringList& list) override {
-        asked = list;
+        asked = QStringList{"stock"} + list;
+        list = codes_;
+        return true;
+    }
+    bool ChooseProduct(QStringList& list) override {
+        asked = QStringList{"plain"} + list;
         list = codes_;
         return true;
     }
@@ -215,7 +221,7 @@ TEST_P(SalesBillFormTest, StockListPicksSeveralAndDiscountGuard) {
     auto f = newSale("K1");
     PickedCodes picked({"P1", "P2"});
     f->DBGridEh1Columns1EditButtonClick();
-    EXPECT_EQ(picked.asked, (QStringList{"01", "LSJ", "XSD"}));
+    EXPECT_EQ(picked.asked, (QStringList{"stock", "01", "LSJ", "XSD"}));
     ASSERT_EQ(f->SQL_MX().recordCount(), 2);
     EXPECT_EQ(f->SQL_MX().valueAt(0, "SPBM").toString(), "P1");
     EXPECT_EQ(f->SQL_MX().valueAt(1, "SPBM").toString(), "P2");
@@ -223,6 +229,21 @@ TEST_P(SalesBillFormTest, StockListPicksSeveralAndDiscountGuard) {
     typeLine(*f, "ZK", "50");
     EXPECT_EQ(prompt.last().text, QStringLiteral("该商品不允许打折！"));
     EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("ZK"), 100);
+
+    // A return offers every product, after the department, and guards its discounts alike.
+    TFormXS_THD r;
+    r.FormCreate();
+    r.tbADDClick();
+    r.SQL_ZB().setValue("BMBM", QVariant());
+    prompt.clear();
+    r.DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[部门]！"));
+    r.SQL_ZB().setValue("BMBM", "01");
+    r.DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(picked.asked, (QStringList{"plain", ""}));
+    ASSERT_EQ(r.SQL_MX().recordCount(), 2);
+    typeLine(r, "ZK", "50");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该商品不允许打折！"));
 }
 
 // The side buttons open the customer's records, the stock of the product in every store, and
@@ -269,9 +290,8 @@ TEST_P(SalesBillFormTest, SideWindows) {
     // The unpacking window names the unpacked and the obtained product; the obtained one
     // replaces the unpacked line, else gets a line of its own.
     stock("01", "P2", 5, 250, 50);
-    BillWindows::registerModal("TFormKC_CLD_POS", [](QWidget* owner, const QString&) {
-        return new QDialog(owner);
-    });
+    BillWindows::registerModal("TFormKC_CLD_POS",
+                               [](QWidget* owner, const QString&) { return new QDialog(owner); });
     for (const char* unpacked : {"P1", "P9"})
         prompt.answerModal([unpacked](QDialog* d) {
             d->setProperty("UnpackedCode", QString::fromLatin1(unpacked));
@@ -356,8 +376,7 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "");
 
     const QString no = f->Edit_ID->text();
-    exec("insert into YGD_ZB(ID,DWBM,LXDH,ID_XSD,SH) values('Y1','H1','13800000000',?,'T')",
-         {no});
+    exec("insert into YGD_ZB(ID,DWBM,LXDH,ID_XSD,SH) values('Y1','H1','13800000000',?,'T')", {no});
     exec("insert into YGD_MX(ID,N01) values('Y1','-2.50')");
     f->Edit_ID->clear();
     f->Edit_ID->setText(no);

@@ -30,8 +30,8 @@ QString SalePriceColumn() {
 }
 
 QString SalesPriceColumnOf(const Dataset& partner, const QString& salesType, bool& member) {
-    member = partner.isOpen() && !partner.isEmpty() &&
-             partner.asInteger(QStringLiteral("DWLX")) == 3;
+    member =
+        partner.isOpen() && !partner.isEmpty() && partner.asInteger(QStringLiteral("DWLX")) == 3;
     if (!member)
         return salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
     const QString column =
@@ -190,7 +190,8 @@ void SalesBill::copyReferenceLines(const QString& headerTable, const QString& bi
         throw DbError(QStringLiteral("无效的单据类型：") + kind);
     const bool receipt = kind == QLatin1String("RKD");
     Dataset source(&connection());
-    source.open(QStringLiteral("select * from ") + kind + QStringLiteral("_MX where ID=? order by XH"),
+    source.open(QStringLiteral("select * from ") + kind +
+                    QStringLiteral("_MX where ID=? order by XH"),
                 {billNo});
     Dataset& line = SQL_MX;
     for (int r = 0; r < source.recordCount(); ++r) {

@@ -51,7 +51,7 @@ void copyProductColumns(const Dataset& product, Dataset& line) {
 
 QString flag(const Dataset& product, const char* field) {
     return product.asString(QLatin1String(field)) == QLatin1String("T") ? QStringLiteral("T")
-                                                                         : QStringLiteral("F");
+                                                                        : QStringLiteral("F");
 }
 
 QString replenishedRefusal(const QString& bhd, const QString& action) {
@@ -116,8 +116,7 @@ void SalesOrder::priceCurrentLine(bool repricing) {
         TFormDM::RecalcRowAfterChange(SalePriceColumn(), line, ready, false);
 }
 
-void SalesOrder::openSalesRecord(Dataset& rows, const QString& customer,
-                                 const QString& product) {
+void SalesOrder::openSalesRecord(Dataset& rows, const QString& customer, const QString& product) {
     if (customer.isEmpty() || product.isEmpty()) {
         rows.close();
         return;

@@ -379,7 +379,8 @@ bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
         return false;
     const int column = DBGridEh1->currentIndex().column();
     if (column == DBGridEh1->indexOfField(QStringLiteral("SK")) &&
-        DecimalRounding::roundHalfAway(header_.asFloat(QStringLiteral("XJS")) - header_.asFloat(QStringLiteral("YJS")), 2) ==
+        DecimalRounding::roundHalfAway(
+            header_.asFloat(QStringLiteral("XJS")) - header_.asFloat(QStringLiteral("YJS")), 2) ==
             0) {
         btOK->setFocus();
         return true;

@@ -514,7 +514,8 @@ void TBillForm::UpdateAuditState() {
     btOK->setEnabled(open && !audited);
     btNotOK->setEnabled(open && audited);
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
-    btDYPZ->setEnabled(open && bool(voucherWindow) && doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
+    btDYPZ->setEnabled(open && bool(voucherWindow) &&
+                       doc_->SQL_ZB.hasField(QStringLiteral("PZH")) &&
                        !doc_->SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty());
     DMWindows::SetEditorsEnabled(this, !audited, 5);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);

@@ -228,13 +228,20 @@ void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
-    if (CheckFilled(this, dept, QStringLiteral("部门"))) {
+    if (productNeedsDepartment() && CheckFilled(this, dept, QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return;
     }
-    QStringList list = {StoreOfDepartment(document().connection(), dept), pickPriceColumn(),
-                        kind()};
-    if (BillChoosers::instance().ChooseStockProduct(list))
+    QStringList list;
+    bool chosen = false;
+    if (picksFromStock()) {
+        list = {StoreOfDepartment(document().connection(), dept), pickPriceColumn(), kind()};
+        chosen = BillChoosers::instance().ChooseStockProduct(list);
+    } else {
+        list = {QString()};
+        chosen = BillChoosers::instance().ChooseProduct(list);
+    }
+    if (chosen)
         enterChosenProducts(list);
 }
 

@@ -19,7 +19,7 @@ public:
     void FormCreate() override;
     // A typed line discount: refused on a line that may not be discounted.
     void SQL_MXZKSetText(const QString& text);
-    // Several products from the store's stock list, one line each.
+    // Several products from the store's stock list (or the plain product list), one line each.
     void DBGridEh1Columns1EditButtonClick() override;
     // The customer's consumption and optometry records, when a customer is set.
     void tbXFClick();
@@ -40,6 +40,8 @@ protected:
     virtual QString pickPriceColumn() const = 0;
     // The typed line discount goes through SQL_MXZKSetText.
     virtual bool guardsLineDiscount() const { return false; }
+    // The product column's button offers the store's stock, not every product.
+    virtual bool picksFromStock() const { return true; }
     // Product entry asks for the department first (not on the replenishment bill).
     virtual bool productNeedsDepartment() const { return true; }
     // The barcode box at that header cell; Enter hands its text to Edit_CodebarKeyPress.

@@ -2,9 +2,10 @@
 
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
-#include "trade/ui/BillChoosers.h"
 #include "trade/ui/BillDialog.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +13,7 @@ TFormXS_BHD::TFormXS_BHD(QWidget* owner)
     : TSalesBillWindow(std::make_unique<ReplenishmentBill>(TFormDM::Instance().MainConnection),
                        QStringLiteral("销售补货单"), owner) {
     setObjectName(QStringLiteral("FormXS_BHD"));
+    headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 2, 0, Qt::AlignRight);
     addBarcodeBox(2, 1);
     // Nothing is settled or booked on a replenishment bill.
     btJSLC->hide();
@@ -58,8 +60,8 @@ void TFormXS_BHD::declareLineColumns(DBGrid* grid) {
     const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
     for (int i = 0; i < 4; ++i)
         grid->addColumn(QStringLiteral("SX0%1").arg(i + 1),
-                        labels[i]->isEmpty() ? QStringLiteral("属性%1").arg(i + 1) : *labels[i],
-                        60, false);
+                        labels[i]->isEmpty() ? QStringLiteral("属性%1").arg(i + 1) : *labels[i], 60,
+                        false);
     grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("DJ"), QStringLiteral("零售价"), 60, true);
@@ -107,14 +109,6 @@ void TFormXS_BHD::billShown() {
 bool TFormXS_BHD::EnterProduct(const QString& code, int mode) {
     bill().storeCode = storeCode();
     return enterSalesProduct(bill(), code, mode);
-}
-
-void TFormXS_BHD::DBGridEh1Columns1EditButtonClick() {
-    if (!isOpenUnaudited())
-        return;
-    QStringList list = {QString()};
-    if (BillChoosers::instance().ChooseProduct(list))
-        enterChosenProducts(list);
 }
 
 bool TFormXS_BHD::kindHotKey(int action) {

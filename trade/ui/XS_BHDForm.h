@@ -28,7 +28,6 @@ public:
     const QString& lastNumber() const { return lastNumber_; }
 
     bool EnterProduct(const QString& code, int mode) override;
-    void DBGridEh1Columns1EditButtonClick() override;
     bool CheckLines() override { return TBillForm::CheckLines(); }
 
 protected:
@@ -38,6 +37,7 @@ protected:
     bool hasPartner() const override { return false; }
     QList<QPair<QString, QString>> partnerBalanceFields() const override { return {}; }
     bool productNeedsDepartment() const override { return false; }
+    bool picksFromStock() const override { return false; }
     QString pickPriceColumn() const override { return {}; }
     void recalcRow(const QString& field) override;
     bool saveBeforeAuditRight() const override { return true; }

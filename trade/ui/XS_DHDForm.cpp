@@ -52,7 +52,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* owner)
     DBGridEh2->setDataset(&SQL_XSJL);
     DBGridEh2->beginUpdate();
     const std::pair<const char*, const char*> columns[] = {
-        {"RQ", "日期"}, {"ID", "单据编号"}, {"SL", "数量"},     {"DJ", "单价"}, {"JE", "金额"},
+        {"RQ", "日期"}, {"ID", "单据编号"}, {"SL", "数量"},      {"DJ", "单价"}, {"JE", "金额"},
         {"SE", "税额"}, {"HJ", "价税合计"}, {"JBRMC", "经办人"}, {"BZ", "备注"}};
     for (const auto& [field, title] : columns)
         DBGridEh2->addColumn(QLatin1String(field), QString::fromUtf8(title), 70);
@@ -83,9 +83,8 @@ void TFormXS_DHD::declareLineColumns(DBGrid* grid) {
 }
 
 QStringList TFormXS_DHD::lineNumberFields() const {
-    return TBillForm::lineNumberFields() + QStringList{QStringLiteral("DJ_LSJ"),
-                                                       QStringLiteral("DJ_ZDJ"),
-                                                       QStringLiteral("KCSL")};
+    return TBillForm::lineNumberFields() +
+           QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ"), QStringLiteral("KCSL")};
 }
 
 QList<QPair<QString, QString>> TFormXS_DHD::partnerBalanceFields() const {
@@ -173,10 +172,9 @@ bool TFormXS_DHD::EnterProduct(const QString& code, int mode) {
 
 void TFormXS_DHD::DBEdit_SPBMChange() {
     const bool open = order().isOpen() && SQL_MX().isOpen() && !SQL_MX().isEmpty();
-    SalesOrder::openSalesRecord(SQL_XSJL,
-                                order().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM"))
-                                                 : QString(),
-                                open ? SQL_MX().asString(QStringLiteral("SPBM")) : QString());
+    SalesOrder::openSalesRecord(
+        SQL_XSJL, order().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString(),
+        open ? SQL_MX().asString(QStringLiteral("SPBM")) : QString());
 }
 
 // ---- header -----------------------------------------------------------------------------------

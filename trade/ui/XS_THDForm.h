@@ -38,6 +38,8 @@ protected:
     QString printTitle() const override { return QStringLiteral("销售退货单"); }
     void headerFieldChanged(const QString& field) override;
     bool settlementChecked() override;
+    bool picksFromStock() const override { return false; }
+    bool guardsLineDiscount() const override { return true; }
     QString pickPriceColumn() const override {
         return static_cast<const SalesReturn&>(document()).priceColumn;
     }

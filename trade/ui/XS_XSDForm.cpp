@@ -1,15 +1,15 @@
 #include "trade/ui/XS_XSDForm.h"
 
+#include "masterdata/ui/Kc006Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
+#include "shell/ui/OpenDJForm.h"
 #include "trade/document/SaleNotice.h"
 #include "trade/ui/AssignJE2Form.h"
-#include "masterdata/ui/Kc006Form.h"
-#include "shell/ui/OpenDJForm.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/BillDialog.h"
 #include "trade/ui/XS_BHDForm.h"
@@ -267,6 +267,9 @@ void TFormXS_XSD::billShown() {
 }
 
 void TFormXS_XSD::kindAuditStateChanged(bool audited) {
+    // Unpacking needs its window, which the counter brings.
+    tbCL->setEnabled(!audited && bill().isOpen() &&
+                     BillWindows::contains(QStringLiteral("TFormKC_CLD_POS")));
     btAssignJE->setEnabled(!audited && bill().isOpen() &&
                            methodKind(bill().SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 9);
     showSettlement();
@@ -677,9 +680,9 @@ void TFormXS_XSD::frReport1GetValue(const QString& name, QString& value) {
 void TFormXS_XSD::PopupMenu1_DHDClick(const QString& headerTable) {
     SalesBill& b = bill();
     const bool receipt = headerTable == QLatin1String("RKD_ZB");
-    const QString title = receipt                                      ? QStringLiteral("采购入库单")
+    const QString title = receipt ? QStringLiteral("采购入库单")
                           : headerTable == QLatin1String("XDD_ZB") ? QStringLiteral("销售订货单")
-                                                                     : QStringLiteral("销售出库单");
+                                                                   : QStringLiteral("销售出库单");
     const QString number = pickReference(
         headerTable, title, receipt ? QString() : b.SQL_ZB.asString(QStringLiteral("DWBM")));
     if (number.isEmpty())
