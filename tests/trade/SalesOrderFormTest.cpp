@@ -184,11 +184,14 @@ TEST_P(SalesOrderFormTest, ReplenishmentByHandWithTheBarcodeBox) {
     b.btNotOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
 
-    // A new bill without department refuses to save with the department's question.
-    b.tbADDClick();
-    b.SQL_ZB().setValue("BMBM", QVariant());
-    b.Edit_CodebarKeyPress("P1");
-    EXPECT_FALSE(b.SaveBill(true));
+    // An order that does not exist gives a new bill without department or lines, and its save
+    // asks for the department.
+    std::unique_ptr<BillDialog> none(TFormXS_BHD::CreateWithOrder(nullptr, {}, "NOPE"));
+    auto& n = *static_cast<TFormXS_BHD*>(none->form());
+    ASSERT_TRUE(n.document().isNew());
+    EXPECT_EQ(n.SQL_ZB().asString("BMBM"), "");
+    n.Edit_CodebarKeyPress("P1");
+    EXPECT_FALSE(n.SaveBill(true));
     EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[部门]！"));
 }
 

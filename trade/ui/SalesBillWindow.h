@@ -37,7 +37,7 @@ protected:
     bool purchaseSide() const override { return false; }
 
     // The BM_SP price column the pick-lists show.
-    virtual QString pickPriceColumn() const = 0;
+    virtual QString pickPriceColumn() const { return QStringLiteral("LSJ"); }
     // The typed line discount goes through SQL_MXZKSetText.
     virtual bool guardsLineDiscount() const { return false; }
     // The product column's button offers the store's stock, not every product.
