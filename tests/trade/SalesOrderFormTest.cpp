@@ -145,8 +145,24 @@ TEST_P(SalesOrderFormTest, CustomerRepricesAndDiscountGuard) {
     typeLine(*f, "ZK", "50");
     EXPECT_EQ(prompt.last().text, QStringLiteral("该商品不允许打折！"));
     EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("ZK"), 100);
-    // The sales record follows the current line's product.
+    // The sales record shows the customer's sales of the current line's product, newest first.
     EXPECT_FALSE(f->SQL_XSJL.isOpen() && !f->SQL_XSJL.isEmpty());
+    const struct {
+        const char* id;
+        QDate date;
+        const char* customer;
+    } sales[] = {
+        {"S1", {2026, 3, 1}, "H1"}, {"S2", {2026, 3, 9}, "H1"}, {"S3", {2026, 3, 10}, "K1"}};
+    for (const auto& sale : sales) {
+        exec("insert into XSD_ZB(ID,RQ,DWBM,SH) values(?,?,?,'F')",
+             {QString::fromLatin1(sale.id), sale.date, QString::fromLatin1(sale.customer)});
+        exec("insert into XSD_MX(ID,XH,SPBM,SL,DJ,JE,HJ) values(?,1,'P1',1,150,150,150)",
+             {QString::fromLatin1(sale.id)});
+    }
+    f->SQL_MX().setRecNo(1);
+    ASSERT_TRUE(f->SQL_XSJL.isOpen());
+    ASSERT_EQ(f->SQL_XSJL.recordCount(), 2);
+    EXPECT_EQ(f->SQL_XSJL.valueAt(0, "ID").toString(), "S2");
 }
 
 // The replenishment bill asks for neither partner nor settlement method, takes products and
