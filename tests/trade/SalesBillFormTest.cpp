@@ -384,6 +384,10 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "13800000000");
     EXPECT_EQ(value("YGD_MX.\"N01\""), "-2.50");
     EXPECT_EQ(value("SQL_ZB.\"DWMC\""), QStringLiteral("李女士"));
+    // The amount spelled out is what is due: the total less the reduction.
+    f->SQL_ZB().setValue("TJE", 5);
+    EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("YJS"), 50);
+    EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
 }
 
 TRADE_ENGINES(SalesBillFormTest);
