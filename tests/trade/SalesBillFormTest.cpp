@@ -1,6 +1,13 @@
+#include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "shell/ui/OpenDJForm.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
+#include "trade/ui/BillChoosers.h"
+#include "trade/ui/BillDialog.h"
+#include "trade/ui/CX_CKDJForm.h"
+#include "trade/ui/XS_BHDForm.h"
+#include "trade/ui/XS_THDForm.h"
 #include "trade/ui/XS_XSDForm.h"
 #include <QLabel>
 
@@ -8,6 +15,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,7 +43,7 @@ protected:
         f->tbADDClick();
         return f;
     }
-    void typeLine(TFormXS_XSD& f, const char* field, const QString& text) {
+    void typeLine(TBillForm& f, const char* field, const QString& text) {
         DatasetFields::of(f.SQL_MX()).setText(QLatin1String(field), text);
     }
 };
@@ -135,6 +144,255 @@ TEST_P(SalesBillFormTest, PrintingMarksTheBillPrinted) {
     f->tbPrintClick();
     ASSERT_EQ(prompt.count(), 2) << prompt.texts().join('\n').toStdString();
     EXPECT_EQ(prompt.shown()[1].kind, QStringLiteral("modal"));
+}
+
+// Answers the pick-lists of a bill window: the stock list with fixed codes, keeping what it was
+// asked.
+class PickedCodes : public BillChoosers {
+public:
+    explicit PickedCodes(QStringList codes) : codes_(std::move(codes)) {
+        BillChoosers::install(this);
+    }
+    ~PickedCodes() override { BillChoosers::install(nullptr); }
+    bool ChooseStockProduct(QStringList& list) override {
+        asked = QStringList{"stock"} + list;
+        list = codes_;
+        return true;
+    }
+    bool ChooseProduct(QStringList& list) override {
+        asked = QStringList{"plain"} + list;
+        list = codes_;
+        return true;
+    }
+    QStringList asked;
+
+private:
+    QStringList codes_;
+};
+
+// Chooses bill number in the reference picker the window opens.
+void chooseReference(ScriptedPrompt& prompt, const QString& number) {
+    prompt.answerModal([number](QDialog* d) {
+        auto* picker = qobject_cast<TFormCX_CKDJ*>(d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return 0;
+        EXPECT_TRUE(picker->listing().locate("ID", number));
+        picker->tbChoiceClick();
+        return picker->result();
+    });
+}
+
+// The reference menu: a sales order's lines keep their prices; a receipt's are priced afresh at
+// the customer's prices with the receipt's price as their cost. The first copy fills the empty
+// line, the next one appends.
+TEST_P(SalesBillFormTest, ReferenceCopiesFromOrderAndReceipt) {
+    exec("insert into XDD_ZB(ID,RQ,BMBM,DWBM,JBRBM,SH) values('D1',?,'01','K1','000','T')",
+         {ServerDate});
+    exec("insert into XDD_MX(ID,XH,SPBM,SPMC,SL,YJ,ZK,DJ,JE,HJ,DJ_LSJ,ZP,DZ,JF) "
+         "values('D1',1,'P1','树脂镜片',2,160,90,144,288,288,160,'F','T','T')");
+    exec("insert into RKD_ZB(ID,RQ,BMBM,DWBM,JBRBM,SH) values('R1',?,'01','G1','000','T')",
+         {ServerDate});
+    exec("insert into RKD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ) "
+         "values('R1',1,'P2','镜架',3,42,126,126)");
+    auto f = newSale("K1");
+    chooseReference(prompt, "D1");
+    f->PopupMenu1_DHDClick("XDD_ZB");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1) << prompt.texts().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("DJ"), 144);
+    EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("CBJJ"), 50); // the store's average cost
+    chooseReference(prompt, "R1");
+    f->PopupMenu1_DHDClick("RKD_ZB");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 2);
+    EXPECT_EQ(f->SQL_MX().recNo(), 1);
+    EXPECT_EQ(f->SQL_MX().valueAt(1, "SPBM").toString(), "P2");
+    EXPECT_DOUBLE_EQ(f->SQL_MX().valueAt(1, "DJ").toDouble(), 100); // P2's LSJ
+    EXPECT_DOUBLE_EQ(f->SQL_MX().valueAt(1, "CBJJ").toDouble(), 42);
+    EXPECT_DOUBLE_EQ(f->SQL_MX().valueAt(1, "SL").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("ZHJ"), 588);
+    EXPECT_EQ(scalar("select count(*) from XDD_MX where ID='D1'").toInt(), 1);
+}
+
+// The product column's button takes several products from the store's stock list, one line
+// each; a typed discount on a line that may not be discounted is refused.
+TEST_P(SalesBillFormTest, StockListPicksSeveralAndDiscountGuard) {
+    stock("01", "P2", 5, 250, 50);
+    exec("update BM_SP set DZ_FLAG='F'");
+    auto f = newSale("K1");
+    PickedCodes picked({"P1", "P2"});
+    f->DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(picked.asked, (QStringList{"stock", "01", "LSJ", "XSD"}));
+    ASSERT_EQ(f->SQL_MX().recordCount(), 2);
+    EXPECT_EQ(f->SQL_MX().valueAt(0, "SPBM").toString(), "P1");
+    EXPECT_EQ(f->SQL_MX().valueAt(1, "SPBM").toString(), "P2");
+    prompt.clear();
+    typeLine(*f, "ZK", "50");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该商品不允许打折！"));
+    EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("ZK"), 100);
+
+    // A return offers every product, after the department, and guards its discounts alike.
+    TFormXS_THD r;
+    r.FormCreate();
+    r.tbADDClick();
+    r.SQL_ZB().setValue("BMBM", QVariant());
+    prompt.clear();
+    r.DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[部门]！"));
+    r.SQL_ZB().setValue("BMBM", "01");
+    r.DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(picked.asked, (QStringList{"plain", ""}));
+    ASSERT_EQ(r.SQL_MX().recordCount(), 2);
+    typeLine(r, "ZK", "50");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该商品不允许打折！"));
+}
+
+// The side buttons open the customer's records, the stock of the product in every store, and
+// the replenishment bill kept in the settings, whose last number is written back.
+TEST_P(SalesBillFormTest, SideWindows) {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("Default.ini"));
+    IniFile* saved = IniDefault;
+    IniDefault = &ini;
+    auto f = newSale("K1");
+    typeLine(*f, "SPBM", "P1");
+    QStringList shown;
+    for (int i = 0; i < 3; ++i)
+        prompt.answerModal([&](QDialog* d) {
+            shown << d->objectName();
+            return 0;
+        });
+    f->tbXFClick();
+    f->tbYGClick();
+    EXPECT_TRUE(f->runHotKey(410));
+    EXPECT_EQ(shown, (QStringList{"FormCX_XFJL", "FormCX_YGJL", "FormKc006"}));
+
+    QString made;
+    prompt.answerModal([&](QDialog* d) {
+        auto* b = static_cast<TFormXS_BHD*>(static_cast<BillDialog*>(d)->form());
+        EXPECT_FALSE(b->document().isOpen()); // no number kept yet: no bill
+        b->tbADDClick();
+        b->Edit_CodebarKeyPress("P1");
+        EXPECT_TRUE(b->SaveBill(true));
+        made = b->Edit_ID->text();
+        return 0;
+    });
+    f->tbBHClick();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(ini.readString("XSD", "ID_BHD"), made);
+    prompt.answerModal([&](QDialog* d) {
+        auto* b = static_cast<TFormXS_BHD*>(static_cast<BillDialog*>(d)->form());
+        EXPECT_EQ(b->SQL_ZB().asString("ID"), made);
+        return 0;
+    });
+    f->tbBHClick();
+    IniDefault = saved;
+
+    // The unpacking window names the unpacked and the obtained product; the obtained one
+    // replaces the unpacked line, else gets a line of its own.
+    stock("01", "P2", 5, 250, 50);
+    QStringList asked;
+    TSalesBillWindow::unpackingWindow = [&asked](QWidget* owner, const QString& dept,
+                                                 const QString& product) {
+        asked << dept + "/" + product;
+        return new QDialog(owner);
+    };
+    for (const char* unpacked : {"P1", "P9"})
+        prompt.answerModal([unpacked](QDialog* d) {
+            d->setProperty("PackCode", QString::fromLatin1(unpacked));
+            d->setProperty("PieceCode", QStringLiteral("P2"));
+            return 0;
+        });
+    f->tbCLClick();
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P2");
+    f->tbCLClick();
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+    EXPECT_EQ(asked, (QStringList{"01/P1", "01/P2"}));
+    TSalesBillWindow::unpackingWindow = nullptr;
+}
+
+// Enter in the split's grid steps through the lines, round to the first, and goes to OK once
+// the received column settles what is due.
+TEST_P(SalesBillFormTest, EnterInTheSplitGrid) {
+    auto f = newSale("K1");
+    typeLine(*f, "SPBM", "P1");
+    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("09"));
+    f->DBLookupComboboxEh_JSFSKeyValueChanged();
+    prompt.answerModal([&f](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->FormShow();
+        Dataset& lines = f->SQL_JS();
+        const int count = lines.recordCount();
+        const int sk = split->DBGridEh1->indexOfField("SK");
+        lines.setRecNo(count - 1);
+        split->DBGridEh1->setCurrentIndex(split->DBGridEh1->model()->index(count - 2, sk));
+        EXPECT_TRUE(split->DBGridEh1KeyPress(Qt::Key_Return));
+        EXPECT_EQ(lines.recNo(), count);
+        EXPECT_TRUE(split->DBGridEh1KeyPress(Qt::Key_Enter));
+        EXPECT_EQ(lines.recNo(), 1);
+        EXPECT_FALSE(split->DBGridEh1KeyPress(Qt::Key_Tab));
+        split->split().enterReceived(split->split().lineOfKind(0), 160);
+        EXPECT_TRUE(split->DBGridEh1KeyPress(Qt::Key_Return));
+        EXPECT_EQ(split->focusWidget(), split->btOK);
+        return 0;
+    });
+    f->btAssignJEClick();
+}
+
+// The sales bill's own print variables: page subtotals, the member card, a method's amount and
+// the optometry record made for the sale.
+TEST_P(SalesBillFormTest, OwnPrintVariables) {
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C2','H1',?,'在用','')",
+         {QDate(2027, 1, 1)});
+    exec("insert into HY_CARD(CARD,KHBM,YXQZ,STATE,MM) values('C9','H1',?,'在用','')",
+         {QDate(2027, 1, 1)});
+    auto f = newSale("H1");
+    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("01"));
+    f->DBLookupComboboxEh_JSFSKeyValueChanged();
+    typeLine(*f, "SPBM", "P1");
+    for (int i = 2; i <= 10; ++i) {
+        f->SQL_MX().append();
+        typeLine(*f, "SPBM", "P1");
+        typeLine(*f, "DJ", QString::number(i));
+    }
+    f->SQL_MX().setRecNo(1);
+    typeLine(*f, "DJ", "1");
+    ASSERT_TRUE(f->SQL_ZBSKSetText("55"));
+    ASSERT_TRUE(f->SaveBill(true)) << prompt.texts().join('\n').toStdString();
+    auto value = [&](const QString& name) {
+        QString v = QStringLiteral("empty");
+        f->frReport1GetValue(name, v);
+        return v;
+    };
+    EXPECT_EQ(value("AllRows"), "7"); // no rows set in the format
+    const struct {
+        int line;
+        const char* subtotal;
+    } pages[] = {{1, "1.00"}, {7, "28.00"}, {8, "8.00"}, {10, "27.00"}};
+    for (const auto& p : pages) {
+        f->SQL_MX().setRecNo(p.line);
+        EXPECT_EQ(value("CurrentXJ"), p.subtotal) << p.line;
+    }
+    EXPECT_EQ(value("HYKH"), "C2");
+    f->bill().cardNumber = "C9";
+    EXPECT_EQ(value("HYKH"), "C9");
+    EXPECT_EQ(value("JSFS#01"), "55.00");
+    EXPECT_EQ(value("JSFS#05"), "0.00");
+    EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "");
+
+    const QString no = f->Edit_ID->text();
+    exec("insert into YGD_ZB(ID,DWBM,LXDH,ID_XSD,SH) values('Y1','H1','13800000000',?,'T')", {no});
+    exec("insert into YGD_MX(ID,N01) values('Y1','-2.50')");
+    f->Edit_ID->clear();
+    f->Edit_ID->setText(no);
+    f->Edit_IDExit();
+    EXPECT_EQ(value("YGD_ZB.\"LXDH\""), "13800000000");
+    EXPECT_EQ(value("YGD_MX.\"N01\""), "-2.50");
+    EXPECT_EQ(value("SQL_ZB.\"DWMC\""), QStringLiteral("李女士"));
+    // The amount spelled out is what is due: the total less the reduction.
+    f->SQL_ZB().setValue("TJE", 5);
+    EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("YJS"), 50);
+    EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
 }
 
 TRADE_ENGINES(SalesBillFormTest);

@@ -1,5 +1,6 @@
 #include "trade/document/SalesBill.h"
 
+#include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -18,18 +19,83 @@ double money(double v) {
     return DecimalRounding::roundHalfAway(v, 2);
 }
 
-QString salePriceColumn() {
-    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
-}
-
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");
 }
 
 } // namespace
 
+QString SalePriceColumn() {
+    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
+}
+
+QString SalesPriceColumnOf(const Dataset& partner, const QString& salesType, bool& member) {
+    member =
+        partner.isOpen() && !partner.isEmpty() && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    if (!member)
+        return salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
+    const QString column =
+        PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
+    return IsProductPriceColumn(column) ? column : QStringLiteral("LSJ");
+}
+
+double SearchSalePrice(const QString& store, const QString& product, const QString& column,
+                       const QDate& date, bool& adjusted) {
+    double price = GetAdjustedPrice(store, product, column, date.isValid() ? date : ServerDate);
+    adjusted = price > 0;
+    if (price <= 0)
+        price = GetDeptPrice(store, product, column);
+    if (price <= 0)
+        price = GetProductFloat(column, product);
+    return price;
+}
+
 SalesBill::SalesBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn) {}
+    : BusinessDocument(QStringLiteral("XSD"), conn), promotions(&conn), optometry(&conn),
+      optometryLines(&conn) {}
+
+void SalesBill::openOptometryRecord() {
+    optometry.close();
+    optometryLines.close();
+    if (!isOpen() || isNew())
+        return;
+    optometry.open(connection().dialect().limit(
+                       QStringLiteral("select * from YGD_ZB where ID_XSD=? order by ID"), 1),
+                   {billNo()});
+    if (optometry.isEmpty()) {
+        optometry.close();
+        return;
+    }
+    optometryLines.open(QStringLiteral("select * from YGD_MX where ID=?"),
+                        {optometry.value(QStringLiteral("ID"))});
+}
+
+double SalesBill::pageSubtotal(int recNo, int rowsPerPage) const {
+    if (rowsPerPage <= 0 || recNo <= 0 || !SQL_MX.isOpen())
+        return 0;
+    const int last = qMin(recNo, SQL_MX.recordCount());
+    double sum = 0;
+    for (int r = (recNo - 1) / rowsPerPage * rowsPerPage; r < last; ++r)
+        sum += SQL_MX.valueAt(r, QStringLiteral("HJ")).toDouble();
+    return money(sum);
+}
+
+QString SalesBill::memberCardForPrint() {
+    if (!cardNumber.isEmpty() || !isOpen())
+        return cardNumber;
+    return connection()
+        .scalar(connection().dialect().limit(
+                    QStringLiteral("select CARD from HY_CARD where KHBM=? order by CARD"), 1),
+                {SQL_ZB.value(QStringLiteral("DWBM"))})
+        .toString();
+}
+
+double SalesBill::settledWith(const QString& methodCode) const {
+    for (int r = 0; SQL_JS.isOpen() && r < SQL_JS.recordCount(); ++r)
+        if (SQL_JS.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
+            return SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
+    return 0;
+}
 
 void SalesBill::newBillDefaults(Dataset& header) {
     discount = 100;
@@ -50,16 +116,8 @@ void SalesBill::loadPromotions() {
 
 void SalesBill::applyPriceKind(const Dataset& partner) {
     const bool known = partner.isOpen() && !partner.isEmpty();
-    member = known && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    priceColumn = SalesPriceColumnOf(partner, salesType, member);
     doublePoints = known && isT(partner.value(QStringLiteral("SB_FLAG")));
-    if (member) {
-        priceColumn = PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
-        if (!IsProductPriceColumn(priceColumn))
-            priceColumn = QStringLiteral("LSJ");
-    } else {
-        priceColumn =
-            salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
-    }
     discount = SalesPricing::currentDiscount(
         member, known ? partner.asFloat(QStringLiteral("SYZK")) : 0, StoreDiscountRate);
 }
@@ -100,18 +158,8 @@ void SalesBill::fillLineFromProduct(const Dataset& product) {
         if (line.asString(QLatin1String(flag)).isEmpty())
             line.setValue(QLatin1String(flag), QStringLiteral("F"));
     const QString code = product.asString(QStringLiteral("BM"));
-    const QVariant shelf = connection().scalar(
-        QStringLiteral("select HWBH from SP_HWBH where BMBM=? and SPBM=?"), {storeCode, code});
-    line.setValue(QStringLiteral("HWBH"), shelf.isValid() && !shelf.toString().isEmpty()
-                                              ? shelf
-                                              : product.value(QStringLiteral("HWBH")));
-    double cost = connection()
-                      .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
-                              {storeCode, code})
-                      .toDouble();
-    if (cost == 0 && AllowNegativeStock)
-        cost = product.asFloat(QStringLiteral("JJ"));
-    line.setValue(QStringLiteral("CBJJ"), cost);
+    line.setValue(QStringLiteral("HWBH"), shelfOf(code, product.value(QStringLiteral("HWBH"))));
+    line.setValue(QStringLiteral("CBJJ"), stockCost(code, product.asFloat(QStringLiteral("JJ"))));
     if (DefaultTaxRate > 0)
         line.setValue(QStringLiteral("RT"), DefaultTaxRate);
     line.setValue(QStringLiteral("SL"), 1);
@@ -121,12 +169,80 @@ void SalesBill::fillLineFromProduct(const Dataset& product) {
     line.setValue(QStringLiteral("DJ_ZDJ"), product.value(QStringLiteral("ZDJ")));
 }
 
+QVariant SalesBill::shelfOf(const QString& product, const QVariant& productShelf) {
+    const QVariant shelf = connection().scalar(
+        QStringLiteral("select HWBH from SP_HWBH where BMBM=? and SPBM=?"), {storeCode, product});
+    return shelf.isValid() && !shelf.toString().isEmpty() ? shelf : productShelf;
+}
+
+double SalesBill::stockCost(const QString& product, double purchasePrice) {
+    const double cost =
+        connection()
+            .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
+                    {storeCode, product})
+            .toDouble();
+    return cost == 0 && AllowNegativeStock ? purchasePrice : cost;
+}
+
+void SalesBill::copyReferenceLines(const QString& headerTable, const QString& billNo) {
+    const QString kind = headerTable.left(headerTable.indexOf(QLatin1Char('_')));
+    if (!isPlainIdentifier(kind))
+        throw DbError(QStringLiteral("无效的单据类型：") + kind);
+    const bool receipt = kind == QLatin1String("RKD");
+    Dataset source(&connection());
+    source.open(QStringLiteral("select * from ") + kind +
+                    QStringLiteral("_MX where ID=? order by XH"),
+                {billNo});
+    Dataset& line = SQL_MX;
+    for (int r = 0; r < source.recordCount(); ++r) {
+        auto v = [&](const QString& f) {
+            return source.hasField(f) ? source.valueAt(r, f) : QVariant();
+        };
+        if (line.isEmpty() || !line.asString(QStringLiteral("SPBM")).isEmpty())
+            line.append();
+        line.edit();
+        for (const char* f : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "SL", "DEF1",
+                              "DEF2", "DEF3", "DEF4", "DEF5"})
+            line.setValue(QLatin1String(f), v(QLatin1String(f)));
+        line.setValue(QStringLiteral("YD"), QStringLiteral("F"));
+        const QString code = v(QStringLiteral("SPBM")).toString();
+        Dataset product(&connection());
+        product.open(QStringLiteral("select * from BM_SP where BM=?"), {code});
+        auto p = [&](const char* f) {
+            return product.isEmpty() ? QVariant() : product.value(QLatin1String(f));
+        };
+        line.setValue(QStringLiteral("HWBH"), shelfOf(code, p("HWBH")));
+        if (receipt) {
+            line.setValue(QStringLiteral("JFGZ"), p("JFGZ"));
+            line.setValue(QStringLiteral("JF"), isT(p("JF_FLAG")) ? "T" : "F");
+            line.setValue(QStringLiteral("ZP"), isT(p("ZP_FLAG")) ? "T" : "F");
+            line.setValue(QStringLiteral("DZ"), isT(p("DZ_FLAG")) ? "T" : "F");
+            if (DefaultTaxRate > 0)
+                line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+            line.setValue(QStringLiteral("YJ"), QVariant());
+            line.setValue(QStringLiteral("YJ_HS"), QVariant());
+            line.setValue(QStringLiteral("DJ_LSJ"), p("LSJ"));
+            line.setValue(QStringLiteral("DJ_ZDJ"), p("ZDJ"));
+            line.setValue(QStringLiteral("CBJJ"), v(QStringLiteral("DJ")));
+            priceCurrentLine(true, true);
+        } else {
+            for (const char* f : {"JFGZ", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "DJ_LSJ", "DJ_ZDJ",
+                                  "JE", "RT", "SE", "HJ", "ZP", "DZ", "JF"})
+                line.setValue(QLatin1String(f), v(QLatin1String(f)));
+            line.setValue(QStringLiteral("CBJJ"), stockCost(code, p("JJ").toDouble()));
+        }
+        line.post();
+    }
+    if (!line.isEmpty())
+        line.first();
+}
+
 void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
     Dataset& line = SQL_MX;
     const QString product = line.asString(QStringLiteral("SPBM"));
     if (product.isEmpty())
         return;
-    const QString column = salePriceColumn();
+    const QString column = SalePriceColumn();
     bool ready = true;
     if (line.state() == Dataset::Browse)
         line.edit();
@@ -136,16 +252,12 @@ void SalesBill::priceCurrentLine(bool repricing, bool fromReceipt) {
     }
     const QDate date =
         QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
-    double price =
-        GetAdjustedPrice(storeCode, product, priceColumn, date.isValid() ? date : ServerDate);
-    if (price > 0 && !fromReceipt) {
+    bool adjusted = false;
+    const double price = SearchSalePrice(storeCode, product, priceColumn, date, adjusted);
+    if (adjusted && !fromReceipt) {
         line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
         line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
     }
-    if (price <= 0)
-        price = GetDeptPrice(storeCode, product, priceColumn);
-    if (price <= 0)
-        price = GetProductFloat(priceColumn, product);
     line.setValue(QStringLiteral("ZK"), isT(line.value(QStringLiteral("DZ"))) ? discount : 100.0);
     line.setValue(column, price);
     if (repricing)
@@ -272,7 +384,7 @@ void SalesBill::applyGiftPromotion() {
             line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
             line.setValue(QStringLiteral("ZPCX"), QVariant());
             line.setValue(QStringLiteral("ZK"), 100);
-            line.setValue(salePriceColumn(), gift.value(priceColumn));
+            line.setValue(SalePriceColumn(), gift.value(priceColumn));
             TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
             line.post();
             at = line.recNo();

@@ -2,7 +2,19 @@
 
 #include "trade/document/BusinessDocument.h"
 
+#include <QDate>
 #include <QStringList>
+
+// The line column a found sales price goes into (SalePriceRule, DJ when unset).
+QString SalePriceColumn();
+// The BM_SP price column of a customer row for a sales type: a member's level price kind (LSJ
+// when unknown), else PFJ for wholesale and LSJ otherwise; member tells whether it is a member.
+QString SalesPriceColumnOf(const Dataset& partner, const QString& salesType, bool& member);
+// The sales price after the last price: the price adjustment in force on date, the store's own
+// price, the product's column, whichever comes first above 0; adjusted tells whether it was the
+// adjustment.
+double SearchSalePrice(const QString& store, const QString& product, const QString& column,
+                       const QDate& date, bool& adjusted);
 
 // The sales bill "销售出库单" (XSD): goods leave a store for a customer or member. Beside the
 // common cycle it prices lines (last price, adjustment, store price, product price), runs the
@@ -45,6 +57,11 @@ public:
     void fillLineFromProduct(const Dataset& product);
     // The price search for the current line; repricing recomputes with CalcRowByPriceRule.
     void priceCurrentLine(bool repricing, bool fromReceipt = false);
+    // Copies the lines of a purchase receipt, sales order or sales bill (its header table), each
+    // onto the current line when that holds no product, else onto a new one: a receipt's lines
+    // priced afresh at the receipt's cost, the others' prices as they stand. Then the first line
+    // is current.
+    void copyReferenceLines(const QString& headerTable, const QString& billNo);
     // Gift promotion of the current line; the cursor stays on it.
     void applyGiftPromotion();
     // Spend tiers over all lines; writes TJE.
@@ -59,6 +76,19 @@ public:
     void receivedChanged();
     // The settlement lines of a method: every active non-multi method for kind 9, else one.
     void rebuildSettlementLines(const Dataset& methods, const QString& methodCode);
+
+    // ---- printing ----
+    // The optometry record made for this sale (YGD_ZB by ID_XSD) and its lines; closed when the
+    // bill has none.
+    Dataset optometry, optometryLines;
+    void openOptometryRecord();
+    // The sum of HJ over the lines of the page that line recNo (from 1) lies on, up to it: the
+    // page subtotal at a page's last line and at the bill's end.
+    double pageSubtotal(int recNo, int rowsPerPage) const;
+    // The card read for the bill, else the customer's first card.
+    QString memberCardForPrint();
+    // JSJE of the settlement line of a method, 0 when there is none.
+    double settledWith(const QString& methodCode) const;
 
     // ---- saving and audit ----
     // The walk-in customer "30001 零散客户" the bill names is created with its save.
@@ -84,6 +114,11 @@ protected:
     void applyEffects(PostContext& ctx) override;
 
 private:
+    // The product's shelf in the store, else its own.
+    QVariant shelfOf(const QString& product, const QVariant& productShelf);
+    // The store's average cost of the product; the purchase price when 0 and negative stock is
+    // allowed.
+    double stockCost(const QString& product, double purchasePrice);
     void postLinesOut(PostContext& ctx);
     QStringList storedCoupons(PostContext& ctx);
 };

@@ -1,5 +1,8 @@
 #include "trade/document/SalesOrder.h"
 
+#include "trade/document/SalesBill.h"
+
+#include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -14,6 +17,43 @@ void setIfChanged(Dataset& ds, const QString& field, double value) {
         ds.setValue(field, value);
 }
 
+// The products of the order's and the replenishment bill's look-up, in LB, BM order.
+void openProducts(Connection& conn, Dataset& rows, const QString& code, int mode,
+                  const QString& store, bool withStock) {
+    const QString head =
+        withStock ? QStringLiteral("select P.*,(select sum(K.KCSL) from KC_KCDTB K where "
+                                   "K.SPBM=P.BM and K.BMBM=?) as KCSL from BM_SP P")
+                  : QStringLiteral("select P.* from BM_SP P");
+    QVariantList binds;
+    if (withStock)
+        binds << store;
+    QString where;
+    if (mode == 1) {
+        where = QStringLiteral("P.BM=?");
+        binds << code;
+    } else {
+        where = QStringLiteral("P.TM=? or P.BM=? or P.JP like ?");
+        binds << code << code << QLatin1Char('%') + code + QLatin1Char('%');
+    }
+    rows.open(head + QStringLiteral(" where P.QY_FLAG='T' and (") + where +
+                  QStringLiteral(") order by P.LB,P.BM"),
+              binds);
+}
+
+void copyProductColumns(const Dataset& product, Dataset& line) {
+    const std::pair<const char*, const char*> copied[] = {
+        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
+    for (const auto& [to, from] : copied)
+        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
+    line.setValue(QStringLiteral("SL"), 1);
+}
+
+QString flag(const Dataset& product, const char* field) {
+    return product.asString(QLatin1String(field)) == QLatin1String("T") ? QStringLiteral("T")
+                                                                        : QStringLiteral("F");
+}
+
 QString replenishedRefusal(const QString& bhd, const QString& action) {
     return QStringLiteral("该单已生成销售补货单[") + bhd + QStringLiteral("]，不能") + action +
            QStringLiteral("！");
@@ -24,7 +64,70 @@ QString replenishedRefusal(const QString& bhd, const QString& action) {
 SalesOrder::SalesOrder(Connection& conn) : BusinessDocument(QStringLiteral("XDD"), conn) {}
 
 void SalesOrder::newBillDefaults(Dataset& header) {
+    discount = 100;
     header.setValue(QStringLiteral("ZDZK"), 100);
+    header.setValue(QStringLiteral("LX"), salesType);
+}
+
+void SalesOrder::applyPriceKind(const Dataset& partner) {
+    priceColumn = SalesPriceColumnOf(partner, salesType, member);
+    const double level = member ? partner.asFloat(QStringLiteral("SYZK")) : 0;
+    discount = member && level != 0 ? level : 100;
+}
+
+void SalesOrder::findProducts(Dataset& rows, const QString& code, int mode) {
+    openProducts(connection(), rows, code, mode, storeCode, true);
+}
+
+void SalesOrder::fillLineFromProduct(const Dataset& product) {
+    Dataset& line = SQL_MX;
+    copyProductColumns(product, line);
+    line.setValue(QStringLiteral("JFGZ"), product.value(QStringLiteral("JFGZ")));
+    line.setValue(QStringLiteral("JF"), flag(product, "JF_FLAG"));
+    line.setValue(QStringLiteral("ZP"), flag(product, "ZP_FLAG"));
+    line.setValue(QStringLiteral("DZ"), flag(product, "DZ_FLAG"));
+    if (DefaultTaxRate > 0)
+        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
+    line.setValue(QStringLiteral("YJ"), QVariant());
+    line.setValue(QStringLiteral("YJ_HS"), QVariant());
+    line.setValue(QStringLiteral("DJ_LSJ"), product.value(QStringLiteral("LSJ")));
+    line.setValue(QStringLiteral("DJ_ZDJ"), product.value(QStringLiteral("ZDJ")));
+    line.setValue(QStringLiteral("KCSL"), storeStock(product.asString(QStringLiteral("BM"))));
+    line.setValue(QStringLiteral("ZK"),
+                  line.asString(QStringLiteral("DZ")) == QLatin1String("T") ? discount : 100.0);
+}
+
+void SalesOrder::priceCurrentLine(bool repricing) {
+    Dataset& line = SQL_MX;
+    const QString product = line.asString(QStringLiteral("SPBM"));
+    if (product.isEmpty())
+        return;
+    if (line.state() == Dataset::Browse)
+        line.edit();
+    const QDate date =
+        QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
+    bool adjusted = false;
+    const double price = SearchSalePrice(storeCode, product, priceColumn, date, adjusted);
+    line.setValue(SalePriceColumn(), price);
+    bool ready = true;
+    if (repricing)
+        TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
+    else
+        TFormDM::RecalcRowAfterChange(SalePriceColumn(), line, ready, false);
+}
+
+void SalesOrder::openSalesRecord(Dataset& rows, const QString& customer, const QString& product) {
+    if (customer.isEmpty() || product.isEmpty()) {
+        rows.close();
+        return;
+    }
+    Connection& conn = *rows.connection();
+    rows.open(conn.dialect().limit(
+                  QStringLiteral("select Z.RQ,Z.ID,M.SL,M.DJ,M.JE,M.SE,M.HJ,Z.JBRMC,Z.BZ from "
+                                 "XSD_ZB Z inner join XSD_MX M on M.ID=Z.ID where Z.DWBM=? and "
+                                 "M.SPBM=? order by Z.RQ desc,Z.ID desc"),
+                  10),
+              {customer, product});
 }
 
 QVariant SalesOrder::storeStock(const QString& productCode) {
@@ -161,6 +264,15 @@ void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
     if (!SQL_MX.isEmpty())
         SQL_MX.first();
     calcTotals();
+}
+
+void ReplenishmentBill::findProducts(Dataset& rows, const QString& code, int mode) {
+    openProducts(connection(), rows, code, mode, storeCode, false);
+}
+
+void ReplenishmentBill::fillLineFromProduct(const Dataset& product) {
+    copyProductColumns(product, SQL_MX);
+    SQL_MX.setValue(QStringLiteral("DJ"), product.value(QStringLiteral("LSJ")));
 }
 
 void ReplenishmentBill::lineChanged() {

@@ -11,6 +11,24 @@ public:
     explicit SalesOrder(Connection& conn);
 
     QString storeCode;
+    QString priceColumn = QStringLiteral("LSJ"); // the BM_SP column new prices come from
+    QString salesType = QStringLiteral("零售");
+    double discount = 100; // the member discount
+    bool member = false;
+
+    // A member's level discount (100 when 0) and price kind; PFJ or LSJ by the sales type for
+    // anyone else.
+    void applyPriceKind(const Dataset& partner);
+    // Active products for a code: mode 1 the exact code, otherwise the barcode or code equal to
+    // it or pinyin initials holding it; with the store's stock KCSL for display.
+    void findProducts(Dataset& rows, const QString& code, int mode);
+    // Fills the current line (in edit) from a product row: flags, prices, the store's stock.
+    void fillLineFromProduct(const Dataset& product);
+    // Adjustment, store or product price into the sales price column; a re-price keeps ZK and
+    // recomputes the row from the price.
+    void priceCurrentLine(bool repricing);
+    // The customer's last 10 sales lines of a product, newest first (closed when either is empty).
+    static void openSalesRecord(Dataset& rows, const QString& customer, const QString& product);
 
     // The store's stock of a product as a line records it: null when the store has no row.
     QVariant storeStock(const QString& productCode);
@@ -40,6 +58,18 @@ protected:
 class ReplenishmentBill : public BusinessDocument {
 public:
     explicit ReplenishmentBill(Connection& conn);
+
+    QString storeCode;
+    QString priceColumn; // the chooser of several matches shows no prices
+
+    // Active products for a code as the sales order finds them, without stock.
+    void findProducts(Dataset& rows, const QString& code, int mode);
+    // SPBM, SPMC, SX01..SX04, JLDW, SL 1 and DJ the retail price.
+    void fillLineFromProduct(const Dataset& product);
+    void priceCurrentLine(bool repricing) {
+        Q_UNUSED(repricing);
+        lineChanged();
+    }
 
     // The order's lines short of stock (SL above the recorded KCSL, an empty KCSL counting as
     // 0) appended as SL - KCSL at the order's retail price DJ_LSJ; ID_XDD := the order.

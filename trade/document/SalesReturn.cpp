@@ -3,6 +3,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/SalesBill.h"
 #include "trade/document/SalesPricing.h"
 
 #include <QHash>
@@ -16,10 +17,6 @@ double money(double v) {
 
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");
-}
-
-QString salePriceColumn() {
-    return SalePriceRule.isEmpty() ? QStringLiteral("DJ") : SalePriceRule;
 }
 
 void setIfChanged(Dataset& ds, const QString& field, const QVariant& value) {
@@ -41,19 +38,10 @@ void SalesReturn::newBillDefaults(Dataset& header) {
 
 void SalesReturn::applyPartner(const Dataset& partner) {
     const bool known = partner.isOpen() && !partner.isEmpty();
-    member = known && partner.asInteger(QStringLiteral("DWLX")) == 3;
+    priceColumn = SalesPriceColumnOf(partner, salesType, member);
     doublePoints = known && isT(partner.value(QStringLiteral("SB_FLAG")));
-    discount = 100;
-    if (member) {
-        const double level = partner.asFloat(QStringLiteral("SYZK"));
-        discount = level == 0 ? 100 : level;
-        priceColumn = PriceFieldOf(partner.asString(QStringLiteral("SYJG")), QStringLiteral("LSJ"));
-        if (!IsProductPriceColumn(priceColumn))
-            priceColumn = QStringLiteral("LSJ");
-    } else {
-        priceColumn =
-            salesType == QStringLiteral("批发") ? QStringLiteral("PFJ") : QStringLiteral("LSJ");
-    }
+    const double level = member ? partner.asFloat(QStringLiteral("SYZK")) : 0;
+    discount = level == 0 ? 100 : level;
 }
 
 // ---- lines ------------------------------------------------------------------------------------
@@ -109,23 +97,19 @@ void SalesReturn::priceCurrentLine(bool repricing) {
     }
     const QDate date =
         QDate::fromString(SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate);
-    double price =
-        GetAdjustedPrice(storeCode, product, priceColumn, date.isValid() ? date : ServerDate);
-    if (price > 0) {
+    bool adjusted = false;
+    const double price = SearchSalePrice(storeCode, product, priceColumn, date, adjusted);
+    if (adjusted) {
         // A promotional price is neither discounted nor scored.
         line.setValue(QStringLiteral("DZ"), QStringLiteral("F"));
         line.setValue(QStringLiteral("JF"), QStringLiteral("F"));
     }
-    if (price <= 0)
-        price = GetDeptPrice(storeCode, product, priceColumn);
-    if (price <= 0)
-        price = GetProductFloat(priceColumn, product);
     line.setValue(QStringLiteral("ZK"), isT(line.value(QStringLiteral("DZ"))) ? discount : 100.0);
-    line.setValue(salePriceColumn(), price);
+    line.setValue(SalePriceColumn(), price);
     if (repricing)
         TFormDM::CalcRowByPriceRule(QStringLiteral("SJ"), line, 0, 100, 0);
     else
-        TFormDM::RecalcRowAfterChange(salePriceColumn(), line, ready, false);
+        TFormDM::RecalcRowAfterChange(SalePriceColumn(), line, ready, false);
 }
 
 void SalesReturn::repriceAll() {

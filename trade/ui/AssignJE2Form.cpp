@@ -77,6 +77,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     DBGridEh1->addColumn(QStringLiteral("PH"), QStringLiteral("票据号码"), 160, true);
     DBGridEh1->endUpdate();
     layout->addWidget(DBGridEh1, 1);
+    DBGridEh1->installEventFilter(this);
     Label_Message = new QLabel(this);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
     Label_Message->setWordWrap(true);
@@ -371,6 +372,30 @@ int TFormAssignJE2::FormKeyDown(int key) {
     default:
         return 0;
     }
+}
+
+bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || lines_.isEmpty())
+        return false;
+    const int column = DBGridEh1->currentIndex().column();
+    if (column == DBGridEh1->indexOfField(QStringLiteral("SK")) &&
+        DecimalRounding::roundHalfAway(
+            header_.asFloat(QStringLiteral("XJS")) - header_.asFloat(QStringLiteral("YJS")), 2) ==
+            0) {
+        btOK->setFocus();
+        return true;
+    }
+    const int next = lines_.recNo() % lines_.recordCount() + 1;
+    lines_.setRecNo(next);
+    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(next - 1, qMax(0, column)));
+    return true;
+}
+
+bool TFormAssignJE2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress &&
+        DBGridEh1KeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormAssignJE2::keyPressEvent(QKeyEvent* event) {

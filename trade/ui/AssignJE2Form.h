@@ -39,6 +39,9 @@ public:
     void btVoucherClick();
     bool FormCloseQuery();
     int FormKeyDown(int key);
+    // Enter in the grid: the next line (the first after the last), or the focus on OK when the
+    // received column is current and all that is due is settled. True when the key was taken.
+    bool DBGridEh1KeyPress(int key);
     // Typed text of SK and PH on the current line.
     void SQL_JSSKSetText(const QString& text);
     void SQL_JSPHSetText(const QString& text);
@@ -59,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines);

@@ -130,6 +130,7 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     tag(DBLookupComboboxEh_JBR, kHeaderTag);
     header_->addWidget(DBLookupComboboxEh_JBR, 1, 5);
     label("结算方式", 2, 0);
+    header_->itemAtPosition(2, 0)->widget()->setObjectName(QStringLiteral("lbJSFS"));
     DBLookupComboboxEh_JSFS = new QComboBox(this);
     DBLookupComboboxEh_JSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
     tag(DBLookupComboboxEh_JSFS, kHeaderTag);
@@ -323,9 +324,10 @@ void TBillForm::showHeader() {
             box->setChecked(v.toString() == QLatin1String("T"));
         }
     }
-    DBEdit_DWBM->setText(open ? headerText(doc_->SQL_ZB, QStringLiteral("DWBM")) : QString());
+    const bool partner = open && hasPartner();
+    DBEdit_DWBM->setText(partner ? headerText(doc_->SQL_ZB, QStringLiteral("DWBM")) : QString());
     DBEdit_DWBM->setModified(false);
-    DBText_DWMC->setText(open ? headerText(doc_->SQL_ZB, QStringLiteral("DWMC")) : QString());
+    DBText_DWMC->setText(partner ? headerText(doc_->SQL_ZB, QStringLiteral("DWMC")) : QString());
     selectCombo(DBLookupComboboxEh_BM,
                 open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
@@ -375,6 +377,13 @@ void TBillForm::FormCreate() {
     // Placement and the tab come with the child window's showing.
     if (auto* partnerLabel = findChild<QLabel*>(QStringLiteral("lbPartner")))
         partnerLabel->setText(partnerCaption());
+    if (!hasPartner())
+        for (QWidget* w : {static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbPartner"))),
+                           static_cast<QWidget*>(DBEdit_DWBM), static_cast<QWidget*>(btTS),
+                           static_cast<QWidget*>(DBText_DWMC),
+                           static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbJSFS"))),
+                           static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
+            w->hide();
     declareLineColumns(DBGridEh1);
     DMWindows::ApplyGridLayout(DBGridEh1, kind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
@@ -472,7 +481,9 @@ void TBillForm::Edit_IDExit() {
         const QString partner = defaultPartner();
         if (!partner.isEmpty())
             SQL_ZBDWBMSetText(partner, false);
-        appendLine();
+        // A kind's defaults may have filled the lines already.
+        if (doc_->SQL_MX.isEmpty())
+            appendLine();
         DBGridEh1->setCurrentIndex(
             DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(QStringLiteral("SPBM")))));
         dirty_ = false;
@@ -481,8 +492,7 @@ void TBillForm::Edit_IDExit() {
         DateTimePicker1->setDate(
             QDate::fromString(doc_->SQL_ZB.asString(QStringLiteral("RQ")).left(10), Qt::ISODate));
         showing_ = false;
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
+        openPartnerRow();
         billShown();
         if (!doc_->SQL_MX.isEmpty())
             CalcTotals();
@@ -566,6 +576,14 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     showHeader();
     ShowPartnerBalances();
     afterPartnerEntered();
+}
+
+void TBillForm::openPartnerRow() {
+    if (hasPartner())
+        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
+                        {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
+    else
+        partnerRow.close();
 }
 
 void TBillForm::btTSClick() {
@@ -672,12 +690,15 @@ void TBillForm::DBGridEh1Columns1EditButtonClick() {
         return;
     }
     QStringList list = {doc_->SQL_ZB.asString(QStringLiteral("DWBM"))};
-    if (!BillChoosers::instance().ChooseProduct(list))
-        return;
-    for (int i = 0; i < list.size(); ++i) {
+    if (BillChoosers::instance().ChooseProduct(list))
+        enterChosenProducts(list);
+}
+
+void TBillForm::enterChosenProducts(const QStringList& codes) {
+    for (int i = 0; i < codes.size(); ++i) {
         if (i > 0)
             appendLine();
-        EnterProduct(list.at(i), 1);
+        EnterProduct(codes.at(i), 1);
     }
 }
 
@@ -771,10 +792,13 @@ void TBillForm::lineFieldChanged(const QString& field) {
         currentLineChanged();
     if (!ready || !arithmeticFields().contains(field, Qt::CaseInsensitive))
         return;
-    TFormDM::RecalcRowAfterChange(arithmeticField(field.toUpper()), doc_->SQL_MX, ready,
-                                  purchaseSide());
+    recalcRow(field.toUpper());
     if (ready)
         CalcTotals();
+}
+
+void TBillForm::recalcRow(const QString& field) {
+    TFormDM::RecalcRowAfterChange(arithmeticField(field), doc_->SQL_MX, ready, purchaseSide());
 }
 
 void TBillForm::deleteCurrentLine() {
@@ -813,6 +837,8 @@ void TBillForm::CalcTotals() {
                       {"ZSE", "总税额", se},
                       {"ZHJ", "总合计", hj}};
         for (const auto& t : totals) {
+            if (!h.hasField(QLatin1String(t.field)))
+                continue;
             const double v = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
             if (h.asFloat(QLatin1String(t.field)) != v || h.isNull(QLatin1String(t.field)))
                 h.setValue(QLatin1String(t.field), v);
@@ -858,12 +884,14 @@ bool TBillForm::CheckHeader() {
         const char* field;
         QString caption;
         QWidget* box;
-    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM},
-                    {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM},
-                    {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR},
-                    {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS}};
+        bool partnerSide;
+    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM, true},
+                    {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM, false},
+                    {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR, false},
+                    {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS, true}};
     for (const auto& r : required)
-        if (!kindChecksRequiredFields() && h.hasField(QLatin1String(r.field)) &&
+        if (!kindChecksRequiredFields() && (hasPartner() || !r.partnerSide) &&
+            h.hasField(QLatin1String(r.field)) &&
             CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
             return false;
@@ -950,8 +978,7 @@ void TBillForm::PostBill(int mode) {
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
+    openPartnerRow();
     showHeader();
     UpdateAuditState();
     ShowPartnerBalances();
@@ -1119,12 +1146,16 @@ bool TBillForm::runHotKey(int action) {
         DBLookupComboboxEh_BM->setFocus();
         return true;
     case 121:
+        if (!hasPartner())
+            return false;
         DBEdit_DWBM->setFocus();
         return true;
     case 161:
         DBLookupComboboxEh_JBR->setFocus();
         return true;
     case 341:
+        if (!hasPartner())
+            return false;
         DBLookupComboboxEh_JSFS->setFocus();
         return true;
     case 352:
@@ -1134,6 +1165,8 @@ bool TBillForm::runHotKey(int action) {
         focusGrid();
         return true;
     case 401:
+        if (!hasPartner())
+            return false;
         DBEdit_DWBM->setFocus();
         btTSClick();
         return true;

@@ -38,6 +38,7 @@ public:
     ~TBillForm() override;
 
     BusinessDocument& document() { return *doc_; }
+    const BusinessDocument& document() const { return *doc_; }
     Dataset& SQL_ZB() { return doc_->SQL_ZB; }
     Dataset& SQL_MX() { return doc_->SQL_MX; }
     Dataset& SQL_JS() { return doc_->SQL_JS; }
@@ -138,6 +139,9 @@ protected:
     virtual QString partnerKind() const { return QStringLiteral("GHS"); }
     virtual QString partnerNotFound() const { return QStringLiteral("无符合条件的供货商！"); }
     virtual QString defaultPartner() const { return DefaultSupplierCode(); }
+    // Kinds without partner and settlement method (the replenishment bill) neither show nor
+    // ask for them.
+    virtual bool hasPartner() const { return true; }
     // A further fixed condition on the partners the look-up finds (" and DWLX=3"), or "".
     virtual QString partnerCondition() const { return {}; }
     // The line columns of the grid.
@@ -157,6 +161,8 @@ protected:
     virtual double defaultDiscount() const { return 100; }
     // The name RecalcRowAfterChange gets for a changed line field.
     virtual QString arithmeticField(const QString& field) const { return field; }
+    // The row arithmetic after a change of an arithmetic line field (upper case).
+    virtual void recalcRow(const QString& field);
     // Which side's row arithmetic the lines follow.
     virtual bool purchaseSide() const { return true; }
     virtual bool lastPriceBoxChecked() const { return false; }
@@ -207,6 +213,10 @@ protected:
     // Puts the focus on a header editor of that column, if there is one.
     void focusField(const QString& field);
     void setNumberBox(const QString& number);
+    // The partner row of the header's partner (closed for kinds without one).
+    void openPartnerRow();
+    // Codes of a pick-list: the first fills the current line, each further one a new line.
+    void enterChosenProducts(const QStringList& codes);
     bool isOpenUnaudited() const;
     // The store code and the handler list follow the department.
     void deptSelected(const QString& code);

@@ -1,14 +1,18 @@
 #include "trade/ui/SalesBillWindow.h"
 
+#include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "trade/document/SalesBill.h"
+#include "trade/document/SalesOrder.h"
 #include "trade/document/SalesPricing.h"
 #include "trade/document/SalesReturn.h"
 #include "trade/ui/BillChoosers.h"
+#include "trade/ui/CX_CKDJForm.h"
+#include "trade/ui/CustomerRecordForms.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +30,8 @@ void warn(QWidget* owner, const QString& text) {
 }
 
 } // namespace
+
+std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillWindow::unpackingWindow;
 
 TSalesBillWindow::~TSalesBillWindow() = default;
 
@@ -63,6 +69,85 @@ void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool ty
     }
 }
 
+void TSalesBillWindow::FormCreate() {
+    TBillForm::FormCreate();
+    if (guardsLineDiscount())
+        DatasetFields::of(SQL_MX()).define(QStringLiteral("ZK")).onSetText =
+            [this](Dataset&, const QString&, const QString& text) {
+                guarded([&] { SQL_MXZKSetText(text.trimmed()); });
+            };
+}
+
+void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
+    Dataset& line = SQL_MX();
+    if (TFormDM::CheckDecimalText(line, QStringLiteral("ZK"), text, QStringLiteral("折扣")))
+        return;
+    if (line.asString(QStringLiteral("DZ")) != QLatin1String("T")) {
+        warn(this, QStringLiteral("该商品不允许打折！"));
+        return;
+    }
+    line.setValue(QStringLiteral("ZK"), text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+}
+
+void TSalesBillWindow::tbXFClick() {
+    const QString customer =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
+    if (customer.isEmpty())
+        return;
+    TFormCX_XFJL record(this, customer);
+    Prompt::instance().runModal(&record);
+}
+
+void TSalesBillWindow::tbYGClick() {
+    const QString customer =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
+    if (customer.isEmpty())
+        return;
+    TFormCX_YGJL record(this, customer);
+    Prompt::instance().runModal(&record);
+}
+
+bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool typed) {
+    findCustomers(rows, text, typed);
+    if (rows.isEmpty()) {
+        if (!typed)
+            return false;
+        warn(this, partnerNotFound());
+        DBEdit_DWBM->setFocus();
+    } else if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows) && typed) {
+        DBEdit_DWBM->setFocus();
+    }
+    return true;
+}
+
+QString TSalesBillWindow::pickReference(const QString& table, const QString& title,
+                                        const QString& partner) {
+    if (!isOpenUnaudited())
+        return {};
+    const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
+    if (CheckFilled(this, dept, QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return {};
+    }
+    TFormCX_CKDJ picker(this, StoreOfDepartment(document().connection(), dept), partner, table,
+                        title, CX_CKDJColumns(table), 0);
+    return Prompt::instance().runModal(&picker) == 1 ? picker.chosenNumber() : QString();
+}
+
+void TSalesBillWindow::applyWholeBillDiscount(double zdzk) {
+    Dataset& line = SQL_MX();
+    ready = false;
+    for (int r = 1; r <= line.recordCount(); ++r) {
+        line.setRecNo(r);
+        line.edit();
+        if (line.asString(QStringLiteral("DZ")) == QLatin1String("T"))
+            line.setValue(QStringLiteral("ZK"), zdzk);
+        TFormDM::CalcRowByPriceRule(QStringLiteral("ZK_XS"), line, 0, 100, 0);
+        line.post();
+    }
+    ready = true;
+}
+
 void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
     Dataset& h = SQL_ZB();
     const bool found = !rows.isEmpty();
@@ -91,7 +176,8 @@ template <class Doc>
 bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) {
     if (!isOpenUnaudited())
         return false;
-    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+    if (productNeedsDepartment() &&
+        CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
@@ -124,6 +210,30 @@ bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) 
 
 template bool TSalesBillWindow::enterSalesProduct<SalesBill>(SalesBill&, const QString&, int);
 template bool TSalesBillWindow::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&, int);
+template bool TSalesBillWindow::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&, int);
+template bool TSalesBillWindow::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
+                                                                     const QString&, int);
+
+void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
+    if (!isOpenUnaudited())
+        return;
+    const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
+    if (productNeedsDepartment() && CheckFilled(this, dept, QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
+    QStringList list;
+    bool chosen = false;
+    if (picksFromStock()) {
+        list = {StoreOfDepartment(document().connection(), dept), pickPriceColumn(), kind()};
+        chosen = BillChoosers::instance().ChooseStockProduct(list);
+    } else {
+        list = {QString()};
+        chosen = BillChoosers::instance().ChooseProduct(list);
+    }
+    if (chosen)
+        enterChosenProducts(list);
+}
 
 void TSalesBillWindow::addBarcodeBox(int row, int column) {
     Edit_Codebar = new QLineEdit(this);
@@ -212,16 +322,18 @@ bool TSalesBillWindow::CheckLines() {
     return settlementChecked();
 }
 
-bool TSalesBillWindow::askWholeBillDiscount(double& value) {
+bool TSalesBillWindow::askWholeBillDiscount() {
     if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
         return false;
-    QString text = TFormDM::FormatNumber(0, 2, false, SQL_ZB().asFloat(QStringLiteral("ZDZK")));
+    Dataset& h = SQL_ZB();
+    QString text = TFormDM::FormatNumber(0, 2, false, h.asFloat(QStringLiteral("ZDZK")));
     if (!DMWindows::InputQuery(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), 0,
                                text))
         return false;
     bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    value = ok ? TFormDM::RoundAmount(QStringLiteral("整单折扣"), value) : 100;
+    const double value = text.trimmed().toDouble(&ok);
+    h.setValue(QStringLiteral("ZDZK"),
+               ok ? TFormDM::RoundAmount(QStringLiteral("整单折扣"), value) : 100.0);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "masterdata/ui/ListImport.h"
 #include "platform/ui/Prompt.h"
 #include "shell/ui/FormRegistry.h"
+#include "shell/ui/OpenDJForm.h"
+#include "trade/ui/BillDialog.h"
 #include "trade/ui/BillRecordForms.h"
 #include "trade/ui/CG_DHDForm.h"
 #include "trade/ui/CG_DHD_ReferForms.h"
@@ -10,6 +12,8 @@
 #include "trade/ui/CG_THDForm.h"
 #include "trade/ui/CX_CKDJForm.h"
 #include "trade/ui/CustomerRecordForms.h"
+#include "trade/ui/XS_BHDForm.h"
+#include "trade/ui/XS_DHDForm.h"
 #include "trade/ui/XS_THDForm.h"
 #include "trade/ui/XS_XSDForm.h"
 
@@ -45,6 +49,9 @@ void RegisterTradeForms() {
                     [](QWidget* owner) { return new TFormXS_XSD(owner); });
     r.registerChild(QStringLiteral("XS_THD"),
                     [](QWidget* owner) { return new TFormXS_THD(owner); });
+    r.registerChild(QStringLiteral("XS_DHD"),
+                    [](QWidget* owner) { return new TFormXS_DHD(owner); });
+    BillWindows::registerModal(QStringLiteral("TFormXS_BHD"), &TFormXS_BHD::CreateForBill);
     // The sales bill asks the overdue window before it takes a customer on credit.
     TFormXS_XSD::setOverdueCheck(&TFormCX_CQWFKJL::Check);
     TFormCG_DHD::setSuggestionSource(TFormCG_DHD::ByStockLimits, suggestion<TFormCG_DHD_ReferKC>());

@@ -4,8 +4,6 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "trade/ui/BillChoosers.h"
-#include "trade/ui/CX_CKDJForm.h"
-#include "trade/ui/CustomerRecordForms.h"
 #include "trade/ui/XS_XSDForm.h"
 
 #include <QComboBox>
@@ -93,31 +91,11 @@ void TFormXS_THD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     b.discount = 100;
     b.cardNumber.clear();
     Dataset rows(&b.connection());
-    findCustomers(rows, text, typed);
-    if (rows.isEmpty()) {
-        if (!typed)
-            return;
-        warn(this, partnerNotFound());
-        DBEdit_DWBM->setFocus();
-    } else if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows) && typed) {
-        DBEdit_DWBM->setFocus();
-    }
+    if (!lookupCustomer(rows, text, typed))
+        return;
     takePartner(rows);
     // Every line follows the new customer's prices.
-    Dataset& line = b.SQL_MX;
-    const int here = line.recNo();
-    ready = false;
-    for (int r = 1; r <= line.recordCount(); ++r) {
-        line.setRecNo(r);
-        if (line.asString(QStringLiteral("SPBM")).isEmpty())
-            continue;
-        line.edit();
-        b.priceCurrentLine(true);
-        line.post();
-    }
-    if (!line.isEmpty())
-        line.setRecNo(qMax(1, qMin(here, line.recordCount())));
-    ready = true;
+    repriceEachLine([&b] { b.priceCurrentLine(true); });
     CalcTotals();
     showHeader();
 }
@@ -189,17 +167,10 @@ bool TFormXS_THD::kindAuditChecks() {
 // ---- other windows ----------------------------------------------------------------------------
 
 void TFormXS_THD::tbCKClick() {
-    if (!isOpenUnaudited())
-        return;
-    if (CheckFilled(this, bill().SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
-        return;
-    }
-    const QString table = QStringLiteral("XSD_ZB");
-    TFormCX_CKDJ picker(this, bill().storeCode, bill().SQL_ZB.asString(QStringLiteral("DWBM")),
-                        table, QStringLiteral("销售出库单"), CX_CKDJColumns(table), 0);
-    if (Prompt::instance().runModal(&picker) == 1 && !picker.chosenNumber().isEmpty())
-        copySale(picker.chosenNumber());
+    const QString number = pickReference(QStringLiteral("XSD_ZB"), QStringLiteral("销售出库单"),
+                                         bill().SQL_ZB.asString(QStringLiteral("DWBM")));
+    if (!number.isEmpty())
+        copySale(number);
 }
 
 void TFormXS_THD::copySale(const QString& saleNo) {
@@ -220,13 +191,4 @@ void TFormXS_THD::copySale(const QString& saleNo) {
     CalcTotals();
     changed();
     showHeader();
-}
-
-void TFormXS_THD::tbXFClick() {
-    const QString customer =
-        bill().isOpen() ? bill().SQL_ZB.asString(QStringLiteral("DWBM")) : QString();
-    if (customer.isEmpty())
-        return;
-    TFormCX_XFJL record(this, customer);
-    Prompt::instance().runModal(&record);
 }

@@ -20,7 +20,6 @@ public:
     // Copies the lines of an audited sales bill chosen in the reference picker.
     void tbCKClick();
     void copySale(const QString& saleNo);
-    void tbXFClick();
 
     QLineEdit* DBEdit_FKQX = nullptr;
     QLineEdit* DBEdit_TJE = nullptr;
@@ -41,6 +40,11 @@ protected:
     QString printTitle() const override { return QStringLiteral("销售退货单"); }
     void headerFieldChanged(const QString& field) override;
     bool settlementChecked() override;
+    bool picksFromStock() const override { return false; }
+    bool guardsLineDiscount() const override { return true; }
+    QString pickPriceColumn() const override {
+        return static_cast<const SalesReturn&>(document()).priceColumn;
+    }
 
 private:
     void takePartner(const Dataset& rows);

@@ -1,16 +1,21 @@
 #include "trade/ui/XS_XSDForm.h"
 
+#include "masterdata/ui/Kc006Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
+#include "shell/ui/OpenDJForm.h"
 #include "trade/document/SaleNotice.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
+#include "trade/ui/BillDialog.h"
+#include "trade/ui/XS_BHDForm.h"
 #include "trade/ui/XS_QDYHForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -85,6 +92,40 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
     Label_Card = new QLabel(this);
     Label_Card->setObjectName(QStringLiteral("Label_Card"));
     h->addWidget(Label_Card, 6, 4, 1, 2);
+
+    auto* references = new QMenu(this);
+    const std::pair<const char*, const char*> sources[] = {
+        {"采购入库单(&R)", "RKD_ZB"}, {"销售订货单(&D)", "XDD_ZB"}, {"销售出库单(&X)", "XSD_ZB"}};
+    for (const auto& [text, table] : sources) {
+        const QString header = QLatin1String(table);
+        connect(references->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, header] { guarded([&] { PopupMenu1_DHDClick(header); }); });
+    }
+    auto* tbCK = new QToolButton(this);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    tbCK->setMenu(references);
+    toolRow()->insertWidget(7, tbCK);
+    const struct {
+        QPushButton** button;
+        const char* name;
+        const char* text;
+        void (TFormXS_XSD::*handler)();
+    } side[] = {{&tbXF, "tbXF", "消费[&X]", &TFormXS_XSD::tbXFClick},
+                {&tbYG, "tbYG", "验光[&Y]", &TFormXS_XSD::tbYGClick},
+                {&tbCL, "tbCL", "拆零[&C]", &TFormXS_XSD::tbCLClick},
+                {&tbBH, "tbBH", "补货[&H]", &TFormXS_XSD::tbBHClick}};
+    int at = 8;
+    for (const auto& b : side) {
+        *b.button = new QPushButton(QString::fromUtf8(b.text), this);
+        (*b.button)->setObjectName(QLatin1String(b.name));
+        (*b.button)->setAutoDefault(false);
+        toolRow()->insertWidget(at++, *b.button);
+        const auto handler = b.handler;
+        connect(*b.button, &QPushButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    }
 
     connect(DBComboBox_LX, &QComboBox::activated, this,
             [this] { guarded([this] { SQL_ZBLXChange(); }); });
@@ -205,6 +246,7 @@ void TFormXS_XSD::writeSettings() {
 
 void TFormXS_XSD::newBillShown() {
     bill().cardNumber.clear();
+    bill().openOptometryRecord();
     Label_Card->clear();
     ComboBox_PJLX->setCurrentIndex(qMax(0, ComboBox_PJLX->currentIndex()));
     bill().SQL_ZB.setValue(QStringLiteral("PJLX"), QString::number(ComboBox_PJLX->currentIndex()));
@@ -221,9 +263,12 @@ void TFormXS_XSD::billShown() {
                                                          : b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
     if (!b.isAudited() && b.SQL_JS.isEmpty())
         b.rebuildSettlementLines(methodList, b.SQL_ZB.asString(QStringLiteral("JSFSBM")));
+    guarded([&b] { b.openOptometryRecord(); });
 }
 
 void TFormXS_XSD::kindAuditStateChanged(bool audited) {
+    // Unpacking needs its window, which the counter brings.
+    tbCL->setEnabled(!audited && bill().isOpen() && bool(unpackingWindow));
     btAssignJE->setEnabled(!audited && bill().isOpen() &&
                            methodKind(bill().SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 9);
     showSettlement();
@@ -399,17 +444,6 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
     showSettlement();
 }
 
-void TFormXS_XSD::SQL_MXZKSetText(const QString& text) {
-    Dataset& line = bill().SQL_MX;
-    if (TFormDM::CheckDecimalText(line, QStringLiteral("ZK"), text, QStringLiteral("折扣")))
-        return;
-    if (line.asString(QStringLiteral("DZ")) != QLatin1String("T")) {
-        warn(this, QStringLiteral("该商品不允许打折！"));
-        return;
-    }
-    line.setValue(QStringLiteral("ZK"), text.toDouble());
-}
-
 bool TFormXS_XSD::barcodeMethod(const QString& text, QString& code) {
     Dataset methods(&bill().connection());
     methods.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
@@ -432,19 +466,8 @@ void TFormXS_XSD::headerFieldChanged(const QString& field) {
         filling_ = false;
         showSettlement();
     } else if (f == QLatin1String("ZDZK")) {
-        const double zdzk = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
-        b.discount = zdzk;
-        Dataset& line = b.SQL_MX;
-        ready = false;
-        for (int r = 1; r <= line.recordCount(); ++r) {
-            line.setRecNo(r);
-            line.edit();
-            if (line.asString(QStringLiteral("DZ")) == QLatin1String("T"))
-                line.setValue(QStringLiteral("ZK"), zdzk);
-            TFormDM::CalcRowByPriceRule(QStringLiteral("ZK_XS"), line, 0, 100, 0);
-            line.post();
-        }
-        ready = true;
+        b.discount = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
+        applyWholeBillDiscount(b.discount);
         CalcTotals(true);
     }
 }
@@ -593,9 +616,7 @@ void TFormXS_XSD::InputMemberCard() {
 }
 
 void TFormXS_XSD::WholeBillDiscount() {
-    double value = 0;
-    if (askWholeBillDiscount(value))
-        bill().SQL_ZB.setValue(QStringLiteral("ZDZK"), value);
+    askWholeBillDiscount();
 }
 
 void TFormXS_XSD::SignOff() {
@@ -610,6 +631,111 @@ void TFormXS_XSD::SignOff() {
     billShown();
     CalcTotals(true);
     showHeader();
+}
+
+// ---- printing -----------------------------------------------------------------------------------
+
+double TFormXS_XSD::printAmount() const {
+    return document().SQL_ZB.asFloat(QStringLiteral("YJS"));
+}
+
+void TFormXS_XSD::frReport1GetValue(const QString& name, QString& value) {
+    SalesBill& b = bill();
+    const auto number = [](double v) { return QString::number(v, 'f', 2); };
+    const auto rowsPerPage = [] {
+        QString file;
+        bool preview = true;
+        TFormDM::PrintFormatRow row;
+        TFormDM::ResolveBillFormat(file, preview, QStringLiteral("XSD"), &row);
+        return row.AllRows > 0 ? row.AllRows : 7;
+    };
+    if (name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0) {
+        value = QString::number(rowsPerPage());
+    } else if (name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
+        value = number(b.pageSubtotal(b.SQL_MX.recNo(), rowsPerPage()));
+    } else if (name.compare(QLatin1String("HYKH"), Qt::CaseInsensitive) == 0) {
+        value = b.memberCardForPrint();
+    } else if (name.startsWith(QLatin1String("JSFS#"), Qt::CaseInsensitive)) {
+        value = number(b.settledWith(name.mid(5, 2)));
+    } else if (name.startsWith(QLatin1String("YGD"), Qt::CaseInsensitive)) {
+        // YGD_ZB."FIELD" or YGD_MX."FIELD": the optometry record's header or current line.
+        const int dot = name.indexOf(QLatin1Char('.'));
+        const QString table = name.left(dot).trimmed().toUpper();
+        QString field = name.mid(dot + 1).trimmed();
+        field.remove(QLatin1Char('"'));
+        Dataset& rows = table == QLatin1String("YGD_MX") ? b.optometryLines : b.optometry;
+        value = dot > 0 && rows.isOpen() && !rows.isEmpty() && rows.hasField(field)
+                    ? rows.asString(field)
+                    : QString();
+    } else {
+        TSalesBillWindow::frReport1GetValue(name, value);
+    }
+}
+
+// ---- side windows ---------------------------------------------------------------------------
+
+void TFormXS_XSD::PopupMenu1_DHDClick(const QString& headerTable) {
+    SalesBill& b = bill();
+    const bool receipt = headerTable == QLatin1String("RKD_ZB");
+    const QString title = receipt ? QStringLiteral("采购入库单")
+                          : headerTable == QLatin1String("XDD_ZB") ? QStringLiteral("销售订货单")
+                                                                   : QStringLiteral("销售出库单");
+    const QString number = pickReference(
+        headerTable, title, receipt ? QString() : b.SQL_ZB.asString(QStringLiteral("DWBM")));
+    if (number.isEmpty())
+        return;
+    b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
+    ready = false;
+    b.copyReferenceLines(headerTable, number);
+    ready = true;
+    CalcTotals(true);
+    b.SQL_MX.first();
+    changed();
+}
+
+void TFormXS_XSD::tbCLClick() {
+    SalesBill& b = bill();
+    if (!isOpenUnaudited())
+        return;
+    if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
+    if (!unpackingWindow)
+        return;
+    Dataset& line = b.SQL_MX;
+    std::unique_ptr<QDialog> dialog(
+        unpackingWindow(this, b.SQL_ZB.asString(QStringLiteral("BMBM")),
+                        line.isEmpty() ? QString() : line.asString(QStringLiteral("SPBM"))));
+    if (!dialog)
+        return;
+    Prompt::instance().runModal(dialog.get());
+    const QString unpacked = dialog->property("PackCode").toString();
+    const QString obtained = dialog->property("PieceCode").toString();
+    if (unpacked.isEmpty() || obtained.isEmpty())
+        return;
+    const QString current = line.isEmpty() ? QString() : line.asString(QStringLiteral("SPBM"));
+    if (!current.isEmpty() && current != unpacked)
+        line.append();
+    EnterProduct(obtained, 1);
+}
+
+void TFormXS_XSD::tbBHClick() {
+    const QString number =
+        IniDefault ? IniDefault->readString(kSection, QStringLiteral("ID_BHD")) : QString();
+    std::unique_ptr<BillDialog> dialog(TFormXS_BHD::CreateWithOrder(this, number, QString()));
+    Prompt::instance().runModal(dialog.get());
+    if (IniDefault)
+        IniDefault->writeString(kSection, QStringLiteral("ID_BHD"),
+                                static_cast<TFormXS_BHD*>(dialog->form())->lastNumber());
+}
+
+void TFormXS_XSD::ShowStores() {
+    if (!bill().isOpen() || SQL_MX().isEmpty() ||
+        SQL_MX().asString(QStringLiteral("SPBM")).isEmpty())
+        return;
+    TFormKc006 stores(this, SQL_MX().asString(QStringLiteral("SPBM")));
+    Prompt::instance().runModal(&stores);
 }
 
 bool TFormXS_XSD::kindHotKey(int action) {
@@ -640,6 +766,9 @@ bool TFormXS_XSD::kindHotKey(int action) {
         return true;
     case 409:
         WholeBillDiscount();
+        return true;
+    case 410:
+        ShowStores();
         return true;
     case 430:
         SignOff();

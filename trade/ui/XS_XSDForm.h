@@ -36,12 +36,20 @@ public:
     void SQL_ZBLXChange();
     void CheckBox_PriceClick();
     bool SQL_ZBSKSetText(const QString& text);
-    void SQL_MXZKSetText(const QString& text);
     void btAssignJEClick();
     void ApplyPriceKind();
     void InputMemberCard();
     void WholeBillDiscount();
     void SignOff();
+    // Copies the lines of a purchase receipt, sales order or sales bill (its header table).
+    void PopupMenu1_DHDClick(const QString& headerTable);
+    void tbCLClick();
+    void tbBHClick();
+    // Stock of the current product in every store (hot key 410).
+    void ShowStores();
+    // The sales bill's own variables ("AllRows", "CurrentXJ", "HYKH", "YGD_ZB."QJ1"",
+    // "JSFS#01"); the rest go to the bill window's.
+    void frReport1GetValue(const QString& name, QString& value) override;
 
     QComboBox* DBComboBox_LX = nullptr;
     QComboBox* ComboBox_PJLX = nullptr;
@@ -53,6 +61,10 @@ public:
     QCheckBox* CheckBox_Price = nullptr;
     QPushButton* btAssignJE = nullptr;
     QLabel* Label_Card = nullptr;
+    QPushButton* tbXF = nullptr;
+    QPushButton* tbYG = nullptr;
+    QPushButton* tbCL = nullptr;
+    QPushButton* tbBH = nullptr;
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
@@ -67,10 +79,15 @@ protected:
     void readSettings() override;
     void writeSettings() override;
     QString printTitle() const override { return QStringLiteral("销售出库单"); }
+    double printAmount() const override;
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     bool barcodeMethod(const QString& text, QString& code) override;
     bool settlementChecked() override;
+    bool guardsLineDiscount() const override { return true; }
+    QString pickPriceColumn() const override {
+        return static_cast<const SalesBill&>(document()).priceColumn;
+    }
 
 private:
     void takeCustomer(const Dataset& partner);

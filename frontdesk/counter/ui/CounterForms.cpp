@@ -6,6 +6,7 @@
 #include "frontdesk/ui/BillDialog.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
+#include "trade/ui/SalesBillWindow.h"
 
 void RegisterCounterForms() {
     FormRegistry& registry = FormRegistry::instance();
@@ -23,4 +24,9 @@ void RegisterCounterForms() {
                                &TFormJS_SKD_POS::CreateForCustomer);
     // A stored unpacking bill by its number, else a new one for the product code.
     BillWindows::registerModal(QStringLiteral("TFormKC_CLD_POS"), &TFormKC_CLD_POS::CreateByName);
+    // The sales bill's "拆零" unpacks its current line in the store of its department.
+    TSalesBillWindow::unpackingWindow = [](QWidget* owner, const QString& dept,
+                                           const QString& product) -> QDialog* {
+        return TFormKC_CLD_POS::CreateForProduct(owner, dept, product);
+    };
 }

@@ -57,6 +57,7 @@ public:
 protected:
     void declareLineColumns(DBGrid* grid) override;
     QString defaultPartner() const override { return {}; }
+    bool hasPartner() const override { return false; }
     void newBillShown() override;
     void billShown() override;
     bool kindHotKey(int action) override;

@@ -438,9 +438,6 @@ void TFormXS_THD_POS::memberCard() {
 }
 
 void TFormXS_THD_POS::wholeBillDiscount() {
-    double value = 0;
-    if (!askWholeBillDiscount(value))
-        return;
-    counter().SQL_ZB.setValue(QStringLiteral("ZDZK"), value);
-    showHeader();
+    if (askWholeBillDiscount())
+        showHeader();
 }

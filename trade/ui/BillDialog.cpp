@@ -1,4 +1,4 @@
-#include "frontdesk/ui/BillDialog.h"
+#include "trade/ui/BillDialog.h"
 
 #include "trade/ui/BillForm.h"
 
