@@ -29,7 +29,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("BM_WLDW");
-const QString kSection = QStringLiteral("FormHY");
 const QString kAll = QStringLiteral("%");
 
 void guarded(QWidget* owner, const std::function<void()>& handler) {
@@ -280,7 +279,7 @@ void TFormHY::FormCreate() {
     DBGrid* grid = panel->DBGrid1;
     DMWindows::ApplyGridLayout(grid, objectName(), QString());
     editor().shortCodeWidth = PartnerRules::columnWidth(db, kTable, QStringLiteral("JP"));
-    paging_.size = MemberList::pageSize(kSection);
+    paging_.size = MemberList::pageSize(section);
     Edit_PageSize->setText(QString::number(paging_.size));
     Edit_Days->setText(IniDefault ? IniDefault->readString(QStringLiteral("Public"),
                                                            QStringLiteral("Birthdy_Alert_Days"),
@@ -296,12 +295,13 @@ void TFormHY::FormCreate() {
         grid, QStringLiteral("LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE"), !isAdmin_,
         isAdmin_ ? palette().windowText().color() : QColor(Qt::gray));
     DMWindows::SetColumnsReadOnly(grid, QStringLiteral("YUSYE,YINSYE"), true, QColor(Qt::gray));
-    BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
+    BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member,
+                             treeMode);
 }
 
 void TFormHY::FormClose() {
     if (IniDefault) {
-        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), paging_.size);
+        IniDefault->writeInteger(section, QStringLiteral("PageSize"), paging_.size);
         IniDefault->writeString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"),
                                 Edit_Days->text());
     }
