@@ -1,6 +1,8 @@
 #include "posapp/ui/HY_POSForm.h"
 
 #include "frontdesk/ui/HYForm.h"
+#include "platform/db/Dataset.h"
+#include "posapp/PosMembers.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -25,6 +27,12 @@ TFormHY_POS::TFormHY_POS(QWidget* owner) : QDialog(owner) {
     CheckBox1 = members->CheckBox_SR;
     Edit_Birthdy_Alert_Dates = members->Edit_Days;
     CheckBox2 = members->CheckBox_Sum;
+    members->query().beforeDelete = [this](Dataset& rows) {
+        if (rows.rowStatus(rows.recNo() - 1) == Dataset::Inserted)
+            return true;
+        return !PosMembers::refuseDelete(this, *rows.connection(),
+                                         rows.asString(QStringLiteral("BM")));
+    };
     // The hosted window's own exit closes this one.
     members->installEventFilter(this);
     resize(members->size());
