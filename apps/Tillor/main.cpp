@@ -1,3 +1,4 @@
+#include "platform/ui/qt/GuardedApplication.h"
 #include "posapp/ui/PosProgram.h"
 #include "shell/ui/ProgramStart.h"
 

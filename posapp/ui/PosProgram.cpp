@@ -5,7 +5,6 @@
 #include "frontdesk/ui/OptometryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/qt/GuardedApplication.h"
 #include "posapp/ui/PosMainForm.h"
 #include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
@@ -13,6 +12,7 @@
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
 
+#include <QApplication>
 #include <memory>
 
 void RegisterPosForms() {
@@ -28,7 +28,7 @@ void RegisterPosForms() {
     RegisterCounterForms();
 }
 
-int RunFrontDesk(GuardedApplication& app) {
+int RunFrontDesk(QApplication& app) {
     OpenIniFiles();
     if (TFormDM::ApplyStartupTitle(QStringLiteral("前台")) != TFormDM::StartupOk)
         return 0;
