@@ -84,8 +84,8 @@ void write(IniFile& ini, const WorkstationOptions& v) {
     const struct {
         const char* key;
         const QString& value;
-    } texts[] = {{"SRF", v.SRF},         {"QXFS", v.QXFS},         {"QXBTL", v.QXBTL},
-                 {"QXSTR", v.QXSTR},     {"GXType", v.GXType},     {"GXPort", v.GXPort},
+    } texts[] = {{"SRF", v.SRF},           {"QXFS", v.QXFS},         {"QXBTL", v.QXBTL},
+                 {"QXSTR", v.QXSTR},       {"GXType", v.GXType},     {"GXPort", v.GXPort},
                  {"CardType", v.CardType}, {"CardPort", v.CardPort}, {"JSFS", v.JSFS}};
     for (const auto& t : texts)
         ini.writeString(pub, QString::fromLatin1(t.key), t.value);

@@ -143,10 +143,10 @@ void TFormPosMain::ShowLoginInfo() {
     Panels[2]->setText(ComputerName);
 
     const int days = PosSession::alertDays(
-        IniDefault ? IniDefault->readString(QStringLiteral("Public"),
-                                            QStringLiteral("Birthdy_Alert_Days"),
-                                            QStringLiteral("0"))
-                   : QString());
+        IniDefault
+            ? IniDefault->readString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"),
+                                     QStringLiteral("0"))
+            : QString());
     int count = 0;
     try {
         count = PosSession::birthdayCount(TFormDM::Instance().MainConnection, ServerDate, days);
@@ -167,18 +167,13 @@ bool TFormPosMain::DenyFrontDeskRight(const QString& rightCode, const QString& c
 }
 
 void TFormPosMain::runFunction(int number) {
-    switch (number) {
-    case 1: BitBtn1Click(); break;
-    case 2: BitBtn2Click(); break;
-    case 3: BitBtn3Click(); break;
-    case 4: BitBtn4Click(); break;
-    case 5: BitBtn5Click(); break;
-    case 6: BitBtn6Click(); break;
-    case 7: BitBtn7Click(); break;
-    case 8: BitBtn8Click(); break;
-    case 0: BitBtn0Click(); break;
-    default: break;
-    }
+    using Handler = void (TFormPosMain::*)();
+    static const Handler handlers[9] = {
+        &TFormPosMain::BitBtn0Click, &TFormPosMain::BitBtn1Click, &TFormPosMain::BitBtn2Click,
+        &TFormPosMain::BitBtn3Click, &TFormPosMain::BitBtn4Click, &TFormPosMain::BitBtn5Click,
+        &TFormPosMain::BitBtn6Click, &TFormPosMain::BitBtn7Click, &TFormPosMain::BitBtn8Click};
+    if (number >= 0 && number <= 8)
+        (this->*handlers[number])();
 }
 
 void TFormPosMain::BitBtn1Click() {
@@ -190,7 +185,8 @@ void TFormPosMain::BitBtn1Click() {
 void TFormPosMain::BitBtn2Click() {
     if (DenyFrontDeskRight(QStringLiteral("QT_JB"), QStringLiteral("前台交班")))
         return;
-    std::unique_ptr<TFormXS_JBD> handover(TFormXS_JBD::CreateForProgram(this, QStringLiteral("前台")));
+    std::unique_ptr<TFormXS_JBD> handover(
+        TFormXS_JBD::CreateForProgram(this, QStringLiteral("前台")));
     if (runModal(handover.get()) == QDialog::Accepted)
         Panels[0]->setText(QStringLiteral("收银员：") + UserCode);
 }

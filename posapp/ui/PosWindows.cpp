@@ -13,10 +13,9 @@ int runByName(QWidget* owner, const QString& windowClass, const QString& caption
                           ? BillWindows::createDialog(windowClass, owner, QString())
                           : FormRegistry::instance().createDialog(windowClass, owner);
     if (!dialog) {
-        Prompt::instance().message(owner,
-                                   QStringLiteral("本版本中还没有[") + caption +
-                                       QStringLiteral("]窗口！"),
-                                   QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
+        Prompt::instance().message(
+            owner, QStringLiteral("本版本中还没有[") + caption + QStringLiteral("]窗口！"),
+            QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
         return 0;
     }
     return FormRegistry::runAndFree(dialog);

@@ -163,10 +163,14 @@ void TFormSetupPosCS::FormCreate() {
     const struct {
         QComboBox* box;
         const QString& value;
-    } shown[] = {{ComboBox_srf, o.SRF},         {ComboBox_QX_FS, o.QXFS},
-                 {ComboBox_QX_KZF, o.QXSTR},    {ComboBox_QX_BTL, o.QXBTL},
-                 {ComboBox_GX_XH, o.GXType},    {ComboBox_GX_DK, o.GXPort},
-                 {ComboBox_Card_XH, o.CardType}, {ComboBox_Card_DK, o.CardPort},
+    } shown[] = {{ComboBox_srf, o.SRF},
+                 {ComboBox_QX_FS, o.QXFS},
+                 {ComboBox_QX_KZF, o.QXSTR},
+                 {ComboBox_QX_BTL, o.QXBTL},
+                 {ComboBox_GX_XH, o.GXType},
+                 {ComboBox_GX_DK, o.GXPort},
+                 {ComboBox_Card_XH, o.CardType},
+                 {ComboBox_Card_DK, o.CardPort},
                  {DBLookupComboboxEh_JSFS, o.JSFS}};
     for (const auto& s : shown)
         s.box->setCurrentText(s.value);

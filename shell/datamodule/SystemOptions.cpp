@@ -37,14 +37,13 @@ const QStringList& WorkstationOptions::DrawerBaudRates() {
 }
 
 const QStringList& WorkstationOptions::DrawerCommands() {
-    static const QStringList items = {
-        "01:chr(27)+'p'+chr(7)",
-        "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)",
-        "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)",
-        "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)",
-        "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)",
-        "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)",
-        "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"};
+    static const QStringList items = {"01:chr(27)+'p'+chr(7)",
+                                      "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)",
+                                      "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)",
+                                      "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)",
+                                      "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)",
+                                      "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)",
+                                      "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"};
     return items;
 }
 

@@ -1,5 +1,5 @@
-#include "frontdesk/ui/HYForm.h"
 #include "posapp/ui/HY_POSForm.h"
+#include "frontdesk/ui/HYForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "posapp/PosSession.h"
 #include "posapp/ui/PosMainForm.h"
+#include "posapp/PosSession.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/LockScreenForm.h"
@@ -237,10 +237,18 @@ TEST_P(PosMainFormTest, EveryWayOfClosingLogsTheExitAndWritesTheUpdateKeys) {
             TFormPosMain f;
             f.show();
             switch (way) {
-            case Escape: QTest::keyClick(&f, Qt::Key_Escape); break;
-            case ExitButton: f.BitBtn0->click(); break;
-            case ZeroKey: QTest::keyClick(f.BitBtn4, Qt::Key_0); break;
-            case CloseBox: f.close(); break;
+            case Escape:
+                QTest::keyClick(&f, Qt::Key_Escape);
+                break;
+            case ExitButton:
+                f.BitBtn0->click();
+                break;
+            case ZeroKey:
+                QTest::keyClick(f.BitBtn4, Qt::Key_0);
+                break;
+            case CloseBox:
+                f.close();
+                break;
             }
             EXPECT_FALSE(f.isVisible()) << way;
             f.reject(); // a second close writes nothing more

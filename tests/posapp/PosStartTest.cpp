@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -31,6 +32,12 @@ QString missingGlyphs(const QWidget* widget, const QString& text) {
 
 class PosStartTest : public ::testing::Test {
 protected:
+    // A title of this process's own, so start-ups of tests running side by side do not take
+    // each other's single-instance lock.
+    void SetUp() override {
+        folder.setIni("Public", "SoftName2",
+                      QStringLiteral("测试") + QString::number(QCoreApplication::applicationPid()));
+    }
     void TearDown() override {
         TFormDM::CloseAll();
         delete FormDM;

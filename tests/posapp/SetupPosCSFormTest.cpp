@@ -1,26 +1,25 @@
-#include "posapp/PosSettings.h"
 #include "posapp/ui/SetupPosCSForm.h"
+#include "posapp/PosSettings.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <set>
-#include <thread>
+#include <stdlib.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const QString kCommand3 = QStringLiteral("03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)");
-
 
 // A serial line whose far end reads nothing for a while: its buffer is filled first, so whatever
 // is sent waits on the open line, at the speed it was opened with, until reading starts.
@@ -117,9 +116,9 @@ protected:
 TEST_P(SetupPosCSFormTest, AWorkstationWithoutSettingsShowsTheDefaults) {
     TFormSetupPosCS f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("参数配置"));
-    for (QComboBox* box : {f.ComboBox_srf, f.DBLookupComboboxEh_JSFS, f.ComboBox_QX_FS,
-                           f.ComboBox_QX_KZF, f.ComboBox_GX_XH, f.ComboBox_GX_DK,
-                           f.ComboBox_Card_XH, f.ComboBox_Card_DK})
+    for (QComboBox* box :
+         {f.ComboBox_srf, f.DBLookupComboboxEh_JSFS, f.ComboBox_QX_FS, f.ComboBox_QX_KZF,
+          f.ComboBox_GX_XH, f.ComboBox_GX_DK, f.ComboBox_Card_XH, f.ComboBox_Card_DK})
         EXPECT_EQ(box->currentText(), QString()) << box->objectName().toStdString();
     EXPECT_EQ(f.ComboBox_QX_BTL->currentText(), "9600");
     EXPECT_TRUE(f.CheckBox1->isChecked());
