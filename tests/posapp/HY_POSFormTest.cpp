@@ -2,9 +2,12 @@
 #include "frontdesk/ui/HYForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -107,6 +110,18 @@ TEST_P(HY_POSFormTest, AMemberWithAnyBalanceLeftIsNotDeleted) {
     f.tbSaveClick();
     EXPECT_EQ(number("select count(*) from BM_WLDW where BM='3010002'"), 0);
     f.reject();
+}
+
+TEST_P(HY_POSFormTest, EnterMovesToTheNextField) {
+    TFormHY_POS f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Edit_Birthdy_Alert_Dates->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.Edit_Birthdy_Alert_Dates);
+    QTest::keyClick(f.Edit_Birthdy_Alert_Dates, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.CheckBox2);
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_P(HY_POSFormTest, ClosingWithPendingChangesAsksFirst) {

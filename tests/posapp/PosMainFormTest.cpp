@@ -1,6 +1,7 @@
 #include "posapp/ui/PosMainForm.h"
 #include "posapp/PosSession.h"
 #include "shell/business/LunarCalendar.h"
+#include "shell/ui/ChangeZTForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/LockScreenForm.h"
 #include "shell/ui/LoginForm.h"
@@ -8,7 +9,9 @@
 #include "tests/frontdesk/FrontdeskFixture.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -227,6 +230,41 @@ TEST_P(PosMainFormTest, HandoverShowsTheCashierOnlyWhenConfirmed) {
     EXPECT_EQ(f.Panels[0]->text(), QStringLiteral("收银员：002"));
 }
 
+// Reconnecting: leaving at once changes nothing, a failed attempt ends the program, a new login
+// reloads the options and shows the login again.
+TEST_P(PosMainFormTest, ReconnectOutcomeDecidesWhatFollows) {
+    auto reconnect = [this](const char* login, const char* password) {
+        prompt.answerModal([login, password](QDialog* d) {
+            auto* z = qobject_cast<TFormChangeZT*>(d);
+            if (!z || !login)
+                return 0;
+            z->edLoginName->setText(QLatin1String(login));
+            z->edPassword->setText(QLatin1String(password));
+            z->btLoginClick();
+            return z->result();
+        });
+    };
+    TFormPosMain f;
+    f.show();
+    reconnect(nullptr, nullptr);
+    QTest::keyClick(&f, Qt::Key_7);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(logCount(QStringLiteral("进入系统(前台)")), 1);
+
+    OperatorName = QStringLiteral("旧班");
+    f.ShowLoginInfo();
+    reconnect("lq", "2");
+    f.BitBtn7Click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Panels[1]->text(), QStringLiteral("李强"));
+    EXPECT_EQ(logCount(QStringLiteral("进入系统(前台)")), 3);
+
+    reconnect("lq", "wrong");
+    f.BitBtn7Click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(logCount(QStringLiteral("退出系统(前台)")), 1);
+}
+
 TEST_P(PosMainFormTest, EveryWayOfClosingLogsTheExitAndWritesTheUpdateKeys) {
     enum Way { Escape, ExitButton, ZeroKey, CloseBox };
     for (Way way : {Escape, ExitButton, ZeroKey, CloseBox}) {
@@ -259,6 +297,8 @@ TEST_P(PosMainFormTest, EveryWayOfClosingLogsTheExitAndWritesTheUpdateKeys) {
         EXPECT_EQ(ini("Update1", "Path"), "/opt/optical/update") << way;
     }
     EXPECT_FALSE(PosSession::updateServerAddress().isEmpty());
+    // No updater program is carried here: nothing is written out next to the program.
+    EXPECT_FALSE(QFileInfo::exists(set->folder().file("Vernup.exe")));
 }
 
 TEST_P(PosMainFormTest, TheFrontDeskLoginCarriesItsCaption) {
