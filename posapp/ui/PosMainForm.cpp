@@ -179,7 +179,7 @@ void TFormPosMain::runFunction(int number) {
 void TFormPosMain::BitBtn1Click() {
     if (DenyFrontDeskRight(QStringLiteral("QT_XS"), QStringLiteral("验光制镜")))
         return;
-    PosWindows::runByName(this, QStringLiteral("TFormXS_YGZJ"), QStringLiteral("验光制镜"));
+    PosWindows::runByName(this, QStringLiteral("TFormXS_YGZJ"), QStringLiteral("验光制镜"), true);
 }
 
 void TFormPosMain::BitBtn2Click() {
@@ -199,11 +199,13 @@ void TFormPosMain::BitBtn3Click() {
 
 void TFormPosMain::MXB_DJClick() {
     TFormXS202 bills(this);
+    PosWindows::maximise(&bills);
     runModal(&bills);
 }
 
 void TFormPosMain::MXB_SPClick() {
     TFormXS203 products(this);
+    PosWindows::maximise(&products);
     runModal(&products);
 }
 

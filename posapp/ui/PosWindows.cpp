@@ -8,7 +8,11 @@
 
 namespace PosWindows {
 
-int runByName(QWidget* owner, const QString& windowClass, const QString& caption) {
+void maximise(QDialog* dialog) {
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+}
+
+int runByName(QWidget* owner, const QString& windowClass, const QString& caption, bool maximised) {
     QDialog* dialog = BillWindows::contains(windowClass)
                           ? BillWindows::createDialog(windowClass, owner, QString())
                           : FormRegistry::instance().createDialog(windowClass, owner);
@@ -18,6 +22,8 @@ int runByName(QWidget* owner, const QString& windowClass, const QString& caption
             QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
         return 0;
     }
+    if (maximised)
+        maximise(dialog);
     return FormRegistry::runAndFree(dialog);
 }
 

@@ -177,7 +177,13 @@ TEST_P(PosMainFormTest, DigitKeysRunTheirFunctionsAndNineNothing) {
     TFormPosMain f;
     f.show();
     prompt.clear();
+    bool maximised = false;
+    prompt.answerModal([&](QDialog* d) {
+        maximised = d->windowState().testFlag(Qt::WindowMaximized);
+        return 0;
+    });
     QTest::keyClick(&f, Qt::Key_1);
+    EXPECT_TRUE(maximised);
     QTest::keyClick(&f, Qt::Key_1, Qt::KeypadModifier | Qt::ShiftModifier);
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(prompt.count(), 2);
@@ -212,8 +218,16 @@ TEST_P(PosMainFormTest, ThreeOpensTheDetailMenuAtTheMousePointer) {
     EXPECT_EQ(f.MXB_DJ->text(), QStringLiteral("单据明细表(&D)"));
     EXPECT_EQ(f.MXB_SP->text(), QStringLiteral("商品明细表(&S)"));
     prompt.clear();
-    f.MXB_SP->trigger();
-    ASSERT_EQ(prompt.count(), 1);
+    for (QAction* item : {f.MXB_DJ, f.MXB_SP}) {
+        bool maximised = false;
+        prompt.answerModal([&](QDialog* d) {
+            maximised = d->windowState().testFlag(Qt::WindowMaximized);
+            return 0;
+        });
+        item->trigger();
+        EXPECT_TRUE(maximised) << item->text().toStdString();
+    }
+    ASSERT_EQ(prompt.count(), 2);
     EXPECT_EQ(prompt.last().kind, "modal");
 }
 
