@@ -295,8 +295,7 @@ void TFormHY::FormCreate() {
         grid, QStringLiteral("LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE"), !isAdmin_,
         isAdmin_ ? palette().windowText().color() : QColor(Qt::gray));
     DMWindows::SetColumnsReadOnly(grid, QStringLiteral("YUSYE,YINSYE"), true, QColor(Qt::gray));
-    BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member,
-                             treeMode);
+    BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
 }
 
 void TFormHY::FormClose() {

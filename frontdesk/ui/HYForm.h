@@ -51,10 +51,9 @@ public:
     int recordCount() const { return paging_.records; }
     // The condition dialog's predicates, applied at the next refresh.
     QString condition;
-    // Default.ini section of the page size and the mode of the category tree; a window that
-    // hosts this one sets its own before FormCreate.
+    // Default.ini section of the page size; a window that hosts this one sets its own before
+    // FormCreate.
     QString section = QStringLiteral("FormHY");
-    int treeMode = 1;
 
     QComboBox* ComboBox_Filter = nullptr;
     QLineEdit* Edit_Filter = nullptr;

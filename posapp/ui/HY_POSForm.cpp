@@ -1,8 +1,10 @@
 #include "posapp/ui/HY_POSForm.h"
 
 #include "frontdesk/ui/HYForm.h"
+#include "masterdata/PartnerRules.h"
 #include "platform/db/Dataset.h"
 #include "posapp/PosMembers.h"
+#include "shell/ui/BLL_1Windows.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -15,7 +17,6 @@ TFormHY_POS::TFormHY_POS(QWidget* owner) : QDialog(owner) {
     members = new TFormHY(this);
     members->setObjectName(objectName());
     members->section = objectName();
-    members->treeMode = 2;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(members);
@@ -38,6 +39,8 @@ TFormHY_POS::TFormHY_POS(QWidget* owner) : QDialog(owner) {
     resize(members->size());
     setWindowState(windowState() | Qt::WindowMaximized);
     members->FormCreate();
+    // The enabled categories only, without the back office's category maintenance.
+    BuildPartnerCategoryTree(tv_lb, QStringLiteral("VIP会员类别"), PartnerRules::Member, 2);
 }
 
 TFormHY_POS::~TFormHY_POS() = default;
