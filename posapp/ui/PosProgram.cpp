@@ -16,10 +16,6 @@
 #include <memory>
 
 void RegisterPosForms() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterShellForms();
     RegisterMasterDataForms();
     RegisterTradeForms();

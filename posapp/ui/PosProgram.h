@@ -8,5 +8,5 @@ class QApplication;
 int RunFrontDesk(QApplication& app);
 
 // Registers every window the front desk opens by name (counter, member, optometry and shift
-// windows, pick-lists). Runs once.
+// windows, pick-lists); registering again replaces the same entries.
 void RegisterPosForms();

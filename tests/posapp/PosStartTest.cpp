@@ -1,7 +1,9 @@
 #include "posapp/ui/PosMainForm.h"
 #include "posapp/ui/PosProgram.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/FormRegistry.h"
 #include "shell/ui/LoginForm.h"
+#include "shell/ui/OpenDJForm.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestEnv.h"
 
@@ -39,6 +41,8 @@ protected:
                       QStringLiteral("测试") + QString::number(QCoreApplication::applicationPid()));
     }
     void TearDown() override {
+        FormRegistry::instance().clear();
+        BillWindows::clear();
         TFormDM::CloseAll();
         delete FormDM;
         FormDM = nullptr;
