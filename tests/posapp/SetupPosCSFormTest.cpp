@@ -2,6 +2,7 @@
 #include "posapp/PosSettings.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -131,6 +132,20 @@ TEST_P(SetupPosCSFormTest, AWorkstationWithoutSettingsShowsTheDefaults) {
     EXPECT_EQ(f.DBLookupComboboxEh_JSFS->count(), 2);
     f.DBLookupComboboxEh_JSFS->setCurrentText("02");
     EXPECT_EQ(f.st_jsfsmc->text(), QStringLiteral("刷卡"));
+}
+
+TEST_P(SetupPosCSFormTest, EnterMovesToTheNextFieldAndEscCloses) {
+    TFormSetupPosCS f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.ComboBox_srf->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.DBLookupComboboxEh_JSFS);
+    EXPECT_TRUE(f.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(prompt.count(), 0);
 }
 
 TEST_P(SetupPosCSFormTest, SavingWritesTheShownValuesAndTheCommandText) {
