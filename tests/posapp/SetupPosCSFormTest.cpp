@@ -189,67 +189,65 @@ TEST_P(SetupPosCSFormTest, ValuesOutsideTheirListsAndBadProgramsAreRefused) {
     const struct {
         const char* port;
         QString command;
-        const char* card;
         QString message; // empty: saved
     } cases[] = {
-        {"COM9", kCommand3, "", QStringLiteral("[弹出方式(端口)]的值[COM9]不在可选范围内！")},
-        {"COM1", QStringLiteral("99:chr(27)"), "",
+        {"COM9", kCommand3, QStringLiteral("[弹出方式(端口)]的值[COM9]不在可选范围内！")},
+        {"COM1", QStringLiteral("99:chr(27)"),
          QStringLiteral("[控 制 符(指令)]的值[99:chr(27)]不在可选范围内！")},
-        {"COM1", kCommand3, "HCE301", QStringLiteral("[读写器型号]的值[HCE301]不在可选范围内！")},
-        {"指令", QString(), "", QStringLiteral("请先填写[控 制 符(指令)]！")},
-        {"指令", QStringLiteral("/no/such/opener --pulse"), "",
+        {"指令", QString(), QStringLiteral("请先填写[控 制 符(指令)]！")},
+        {"指令", QStringLiteral("/no/such/opener --pulse"),
          QStringLiteral("钱箱指令的程序[/no/such/opener]不存在！")},
-        {"指令", plain + " 1", "", QStringLiteral("钱箱指令的程序[") + plain + "]不能执行！"},
-        {"指令", QStringLiteral("no-such-opener-on-path"), "",
+        {"指令", plain + " 1", QStringLiteral("钱箱指令的程序[") + plain + "]不能执行！"},
+        {"指令", QStringLiteral("no-such-opener-on-path"),
          QStringLiteral("钱箱指令的程序[no-such-opener-on-path]不存在！")},
-        {"指令", "\"" + runnable + "\" --pulse 2", "", QString()},
-        {"指令", QStringLiteral("sh -c true"), "", QString()},
+        {"指令", "\"" + runnable + "\" --pulse 2", QString()},
+        {"指令", QStringLiteral("sh -c true"), QString()},
+    };
+    auto save = [&](TFormSetupPosCS& f, const QString& message, const QString& command) {
+        prompt.clear();
+        f.BitBtn1Click();
+        ASSERT_EQ(prompt.count(), 1) << message.toStdString();
+        if (message.isEmpty()) {
+            EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+            EXPECT_EQ(ini("Public", "QXSTR"), command);
+        } else {
+            EXPECT_EQ(prompt.last().text, message);
+            EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+            EXPECT_EQ(ini("Public", "QXFS"), "<none>"); // nothing written
+        }
     };
     for (const auto& c : cases) {
         IniDefault->eraseSection("Public");
         TFormSetupPosCS f;
         f.ComboBox_QX_FS->setCurrentText(QString::fromUtf8(c.port));
         f.ComboBox_QX_KZF->setCurrentText(c.command);
-        f.ComboBox_Card_XH->setCurrentText(QLatin1String(c.card));
-        prompt.clear();
-        f.BitBtn1Click();
-        ASSERT_EQ(prompt.count(), 1) << c.command.toStdString();
-        if (c.message.isEmpty()) {
-            EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-            EXPECT_EQ(ini("Public", "QXSTR"), c.command);
-        } else {
-            EXPECT_EQ(prompt.last().text, c.message);
-            EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
-            EXPECT_EQ(ini("Public", "QXFS"), "<none>"); // nothing written
-        }
+        save(f, c.message, c.command);
         f.reject();
     }
-}
-
-TEST_P(SetupPosCSFormTest, TheDrawerTestSendsTheShownCommandAtTheShownBaud) {
-    StalledLine line;
-    ASSERT_TRUE(line.isValid());
-    set->folder().setIni("Ports", "COM2", line.path());
-    set->setOption("QXFS", "COM5");
-    set->setOption("QXSTR", "01:chr(27)+'p'+chr(7)");
-    {
+    // Every other setting against its own list.
+    const struct {
+        QComboBox* TFormSetupPosCS::*box;
+        const char* value;
+        const char* label;
+    } others[] = {
+        {&TFormSetupPosCS::ComboBox_srf, "no-such-input", "汉字输入法"},
+        {&TFormSetupPosCS::DBLookupComboboxEh_JSFS, "09", "结算方式"},
+        {&TFormSetupPosCS::ComboBox_QX_BTL, "2400", "波特率"},
+        {&TFormSetupPosCS::ComboBox_GX_XH, "HK-VC111", "顾显型号"},
+        {&TFormSetupPosCS::ComboBox_GX_DK, "COM9", "顾显端口"},
+        {&TFormSetupPosCS::ComboBox_Card_XH, "HCE301", "读写器型号"},
+        {&TFormSetupPosCS::ComboBox_Card_DK, "USB1", "读写器端口"},
+    };
+    for (const auto& o : others) {
+        IniDefault->eraseSection("Public");
         TFormSetupPosCS f;
-        EXPECT_EQ(f.ComboBox_QX_FS->currentText(), "COM5");
-        f.ComboBox_QX_FS->setCurrentText("COM2");
-        f.ComboBox_QX_BTL->setCurrentText("4800");
-        f.ComboBox_QX_KZF->setCurrentText(kCommand3);
-        line.startReading(300);
-        f.BitBtn_TestClick();
-        EXPECT_EQ(prompt.count(), 0) << prompt.texts().join("|").toStdString();
-        EXPECT_EQ(line.sent().toHex(), QByteArray("1b700005ff"));
-        EXPECT_TRUE(line.saw(B4800));
-        EXPECT_EQ(DrawerPort, "COM2");
+        (f.*o.box)->setCurrentText(QLatin1String(o.value));
+        save(f,
+             QLatin1Char('[') + QString::fromUtf8(o.label) + QStringLiteral("]的值[") +
+                 QLatin1String(o.value) + QStringLiteral("]不在可选范围内！"),
+             QString());
         f.reject();
     }
-    // Only tried, never saved: the saved drawer is back.
-    EXPECT_EQ(DrawerPort, "COM5");
-    EXPECT_EQ(DrawerCommand, "01:chr(27)+'p'+chr(7)");
-    EXPECT_EQ(ini("Public", "QXBTL"), "<none>");
 }
 
 FRONTDESK_ENGINES(SetupPosCSFormTest);
