@@ -35,6 +35,27 @@ int runModal(QDialog* dialog) {
     return Prompt::instance().runModal(dialog);
 }
 
+// The digit of a key, whatever modifiers are held: Shift turns a digit key into another key,
+// whose position (the X11 key code of the main row or the keypad) still names the digit; -1 for
+// any other key.
+int digitOf(const QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key - Qt::Key_0;
+    const quint32 code = event->nativeScanCode();
+    if (code >= 10 && code <= 19)
+        return code == 19 ? 0 : int(code) - 9;
+    static const struct {
+        quint32 code;
+        int digit;
+    } keypad[] = {{90, 0}, {87, 1}, {88, 2}, {89, 3}, {83, 4},
+                  {84, 5}, {85, 6}, {79, 7}, {80, 8}, {81, 9}};
+    for (const auto& k : keypad)
+        if (k.code == code)
+            return k.digit;
+    return -1;
+}
+
 } // namespace
 
 TFormPosMain::TFormPosMain(QWidget* owner) : QDialog(owner) {
@@ -278,8 +299,7 @@ void TFormPosMain::FormKeyDown(QKeyEvent* event) {
         reject();
         return;
     }
-    if (key >= Qt::Key_0 && key <= Qt::Key_8)
-        runFunction(key - Qt::Key_0);
+    runFunction(digitOf(event));
 }
 
 void TFormPosMain::keyPressEvent(QKeyEvent* event) {

@@ -8,8 +8,10 @@
 #include "shell/ui/OpenDJForm.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -184,9 +186,15 @@ TEST_P(PosMainFormTest, DigitKeysRunTheirFunctionsAndNineNothing) {
     });
     QTest::keyClick(&f, Qt::Key_1);
     EXPECT_TRUE(maximised);
-    QTest::keyClick(&f, Qt::Key_1, Qt::KeypadModifier | Qt::ShiftModifier);
-    EXPECT_EQ(runs, 2);
-    ASSERT_EQ(prompt.count(), 2);
+    QTest::keyClick(&f, Qt::Key_1, Qt::KeypadModifier | Qt::ControlModifier);
+    // Shift+1 of the main row arrives as "!", the keypad's Shift+1 as End; their key codes
+    // still say 1.
+    for (auto [key, code] : {std::pair{Qt::Key_Exclam, 10u}, std::pair{Qt::Key_End, 87u}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, code, 0, 0);
+        QApplication::sendEvent(&f, &press);
+    }
+    EXPECT_EQ(runs, 4);
+    ASSERT_EQ(prompt.count(), 4);
     EXPECT_EQ(prompt.last().kind, "modal");
     EXPECT_EQ(prompt.last().caption, QStringLiteral("验光制镜"));
 
