@@ -250,6 +250,32 @@ TEST_P(SetupPosCSFormTest, ValuesOutsideTheirListsAndBadProgramsAreRefused) {
     }
 }
 
+TEST_P(SetupPosCSFormTest, TheDrawerTestSendsTheShownCommandAtTheShownBaud) {
+    StalledLine line;
+    ASSERT_TRUE(line.isValid());
+    set->folder().setIni("Ports", "COM2", line.path());
+    set->setOption("QXFS", "COM5");
+    set->setOption("QXSTR", "01:chr(27)+'p'+chr(7)");
+    {
+        TFormSetupPosCS f;
+        EXPECT_EQ(f.ComboBox_QX_FS->currentText(), "COM5");
+        f.ComboBox_QX_FS->setCurrentText("COM2");
+        f.ComboBox_QX_BTL->setCurrentText("4800");
+        f.ComboBox_QX_KZF->setCurrentText(kCommand3);
+        line.startReading(300);
+        f.BitBtn_TestClick();
+        EXPECT_EQ(prompt.count(), 0) << prompt.texts().join("|").toStdString();
+        EXPECT_EQ(line.sent().toHex(), QByteArray("1b700005ff"));
+        EXPECT_TRUE(line.saw(B4800));
+        EXPECT_EQ(DrawerPort, "COM2");
+        f.reject();
+    }
+    // Only tried, never saved: the saved drawer is back.
+    EXPECT_EQ(DrawerPort, "COM5");
+    EXPECT_EQ(DrawerCommand, "01:chr(27)+'p'+chr(7)");
+    EXPECT_EQ(ini("Public", "QXBTL"), "<none>");
+}
+
 FRONTDESK_ENGINES(SetupPosCSFormTest);
 
 } // namespace
