@@ -31,7 +31,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("BM_WLDW");
-const QString kSection = QStringLiteral("FormHY");
 const QString kAll = QStringLiteral("%");
 const QString kLevelName = QStringLiteral("HYJBMC");
 
@@ -300,7 +299,7 @@ void TFormHY::FormCreate() {
     DBGrid* grid = panel->DBGrid1;
     DMWindows::ApplyGridLayout(grid, objectName(), QString());
     editor().shortCodeWidth = PartnerRules::columnWidth(db, kTable, QStringLiteral("JP"));
-    paging_.size = MemberList::pageSize(kSection);
+    paging_.size = MemberList::pageSize(section);
     Edit_PageSize->setText(QString::number(paging_.size));
     Edit_Days->setText(IniDefault ? IniDefault->readString(QStringLiteral("Public"),
                                                            QStringLiteral("Birthdy_Alert_Days"),
@@ -326,7 +325,7 @@ void TFormHY::FormCreate() {
 
 void TFormHY::FormClose() {
     if (IniDefault) {
-        IniDefault->writeInteger(kSection, QStringLiteral("PageSize"), paging_.size);
+        IniDefault->writeInteger(section, QStringLiteral("PageSize"), paging_.size);
         IniDefault->writeString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"),
                                 Edit_Days->text());
     }

@@ -54,6 +54,9 @@ public:
     int recordCount() const { return paging_.records; }
     // The condition dialog's predicates, applied at the next refresh.
     QString condition;
+    // Default.ini section of the page size; a window that hosts this one sets its own before
+    // FormCreate.
+    QString section = QStringLiteral("FormHY");
 
     QComboBox* ComboBox_Filter = nullptr;
     QLineEdit* Edit_Filter = nullptr;

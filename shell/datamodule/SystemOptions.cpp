@@ -15,7 +15,58 @@ void fixRows(Dataset& d) {
     d.beforeDelete = [](Dataset&) { return false; };
 }
 
+QStringList numbered(const char* prefix, int from, int to) {
+    QStringList items;
+    for (int i = from; i <= to; ++i)
+        items << QLatin1String(prefix) + QString::number(i);
+    return items;
+}
+
 } // namespace
+
+const QStringList& WorkstationOptions::DrawerPorts() {
+    static const QStringList items = QStringList{"LPT1", "LPT2", "LPT3"} + numbered("COM", 1, 6) +
+                                     numbered("USB", 1, 3) +
+                                     QStringList{QStringLiteral("指令"), QStringLiteral("驱动")};
+    return items;
+}
+
+const QStringList& WorkstationOptions::DrawerBaudRates() {
+    static const QStringList items = {"1800", "4800", "9600", "19200"};
+    return items;
+}
+
+const QStringList& WorkstationOptions::DrawerCommands() {
+    static const QStringList items = {"01:chr(27)+'p'+chr(7)",
+                                      "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)",
+                                      "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)",
+                                      "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)",
+                                      "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)",
+                                      "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)",
+                                      "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"};
+    return items;
+}
+
+const QStringList& WorkstationOptions::DisplayModels() {
+    static const QStringList items = {"HK-VC110", "VT-LED8CV", "DIY PD-LED8", "LANPOS IC-851"};
+    return items;
+}
+
+const QStringList& WorkstationOptions::DisplayPorts() {
+    static const QStringList items = numbered("COM", 1, 8);
+    return items;
+}
+
+const QStringList& WorkstationOptions::CardReaderModels() {
+    static const QStringList items = {"HCE300",   "YLE300",   "YLE4442", "JBC2900",
+                                      "DKQ-116D", "DKQ-A16D", "URF-R330"};
+    return items;
+}
+
+const QStringList& WorkstationOptions::CardReaderPorts() {
+    static const QStringList items = numbered("COM", 1, 8) << QStringLiteral("USB");
+    return items;
+}
 
 WorkstationOptions WorkstationOptions::read(const IniFile* ini) {
     WorkstationOptions o;

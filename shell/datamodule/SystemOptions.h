@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class IniFile;
@@ -35,6 +36,16 @@ struct WorkstationOptions {
     static WorkstationOptions read(const IniFile* ini);
     // [Public] TC .. CardPort, then [POS] DH .. BX.
     void write(IniFile& ini) const;
+
+    // The values the settings windows offer for the device keys.
+    static const QStringList& DrawerPorts();
+    static const QStringList& DrawerBaudRates();
+    // "01:..." to "07:...": the first two characters choose the drawer pulse.
+    static const QStringList& DrawerCommands();
+    static const QStringList& DisplayModels();
+    static const QStringList& DisplayPorts();
+    static const QStringList& CardReaderModels();
+    static const QStringList& CardReaderPorts();
 };
 
 // The account-set options edited by the options window: GG_XTBL, the decimals GG_TB_XS, the

@@ -58,6 +58,10 @@ TFormLogin::~TFormLogin() {
     closeRegistry();
 }
 
+TFormLogin* TFormLogin::CreateForFrontDesk(QWidget* owner) {
+    return new TFormLogin(owner, QStringLiteral("-前台销售"));
+}
+
 void TFormLogin::buildControls() {
     auto* root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);

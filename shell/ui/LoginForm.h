@@ -27,6 +27,8 @@ public:
     // captionSuffix: empty in the back office; the front desk passes its own.
     explicit TFormLogin(QWidget* parent = nullptr, const QString& captionSuffix = QString());
     ~TFormLogin() override;
+    // The front-desk program's login: the caption carries "-前台销售".
+    static TFormLogin* CreateForFrontDesk(QWidget* owner);
 
     // Creation steps: caption, vendor, host information, picture, registry, lists, hint panel.
     void FormCreate();

@@ -40,13 +40,6 @@ QStringList texts(std::initializer_list<const char*> items) {
     return out;
 }
 
-QStringList numbered(const QString& prefix, int from, int to) {
-    QStringList out;
-    for (int i = from; i <= to; ++i)
-        out << prefix + QString::number(i);
-    return out;
-}
-
 QComboBox* combo(QWidget* parent, const QStringList& items, bool editable) {
     auto* c = new QComboBox(parent);
     c->addItems(items);
@@ -311,20 +304,9 @@ QWidget* TFormZT_Option::buildPosPage() {
 
     auto* drawer = new QGroupBox(QStringLiteral("钱箱配置"), page);
     auto* df = new QFormLayout(drawer);
-    cbQXFS =
-        combo(drawer,
-              QStringList{QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3")} +
-                  numbered(QStringLiteral("COM"), 1, 6) + numbered(QStringLiteral("USB"), 1, 3) +
-                  texts({"指令", "驱动"}),
-              true);
-    cbQXBTL = combo(drawer, texts({"1800", "4800", "9600", "19200"}), true);
-    cbQXSTR = combo(
-        drawer,
-        texts({"01:chr(27)+'p'+chr(7)", "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)",
-               "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)", "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)",
-               "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)", "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)",
-               "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"}),
-        true);
+    cbQXFS = combo(drawer, WorkstationOptions::DrawerPorts(), true);
+    cbQXBTL = combo(drawer, WorkstationOptions::DrawerBaudRates(), true);
+    cbQXSTR = combo(drawer, WorkstationOptions::DrawerCommands(), true);
     df->addRow(QStringLiteral("弹出方式(端口)："), cbQXFS);
     df->addRow(QStringLiteral("波特率："), cbQXBTL);
     df->addRow(QStringLiteral("控 制 符(指令)："), cbQXSTR);
@@ -336,19 +318,16 @@ QWidget* TFormZT_Option::buildPosPage() {
 
     auto* display = new QGroupBox(QStringLiteral("顾显配置"), page);
     auto* gf = new QFormLayout(display);
-    cbGXType =
-        combo(display, texts({"HK-VC110", "VT-LED8CV", "DIY PD-LED8", "LANPOS IC-851"}), true);
-    cbGXPort = combo(display, numbered(QStringLiteral("COM"), 1, 8), true);
+    cbGXType = combo(display, WorkstationOptions::DisplayModels(), true);
+    cbGXPort = combo(display, WorkstationOptions::DisplayPorts(), true);
     gf->addRow(QStringLiteral("型号："), cbGXType);
     gf->addRow(QStringLiteral("端口："), cbGXPort);
     layout->addWidget(display, 1, 0);
 
     auto* card = new QGroupBox(QStringLiteral("磁卡.IC卡读写器配置"), page);
     auto* kf = new QFormLayout(card);
-    cbCardType = combo(
-        card, texts({"HCE300", "YLE300", "YLE4442", "JBC2900", "DKQ-116D", "DKQ-A16D", "URF-R330"}),
-        true);
-    cbCardPort = combo(card, numbered(QStringLiteral("COM"), 1, 8) << QStringLiteral("USB"), true);
+    cbCardType = combo(card, WorkstationOptions::CardReaderModels(), true);
+    cbCardPort = combo(card, WorkstationOptions::CardReaderPorts(), true);
     kf->addRow(QStringLiteral("型号："), cbCardType);
     kf->addRow(QStringLiteral("端口："), cbCardPort);
     layout->addWidget(card, 1, 1);
