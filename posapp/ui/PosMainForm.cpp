@@ -200,7 +200,7 @@ void TFormPosMain::runFunction(int number) {
 void TFormPosMain::BitBtn1Click() {
     if (DenyFrontDeskRight(QStringLiteral("QT_XS"), QStringLiteral("验光制镜")))
         return;
-    PosWindows::runByName(this, QStringLiteral("TFormXS_YGZJ"), QStringLiteral("验光制镜"), true);
+    PosWindows::runByName(this, QStringLiteral("FZ_YGZJ"), QStringLiteral("验光制镜"), true);
 }
 
 void TFormPosMain::BitBtn2Click() {

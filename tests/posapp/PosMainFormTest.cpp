@@ -170,7 +170,7 @@ TEST_P(PosMainFormTest, UploadIsRefusedOnTheHeadOfficeSetAfterTheRightsCheck) {
 
 TEST_P(PosMainFormTest, DigitKeysRunTheirFunctionsAndNineNothing) {
     int runs = 0;
-    BillWindows::registerModal("TFormXS_YGZJ", [&](QWidget* owner, const QString&) {
+    FormRegistry::instance().registerModal("FZ_YGZJ", [&](QWidget* owner) {
         ++runs;
         auto* d = new QDialog(owner);
         d->setWindowTitle(QStringLiteral("验光制镜"));
@@ -207,7 +207,7 @@ TEST_P(PosMainFormTest, DigitKeysRunTheirFunctionsAndNineNothing) {
     EXPECT_EQ(prompt.last().caption, QStringLiteral("屏幕锁定"));
 
     // Without a registered job list the clerk is told so.
-    BillWindows::clear();
+    FormRegistry::instance().unregister("FZ_YGZJ");
     prompt.clear();
     f.BitBtn1->click();
     EXPECT_EQ(prompt.last().text, QStringLiteral("本版本中还没有[验光制镜]窗口！"));
