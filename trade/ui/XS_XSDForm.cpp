@@ -41,8 +41,11 @@ void TFormXS_XSD::setOverdueCheck(OverdueCheck check) {
 }
 
 TFormXS_XSD::TFormXS_XSD(QWidget* owner)
-    : TSalesBillWindow(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
-                       QStringLiteral("销售出库单"), owner) {
+    : TFormXS_XSD(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
+                  QStringLiteral("销售出库单"), owner) {}
+
+TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& caption, QWidget* owner)
+    : TSalesBillWindow(std::move(sales), caption, owner) {
     setObjectName(QStringLiteral("FormXS_XSD"));
     QGridLayout* h = headerLayout();
     h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
