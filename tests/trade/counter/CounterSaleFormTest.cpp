@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDateTime>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,6 +285,61 @@ TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung)
     f->btLDClick();
     EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T");
     EXPECT_NEAR(partner("YINSYE", "K1"), 60, 1e-9);
+}
+
+// A refusal inside the posting rolls it back and leaves the saved sale hung, under the till's
+// own word for posting.
+TEST_P(CounterSaleFormTest, PostingRefusalsLeaveTheSaleHung) {
+    const struct {
+        const char* setup;
+        const char* reason;
+    } cases[] = {
+        {"update BM_SP set ZDJ=200 where BM='P1'", "当前行商品的售价低于最低售价(200"},
+        {"update KC_KCDTB set KCSL=0.5 where SPBM='P1'", "落单后，当前行商品的库存数量(0.5"},
+    };
+    for (const auto& c : cases) {
+        exec("update BM_SP set ZDJ=0");
+        exec("update KC_KCDTB set KCSL=20");
+        exec(QString::fromUtf8(c.setup));
+        auto f = till();
+        f->CodebarEnter("P1");
+        const QString no = f->Edit_ID->text();
+        payAll(*f);
+        prompt.clear();
+        f->btLDClick();
+        const QString shown = prompt.texts().join('\n');
+        EXPECT_TRUE(shown.contains(QStringLiteral("落单失败！"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+        EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+        EXPECT_EQ(f->bill().billNo(), no);
+        EXPECT_TRUE(f->btLD->isEnabled());
+    }
+    EXPECT_NEAR(stockRow("01", "P1").KCSL, 0.5, 1e-9); // as the last case left it
+}
+
+// Without POS_DeleteSP a line with a product stays; the voice option is the counter's own
+// setting, and closing leaves the sales bill's settings alone.
+TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
+    const int del = 801;
+    exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
+         "values(801,'del','T','F','F',46,2,'Ctrl+Del','XSD_POS,')");
+    auto f = till();
+    f->CodebarEnter("P1");
+    f->canDeleteLine = false;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f->FormKeyDown(&key), 0);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P1");
+    f->canDeleteLine = true;
+    EXPECT_EQ(f->FormKeyDown(&key), del);
+    EXPECT_TRUE(f->SQL_MX().isEmpty() || f->SQL_MX().asString("SPBM").isEmpty());
+
+    ini->writeString("XSD", "LX", QStringLiteral("批发"));
+    EXPECT_TRUE(f->CheckBox_Sound->isChecked());
+    f->CheckBox_Sound->setChecked(false);
+    f->FormClose();
+    EXPECT_FALSE(ini->readBool("XSD_POS", "Sound", true));
+    EXPECT_EQ(ini->readString("XSD", "LX"), QStringLiteral("批发"));
+    EXPECT_FALSE(ini->valueExists("XSD", "PJLX"));
 }
 
 TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescription) {
