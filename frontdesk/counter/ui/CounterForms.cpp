@@ -16,7 +16,8 @@ void RegisterCounterForms() {
     TFormXS_XSD_POS::unpackWindow = [](QWidget* owner, const QString& product, QString& piece) {
         if (!BillWindows::contains(QStringLiteral("TFormKC_CLD_POS")))
             return false;
-        QDialog* dialog = BillWindows::createDialog(QStringLiteral("TFormKC_CLD_POS"), owner, product);
+        QDialog* dialog =
+            BillWindows::createDialog(QStringLiteral("TFormKC_CLD_POS"), owner, product);
         if (!dialog)
             return false;
         // The unpacking window names the first piece of an audited unpacking in "PieceCode".

@@ -1,6 +1,7 @@
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
 
 #include "frontdesk/ui/BillDialog.h"
+#include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
@@ -13,7 +14,6 @@
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
-#include "masterdata/ui/Kc006Form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,8 +97,8 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
     btBH = toolButton("btBH", "补货[&H]");
 
     QGridLayout* h = headerLayout();
-    auto combo = [this, h](const char* name, const char* caption, const QStringList& items,
-                           int row, int column) {
+    auto combo = [this, h](const char* name, const char* caption, const QStringList& items, int row,
+                           int column) {
         h->addWidget(new QLabel(QString::fromUtf8(caption), this), row, column, Qt::AlignRight);
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
@@ -107,8 +107,8 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         h->addWidget(c, row, column + 1);
         return c;
     };
-    DBComboBox_KHXB = combo("DBComboBox_KHXB", "性别", {QStringLiteral("男"), QStringLiteral("女")},
-                            7, 0);
+    DBComboBox_KHXB =
+        combo("DBComboBox_KHXB", "性别", {QStringLiteral("男"), QStringLiteral("女")}, 7, 0);
     DBEdit_KHNL = addHeaderEdit(QStringLiteral("DBEdit_KHNL"), QStringLiteral("KHNL"),
                                 QStringLiteral("年龄"), 7, 2);
     DBEdit_LXDH = addHeaderEdit(QStringLiteral("DBEdit_LXDH"), QStringLiteral("LXDH"),
@@ -211,7 +211,8 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         {btBH, &TFormXS_XSD_POS::btBHClick}, {tbXF, &TFormXS_XSD_POS::tbXFClick},
         {tbYG, &TFormXS_XSD_POS::tbYGClick}};
     for (const auto& [b, fn] : handlers)
-        connect(b, &QPushButton::clicked, this, [this, fn = fn] { guarded([&] { (this->*fn)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, fn = fn] { guarded([&] { (this->*fn)(); }); });
     connect(btExit, &QPushButton::clicked, this, [this] { close(); });
     setWindowState(Qt::WindowMaximized);
 }
@@ -219,8 +220,8 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
 TFormXS_XSD_POS::~TFormXS_XSD_POS() = default;
 
 QDialog* TFormXS_XSD_POS::CreateForBill(QWidget* owner, const QString& billNo) {
-    auto* form = new TFormXS_XSD_POS(nullptr, billNo.isEmpty() ? kTitle
-                                                               : QStringLiteral("销售出库单"));
+    auto* form =
+        new TFormXS_XSD_POS(nullptr, billNo.isEmpty() ? kTitle : QStringLiteral("销售出库单"));
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
     if (billNo.isEmpty())
@@ -268,9 +269,8 @@ void TFormXS_XSD_POS::readSettings() {
     autoPrint = readPos("DY", false);
     accumulate = readPos("LJ", false);
     salespersonRequired = readPos("BX", false);
-    CheckBox_Sound->setChecked(IniDefault ? IniDefault->readBool(kSection, QStringLiteral("Sound"),
-                                                                 true)
-                                          : true);
+    CheckBox_Sound->setChecked(
+        IniDefault ? IniDefault->readBool(kSection, QStringLiteral("Sound"), true) : true);
     auto deny = [](const char* right) {
         return TFormDM::DenyOther(nullptr, QLatin1String(right), false);
     };
@@ -331,7 +331,8 @@ void TFormXS_XSD_POS::openCustomerDisplay() {
         return;
     TFormDM::ApplyPortSettings();
     if (!display.open(CustomerDisplayType, CustomerDisplayPort))
-        warn(this, QStringLiteral("打开") + CustomerDisplayPort + QStringLiteral("端口(顾显)失败！"));
+        warn(this,
+             QStringLiteral("打开") + CustomerDisplayPort + QStringLiteral("端口(顾显)失败！"));
 }
 
 void TFormXS_XSD_POS::ShowOnCustomerDisplay(int mode, double amount) {
@@ -389,7 +390,7 @@ void TFormXS_XSD_POS::newBillShown() {
     TFormXS_XSD::newBillShown();
     Dataset& h = SQL_ZB();
     const bool fromPrescription = prescription_.isOpen() && !prescription_.isEmpty();
-    const QString dept = fromPrescription ? prescription_.asString(QStringLiteral("BMBM"))
+    const QString dept = fromPrescription       ? prescription_.asString(QStringLiteral("BMBM"))
                          : chosenDept.isEmpty() ? UserDept
                                                 : chosenDept;
     h.setValue(QStringLiteral("BMBM"), dept);
@@ -619,9 +620,9 @@ void TFormXS_XSD_POS::currentLineChanged() {
         Label_SPMC->clear();
         return;
     }
-    Label_SPMC->setText(line.asString(QStringLiteral("SPMC")) + QStringLiteral("  ￥") +
-                        TFormDM::FormatNumber(0, PriceDecimals, false,
-                                              line.asFloat(QStringLiteral("DJ"))));
+    Label_SPMC->setText(
+        line.asString(QStringLiteral("SPMC")) + QStringLiteral("  ￥") +
+        TFormDM::FormatNumber(0, PriceDecimals, false, line.asFloat(QStringLiteral("DJ"))));
 }
 
 void TFormXS_XSD_POS::kindTotals() {
@@ -923,9 +924,9 @@ void TFormXS_XSD_POS::frReport1GetValue(const QString& name, QString& value) {
     if (name.startsWith(QLatin1String("YGD"))) {
         // table."FIELD"
         const int dot = name.indexOf(QLatin1Char('.'));
-        value = dot < 0 ? QString()
-                        : prescriptionValue(name.left(dot),
-                                            name.mid(dot + 1).remove(QLatin1Char('"')));
+        value = dot < 0
+                    ? QString()
+                    : prescriptionValue(name.left(dot), name.mid(dot + 1).remove(QLatin1Char('"')));
         return;
     }
     if (name.startsWith(QLatin1String("JSFS#"))) {
@@ -971,9 +972,8 @@ bool TFormXS_XSD_POS::counterHotKey(int action) {
         return true;
     case 801:
         // Without POS_DeleteSP only empty lines go.
-        if (!isOpenUnaudited() ||
-            (!canDeleteLine && !SQL_MX().isEmpty() &&
-             !SQL_MX().asString(QStringLiteral("SPBM")).isEmpty()))
+        if (!isOpenUnaudited() || (!canDeleteLine && !SQL_MX().isEmpty() &&
+                                   !SQL_MX().asString(QStringLiteral("SPBM")).isEmpty()))
             return false;
         break;
     default:

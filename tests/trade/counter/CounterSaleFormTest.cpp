@@ -13,8 +13,8 @@
 #include "trade/ui/BillChoosers.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,8 +85,7 @@ protected:
         prompt.answerModal([amount](QDialog* d) {
             auto* split = static_cast<TFormAssignJE2*>(d);
             split->FormShow();
-            split->split().enterReceived(split->split().lineOfKind(0),
-                                         amount < 0 ? 1e9 : amount);
+            split->split().enterReceived(split->split().lineOfKind(0), amount < 0 ? 1e9 : amount);
             split->btOKClick();
             return split->result();
         });
@@ -444,7 +443,8 @@ TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
     payCash(200);
     f->btLDClick();
     const QByteArray rest = pole.read(1 << 16, 500);
-    EXPECT_TRUE(rest.contains(show + "200.00\r" + QByteArray::fromHex("1B7333"))) << rest.toHex().toStdString();
+    EXPECT_TRUE(rest.contains(show + "200.00\r" + QByteArray::fromHex("1B7333")))
+        << rest.toHex().toStdString();
     EXPECT_TRUE(rest.contains(show + "40.00\r" + QByteArray::fromHex("1B7334")));
     EXPECT_TRUE(rest.contains(QByteArray::fromHex("0C")));
     QFile pulse(drawer);
@@ -470,7 +470,6 @@ TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
     EXPECT_EQ(asked, QStringList{"P1"});
     ASSERT_EQ(f->SQL_MX().recordCount(), 1);
     EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P2");
-
 
     exec("alter table XSD_MX add JPLX varchar(20)");
     auto g = till();
