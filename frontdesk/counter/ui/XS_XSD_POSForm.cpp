@@ -396,8 +396,6 @@ void TFormXS_XSD_POS::newBillShown() {
     h.setValue(QStringLiteral("BMBM"), dept);
     deptSelected(dept);
     if (fromPrescription) {
-        for (const char* f : {"DWMC", "KHXB", "KHNL", "LXDH", "DWZY"})
-            h.setValue(QLatin1String(f), prescription_.value(QLatin1String(f)));
         const QString kind = prescription_.asString(QStringLiteral("LX"));
         if (!kind.isEmpty() && QStringLiteral("远用近用").contains(kind))
             h.setValue(QStringLiteral("FCZQ"), DefaultRecheckPeriods);
@@ -409,6 +407,8 @@ void TFormXS_XSD_POS::newBillShown() {
 }
 
 void TFormXS_XSD_POS::billShown() {
+    // The opening recompute keeps the promotions and reductions the bill was saved with.
+    openingTotals_ = true;
     const bool hadLines = !SQL_JS().isEmpty();
     TFormXS_XSD::billShown();
     // The split builds the settlement lines; the sales bill's single mirrored line goes.
@@ -422,9 +422,18 @@ void TFormXS_XSD_POS::billShown() {
     showRecheckPeriods(CounterSale::periodsOf(SQL_ZB().asString(QStringLiteral("FCZQ"))));
 }
 
+void TFormXS_XSD_POS::CalcTotals() {
+    const bool opening = openingTotals_;
+    openingTotals_ = false;
+    TFormXS_XSD::CalcTotals(opening);
+}
+
 void TFormXS_XSD_POS::kindAuditStateChanged(bool audited) {
     TFormXS_XSD::kindAuditStateChanged(audited);
+    openingTotals_ = false;
     const bool open = bill().isOpen();
+    if (!open)
+        Label_SPMC->clear();
     btJS->setEnabled(open && audited);
     btLD->setEnabled(open && !audited);
     btGD->setEnabled(open && !audited);
@@ -486,6 +495,11 @@ void TFormXS_XSD_POS::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     }
     if (h.value(QStringLiteral("DWBM")) != before || !typed)
         takeCustomerExtras();
+    // A sale for a prescription takes the names and contact written on it.
+    if (!typed && bill().isNew() && prescription_.isOpen() && !prescription_.isEmpty() &&
+        h.asString(QStringLiteral("DWBM")) == prescription_.asString(QStringLiteral("DWBM")))
+        for (const char* f : {"DWMC", "KHXB", "KHNL", "LXDH", "DWZY"})
+            h.setValue(QLatin1String(f), prescription_.value(QLatin1String(f)));
     showHeader();
     showCustomerFields();
     showBalances();
@@ -994,7 +1008,9 @@ bool TFormXS_XSD_POS::kindHotKey(int action) {
     case 430:
         if (action == 430 && !SaveCounterBill(false))
             return true;
-        return TFormXS_XSD::kindHotKey(action);
+        TFormXS_XSD::kindHotKey(action);
+        openingTotals_ = false;
+        return true;
     case 408:
         InputMemberCard();
         return true;

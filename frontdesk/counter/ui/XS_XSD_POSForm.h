@@ -51,6 +51,8 @@ public:
     bool EnterProduct(const QString& code, int mode) override;
     void DBGridEh1Columns1EditButtonClick() override;
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
+    using TFormXS_XSD::CalcTotals;
+    void CalcTotals() override;
     void CodebarEnter(const QString& text);
     bool SaveCounterBill(bool skipChecks);
     bool Settle();
@@ -138,4 +140,5 @@ private:
     Dataset prescription_;
     Dataset prescriptionLines_;
     Dataset options_;
+    bool openingTotals_ = false;
 };

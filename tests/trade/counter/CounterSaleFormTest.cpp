@@ -187,15 +187,18 @@ TEST_P(CounterSaleFormTest, ContactLensesTickTheirOwnRecheckPeriodOnly) {
 }
 
 TEST_P(CounterSaleFormTest, LensPresetsOfAPrescriptionAreOfferedOnTheirLines) {
-    exec("insert into YGD_ZB(ID,DWBM,BMBM,QJ1,ZJ1,QJ2,ZJ2,LX) values('Y1','K1','01',"
-         "'-2.00','-0.50','-2.00','-0.50',?)",
-         {QStringLiteral("远用")});
+    exec("insert into YGD_ZB(ID,DWBM,BMBM,QJ1,ZJ1,QJ2,ZJ2,LX,KHXB,LXDH) values('Y1','K1','01',"
+         "'-2.00','-0.50','-2.00','-0.50',?,?,'13800001111')",
+         {QStringLiteral("远用"), QStringLiteral("女")});
     DefaultRecheckPeriods = QStringLiteral("30,90,");
     auto f = std::make_unique<TFormXS_XSD_POS>(nullptr, QStringLiteral("选镜收款"));
     f->FormCreate();
     f->LoadPrescription("Y1");
     f->NewBill();
     EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "K1");
+    // The prescription's own names and contact win over the customer's row.
+    EXPECT_EQ(f->SQL_ZB().asString("KHXB"), QStringLiteral("女"));
+    EXPECT_EQ(f->SQL_ZB().asString("LXDH"), "13800001111");
     EXPECT_EQ(checkedPeriods(*f), (QStringList{"30", "90"}));
     const QStringList base{"01", "LSJ", "XSD"};
     EXPECT_EQ(f->stockChooserItems(), (base + QStringList{"1", "-2.00/-0.50"}));
@@ -350,6 +353,15 @@ TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescri
     EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
     EXPECT_NE(f->Edit_ID->text(), no);
 
+    // A reduction the sale was hung with (the manager's sign-off) stays when it is recalled.
+    exec("update XSD_ZB set TJE=10,YJS=150 where ID=?", {no});
+    f->Edit_ID->setText(no);
+    f->Edit_IDExit();
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 10, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 150, 1e-9);
+    f->Edit_ID->setText(QString());
+    f->Edit_IDChange();
+
     std::unique_ptr<QDialog> dialog(
         TFormXS_XSD_POS::CreateFromPrescription(nullptr, QStringLiteral("选镜收款"), "Y1", no));
     auto* g = dialog->findChild<TFormXS_XSD_POS*>();
@@ -358,9 +370,12 @@ TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescri
     EXPECT_EQ(g->SQL_MX().recordCount(), 1);
     g->counter().flowCustomerPickup = true;
     g->counter().flowStartProcessing = true;
+    EXPECT_NEAR(g->SQL_ZB().asFloat("TJE"), 10, 1e-9);
     payAll(*g);
     g->btLDClick();
-    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T");
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T")
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_NEAR(number("select EJS from XSD_ZB where ID=?", {no}), 150, 1e-9);
     EXPECT_EQ(scalar("select ID_XSD from YGD_ZB").toString(), no);
     EXPECT_EQ(scalar("select QJZT from YGD_ZB").toString(), QStringLiteral("已取镜"));
     EXPECT_EQ(scalar("select JGZT from YGD_ZB").toString(), QStringLiteral("加工中"));
