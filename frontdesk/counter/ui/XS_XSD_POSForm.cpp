@@ -264,6 +264,9 @@ void TFormXS_XSD_POS::readSettings() {
     SalesBill& b = bill();
     b.salesType = QStringLiteral("零售");
     b.lastPrice = false;
+    // The sales bill shows these by its own rights; the counter has its balance displays.
+    CheckBox_Price->hide();
+    Label_Balance->hide();
     autoNumber = readPos("DH", true);
     autoDrawer = readPos("QX", false);
     autoPrint = readPos("DY", false);
