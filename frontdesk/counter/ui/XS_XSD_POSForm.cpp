@@ -926,6 +926,17 @@ void TFormXS_XSD_POS::frReport1GetValue(const QString& name, QString& value) {
         value = QString::number(allRows);
         return;
     }
+    if (name == QLatin1String("CurrentXJ")) {
+        // The subtotal of the page the current line prints on: AllRows lines to a page.
+        const Dataset& lines = b.SQL_MX;
+        const int row = qMax(0, lines.recNo() - 1);
+        const int first = row / allRows * allRows;
+        double sum = 0;
+        for (int r = first; r < qMin(first + allRows, lines.recordCount()); ++r)
+            sum += lines.valueAt(r, QStringLiteral("JE")).toDouble();
+        value = TFormDM::FormatNumber(0, 2, true, sum);
+        return;
+    }
     if (name == QLatin1String("HYKH")) {
         value = b.cardNumber;
         if (value.isEmpty())
@@ -952,7 +963,7 @@ void TFormXS_XSD_POS::frReport1GetValue(const QString& name, QString& value) {
         for (int r = 0; r < b.SQL_JS.recordCount(); ++r)
             if (b.SQL_JS.valueAt(r, QStringLiteral("BM")).toString() == code)
                 amount = b.SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
-        value = TFormDM::FormatNumber(0, 2, false, amount);
+        value = TFormDM::FormatNumber(0, 2, true, amount);
         return;
     }
     TFormXS_XSD::frReport1GetValue(name, value);

@@ -436,6 +436,36 @@ TEST_P(CounterSaleFormTest, ReceiptPrintsGb18030ToItsPortAndARepeatNeedsTheRight
     EXPECT_TRUE(QFile::exists(out));
 }
 
+TEST_P(CounterSaleFormTest, ReportVariablesOfTheCounter) {
+    exec("insert into HY_CARD(CARD,KHBM,STATE) values('C9','H1',?)", {QStringLiteral("在用")});
+    exec("insert into YGD_ZB(ID,DWBM,BMBM,QJ1) values('Y1','H1','01','-3.25')");
+    stock("01", "P2", 20, 600, 30);
+    auto f = till("H1");
+    f->LoadPrescription("Y1");
+    for (int i = 0; i < 5; ++i)
+        f->CodebarEnter(i % 2 ? "P2" : "P1");
+    f->allRows = 2;
+    payCash(1000);
+    ASSERT_TRUE(f->Settle());
+    auto value = [&](const char* name) {
+        QString v = QStringLiteral("empty");
+        f->frReport1GetValue(QString::fromUtf8(name), v);
+        return v;
+    };
+    f->SQL_MX().setRecNo(1);
+    EXPECT_EQ(value("CurrentXJ"), "260.00"); // 160 + 100: the lines of page 1
+    f->SQL_MX().setRecNo(5);
+    EXPECT_EQ(value("CurrentXJ"), "160.00"); // the last page holds one line
+    EXPECT_EQ(value("AllRows"), "2");
+    EXPECT_EQ(value("HYKH"), "C9");
+    f->bill().cardNumber = QStringLiteral("C1");
+    EXPECT_EQ(value("HYKH"), "C1");
+    EXPECT_EQ(value("YGD_ZB.\"QJ1\""), "-3.25");
+    EXPECT_EQ(value("YGD_MX.\"QJ1\""), QString());
+    EXPECT_EQ(value("JSFS#01"), "680.00");
+    EXPECT_EQ(value("JSFS#77"), "0.00");
+}
+
 TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
     PtyPair pole;
     ASSERT_TRUE(pole.isValid());
