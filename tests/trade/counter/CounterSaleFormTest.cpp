@@ -497,6 +497,16 @@ TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
     EXPECT_EQ(pulse.readAll().toHex(), TFormDM::CashDrawerPulse(DrawerCommand).toHex());
     f->FormClose();
     EXPECT_FALSE(f->display.isOpen());
+
+    // A port that cannot be opened is reported once; the sale goes on without the display.
+    ini->writeString("Ports", "COM8", "/nonexistent/ttyS7");
+    CustomerDisplayPort = QStringLiteral("COM8");
+    prompt.clear();
+    auto g = till();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("打开COM8端口(顾显)失败！")});
+    EXPECT_FALSE(g->display.isOpen());
+    g->CodebarEnter("P1");
+    EXPECT_EQ(g->SQL_MX().asString("SPBM"), "P1");
     CustomerDisplayType.clear();
     CustomerDisplayPort.clear();
 }
