@@ -987,7 +987,8 @@ void TBillForm::tbDeleteClick() {
 
 void TBillForm::LoadPrintFormat() {
     printFormatLoaded = false;
-    guarded([this] { printFormatLoaded = LoadBillFormat(windowKind(), printLayout, previewFormat); });
+    guarded(
+        [this] { printFormatLoaded = LoadBillFormat(windowKind(), printLayout, previewFormat); });
 }
 
 void TBillForm::frReport1GetValue(const QString& name, QString& value) {
