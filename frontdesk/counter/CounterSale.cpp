@@ -107,6 +107,9 @@ CounterSale::Arrears CounterSale::arrears(bool allowArrears) const {
 }
 
 void CounterSale::applyEffects(PostContext& ctx) {
+    // The till's word for its audit, as the stock refusals name it.
+    if (ctx.audit)
+        ctx.action = QStringLiteral("落单");
     SalesBill::applyEffects(ctx);
     if (prescriptionId.isEmpty() || !ctx.audit)
         return;

@@ -441,17 +441,13 @@ TFormXS_YGZJ::Flows TFormXS_YGZJ::StoredFlows() {
 bool TFormXS_YGZJ::OpenPrescriptionSale(QWidget* owner, const QString& caption,
                                         const QString& jobId, const QString& saleId,
                                         const Flows& flows) {
-    if (!counterWindowAvailable(owner, kSaleWindow, QStringLiteral("前台销售")))
+    if (!saleWindow) {
+        MsgBox(owner, QStringLiteral("[前台销售]窗口不可用！"), kTip, MB::OK | MB::ICONWARNING);
         return false;
-    QDialog* sale = BillWindows::createDialog(kSaleWindow, owner, saleId);
+    }
+    QDialog* sale = saleWindow(owner, caption, jobId, saleId, flows);
     if (!sale)
         return false;
-    // What the counter sale reads before it starts its bill.
-    sale->setWindowTitle(caption);
-    sale->setProperty("PrescriptionID", jobId);
-    sale->setProperty("FlowStartProcessing", flows.startProcessing);
-    sale->setProperty("FlowProcessingDone", flows.processingDone);
-    sale->setProperty("FlowCustomerPickup", flows.customerPickup);
     FormRegistry::runAndFree(sale);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DBGrid;
 class QButtonGroup;
 class QCheckBox;
@@ -31,10 +33,14 @@ public:
     };
     // The flags kept by the job list's boxes ([YGZJ] KSJG, JGWC, GKQJ).
     static Flows StoredFlows();
-    // The counter sale "TFormXS_XSD_POS" on a prescription, run modally: the sale saleId (empty:
-    // a new sale), the title caption, the prescription and the flags as the window's properties
-    // PrescriptionID, FlowStartProcessing, FlowProcessingDone, FlowCustomerPickup. Without that
-    // window it says the counter sale is not available and returns false.
+    // The counter sale on a prescription: the sale saleId (empty: a new sale) under the title
+    // caption, posting with the flags. Set by the counter windows.
+    using SaleWindow =
+        std::function<QDialog*(QWidget* owner, const QString& caption, const QString& jobId,
+                               const QString& saleId, const Flows& flows)>;
+    static inline SaleWindow saleWindow;
+    // That window run modally; without it says the counter sale is not available and returns
+    // false.
     static bool OpenPrescriptionSale(QWidget* owner, const QString& caption, const QString& jobId,
                                      const QString& saleId, const Flows& flows);
 

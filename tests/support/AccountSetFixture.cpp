@@ -129,8 +129,23 @@ QString privateRegistry() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath(QStringLiteral("zt.mdb"));
-        QFile::copy(templateRegistry(), p);
-        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+        bool whole = QFile::copy(templateRegistry(), p);
+        if (whole) {
+            QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+            Connection probe;
+            probe.open(ConnectionParams{0, p});
+            whole = probe.tableExists(QStringLiteral("TB_ZB"));
+            probe.close();
+        }
+        // A copy without the dictionary is built here instead of failing every test after it.
+        if (!whole) {
+            qWarning("test registry template was not whole; building the registry directly");
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(p + QLatin1String(suffix));
+            Connection registry;
+            AccountSetRegistry::open(registry, p);
+            registry.close();
+        }
         return p;
     }();
     return path;

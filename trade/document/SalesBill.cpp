@@ -129,8 +129,10 @@ void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
                              ? QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
                              : QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? "
                                               "and K.KCSL>0");
+    // The flag is compared as an expression: the planner then finds the product by the indexes
+    // of its code and barcode instead of walking the enabled products' index.
     const QString head = QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P ") +
-                         join + QStringLiteral(" where P.QY_FLAG='T' and (");
+                         join + QStringLiteral(" where P.QY_FLAG||''='T' and (");
     const QString stocked =
         AllowNegativeStock ? QString() : QStringLiteral(" and (K.KCSL>0 or P.YD_FLAG='T')");
     const QString tail = QLatin1Char(')') + stocked + QStringLiteral(" order by P.LB,P.BM");

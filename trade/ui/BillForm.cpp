@@ -385,7 +385,7 @@ void TBillForm::FormCreate() {
                            static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
             w->hide();
     declareLineColumns(DBGridEh1);
-    DMWindows::ApplyGridLayout(DBGridEh1, kind(),
+    DMWindows::ApplyGridLayout(DBGridEh1, windowKind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
     if (!InputMethod.isEmpty())
         DBEdit_BZ->setProperty("InputMethod", InputMethod);
@@ -402,7 +402,7 @@ void TBillForm::FormCreate() {
             TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
         });
     guarded([this] {
-        TFormDM::OpenHotKeys(kind(), hotKeys);
+        TFormDM::OpenHotKeys(windowKind(), hotKeys);
         TFormDM::OpenDeptList(deptList, false, true, QString());
         DBLookupComboboxEh_BM->clear();
         for (int r = 0; r < deptList.recordCount(); ++r)
@@ -1019,7 +1019,8 @@ void TBillForm::tbDeleteClick() {
 
 void TBillForm::LoadPrintFormat() {
     printFormatLoaded = false;
-    guarded([this] { printFormatLoaded = LoadBillFormat(kind(), printLayout, previewFormat); });
+    guarded(
+        [this] { printFormatLoaded = LoadBillFormat(windowKind(), printLayout, previewFormat); });
 }
 
 void TBillForm::frReport1GetValue(const QString& name, QString& value) {
@@ -1032,21 +1033,25 @@ void TBillForm::tbPrintClick() {
         !kindPrintChecks() || !printFormatLoaded)
         return;
     guarded([this] {
-        ReportData data = BillReportData(&doc_->SQL_ZB, doc_->hasLines() ? &doc_->SQL_MX : nullptr,
-                                         printTitle(), printAmount());
-        data.variable = [this](const QString& name) -> std::optional<QString> {
-            QString value = QStringLiteral("empty");
-            frReport1GetValue(name, value);
-            if (value == QLatin1String("empty"))
-                return std::nullopt;
-            return value;
-        };
-        if (!PrintBillReport(this, printLayout, data, previewFormat, printTitle()))
-            return;
-        doc_->markPrinted();
-        if (!previewFormat)
+        if (printReport() && !previewFormat)
             MsgBox(this, QStringLiteral("打印完成！"), kTip, MB::OK | MB::ICONINFORMATION);
     });
+}
+
+bool TBillForm::printReport() {
+    ReportData data = BillReportData(&doc_->SQL_ZB, doc_->hasLines() ? &doc_->SQL_MX : nullptr,
+                                     printTitle(), printAmount());
+    data.variable = [this](const QString& name) -> std::optional<QString> {
+        QString value = QStringLiteral("empty");
+        frReport1GetValue(name, value);
+        if (value == QLatin1String("empty"))
+            return std::nullopt;
+        return value;
+    };
+    if (!PrintBillReport(this, printLayout, data, previewFormat, printTitle()))
+        return false;
+    doc_->markPrinted();
+    return true;
 }
 
 void TBillForm::tbDCClick() {
@@ -1071,11 +1076,11 @@ void TBillForm::tbExitClick() {
 }
 
 void TBillForm::tbHotKeyClick() {
-    DMWindows::EditHotKeys(kind(), &hotKeys);
+    DMWindows::EditHotKeys(windowKind(), &hotKeys);
 }
 
 void TBillForm::tbSZBLClick() {
-    DMWindows::EditGridLayout(DBGridEh1, kind(),
+    DMWindows::EditGridLayout(DBGridEh1, windowKind(),
                               QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
 }
 
@@ -1112,7 +1117,7 @@ bool TBillForm::runHotKey(int action) {
         Edit_ID->setFocus();
         return true;
     case 421:
-        DMWindows::EditPrintFormat(QStringLiteral("DJ"), kind());
+        DMWindows::EditPrintFormat(QStringLiteral("DJ"), windowKind());
         LoadPrintFormat();
         return true;
     case 701:

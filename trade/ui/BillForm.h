@@ -43,6 +43,9 @@ public:
     Dataset& SQL_MX() { return doc_->SQL_MX; }
     Dataset& SQL_JS() { return doc_->SQL_JS; }
     const QString& kind() const { return doc_->kind(); }
+    // The name of the window's own grid layout, hot-key range and print format: the kind, or a
+    // variant of it ("XSD_POS") for a window that keeps its own.
+    virtual QString windowKind() const { return doc_->kind(); }
     const QString& storeCode() const { return storeCode_; }
 
     // ---- published handlers ----
@@ -98,6 +101,9 @@ public:
     void ShowPartnerBalances();
     virtual bool EnterProduct(const QString& code, int mode);
     void LoadPrintFormat();
+    // Prints the loaded layout once (or previews it) and marks the bill printed; false when the
+    // print did not start. Throws DbError.
+    bool printReport();
     double LastSupplierPrice();
 
     // ---- controls ----

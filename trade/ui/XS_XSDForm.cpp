@@ -48,8 +48,11 @@ void TFormXS_XSD::setOverdueCheck(OverdueCheck check) {
 }
 
 TFormXS_XSD::TFormXS_XSD(QWidget* owner)
-    : TSalesBillWindow(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
-                       QStringLiteral("销售出库单"), owner) {
+    : TFormXS_XSD(std::make_unique<SalesBill>(TFormDM::Instance().MainConnection),
+                  QStringLiteral("销售出库单"), owner) {}
+
+TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& caption, QWidget* owner)
+    : TSalesBillWindow(std::move(sales), caption, owner) {
     setObjectName(QStringLiteral("FormXS_XSD"));
     QGridLayout* h = headerLayout();
     h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
@@ -695,14 +698,14 @@ void TFormXS_XSD::PopupMenu1_DHDClick(const QString& headerTable) {
 
 void TFormXS_XSD::tbCLClick() {
     SalesBill& b = bill();
-    if (!isOpenUnaudited())
+    if (!isOpenUnaudited() || !unpackingWindow)
         return;
+    if (b.SQL_ZB.state() != Dataset::Browse)
+        b.SQL_ZB.post();
     if (CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return;
     }
-    if (!unpackingWindow)
-        return;
     Dataset& line = b.SQL_MX;
     std::unique_ptr<QDialog> dialog(
         unpackingWindow(this, b.SQL_ZB.asString(QStringLiteral("BMBM")),
@@ -714,10 +717,15 @@ void TFormXS_XSD::tbCLClick() {
     const QString obtained = dialog->property("PieceCode").toString();
     if (unpacked.isEmpty() || obtained.isEmpty())
         return;
+    // The first piece takes the pack's line or an empty one, else a line of its own.
     const QString current = line.isEmpty() ? QString() : line.asString(QStringLiteral("SPBM"));
-    if (!current.isEmpty() && current != unpacked)
+    if (line.isEmpty() || (!current.isEmpty() && current != unpacked))
         line.append();
-    EnterProduct(obtained, 1);
+    if (EnterProduct(obtained, 1) && DBGridEh1->hasFocus()) {
+        const int c = DBGridEh1->indexOfField(QStringLiteral("SL"));
+        if (c >= 0)
+            DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(line.recNo() - 1, c));
+    }
 }
 
 void TFormXS_XSD::tbBHClick() {

@@ -67,6 +67,8 @@ public:
     QPushButton* tbBH = nullptr;
 
 protected:
+    // A window over a kind of sales bill of its own (the counter sale) under its caption.
+    TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& caption, QWidget* owner);
     void declareLineColumns(DBGrid* grid) override;
     QStringList lineNumberFields() const override;
     void settlementMethodChosen() override;

@@ -45,6 +45,7 @@ protected:
     void TearDown() override {
         BillWindows::unregister(kSale);
         BillWindows::unregister(kReceipt);
+        TFormXS_YGZJ::saleWindow = nullptr;
         FrontdeskTest::TearDown();
     }
     void job(const char* id, int hour, const char* xj, const char* jg, const char* qj,
@@ -87,6 +88,20 @@ protected:
             d->setProperty("number", number);
             return d;
         });
+        if (windowClass != kSale)
+            return;
+        // The sale on a prescription records what it was handed.
+        TFormXS_YGZJ::saleWindow = [](QWidget* owner, const QString& caption, const QString& jobId,
+                                      const QString& saleId, const TFormXS_YGZJ::Flows& flows) {
+            auto* d = new QDialog(owner);
+            d->setWindowTitle(caption);
+            d->setProperty("number", saleId);
+            d->setProperty("PrescriptionID", jobId);
+            d->setProperty("FlowStartProcessing", flows.startProcessing);
+            d->setProperty("FlowProcessingDone", flows.processingDone);
+            d->setProperty("FlowCustomerPickup", flows.customerPickup);
+            return d;
+        };
     }
     void expectWindow(Opened& seen, std::function<void()> fn = {}) {
         prompt.answerModal([&seen, fn](QDialog* d) {

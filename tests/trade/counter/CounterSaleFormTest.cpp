@@ -1,0 +1,563 @@
+#include "frontdesk/counter/ui/CounterForms.h"
+#include "frontdesk/counter/ui/XS_XSD_POSForm.h"
+#include "platform/db/DatasetFields.h"
+#include "platform/devices/GbkText.h"
+#include "platform/devices/PortMap.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/datamodule/ChooserWindows.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/OpenDJForm.h"
+#include "tests/support/PtyPair.h"
+#include "tests/trade/SalesFixture.h"
+#include "trade/ui/AssignJE2Form.h"
+#include "trade/ui/BillChoosers.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers the stock pick-list with fixed codes and remembers what it was asked with.
+class FakeChoosers : public BillChoosers {
+public:
+    bool ChooseStockProduct(QStringList& list) override {
+        asked = list;
+        if (answer.isEmpty())
+            return false;
+        list = answer;
+        return true;
+    }
+    bool ChooseProduct(QStringList& list) override {
+        asked = list;
+        if (answer.isEmpty())
+            return false;
+        list = answer;
+        return true;
+    }
+    QStringList asked, answer;
+};
+
+class CounterSaleFormTest : public SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        if (!set)
+            return;
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
+        UserDept = QStringLiteral("01");
+        UserCode = QStringLiteral("000");
+        ComputerName = QStringLiteral("TILL-1");
+        DefaultSettlementMethod = QStringLiteral("01");
+        DefaultTaxRate = 0;
+        SalePriceRule = QStringLiteral("DJ");
+        StoreDiscountRate = 100;
+        CustomerDisplayType.clear();
+        CustomerDisplayPort.clear();
+        stock("01", "P1", 20, 1000, 50);
+        savedIni = IniDefault;
+        ini = std::make_unique<IniFile>(dir.filePath("Default.ini"));
+        IniDefault = ini.get();
+        BillChoosers::install(&choosers);
+    }
+    void TearDown() override {
+        BillChoosers::install(nullptr);
+        IniDefault = savedIni;
+        PortMap::clear();
+        SalesTest::TearDown();
+    }
+    std::unique_ptr<TFormXS_XSD_POS> till(const QString& customer = QStringLiteral("K1"),
+                                          const QString& caption = QStringLiteral("前台销售")) {
+        DefaultCustomer = customer;
+        auto f = std::make_unique<TFormXS_XSD_POS>(nullptr, caption);
+        f->FormCreate();
+        f->NewBill();
+        return f;
+    }
+    // The split answers by paying amount in cash (the whole amount due when negative).
+    void payCash(double amount = -1) {
+        prompt.answerModal([amount](QDialog* d) {
+            auto* split = static_cast<TFormAssignJE2*>(d);
+            split->FormShow();
+            split->split().enterReceived(split->split().lineOfKind(0), amount < 0 ? 1e9 : amount);
+            split->btOKClick();
+            return split->result();
+        });
+    }
+    void payAll(TFormXS_XSD_POS& f) { payCash(f.SQL_ZB().asFloat("YJS")); }
+    QStringList checkedPeriods(TFormXS_XSD_POS& f) {
+        QStringList out;
+        for (QCheckBox* box : f.CheckBox_FC)
+            if (box->isChecked())
+                out << box->text();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<IniFile> ini;
+    IniFile* savedIni = nullptr;
+    FakeChoosers choosers;
+};
+
+TEST_P(CounterSaleFormTest, NewSaleDrawsANumberWithTheCounterDefaults) {
+    auto f = till();
+    ASSERT_TRUE(f->bill().isNew());
+    EXPECT_FALSE(f->Edit_ID->text().isEmpty());
+    EXPECT_TRUE(f->Edit_ID->isReadOnly());
+    const Dataset& h = f->SQL_ZB();
+    EXPECT_EQ(h.asString("LX"), QStringLiteral("零售"));
+    EXPECT_EQ(h.asString("JQH"), "TILL-1");
+    EXPECT_EQ(h.asString("BMBM"), "01");
+    EXPECT_EQ(h.asString("JBRBM"), "000");
+    EXPECT_EQ(h.asString("DWBM"), "K1");
+    EXPECT_EQ(h.asString("KHNL"), QStringLiteral("成人"));
+    EXPECT_EQ(h.asString("KHXB"), QStringLiteral("男"));
+
+    // Without automatic numbers the clerk types one; with the salesperson to be chosen none is
+    // preset.
+    ini->writeBool("POS", "DH", false);
+    ini->writeBool("POS", "BX", true);
+    auto g = till();
+    EXPECT_FALSE(g->bill().isOpen());
+    EXPECT_TRUE(g->Edit_ID->text().isEmpty());
+    EXPECT_FALSE(g->Edit_ID->isReadOnly());
+    g->Edit_ID->setText("2603140001");
+    g->Edit_IDExit();
+    ASSERT_TRUE(g->bill().isNew());
+    EXPECT_EQ(g->bill().billNo(), "2603140001");
+    EXPECT_EQ(g->SQL_ZB().asString("JBRBM"), QString());
+}
+
+TEST_P(CounterSaleFormTest, BarcodeBoxAddsQuantitiesAndAccumulatesRepeatedCodes) {
+    exec("update BM_SP set TM='6901234' where BM='P1'");
+    auto f = till();
+    f->CodebarEnter("1234"); // a barcode is found by its ending
+    f->CodebarEnter("1234");
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+    f->CodebarEnter("+3");
+    EXPECT_NEAR(f->SQL_MX().asFloat("SL"), 3, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZSL"), 4, 1e-9);
+    EXPECT_EQ(f->Label_SPMC->text(), QStringLiteral("树脂镜片  ￥160.00"));
+    f->CodebarEnter(""); // moves on, adds nothing
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+
+    ini->writeBool("POS", "LJ", true);
+    auto g = till();
+    g->CodebarEnter("6901234");
+    g->CodebarEnter("6901234");
+    ASSERT_EQ(g->SQL_MX().recordCount(), 1);
+    EXPECT_NEAR(g->SQL_MX().asFloat("SL"), 2, 1e-9);
+    EXPECT_NEAR(g->SQL_ZB().asFloat("ZHJ"), 320, 1e-9);
+}
+
+TEST_P(CounterSaleFormTest, WithoutStockOnlyCustomMadeProductsAreEntered) {
+    auto f = till();
+    prompt.clear();
+    f->CodebarEnter("P2");
+    EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的商品！"));
+    EXPECT_TRUE(f->SQL_MX().asString("SPBM").isEmpty());
+    exec("update BM_SP set YD_FLAG='T' where BM='P2'");
+    f->CodebarEnter("P2");
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P2");
+    EXPECT_EQ(f->SQL_MX().asString("YD"), "T");
+
+    // "定制" registers a new custom-made product and enters its code.
+    choosers.answer = {"P2"};
+    f->btDZClick();
+    EXPECT_EQ(choosers.asked, (QStringList{"@@Customize@@", "0"}));
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+}
+
+TEST_P(CounterSaleFormTest, ContactLensesTickTheirOwnRecheckPeriodOnly) {
+    exec("update BM_SP set SX01=? where BM='P1'", {QStringLiteral("月抛")});
+    auto f = till();
+    f->CheckBox_FC[1]->setChecked(true); // 7 days
+    f->CodebarEnter("P1");
+    EXPECT_EQ(checkedPeriods(*f), QStringList{"30"});
+    payAll(*f);
+    f->btGDClick();
+    EXPECT_EQ(scalar("select FCZQ from XSD_ZB").toString(), "30,");
+    EXPECT_EQ(scalar("select FCCS from XSD_ZB").toInt(), 1);
+}
+
+TEST_P(CounterSaleFormTest, LensPresetsOfAPrescriptionAreOfferedOnTheirLines) {
+    exec("insert into YGD_ZB(ID,DWBM,BMBM,QJ1,ZJ1,QJ2,ZJ2,LX,KHXB,LXDH) values('Y1','K1','01',"
+         "'-2.00','-0.50','-2.00','-0.50',?,?,'13800001111')",
+         {QStringLiteral("远用"), QStringLiteral("女")});
+    DefaultRecheckPeriods = QStringLiteral("30,90,");
+    auto f = std::make_unique<TFormXS_XSD_POS>(nullptr, QStringLiteral("选镜收款"));
+    f->FormCreate();
+    f->LoadPrescription("Y1");
+    f->NewBill();
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "K1");
+    // The prescription's own names and contact win over the customer's row.
+    EXPECT_EQ(f->SQL_ZB().asString("KHXB"), QStringLiteral("女"));
+    EXPECT_EQ(f->SQL_ZB().asString("LXDH"), "13800001111");
+    EXPECT_EQ(checkedPeriods(*f), (QStringList{"30", "90"}));
+    const QStringList base{"01", "LSJ", "XSD"};
+    EXPECT_EQ(f->stockChooserItems(), (base + QStringList{"1", "-2.00/-0.50"}));
+    choosers.answer = {"P1"};
+    f->DBGridEh1Columns1EditButtonClick();
+    EXPECT_EQ(choosers.asked, (base + QStringList{"1", "-2.00/-0.50"}));
+    f->SQL_MX().append();
+    // The left eye equals the right one: line 2 gets no preset.
+    EXPECT_EQ(f->stockChooserItems(), base);
+
+    exec("update YGD_ZB set QJ2='-1.75'");
+    f->LoadPrescription("Y1");
+    EXPECT_EQ(f->stockChooserItems(), (base + QStringList{"1", "-1.75/-0.50"}));
+}
+
+TEST_P(CounterSaleFormTest, CustomersKeepTheCounterDepartmentAndOnlyCreditCustomersAreChecked) {
+    QStringList checked;
+    TFormXS_XSD::setOverdueCheck([&](QWidget*, const QString&, const QString& code) {
+        checked << code;
+        return true;
+    });
+    exec("update BM_WLDW set LLBM='02',XB=? where BM='H1'", {QStringLiteral("女")});
+    auto f = till("K1");
+    EXPECT_TRUE(checked.isEmpty()); // kind 4: no overdue check
+    f->SQL_ZBDWBMSetText("H1", true);
+    EXPECT_EQ(checked, QStringList{"H1"});
+    EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "H1");
+    EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
+    EXPECT_EQ(f->SQL_ZB().asString("KHXB"), QStringLiteral("女"));
+    EXPECT_EQ(f->Label_YUSYE->text(), "500.00");
+    EXPECT_TRUE(f->Label_YINSYE->isHidden());
+    TFormXS_XSD::setOverdueCheck({});
+
+    // Hot key 408: the member of the card, whose number is kept for the card check.
+    ChooserWindows::Register(QStringLiteral("TFormInputCard"), [](ChooserCall& call) {
+        call.code = QStringLiteral("H1");
+        call.name = QStringLiteral("C001");
+        return true;
+    });
+    auto g = till("K1");
+    EXPECT_TRUE(g->runHotKey(408));
+    EXPECT_EQ(g->SQL_ZB().asString("DWBM"), "H1");
+    EXPECT_EQ(g->bill().cardNumber, "C001");
+    ChooserWindows::Register(QStringLiteral("TFormInputCard"), {});
+}
+
+TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payAll(*f);
+    f->btLDClick();
+    ASSERT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T")
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_NEAR(stockRow("01", "P1").KCSL, 19, 1e-9);
+    EXPECT_EQ(scalar("select SHR from XSD_ZB where ID=?", {no}).toString(), OperatorName);
+    // "前台销售" goes on with the next sale under a new number.
+    EXPECT_TRUE(f->bill().isNew());
+    EXPECT_NE(f->Edit_ID->text(), no);
+    EXPECT_FALSE(f->isClosed());
+}
+
+TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung) {
+    exec("update BM_YG set QX_QT=? where BM='000'", {QStringLiteral("'XX'")});
+    auto f = till();
+    f->allowArrears = false;
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payCash(100);
+    f->btLDClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("有欠款，不能销售！！"));
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+    EXPECT_NEAR(number("select WJS from XSD_ZB where ID=?", {no}), 60, 1e-9);
+    EXPECT_NEAR(stockRow("01", "P1").KCSL, 20, 1e-9);
+    EXPECT_EQ(f->bill().billNo(), no);
+
+    // With the right the clerk is asked; No leaves it hung too, Yes posts it.
+    f->allowArrears = true;
+    prompt.answer(ID::NO);
+    payCash(100);
+    f->btLDClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("有欠款，您确信要落单吗？"));
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+    prompt.answer(ID::YES);
+    payCash(100);
+    f->btLDClick();
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T");
+    EXPECT_NEAR(partner("YINSYE", "K1"), 60, 1e-9);
+}
+
+// A refusal inside the posting rolls it back and leaves the saved sale hung, under the till's
+// own word for posting.
+TEST_P(CounterSaleFormTest, PostingRefusalsLeaveTheSaleHung) {
+    const struct {
+        const char* setup;
+        const char* reason;
+    } cases[] = {
+        {"update BM_SP set ZDJ=200 where BM='P1'", "当前行商品的售价低于最低售价(200"},
+        {"update KC_KCDTB set KCSL=0.5 where SPBM='P1'", "落单后，当前行商品的库存数量(0.5"},
+    };
+    for (const auto& c : cases) {
+        exec("update BM_SP set ZDJ=0");
+        exec("update KC_KCDTB set KCSL=20");
+        exec(QString::fromUtf8(c.setup));
+        auto f = till();
+        f->CodebarEnter("P1");
+        const QString no = f->Edit_ID->text();
+        payAll(*f);
+        prompt.clear();
+        f->btLDClick();
+        const QString shown = prompt.texts().join('\n');
+        EXPECT_TRUE(shown.contains(QStringLiteral("落单失败！"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+        EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+        EXPECT_EQ(f->bill().billNo(), no);
+        EXPECT_TRUE(f->btLD->isEnabled());
+    }
+    EXPECT_NEAR(stockRow("01", "P1").KCSL, 0.5, 1e-9); // as the last case left it
+}
+
+// Without POS_DeleteSP a line with a product stays; the voice option is the counter's own
+// setting, and closing leaves the sales bill's settings alone.
+TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
+    const int del = 801;
+    exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
+         "values(801,'del','T','F','F',46,2,'Ctrl+Del','XSD_POS,')");
+    auto f = till();
+    f->CodebarEnter("P1");
+    f->canDeleteLine = false;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f->FormKeyDown(&key), 0);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P1");
+    f->canDeleteLine = true;
+    EXPECT_EQ(f->FormKeyDown(&key), del);
+    EXPECT_TRUE(f->SQL_MX().isEmpty() || f->SQL_MX().asString("SPBM").isEmpty());
+
+    ini->writeString("XSD", "LX", QStringLiteral("批发"));
+    EXPECT_TRUE(f->CheckBox_Sound->isChecked());
+    f->CheckBox_Sound->setChecked(false);
+    f->FormClose();
+    EXPECT_FALSE(ini->readBool("XSD_POS", "Sound", true));
+    EXPECT_EQ(ini->readString("XSD", "LX"), QStringLiteral("批发"));
+    EXPECT_FALSE(ini->valueExists("XSD", "PJLX"));
+}
+
+TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescription) {
+    exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    f->btGDClick();
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+    EXPECT_NE(f->Edit_ID->text(), no);
+
+    // A reduction the sale was hung with (the manager's sign-off) stays when it is recalled.
+    exec("update XSD_ZB set TJE=10,YJS=150 where ID=?", {no});
+    f->Edit_ID->setText(no);
+    f->Edit_IDExit();
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 10, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 150, 1e-9);
+    f->Edit_ID->setText(QString());
+    f->Edit_IDChange();
+
+    std::unique_ptr<QDialog> dialog(
+        TFormXS_XSD_POS::CreateFromPrescription(nullptr, QStringLiteral("选镜收款"), "Y1", no));
+    auto* g = dialog->findChild<TFormXS_XSD_POS*>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->bill().billNo(), no);
+    EXPECT_EQ(g->SQL_MX().recordCount(), 1);
+    g->counter().flowCustomerPickup = true;
+    g->counter().flowStartProcessing = true;
+    EXPECT_NEAR(g->SQL_ZB().asFloat("TJE"), 10, 1e-9);
+    payAll(*g);
+    g->btLDClick();
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T")
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_NEAR(number("select EJS from XSD_ZB where ID=?", {no}), 150, 1e-9);
+    EXPECT_EQ(scalar("select ID_XSD from YGD_ZB").toString(), no);
+    EXPECT_EQ(scalar("select QJZT from YGD_ZB").toString(), QStringLiteral("已取镜"));
+    EXPECT_EQ(scalar("select JGZT from YGD_ZB").toString(), QStringLiteral("加工中"));
+    // Any other title than "前台销售" closes after posting; the number was drawn only once.
+    EXPECT_TRUE(g->isClosed());
+    EXPECT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
+}
+
+TEST_P(CounterSaleFormTest, ReceiptPrintsGb18030ToItsPortAndARepeatNeedsTheRight) {
+    const QString out = dir.filePath("receipt.out");
+    IniFile layout(dir.filePath("XSD_POS.rvx"));
+    layout.writeString("Public", "XPPort", out);
+    layout.writeInteger("Title", "Count", 1);
+    layout.writeString("Title", "T0", QStringLiteral("销售小票"));
+    layout.writeInteger("Data", "Count", 1);
+    layout.writeString("Data", "D0", "[spmc,8][sl,4]");
+    layout.writeInteger("Footer", "Count", 0);
+    // The layout is stored with the print formats, as the administrator keeps them.
+    QFile stored(dir.filePath("XSD_POS.rvx"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    exec("update GG_PZ set FileName='XSD_POS1.rvx',FileData=?,AllCopies=1,AddDate=? "
+         "where ShortName='XSD_POS'",
+         {stored.readAll(), QDateTime(QDate(2026, 3, 1), QTime(9, 0))});
+    ini->writeBool("POS", "DY", true);
+    auto f = till();
+    ASSERT_NE(f->receiptLayout, nullptr);
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payAll(*f);
+    f->btLDClick(); // prints after posting
+    ASSERT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "T");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << prompt.texts().join('\n').toStdString();
+    const QByteArray bytes = file.readAll();
+    const QByteArray title = GbkText::encode(QStringLiteral("销售小票"));
+    EXPECT_EQ(title.toHex(), QByteArray("cffacadbd0a1c6b1"));
+    EXPECT_EQ(bytes.count(title), 1);
+    EXPECT_TRUE(bytes.contains(GbkText::encode(QStringLiteral("树脂镜片"))));
+    EXPECT_EQ(scalar("select DY from XSD_ZB where ID=?", {no}).toString(), "T");
+
+    // The posted sale reopened: a repeat print needs POS_RepeatPrint.
+    f->Edit_ID->setReadOnly(false);
+    f->Edit_ID->setText(no);
+    f->Edit_IDExit();
+    ASSERT_TRUE(f->bill().isAudited());
+    EXPECT_TRUE(f->btJS->isEnabled());
+    f->canRepeatPrint = false;
+    prompt.clear();
+    f->PrintBill();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该销售单已经打印过,您无权重复打印！"));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count(title), 1);
+    // With the right it prints again.
+    f->canRepeatPrint = true;
+    QFile::remove(out);
+    f->PrintBill();
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_P(CounterSaleFormTest, ReportVariablesOfTheCounter) {
+    exec("insert into HY_CARD(CARD,KHBM,STATE) values('C9','H1',?)", {QStringLiteral("在用")});
+    exec("insert into YGD_ZB(ID,DWBM,BMBM,QJ1) values('Y1','H1','01','-3.25')");
+    stock("01", "P2", 20, 600, 30);
+    auto f = till("H1");
+    f->LoadPrescription("Y1");
+    for (int i = 0; i < 5; ++i)
+        f->CodebarEnter(i % 2 ? "P2" : "P1");
+    f->allRows = 2;
+    payCash(1000);
+    ASSERT_TRUE(f->Settle());
+    auto value = [&](const char* name) {
+        QString v = QStringLiteral("empty");
+        f->frReport1GetValue(QString::fromUtf8(name), v);
+        return v;
+    };
+    f->SQL_MX().setRecNo(1);
+    EXPECT_EQ(value("CurrentXJ"), "260.00"); // 160 + 100: the lines of page 1
+    f->SQL_MX().setRecNo(5);
+    EXPECT_EQ(value("CurrentXJ"), "160.00"); // the last page holds one line
+    EXPECT_EQ(value("AllRows"), "2");
+    EXPECT_EQ(value("HYKH"), "C9");
+    f->bill().cardNumber = QStringLiteral("C1");
+    EXPECT_EQ(value("HYKH"), "C1");
+    EXPECT_EQ(value("YGD_ZB.\"QJ1\""), "-3.25");
+    EXPECT_EQ(value("YGD_MX.\"QJ1\""), QString());
+    EXPECT_EQ(value("JSFS#01"), "680.00");
+    EXPECT_EQ(value("JSFS#77"), "0.00");
+}
+
+TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
+    PtyPair pole;
+    ASSERT_TRUE(pole.isValid());
+    const QString drawer = dir.filePath("drawer.out");
+    ini->writeString("Ports", "COM3", pole.slavePath());
+    ini->writeString("Ports", "LPT1", drawer);
+    CustomerDisplayType = QStringLiteral("DIY PD-LED8");
+    CustomerDisplayPort = QStringLiteral("COM3");
+    DrawerPort = QStringLiteral("LPT1");
+    DrawerCommand = QStringLiteral("01");
+    ini->writeBool("POS", "QX", true);
+    auto f = till();
+    ASSERT_TRUE(f->display.isOpen()) << prompt.texts().join('\n').toStdString();
+    const QByteArray show = QByteArray::fromHex("1B5141");
+    pole.read(1 << 16, 200); // whatever the new bill showed
+    f->CodebarEnter("P1");
+    const QByteArray due = show + "160.00\r" + QByteArray::fromHex("1B7332");
+    const QByteArray shown = pole.read(1 << 16, 300);
+    EXPECT_TRUE(shown.contains(due)) << shown.toHex().toStdString();
+    payCash(200);
+    f->btLDClick();
+    const QByteArray rest = pole.read(1 << 16, 500);
+    EXPECT_TRUE(rest.contains(show + "200.00\r" + QByteArray::fromHex("1B7333")))
+        << rest.toHex().toStdString();
+    EXPECT_TRUE(rest.contains(show + "40.00\r" + QByteArray::fromHex("1B7334")));
+    EXPECT_TRUE(rest.contains(QByteArray::fromHex("0C")));
+    QFile pulse(drawer);
+    ASSERT_TRUE(pulse.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pulse.readAll().toHex(), TFormDM::CashDrawerPulse(DrawerCommand).toHex());
+    f->FormClose();
+    EXPECT_FALSE(f->display.isOpen());
+
+    // A port that cannot be opened is reported once; the sale goes on without the display.
+    ini->writeString("Ports", "COM8", "/nonexistent/ttyS7");
+    CustomerDisplayPort = QStringLiteral("COM8");
+    prompt.clear();
+    auto g = till();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("打开COM8端口(顾显)失败！")});
+    EXPECT_FALSE(g->display.isOpen());
+    g->CodebarEnter("P1");
+    EXPECT_EQ(g->SQL_MX().asString("SPBM"), "P1");
+    CustomerDisplayType.clear();
+    CustomerDisplayPort.clear();
+}
+
+TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
+    QStringList asked;
+    TSalesBillWindow::unpackingWindow = [&](QWidget* owner, const QString& dept,
+                                            const QString& product) {
+        asked << dept + "/" + product;
+        auto* d = new QDialog(owner);
+        d->setProperty("PackCode", product);
+        d->setProperty("PieceCode", QStringLiteral("P2"));
+        return d;
+    };
+    stock("01", "P2", 6, 180, 30);
+    auto f = till();
+    f->CodebarEnter("P1");
+    f->btCLClick(); // no JPLX column: the unpacking goes on, its piece takes the pack's line
+    EXPECT_EQ(asked, QStringList{"01/P1"});
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P2");
+
+    exec("alter table XSD_MX add JPLX varchar(20)");
+    auto g = till();
+    g->CodebarEnter("P1");
+    g->SQL_MX().setValue("JPLX", QStringLiteral("镜片"));
+    g->btCLClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("镜片类商品不能进行拆零操作！"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(g->isClosed());
+    EXPECT_EQ(g->SQL_MX().recordCount(), 1);
+    TSalesBillWindow::unpackingWindow = nullptr;
+}
+
+TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
+    RegisterCounterForms();
+    EXPECT_TRUE(BillWindows::contains("TFormXS_XSD_POS"));
+    EXPECT_EQ(FormRegistry::instance().mode("QT_XS"), FormRegistry::Mode::Modal);
+    auto f = till();
+    f->CodebarEnter("P1");
+    f->btGDClick();
+    const QString no = scalar("select ID from XSD_ZB").toString();
+    std::unique_ptr<QDialog> dialog(BillWindows::createDialog("TFormXS_XSD_POS", nullptr, no));
+    auto* g = dialog->findChild<TFormXS_XSD_POS*>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->windowTitle(), QStringLiteral("销售出库单"));
+    EXPECT_EQ(g->bill().billNo(), no);
+    BillWindows::unregister("TFormXS_XSD_POS");
+    FormRegistry::instance().unregister("QT_XS");
+}
+
+TRADE_ENGINES(CounterSaleFormTest);
+
+} // namespace
