@@ -83,6 +83,13 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
     if (QLabel* l = labelOf(this, QStringLiteral("经办人")))
         l->setText(QStringLiteral("营业员"));
 
+    // The counter brings its own side buttons and copies no reference bill.
+    for (QWidget* w :
+         {static_cast<QWidget*>(TFormXS_XSD::tbXF), static_cast<QWidget*>(TFormXS_XSD::tbYG),
+          static_cast<QWidget*>(TFormXS_XSD::tbCL), static_cast<QWidget*>(TFormXS_XSD::tbBH),
+          findChild<QWidget*>(QStringLiteral("tbCK"))})
+        if (w)
+            w->hide();
     QHBoxLayout* tools = toolRow();
     auto toolButton = [this, tools](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);

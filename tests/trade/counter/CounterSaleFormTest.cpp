@@ -12,6 +12,7 @@
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -104,6 +105,18 @@ protected:
     IniFile* savedIni = nullptr;
     FakeChoosers choosers;
 };
+
+TEST_P(CounterSaleFormTest, TheToolbarShowsEachSideButtonOnceAndNoReferenceCopy) {
+    auto f = till();
+    f->show();
+    QStringList shown;
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            shown << b->text();
+    for (const char* text : {"消费[&X]", "验光[&Y]", "拆零[&C]", "补货[&H]"})
+        EXPECT_EQ(shown.count(QString::fromUtf8(text)), 1) << text;
+    EXPECT_FALSE(shown.contains(QStringLiteral("参考[&K]")));
+}
 
 TEST_P(CounterSaleFormTest, NewSaleDrawsANumberWithTheCounterDefaults) {
     auto f = till();
