@@ -390,16 +390,15 @@ void TFormHY::RefreshList() {
     grid->setFooterRowCount(0);
     grid->setSumListActive(false);
     editor().selectedKey = selectedKey();
-    const QString birthday = CheckBox_SR->isChecked()
-                                 ? MemberList::birthdayCondition(
-                                       MemberList::birthdayTarget(ServerDate, Edit_Days->text()))
-                                 : QString();
-    const QString where =
+    const QDate birthday = CheckBox_SR->isChecked()
+                               ? MemberList::birthdayTarget(ServerDate, Edit_Days->text())
+                               : QDate();
+    const QueryCondition::Bound where =
         MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
                                   Edit_Filter->text(), birthday, condition);
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, paging_.size,
-                   paging_.no, paging_.count, paging_.records);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where.sql,
+                   paging_.size, paging_.no, paging_.count, paging_.records, where.binds);
     panel->hookDecimalText();
     rows.addField(kLevelName);
     for (rows.first(); !rows.eof(); rows.next())
