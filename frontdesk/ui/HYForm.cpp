@@ -397,8 +397,8 @@ void TFormHY::RefreshList() {
         MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
                                   Edit_Filter->text(), birthday, condition);
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where.sql,
-                   paging_.size, paging_.no, paging_.count, paging_.records, where.binds);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where.sql, paging_.size,
+                   paging_.no, paging_.count, paging_.records, where.binds);
     panel->hookDecimalText();
     rows.addField(kLevelName);
     for (rows.first(); !rows.eof(); rows.next())

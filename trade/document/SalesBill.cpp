@@ -7,9 +7,9 @@
 #include "shell/datamodule/DecimalRounding.h"
 #include "shell/security/PasswordHash.h"
 #include "trade/document/CashCoupon.h"
-#include "trade/document/SalesChecks.h"
 #include "trade/document/SalesPricing.h"
 #include "trade/document/SalesPromotions.h"
+#include "trade/document/SalesSettlement.h"
 #include "trade/document/StockPosting.h"
 
 #include <cmath>
@@ -522,37 +522,7 @@ void SalesBill::receivedChanged() {
 }
 
 void SalesBill::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
-    if (!SQL_JS.isOpen())
-        return;
-    // Counted, so a refusing delete handler cannot keep the loop going.
-    for (int n = SQL_JS.recordCount(); n > 0; --n) {
-        SQL_JS.first();
-        SQL_JS.remove();
-    }
-    int chosen = -1;
-    for (int r = 0; r < methods.recordCount(); ++r)
-        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
-            chosen = r;
-    if (chosen < 0)
-        return;
-    QList<int> rows;
-    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9) {
-        for (int r = 0; r < methods.recordCount(); ++r)
-            if (methods.valueAt(r, QStringLiteral("LX")).toInt() != 9)
-                rows << r;
-    } else {
-        rows << chosen;
-    }
-    int xh = 0;
-    for (int r : std::as_const(rows)) {
-        SQL_JS.append();
-        SQL_JS.setValue(QStringLiteral("ID"), billNo());
-        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
-        SQL_JS.post();
-    }
-    SQL_JS.first();
+    SalesSettlement::rebuildLines(SQL_JS, billNo(), methods, methodCode);
 }
 
 // ---- saving and audit -------------------------------------------------------------------------
@@ -583,9 +553,8 @@ void SalesBill::save() {
 
 QString SalesBill::checkSettlement() {
     couponList.clear();
-    return SalesChecks::checkSettlement(SQL_JS, SQL_ZB,
-                                        {member, doublePoints, pointsBase, extraPoints},
-                                        &couponList);
+    return SalesSettlement::checkSettlement(
+        SQL_JS, SQL_ZB, {member, doublePoints, pointsBase, extraPoints}, &couponList);
 }
 
 SalesBill::CardCheck SalesBill::checkMemberCard() {
@@ -608,7 +577,7 @@ SalesBill::CardCheck SalesBill::checkMemberCard() {
                           QStringLiteral("select * from HY_CARD where KHBM=? order by CARD"), 1),
                       {customer});
     }
-    return SalesChecks::checkCard(card);
+    return SalesSettlement::checkCard(card);
 }
 
 bool SalesBill::cardPasswordMatches(const QString& stored, const QString& typed) {

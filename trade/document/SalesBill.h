@@ -1,7 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
-#include "trade/document/SalesChecks.h"
+#include "trade/document/SalesSettlement.h"
 
 #include <QDate>
 #include <QStringList>
@@ -100,7 +100,7 @@ public:
     // The settlement check: CZJE, DXJF, BCJF and the coupon list. Returns the refusal, or "".
     QString checkSettlement();
     // The member card row for the audit and why it refuses.
-    using CardCheck = SalesChecks::CardCheck;
+    using CardCheck = SalesSettlement::CardCheck;
     CardCheck checkMemberCard();
     static bool cardPasswordMatches(const QString& stored, const QString& typed);
     // A non-gift line sells below the average cost of its stock row.

@@ -4,8 +4,8 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/SalesBill.h"
-#include "trade/document/SalesChecks.h"
 #include "trade/document/SalesPricing.h"
+#include "trade/document/SalesSettlement.h"
 
 #include <QHash>
 
@@ -243,38 +243,14 @@ void SalesReturn::paidNowChanged() {
 }
 
 void SalesReturn::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
-    if (!SQL_JS.isOpen())
-        return;
-    while (!SQL_JS.isEmpty()) {
-        SQL_JS.first();
-        SQL_JS.remove();
-    }
-    int chosen = -1;
-    for (int r = 0; r < methods.recordCount(); ++r)
-        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
-            chosen = r;
-    if (chosen < 0)
-        return;
-    const bool several = methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9;
-    int xh = 0;
-    for (int r = 0; r < methods.recordCount(); ++r) {
-        if (several ? methods.valueAt(r, QStringLiteral("LX")).toInt() == 9 : r != chosen)
-            continue;
-        SQL_JS.append();
-        SQL_JS.setValue(QStringLiteral("ID"), billNo());
-        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
-        SQL_JS.post();
-    }
-    SQL_JS.first();
+    SalesSettlement::rebuildLines(SQL_JS, billNo(), methods, methodCode);
 }
 
 // ---- saving and audit -------------------------------------------------------------------------
 
 QString SalesReturn::checkSettlement() {
-    return SalesChecks::checkSettlement(SQL_JS, SQL_ZB,
-                                        {member, doublePoints, pointsBase, extraPoints});
+    return SalesSettlement::checkSettlement(SQL_JS, SQL_ZB,
+                                            {member, doublePoints, pointsBase, extraPoints});
 }
 
 QString SalesReturn::checkReturnable(Connection& conn, const Dataset& header,
@@ -323,7 +299,7 @@ SalesReturn::CardCheck SalesReturn::checkMemberCard() {
             connection().dialect().limit(
                 QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
             {SQL_ZB.asString(QStringLiteral("DWBM")), QStringLiteral("在用")});
-    return SalesChecks::checkCard(card);
+    return SalesSettlement::checkCard(card);
 }
 
 void SalesReturn::save() {

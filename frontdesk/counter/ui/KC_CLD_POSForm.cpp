@@ -388,7 +388,8 @@ int TFormKC_CLD_POS::FormKeyDown(QKeyEvent* event) {
     });
     if (action != 403)
         return TBillForm::FormKeyDown(event);
-    const QString pack = document().isOpen() ? SQL_ZB().asString(QStringLiteral("SPBM")) : QString();
+    const QString pack =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("SPBM")) : QString();
     if (pack.isEmpty())
         return 0;
     guarded([&] { BillChoosers::instance().ShowPicture(pack, bill().storeCode); });

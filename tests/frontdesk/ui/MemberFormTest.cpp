@@ -7,8 +7,8 @@
 #include "trade/ui/CustomerRecordForms.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -161,17 +161,22 @@ TEST_P(MemberFormTest, FilterTextAndDialogConditionsReachTheStatementAsValues) {
         QStringList listed;
     } cases[] = {
         {"hostile filter", hostile, {}, {}},
-        {"hostile condition", {},
-         QueryCondition::conditionText({QueryCondition::textCondition(name, hostile)}), {}},
+        {"hostile condition",
+         {},
+         QueryCondition::conditionText({QueryCondition::textCondition(name, hostile)}),
+         {}},
         {"quote in filter", "O'N", {}, {"3020001"}},
-        {"quote in condition", {},
+        {"quote in condition",
+         {},
          QueryCondition::conditionText({QueryCondition::textCondition(name, "O'N")}),
          {"3020001"}},
-        {"date condition", {},
+        {"date condition",
+         {},
          QueryCondition::conditionText(QueryCondition::dateConditions(
              conn, registered, QDate(2024, 5, 1), QDate(2024, 5, 31))),
          {"3020001"}},
-        {"both", QStringLiteral("会员"),
+        {"both",
+         QStringLiteral("会员"),
          QueryCondition::conditionText(QueryCondition::dateConditions(
              conn, registered, QDate(2024, 6, 1), QDate(2024, 6, 1))),
          {"3020002", "3020003"}},

@@ -1,8 +1,8 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/devices/GbkText.h"
-#include "platform/core/ProgramFolder.h"
 #include "platform/devices/PortMap.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/SoundPlayer.h"
@@ -17,8 +17,8 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -517,7 +517,8 @@ TEST_P(CounterSaleFormTest, VoiceSaysTheTotalTheAmountReceivedAndTheChange) {
         bool voice;
         double paid; // < 0: exactly what is due
         QStringList said;
-    } cases[] = {{true, 1000, {"总计", "收款", "找零"}}, {true, -1, {"总计", "收款"}}, {false, 1000, {}}};
+    } cases[] = {
+        {true, 1000, {"总计", "收款", "找零"}}, {true, -1, {"总计", "收款"}}, {false, 1000, {}}};
     for (const auto& c : cases) {
         SpeechRecorder recorder(words);
         auto f = till();
@@ -529,9 +530,8 @@ TEST_P(CounterSaleFormTest, VoiceSaysTheTotalTheAmountReceivedAndTheChange) {
         ASSERT_TRUE(f->Settle());
         ASSERT_TRUE(TPlaySoundThread::waitForSpeeches(5000));
         const Dataset& h = f->SQL_ZB();
-        const QHash<QString, double> amounts = {{"总计", due},
-                                                {"收款", h.asFloat("SK")},
-                                                {"找零", h.asFloat("ZL")}};
+        const QHash<QString, double> amounts = {
+            {"总计", due}, {"收款", h.asFloat("SK")}, {"找零", h.asFloat("ZL")}};
         QStringList expected;
         for (const QString& word : c.said)
             expected << word + TFormDM::AmountInWords(amounts.value(word));

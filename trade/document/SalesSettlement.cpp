@@ -1,4 +1,4 @@
-#include "trade/document/SalesChecks.h"
+#include "trade/document/SalesSettlement.h"
 
 #include "platform/db/Dataset.h"
 #include "shell/datamodule/DMForm.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace SalesChecks {
+namespace SalesSettlement {
 
 namespace {
 
@@ -17,6 +17,41 @@ double money(double v) {
 }
 
 } // namespace
+
+void rebuildLines(Dataset& settlement, const QString& billNo, const Dataset& methods,
+                  const QString& methodCode) {
+    if (!settlement.isOpen())
+        return;
+    // Counted, so a refusing delete handler cannot keep the loop going.
+    for (int n = settlement.recordCount(); n > 0; --n) {
+        settlement.first();
+        settlement.remove();
+    }
+    int chosen = -1;
+    for (int r = 0; r < methods.recordCount(); ++r)
+        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
+            chosen = r;
+    if (chosen < 0)
+        return;
+    QList<int> rows;
+    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9) {
+        for (int r = 0; r < methods.recordCount(); ++r)
+            if (methods.valueAt(r, QStringLiteral("LX")).toInt() != 9)
+                rows << r;
+    } else {
+        rows << chosen;
+    }
+    int xh = 0;
+    for (int r : std::as_const(rows)) {
+        settlement.append();
+        settlement.setValue(QStringLiteral("ID"), billNo);
+        settlement.setValue(QStringLiteral("XH"), ++xh);
+        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+            settlement.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
+        settlement.post();
+    }
+    settlement.first();
+}
 
 QString checkSettlement(Dataset& settlement, Dataset& header, const Member& m,
                         QStringList* coupons) {
@@ -87,4 +122,4 @@ CardCheck checkCard(const Dataset& card) {
     return check;
 }
 
-} // namespace SalesChecks
+} // namespace SalesSettlement

@@ -5,8 +5,14 @@
 
 class Dataset;
 
-// The checks the sales bill and the sales return make alike before the audit.
-namespace SalesChecks {
+// The settlement of the sales bill and the sales return alike: its lines and its checks before
+// the audit.
+namespace SalesSettlement {
+
+// The settlement lines of a method: one line for it, or for kind 9 one for every other method
+// that is not itself of kind 9 (methods in their order, XH from 1).
+void rebuildLines(Dataset& settlement, const QString& billNo, const Dataset& methods,
+                  const QString& methodCode);
 
 // The bill's member state and the points sums of its lines.
 struct Member {
@@ -31,4 +37,4 @@ struct CardCheck {
 // The check of a card row: expired before the server date, or not "在用". No row, no check.
 CardCheck checkCard(const Dataset& card);
 
-} // namespace SalesChecks
+} // namespace SalesSettlement
