@@ -13,11 +13,20 @@ int pageSize(const QString& windowSection) {
     return PageSizeOf(windowSection, PageSize5);
 }
 
+namespace {
+
+// The lunar "mmdd" and the solar "mm-dd" endings of SR that mean a birthday on target.
+QStringList birthdayPatterns(const QDate& target) {
+    return {QLatin1Char('%') + SolarToLunar(target).right(4),
+            QLatin1Char('%') + target.toString(QStringLiteral("yyyy-MM-dd")).right(5)};
+}
+
+} // namespace
+
 QString birthdayCondition(const QDate& target) {
-    const QString lunar = SolarToLunar(target).right(4);
-    const QString solar = target.toString(QStringLiteral("yyyy-MM-dd")).right(5);
-    return QStringLiteral("SR like ") + sqlQuote(QLatin1Char('%') + lunar) +
-           QStringLiteral(" or SR like ") + sqlQuote(QLatin1Char('%') + solar);
+    const QStringList patterns = birthdayPatterns(target);
+    return QStringLiteral("SR like ") + sqlQuote(patterns[0]) + QStringLiteral(" or SR like ") +
+           sqlQuote(patterns[1]);
 }
 
 QDate birthdayTarget(const QDate& today, const QString& days) {
@@ -26,17 +35,27 @@ QDate birthdayTarget(const QDate& today, const QString& days) {
     return ok ? today.addDays(n) : today;
 }
 
-QString listCondition(const QString& categoryKey, const QString& searchCaption,
-                      const QString& searchText, const QString& birthday, const QString& extra) {
-    QString condition =
-        QStringLiteral("DWLX=3 and LB like ") +
-        sqlQuote(categoryKey == QLatin1String("%") ? categoryKey : categoryKey + QLatin1Char('%')) +
-        QStringLiteral(" and QY_FLAG='T'");
-    const QString search = PartnerFilter(searchCaption, searchText, QString(), 2);
-    for (const QString& part : {birthday, search, extra})
-        if (!part.trimmed().isEmpty())
-            condition += QStringLiteral(" and (") + part + QLatin1Char(')');
-    return condition;
+QueryCondition::Bound listCondition(const QString& categoryKey, const QString& searchCaption,
+                                    const QString& searchText, const QDate& birthday,
+                                    const QString& extra) {
+    QueryCondition::Bound c;
+    c.sql = QStringLiteral("DWLX=3 and LB like ? and QY_FLAG='T'");
+    c.binds << (categoryKey == QLatin1String("%") ? categoryKey : categoryKey + QLatin1Char('%'));
+    auto add = [&c](const QString& sql, const QVariantList& binds) {
+        if (sql.trimmed().isEmpty())
+            return;
+        c.sql += QStringLiteral(" and (") + sql + QLatin1Char(')');
+        c.binds << binds;
+    };
+    if (birthday.isValid()) {
+        const QStringList patterns = birthdayPatterns(birthday);
+        add(QStringLiteral("SR like ? or SR like ?"), {patterns[0], patterns[1]});
+    }
+    QVariantList searchBinds;
+    add(PartnerFilter(searchCaption, searchText, QString(), 2, searchBinds), searchBinds);
+    const QueryCondition::Bound dialog = QueryCondition::bound(extra);
+    add(dialog.sql, dialog.binds);
+    return c;
 }
 
 const QStringList& accountColumns() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/business/QueryCondition.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -20,10 +22,11 @@ QString birthdayCondition(const QDate& target);
 QDate birthdayTarget(const QDate& today, const QString& days);
 
 // Enabled members of the category key ("%" every member with a category), the search of the
-// field, the birthday condition when given and the condition dialog's predicates, each in
-// parentheses.
-QString listCondition(const QString& categoryKey, const QString& searchCaption,
-                      const QString& searchText, const QString& birthday, const QString& extra);
+// field, the birthdays on the day birthday when it is valid and the condition dialog's
+// predicates, each in parentheses; every value, typed or from the dialog, bound.
+QueryCondition::Bound listCondition(const QString& categoryKey, const QString& searchCaption,
+                                    const QString& searchText, const QDate& birthday,
+                                    const QString& extra);
 
 // LJXF, LJJF, DXJF, SYJF, CARD_CZ, CARD_XF, CARD_YE.
 const QStringList& accountColumns();

@@ -1,7 +1,7 @@
 #include "frontdesk/ui/HYForm.h"
 
 #include "frontdesk/ui/MemberWindows.h"
-#include "masterdata/ui/ListImport.h"
+#include "masterdata/ui/PartnerListWindow.h"
 #include "masterdata/ui/PartnerPaging.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
@@ -12,12 +12,9 @@
 #include "shell/ui/BLL_1Windows.h"
 #include "shell/ui/CX_TJForm.h"
 #include "shell/ui/DMFormWindows.h"
-#include "shell/ui/FormRegistry.h"
-#include "shell/ui/MainForm.h"
 #include "trade/ui/CustomerRecordForms.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -132,35 +129,13 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
             [this] { guarded(this, [this] { N_XFJLClick(); }); });
 
     // Filter bar over the grid, paging and check boxes below it.
-    auto* bar = new QWidget(this);
-    auto* top = new QHBoxLayout(bar);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new QLabel(QStringLiteral("过滤："), bar));
-    ComboBox_Filter = new QComboBox(bar);
-    ComboBox_Filter->setObjectName(QStringLiteral("ComboBox_Filter"));
-    top->addWidget(ComboBox_Filter);
-    Edit_Filter = new QLineEdit(bar);
-    Edit_Filter->setObjectName(QStringLiteral("Edit_Filter"));
-    Edit_Filter->setProperty("Tag", 8);
-    top->addWidget(Edit_Filter, 1);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+    const PartnerListWindow::FilterBar filter =
+        PartnerListWindow::addFilterBar(this, QStringLiteral("Edit_Filter"));
+    ComboBox_Filter = filter.fields;
+    Edit_Filter = filter.text;
 
-    auto* footer = new QWidget(this);
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    paging_.addControls(footer, row);
-    Edit_PageSize = paging_.sizeEdit;
-    Label_PageInfo = paging_.info;
-    spFirst = paging_.first;
-    spPrior = paging_.prior;
-    spNext = paging_.next;
-    spLast = paging_.last;
-    for (auto [button, handler] :
-         {std::pair{spFirst, &TFormHY::spFirstClick}, std::pair{spPrior, &TFormHY::spPriorClick},
-          std::pair{spNext, &TFormHY::spNextClick}, std::pair{spLast, &TFormHY::spLastClick}})
-        connect(button, &QPushButton::clicked, this,
-                [this, h = handler] { guarded(this, [&] { (this->*h)(); }); });
-    row->addStretch(1);
+    QHBoxLayout* row = PartnerListWindow::addPagingFooter(this, *panel, paging_);
+    QWidget* footer = row->parentWidget();
     CheckBox_SR = new QCheckBox(QStringLiteral("过生日的会员(提前"), footer);
     CheckBox_SR->setObjectName(QStringLiteral("CheckBox_SR"));
     Edit_Days = new QLineEdit(footer);
@@ -172,7 +147,6 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
     row->addWidget(Edit_Days);
     row->addWidget(new QLabel(QStringLiteral("天)"), footer));
     row->addWidget(CheckBox_Sum);
-    qobject_cast<QVBoxLayout*>(grid->parentWidget()->layout())->addWidget(footer);
 
     MasterEditor& e = editor();
     e.table = kTable;
@@ -279,8 +253,6 @@ TFormHY::TFormHY(QWidget* owner) : MasterEditorHost(owner, MasterEditorPanel::Tr
         paging_.toFirst();
         guarded(this, [this] { RefreshList(); });
     });
-    connect(Edit_PageSize, &QLineEdit::editingFinished, this,
-            [this] { guarded(this, [this] { Edit_PageSizeExit(); }); });
     for (QCheckBox* box : {CheckBox_SR, CheckBox_Sum})
         connect(box, &QCheckBox::clicked, this, [this] {
             paging_.toFirst();
@@ -350,23 +322,9 @@ void TFormHY::tv_lbChange() {
 }
 
 void TFormHY::tv_lbClick() {
-    const QString key = MasterEditorPanel::keyOf(panel->selectedNode());
-    auto ask = [this](const char* text) {
-        return Prompt::instance().message(this, QString::fromUtf8(text), QStringLiteral("提示："),
-                                          MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
-    };
-    if (key == CategoryMarker::AddNewCode) {
-        if (ask("您确信要新增类别吗?"))
-            FormRegistry::instance().openChild(QStringLiteral("ZL_DWLB"), FormMain);
-        return;
-    }
-    if (key == CategoryMarker::RefreshTreeView) {
-        if (ask("您确信要刷新列表吗?"))
-            BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member,
-                                     1);
-        return;
-    }
-    ExpandPartnerCategory(panel->tv, panel->tv, PartnerRules::Member, QString(), true);
+    PartnerListWindow::categoryClicked(this, *panel, PartnerRules::Member, [this] {
+        BuildPartnerCategoryTree(panel->tv, QStringLiteral("VIP会员类别"), PartnerRules::Member, 1);
+    });
 }
 
 bool TFormHY::selectCategory(const QString& key) {
@@ -382,24 +340,17 @@ void TFormHY::RefreshList() {
     panel->commitOpenEditor();
     if (!TFormDM::DenyOther(nullptr, QStringLiteral("HY_BJ"), false) && !editor().offerSave(this))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    DBGrid* grid = panel->DBGrid1;
-    grid->setFooterRowCount(0);
-    grid->setSumListActive(false);
+    const PartnerListWindow::Refreshing refreshing(*panel);
     editor().selectedKey = selectedKey();
-    const QString birthday = CheckBox_SR->isChecked()
-                                 ? MemberList::birthdayCondition(
-                                       MemberList::birthdayTarget(ServerDate, Edit_Days->text()))
-                                 : QString();
-    const QString where =
+    const QDate birthday = CheckBox_SR->isChecked()
+                               ? MemberList::birthdayTarget(ServerDate, Edit_Days->text())
+                               : QDate();
+    const QueryCondition::Bound where =
         MemberList::listCondition(editor().selectedKey, ComboBox_Filter->currentText(),
                                   Edit_Filter->text(), birthday, condition);
     Dataset& rows = query();
-    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where, paging_.size,
-                   paging_.no, paging_.count, paging_.records);
+    OpenPagedQuery(rows, kTable, QStringLiteral("BM"), QStringLiteral("*"), where.sql, paging_.size,
+                   paging_.no, paging_.count, paging_.records, where.binds);
     panel->hookDecimalText();
     rows.addField(kLevelName);
     for (rows.first(); !rows.eof(); rows.next())
@@ -407,7 +358,7 @@ void TFormHY::RefreshList() {
     paging_.showPage(rows);
     if (CheckBox_Sum->isChecked())
         DMWindows::SetGridFooter(
-            grid, QStringLiteral("MC"),
+            panel->DBGrid1, QStringLiteral("MC"),
             QStringLiteral("LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,YUSYE,YINSYE"));
     takeSnapshot();
     rows.first();
@@ -424,15 +375,7 @@ void TFormHY::showLevelName(Dataset& rows) {
 }
 
 void TFormHY::takeSnapshot() {
-    readAccounts_.clear();
-    Dataset& rows = query();
-    if (!rows.isOpen())
-        return;
-    const int at = rows.bookmark();
-    for (rows.first(); !rows.eof(); rows.next())
-        if (rows.rowStatus(rows.recNo() - 1) != Dataset::Inserted)
-            readAccounts_.insert(rows.bookmark(), MemberList::accountOf(rows));
-    rows.gotoBookmark(at);
+    PartnerListWindow::snapshot(query(), readAccounts_, MemberList::accountOf);
 }
 
 void TFormHY::tbSaveClick() {
@@ -440,16 +383,7 @@ void TFormHY::tbSaveClick() {
 }
 
 void TFormHY::tbImportClick() {
-    if (!ListImport() || !query().isOpen())
-        return;
-    panel->commitOpenEditor();
-    importing_ = true;
-    struct EndImport {
-        TFormHY* form;
-        ~EndImport() { form->importing_ = false; }
-    } end{this};
-    ListImport()(this, QStringLiteral("WLDW"), panel->DBGrid1);
-    panel->syncGrid();
+    PartnerListWindow::importList(this, *panel, query(), importing_, false);
 }
 
 void TFormHY::tbTJClick() {

@@ -2,6 +2,7 @@
 
 #include "masterdata/MemberBirthday.h"
 #include "masterdata/ui/ListImport.h"
+#include "masterdata/ui/PartnerListWindow.h"
 #include "masterdata/ui/PartnerPaging.h"
 #include "masterdata/ui/RowFieldBinder.h"
 #include "platform/db/Connection.h"
@@ -12,10 +13,7 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/BLL_1Windows.h"
 #include "shell/ui/DMFormWindows.h"
-#include "shell/ui/FormRegistry.h"
-#include "shell/ui/MainForm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -195,17 +193,12 @@ TFormZL_WLDW::~TFormZL_WLDW() {
 }
 
 void TFormZL_WLDW::buildFilterBar() {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(QStringLiteral("过滤："), bar));
-    ComboBox_Filter = new QComboBox(bar);
-    ComboBox_Filter->setObjectName(QStringLiteral("ComboBox_Filter"));
-    row->addWidget(ComboBox_Filter);
-    Edit_FilterContent = new QLineEdit(bar);
-    Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
-    Edit_FilterContent->setProperty("Tag", 8);
-    row->addWidget(Edit_FilterContent, 1);
+    const PartnerListWindow::FilterBar filter =
+        PartnerListWindow::addFilterBar(this, QStringLiteral("Edit_FilterContent"));
+    ComboBox_Filter = filter.fields;
+    Edit_FilterContent = filter.text;
+    QHBoxLayout* row = filter.row;
+    QWidget* bar = row->parentWidget();
     for (int i = 0; i < 4; ++i) {
         RB[i] = new QRadioButton(PartnerRules::kindCaption(i + 1), bar);
         RB[i]->setObjectName(QStringLiteral("RB%1").arg(i + 1));
@@ -220,7 +213,6 @@ void TFormZL_WLDW::buildFilterBar() {
             [this] { guarded(this, [this] { Edit_FilterContentChange(); }); });
     connect(Edit_FilterContent, &QLineEdit::returnPressed, this,
             [this] { guarded(this, [this] { Edit_FilterContentKeyDown(); }); });
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 }
 
 void TFormZL_WLDW::buildDetailPages() {
@@ -307,23 +299,8 @@ void TFormZL_WLDW::buildDetailPages() {
 }
 
 void TFormZL_WLDW::buildFooter() {
-    auto* footer = new QWidget(this);
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    paging_.addControls(footer, row);
-    Edit_PageSize = paging_.sizeEdit;
-    Label_PageInfo = paging_.info;
-    spFirst = paging_.first;
-    spPrior = paging_.prior;
-    spNext = paging_.next;
-    spLast = paging_.last;
-    for (auto [button, handler] : {std::pair{spFirst, &TFormZL_WLDW::spFirstClick},
-                                   std::pair{spPrior, &TFormZL_WLDW::spPriorClick},
-                                   std::pair{spNext, &TFormZL_WLDW::spNextClick},
-                                   std::pair{spLast, &TFormZL_WLDW::spLastClick}})
-        connect(button, &QPushButton::clicked, this,
-                [this, h = handler] { guarded(this, [&] { (this->*h)(); }); });
-    row->addStretch(1);
+    QHBoxLayout* row = PartnerListWindow::addPagingFooter(this, *panel, paging_);
+    QWidget* footer = row->parentWidget();
     CheckBox2 = new QCheckBox(QStringLiteral("显示合计"), footer);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox_More = new QCheckBox(QStringLiteral("显示更多属性"), footer);
@@ -333,10 +310,6 @@ void TFormZL_WLDW::buildFooter() {
     connect(CheckBox2, &QCheckBox::clicked, this,
             [this] { guarded(this, [this] { CheckBox2Click(); }); });
     connect(CheckBox_More, &QCheckBox::clicked, this, [this] { CheckBox_MoreClick(); });
-    connect(Edit_PageSize, &QLineEdit::editingFinished, this,
-            [this] { guarded(this, [this] { Edit_PageSizeExit(); }); });
-    auto* right = qobject_cast<QVBoxLayout*>(panel->DBGrid1->parentWidget()->layout());
-    right->addWidget(footer);
 }
 
 void TFormZL_WLDW::FormCreate() {
@@ -439,22 +412,7 @@ void TFormZL_WLDW::tv_lbChange() {
 }
 
 void TFormZL_WLDW::tv_lbClick() {
-    const QString key = MasterEditorPanel::keyOf(panel->selectedNode());
-    auto ask = [this](const char* text) {
-        return Prompt::instance().message(this, QString::fromUtf8(text), QStringLiteral("提示："),
-                                          MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::NO;
-    };
-    if (key == CategoryMarker::AddNewCode) {
-        if (ask("您确信要新增类别吗?"))
-            FormRegistry::instance().openChild(QStringLiteral("ZL_DWLB"), FormMain);
-        return;
-    }
-    if (key == CategoryMarker::RefreshTreeView) {
-        if (ask("您确信要刷新列表吗?"))
-            rebuildTree();
-        return;
-    }
-    ExpandPartnerCategory(panel->tv, panel->tv, kind_, QString(), true);
+    PartnerListWindow::categoryClicked(this, *panel, kind_, [this] { rebuildTree(); });
 }
 
 bool TFormZL_WLDW::selectCategory(const QString& key) {
@@ -470,14 +428,7 @@ void TFormZL_WLDW::RefreshList() {
     if ((right.isEmpty() || !TFormDM::DenyOther(nullptr, right, false)) &&
         !editor().offerSave(this))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    DBGrid* grid = panel->DBGrid1;
-    grid->setFooterRowCount(0);
-    grid->setSumListActive(false);
-
+    const PartnerListWindow::Refreshing refreshing(*panel);
     editor().selectedKey = selectedKey();
     const QString condition = PartnerRules::listCondition(
         kind_, editor().selectedKey, ComboBox_Filter->currentText(), Edit_FilterContent->text());
@@ -487,7 +438,7 @@ void TFormZL_WLDW::RefreshList() {
     panel->hookDecimalText();
     paging_.showPage(rows);
     if (CheckBox2->isChecked())
-        DMWindows::SetGridFooter(grid, QStringLiteral("MC"),
+        DMWindows::SetGridFooter(panel->DBGrid1, QStringLiteral("MC"),
                                  PartnerRules::balanceFields().join(QLatin1Char(',')));
     takeSnapshot();
     rows.first();
@@ -497,15 +448,7 @@ void TFormZL_WLDW::RefreshList() {
 }
 
 void TFormZL_WLDW::takeSnapshot() {
-    readBalances_.clear();
-    Dataset& rows = query();
-    if (!rows.isOpen())
-        return;
-    const int at = rows.bookmark();
-    for (rows.first(); !rows.eof(); rows.next())
-        if (rows.rowStatus(rows.recNo() - 1) != Dataset::Inserted)
-            readBalances_.insert(rows.bookmark(), PartnerRules::balancesOf(rows));
-    rows.gotoBookmark(at);
+    PartnerListWindow::snapshot(query(), readBalances_, PartnerRules::balancesOf);
 }
 
 void TFormZL_WLDW::tbSaveClick() {
@@ -515,20 +458,7 @@ void TFormZL_WLDW::tbSaveClick() {
 }
 
 void TFormZL_WLDW::tbImportClick() {
-    if (!ListImport() || !query().isOpen())
-        return;
-    panel->commitOpenEditor();
-    importing_ = true;
-    query().setProperty("Tag", 1);
-    struct EndImport {
-        TFormZL_WLDW* form;
-        ~EndImport() {
-            form->importing_ = false;
-            form->query().setProperty("Tag", 0);
-        }
-    } end{this};
-    ListImport()(this, QStringLiteral("WLDW"), panel->DBGrid1);
-    panel->syncGrid();
+    PartnerListWindow::importList(this, *panel, query(), importing_, true);
 }
 
 void TFormZL_WLDW::tbJPClick() {

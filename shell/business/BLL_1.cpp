@@ -287,6 +287,13 @@ QString PartnerFilter(const QString& caption, const QString& text, const QString
     return partnerCondition(caption, text, alias, kind).text();
 }
 
+QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind,
+                      QVariantList& binds) {
+    const SearchCondition c = partnerCondition(caption, text, alias, kind);
+    binds << c.binds;
+    return c.sql;
+}
+
 void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType) {
     QString sql = QStringLiteral("select * from BM_WLDW where DWLX=?");
     QVariantList binds{partnerType};

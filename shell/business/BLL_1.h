@@ -50,6 +50,9 @@ QStringList PartnerSearchFields(int kind);
 // Alias + "." + column + " like '%text%'" for the caption's column; "全部" ORs the kind's
 // columns. "" for an empty text or an unknown caption.
 QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind);
+// The same with a "?" mark for each value, the values appended to binds.
+QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind,
+                      QVariantList& binds);
 // The partners of partnerType matching the search, ordered by BM.
 void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType);
 // The search-field captions of the product lists (attribute captions of the login state).

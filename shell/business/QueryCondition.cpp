@@ -153,6 +153,38 @@ QString QueryCondition::conditionText(const QList<Condition>& conditions) {
     return parts.join(QStringLiteral(" and "));
 }
 
+QueryCondition::Bound QueryCondition::bound(const QString& conditionText) {
+    // The builders above (and the saved conditions they wrote) put every value in through the
+    // quoting routine, so each literal is one value with its quotes doubled.
+    static const QString typedDateTime = QStringLiteral("TIMESTAMP ");
+    Bound out;
+    const QChar quote = QLatin1Char('\'');
+    for (qsizetype i = 0; i < conditionText.size(); ++i) {
+        if (conditionText[i] != quote) {
+            out.sql += conditionText[i];
+            continue;
+        }
+        QString value;
+        for (++i; i < conditionText.size(); ++i) {
+            if (conditionText[i] == quote) {
+                if (i + 1 >= conditionText.size() || conditionText[i + 1] != quote)
+                    break;
+                ++i;
+            }
+            value += conditionText[i];
+        }
+        if (out.sql.endsWith(typedDateTime, Qt::CaseInsensitive)) {
+            out.sql.chop(typedDateTime.size());
+            out.binds << QVariant(
+                QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        } else {
+            out.binds << value;
+        }
+        out.sql += QLatin1Char('?');
+    }
+    return out;
+}
+
 QList<QueryCondition::Condition>
 QueryCondition::loadSaved(Connection& conn, const QString& userCode, const QString& key) {
     Dataset rows(&conn);

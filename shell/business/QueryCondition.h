@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 class Connection;
@@ -66,6 +67,15 @@ public:
 
     // The predicates joined by " and " ('' for none).
     static QString conditionText(const QList<Condition>& conditions);
+
+    // A condition with "?" marks and their values, in order.
+    struct Bound {
+        QString sql;
+        QVariantList binds;
+    };
+    // The predicates of a condition text with each quoted value taken out as a bound value
+    // (a date-time literal binds as a date-time), for statements that bind.
+    static Bound bound(const QString& conditionText);
 
     // The operator's saved conditions of a key, in XH order.
     static QList<Condition> loadSaved(Connection& conn, const QString& userCode,

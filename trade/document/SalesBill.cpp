@@ -9,6 +9,7 @@
 #include "trade/document/CashCoupon.h"
 #include "trade/document/SalesPricing.h"
 #include "trade/document/SalesPromotions.h"
+#include "trade/document/SalesSettlement.h"
 #include "trade/document/StockPosting.h"
 
 #include <cmath>
@@ -521,37 +522,7 @@ void SalesBill::receivedChanged() {
 }
 
 void SalesBill::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
-    if (!SQL_JS.isOpen())
-        return;
-    // Counted, so a refusing delete handler cannot keep the loop going.
-    for (int n = SQL_JS.recordCount(); n > 0; --n) {
-        SQL_JS.first();
-        SQL_JS.remove();
-    }
-    int chosen = -1;
-    for (int r = 0; r < methods.recordCount(); ++r)
-        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
-            chosen = r;
-    if (chosen < 0)
-        return;
-    QList<int> rows;
-    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9) {
-        for (int r = 0; r < methods.recordCount(); ++r)
-            if (methods.valueAt(r, QStringLiteral("LX")).toInt() != 9)
-                rows << r;
-    } else {
-        rows << chosen;
-    }
-    int xh = 0;
-    for (int r : std::as_const(rows)) {
-        SQL_JS.append();
-        SQL_JS.setValue(QStringLiteral("ID"), billNo());
-        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
-        SQL_JS.post();
-    }
-    SQL_JS.first();
+    SalesSettlement::rebuildLines(SQL_JS, billNo(), methods, methodCode);
 }
 
 // ---- saving and audit -------------------------------------------------------------------------
@@ -581,60 +552,16 @@ void SalesBill::save() {
 }
 
 QString SalesBill::checkSettlement() {
-    double card = 0, coupons = 0, pointsCash = 0, pointsSpent = 0;
     couponList.clear();
-    for (int r = 0; r < SQL_JS.recordCount(); ++r) {
-        const double settled = SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
-        if (settled == 0)
-            continue;
-        switch (SQL_JS.valueAt(r, QStringLiteral("LX")).toInt()) {
-        case 2:
-            if (!member)
-                return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
-            card += settled;
-            break;
-        case 4:
-            if (!VoucherEarnsPoints)
-                coupons += settled;
-            couponList << CashCoupon::numbers(SQL_JS.valueAt(r, QStringLiteral("PH")).toString());
-            break;
-        case 8: {
-            if (!member)
-                return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
-            if (PointsPerCashYuan <= 0)
-                return QStringLiteral(
-                    "系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
-            const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
-            if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
-                SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
-            pointsCash += settled;
-            pointsSpent += SQL_JS.valueAt(r, dxjf).toDouble();
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (SQL_JS.isOpen() && !SQL_JS.isEmpty())
-        SQL_JS.post();
-    SQL_ZB.setValue(QStringLiteral("CZJE"), money(card));
-    SQL_ZB.setValue(QStringLiteral("DXJF"), pointsSpent);
-    SQL_ZB.setValue(QStringLiteral("BCJF"), QVariant());
-    if (member) {
-        const double points = SalesPricing::billPoints(pointsBase, pointsCash, coupons, PointsRate,
-                                                       PointsDecimals, extraPoints, doublePoints);
-        if (points > 0)
-            SQL_ZB.setValue(QStringLiteral("BCJF"), points);
-    }
-    return {};
+    return SalesSettlement::checkSettlement(
+        SQL_JS, SQL_ZB, {member, doublePoints, pointsBase, extraPoints}, &couponList);
 }
 
 SalesBill::CardCheck SalesBill::checkMemberCard() {
-    CardCheck check;
     const bool paysFromAccount =
         SQL_ZB.asFloat(QStringLiteral("CZJE")) > 0 || SQL_ZB.asFloat(QStringLiteral("DXJF")) > 0;
     if (!paysFromAccount && cardNumber.isEmpty())
-        return check;
+        return {};
     Dataset card(&connection());
     if (!cardNumber.isEmpty()) {
         card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
@@ -650,19 +577,7 @@ SalesBill::CardCheck SalesBill::checkMemberCard() {
                           QStringLiteral("select * from HY_CARD where KHBM=? order by CARD"), 1),
                       {customer});
     }
-    if (card.isEmpty())
-        return check;
-    check.checked = true;
-    const QDate until =
-        QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
-    const QString state = card.asString(QStringLiteral("STATE"));
-    if (until.isValid() && until < ServerDate)
-        check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
-                        until.toString(QStringLiteral("yyyy-MM-dd"));
-    else if (state != QStringLiteral("在用"))
-        check.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
-    check.passwordDigest = card.asString(QStringLiteral("MM"));
-    return check;
+    return SalesSettlement::checkCard(card);
 }
 
 bool SalesBill::cardPasswordMatches(const QString& stored, const QString& typed) {

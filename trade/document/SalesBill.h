@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/SalesSettlement.h"
 
 #include <QDate>
 #include <QStringList>
@@ -98,12 +99,8 @@ public:
     void writeBeforeBill(Connection& conn) override;
     // The settlement check: CZJE, DXJF, BCJF and the coupon list. Returns the refusal, or "".
     QString checkSettlement();
-    // The member card row for the audit and why it refuses; passwordDigest is the card's MM.
-    struct CardCheck {
-        bool checked = false;
-        QString refusal;
-        QString passwordDigest;
-    };
+    // The member card row for the audit and why it refuses.
+    using CardCheck = SalesSettlement::CardCheck;
     CardCheck checkMemberCard();
     static bool cardPasswordMatches(const QString& stored, const QString& typed);
     // A non-gift line sells below the average cost of its stock row.

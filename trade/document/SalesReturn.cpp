@@ -5,9 +5,9 @@
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/SalesBill.h"
 #include "trade/document/SalesPricing.h"
+#include "trade/document/SalesSettlement.h"
 
 #include <QHash>
-#include <cmath>
 
 namespace {
 
@@ -243,80 +243,14 @@ void SalesReturn::paidNowChanged() {
 }
 
 void SalesReturn::rebuildSettlementLines(const Dataset& methods, const QString& methodCode) {
-    if (!SQL_JS.isOpen())
-        return;
-    while (!SQL_JS.isEmpty()) {
-        SQL_JS.first();
-        SQL_JS.remove();
-    }
-    int chosen = -1;
-    for (int r = 0; r < methods.recordCount(); ++r)
-        if (methods.valueAt(r, QStringLiteral("BM")).toString() == methodCode)
-            chosen = r;
-    if (chosen < 0)
-        return;
-    const bool several = methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9;
-    int xh = 0;
-    for (int r = 0; r < methods.recordCount(); ++r) {
-        if (several ? methods.valueAt(r, QStringLiteral("LX")).toInt() == 9 : r != chosen)
-            continue;
-        SQL_JS.append();
-        SQL_JS.setValue(QStringLiteral("ID"), billNo());
-        SQL_JS.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            SQL_JS.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
-        SQL_JS.post();
-    }
-    SQL_JS.first();
+    SalesSettlement::rebuildLines(SQL_JS, billNo(), methods, methodCode);
 }
 
 // ---- saving and audit -------------------------------------------------------------------------
 
 QString SalesReturn::checkSettlement() {
-    double card = 0, coupons = 0, pointsCash = 0, pointsSpent = 0;
-    for (int r = 0; SQL_JS.isOpen() && r < SQL_JS.recordCount(); ++r) {
-        const double settled = SQL_JS.valueAt(r, QStringLiteral("JSJE")).toDouble();
-        if (settled == 0)
-            continue;
-        switch (SQL_JS.valueAt(r, QStringLiteral("LX")).toInt()) {
-        case 2:
-            if (!member)
-                return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
-            card += settled;
-            break;
-        case 4:
-            if (!VoucherEarnsPoints)
-                coupons += settled;
-            break;
-        case 8: {
-            if (!member)
-                return QStringLiteral("普通客户不能使用[积分兑现金]结算方式！");
-            if (PointsPerCashYuan <= 0)
-                return QStringLiteral(
-                    "系统中没有设置积分兑现金的比例，不能使用[积分兑现金]结算方式！");
-            const int dxjf = SQL_JS.fieldIndex(QStringLiteral("DXJF"));
-            if (SQL_JS.valueAt(r, dxjf).toDouble() == 0)
-                SQL_JS.setValueAt(r, dxjf, std::trunc(money(settled * PointsPerCashYuan)));
-            pointsCash += settled;
-            pointsSpent += SQL_JS.valueAt(r, dxjf).toDouble();
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (SQL_JS.isOpen() && !SQL_JS.isEmpty())
-        SQL_JS.post();
-    SQL_ZB.setValue(QStringLiteral("CZJE"), money(card));
-    SQL_ZB.setValue(QStringLiteral("DXJF"), pointsSpent);
-    SQL_ZB.setValue(QStringLiteral("BCJF"), QVariant());
-    if (member) {
-        const double points = SalesPricing::billPoints(pointsBase, pointsCash, coupons, PointsRate,
-                                                       PointsDecimals, extraPoints, doublePoints);
-        if (points != 0)
-            SQL_ZB.setValue(QStringLiteral("BCJF"), points);
-    }
-    return {};
+    return SalesSettlement::checkSettlement(SQL_JS, SQL_ZB,
+                                            {member, doublePoints, pointsBase, extraPoints});
 }
 
 QString SalesReturn::checkReturnable(Connection& conn, const Dataset& header,
@@ -355,9 +289,8 @@ QString SalesReturn::checkReturnable(Connection& conn, const Dataset& header,
 }
 
 SalesReturn::CardCheck SalesReturn::checkMemberCard() {
-    CardCheck check;
     if (SQL_ZB.asFloat(QStringLiteral("CZJE")) <= 0 && cardNumber.isEmpty())
-        return check;
+        return {};
     Dataset card(&connection());
     if (!cardNumber.isEmpty())
         card.open(QStringLiteral("select * from HY_CARD where CARD=?"), {cardNumber});
@@ -366,19 +299,7 @@ SalesReturn::CardCheck SalesReturn::checkMemberCard() {
             connection().dialect().limit(
                 QStringLiteral("select * from HY_CARD where KHBM=? and STATE=? order by CARD"), 1),
             {SQL_ZB.asString(QStringLiteral("DWBM")), QStringLiteral("在用")});
-    if (card.isEmpty())
-        return check;
-    check.checked = true;
-    const QDate until =
-        QDate::fromString(card.asString(QStringLiteral("YXQZ")).left(10), Qt::ISODate);
-    const QString state = card.asString(QStringLiteral("STATE"));
-    if (until.isValid() && until < ServerDate)
-        check.refusal = QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
-                        until.toString(QStringLiteral("yyyy-MM-dd"));
-    else if (state != QStringLiteral("在用"))
-        check.refusal = QStringLiteral("该会员卡号已") + state + QStringLiteral("！");
-    check.passwordDigest = card.asString(QStringLiteral("MM"));
-    return check;
+    return SalesSettlement::checkCard(card);
 }
 
 void SalesReturn::save() {

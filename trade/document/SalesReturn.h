@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/SalesSettlement.h"
 
 // The sales return "销售退货单" (XTD): goods come back from a customer into one store. Lines are
 // priced like a sale's, or copied from a sales bill whose number the header keeps in ID_XSD
@@ -57,11 +58,8 @@ public:
     // What each copied line may still take back: refusal text, or "" when every line fits.
     // otherThan: the bill itself does not count as an earlier return.
     QString checkReturnable(Connection& conn, const Dataset& header, const Dataset& lines) const;
-    struct CardCheck {
-        bool checked = false;
-        QString refusal;
-        QString passwordDigest;
-    };
+    // The member card row for the audit and why it refuses.
+    using CardCheck = SalesSettlement::CardCheck;
     CardCheck checkMemberCard();
     void save() override;
 

@@ -318,7 +318,7 @@ bool TSalesBillWindow::CheckLines() {
     b.normaliseLines();
     ready = true;
     line.first();
-    TFormDM::SetSummaryFromBillName(kind(), b.SQL_ZB, line.asString(QStringLiteral("SPMC")));
+    TFormDM::SetSummaryFromBillName(windowKind(), b.SQL_ZB, line.asString(QStringLiteral("SPMC")));
     return settlementChecked();
 }
 

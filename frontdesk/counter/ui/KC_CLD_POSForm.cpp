@@ -380,6 +380,22 @@ void TFormKC_CLD_POS::btOKClick() {
     close();
 }
 
+int TFormKC_CLD_POS::FormKeyDown(QKeyEvent* event) {
+    int action = 0;
+    guarded([&] {
+        if (hotKeys.isOpen())
+            action = findHotKey(event, hotKeys);
+    });
+    if (action != 403)
+        return TBillForm::FormKeyDown(event);
+    const QString pack =
+        document().isOpen() ? SQL_ZB().asString(QStringLiteral("SPBM")) : QString();
+    if (pack.isEmpty())
+        return 0;
+    guarded([&] { BillChoosers::instance().ShowPicture(pack, bill().storeCode); });
+    return action;
+}
+
 bool TFormKC_CLD_POS::kindHotKey(int action) {
     switch (action) {
     case 201:

@@ -41,6 +41,8 @@ public:
     void CalcTotals() override;
     bool CheckLines() override;
     void FormCreate() override;
+    // Hot key 403 shows the pack's pictures, not the current piece's.
+    int FormKeyDown(QKeyEvent* event) override;
 
     // After an audit: the pack and the piece the caller sells.
     const QString& packCode() const { return packCode_; }

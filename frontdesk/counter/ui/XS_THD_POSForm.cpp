@@ -121,13 +121,6 @@ BillDialog* TFormXS_THD_POS::CreateForBill(QWidget* owner, const QString& billNo
 
 void TFormXS_THD_POS::FormCreate() {
     TFormXS_THD::FormCreate();
-    // Layout, hot keys and print format are the counter's own.
-    DMWindows::ApplyGridLayout(DBGridEh1, kSettings,
-                               QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
-    guarded([this] {
-        TFormDM::OpenHotKeys(kSettings, hotKeys);
-        printFormatLoaded = LoadBillFormat(kSettings, printLayout, previewFormat);
-    });
     const bool prices = !TFormDM::DenyOther(nullptr, QStringLiteral("SJTZ"), false);
     if (!prices)
         for (const char* f :

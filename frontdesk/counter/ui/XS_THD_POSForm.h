@@ -22,6 +22,8 @@ public:
     static BillDialog* CreateForBill(QWidget* owner, const QString& billNo);
 
     CounterReturn& counter() { return static_cast<CounterReturn&>(document()); }
+    // Layout, hot keys, print format and summary are the counter's own.
+    QString windowKind() const override { return QStringLiteral("XTD_POS"); }
 
     void NewBill();
     void btOKClick() override;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -138,6 +139,79 @@ TEST_P(MemberFormTest, ForcedPagingAndTheConditionDialogNarrowTheList) {
     f.tbTJClick();
     f.spFirstClick();
     EXPECT_EQ(listed(f), QStringList{"3020002"});
+    ForcePage = false;
+}
+
+TEST_P(MemberFormTest, FilterTextAndDialogConditionsReachTheStatementAsValues) {
+    member("3020001", "302");
+    member("3020002", "302");
+    member("3020003", "302");
+    exec("update BM_WLDW set MC=?,DJRQ=? where BM='3020001'",
+         {QStringLiteral("O'Neil"), QDateTime(QDate(2024, 5, 3), QTime(10, 0))});
+    exec("update BM_WLDW set DJRQ=? where BM<>'3020001'",
+         {QDateTime(QDate(2024, 6, 1), QTime(9, 0))});
+    const QString hostile = QStringLiteral("' or 1=1 --");
+    const QueryCondition::Item name{QStringLiteral("名称"), "string", {}, {}, "MC"};
+    const QueryCondition::Item registered{QStringLiteral("登记日期"), "date", {}, {}, "DJRQ"};
+    Connection& conn = TFormDM::Instance().MainConnection;
+    const struct {
+        const char* what;
+        QString filter;
+        QString dialog;
+        QStringList listed;
+    } cases[] = {
+        {"hostile filter", hostile, {}, {}},
+        {"hostile condition",
+         {},
+         QueryCondition::conditionText({QueryCondition::textCondition(name, hostile)}),
+         {}},
+        {"quote in filter", "O'N", {}, {"3020001"}},
+        {"quote in condition",
+         {},
+         QueryCondition::conditionText({QueryCondition::textCondition(name, "O'N")}),
+         {"3020001"}},
+        {"date condition",
+         {},
+         QueryCondition::conditionText(QueryCondition::dateConditions(
+             conn, registered, QDate(2024, 5, 1), QDate(2024, 5, 31))),
+         {"3020001"}},
+        {"both",
+         QStringLiteral("会员"),
+         QueryCondition::conditionText(QueryCondition::dateConditions(
+             conn, registered, QDate(2024, 6, 1), QDate(2024, 6, 1))),
+         {"3020002", "3020003"}},
+    };
+    TFormHY f;
+    open(f, "%");
+    f.ComboBox_Filter->setCurrentText(QStringLiteral("名称"));
+    for (const auto& c : cases) {
+        prompt.answerModal([&](QDialog* d) {
+            auto* tj = qobject_cast<TFormCX_TJ*>(d);
+            if (!tj)
+                return 0;
+            tj->ConditionText = c.dialog;
+            return 1;
+        });
+        f.tbTJClick();
+        f.Edit_Filter->setText(c.filter);
+        f.RefreshList();
+        EXPECT_EQ(listed(f), c.listed) << c.what;
+        for (const char* typed : {"1=1", "O'", "2024-"})
+            EXPECT_FALSE(f.query().sql().contains(QLatin1String(typed)))
+                << c.what << ": " << f.query().sql().toStdString();
+    }
+
+    // The values are bound into the count and the page boundary too.
+    ForcePage = true;
+    PageSize5 = 1;
+    TFormHY paged;
+    open(paged, "%");
+    paged.ComboBox_Filter->setCurrentText(QStringLiteral("名称"));
+    paged.Edit_Filter->setText(QStringLiteral("会员"));
+    paged.RefreshList();
+    EXPECT_EQ(paged.recordCount(), 2);
+    paged.spNextClick();
+    EXPECT_EQ(listed(paged), QStringList{"3020003"});
     ForcePage = false;
 }
 

@@ -70,6 +70,8 @@ protected:
 
 TEST_P(CounterReturnFormTest, GoodsComeBackAtTheirCostIntoAStoreBelowZero) {
     stock("01", "P3", -2, -100, 50);
+    // The summary takes the counter's own bill name, not the back office's.
+    exec("update GG_PZ set FullName=? where ShortName='XTD_POS'", {QStringLiteral("前台退货单")});
     auto d = newReturn();
     TFormXS_THD_POS* f = form(*d);
     ASSERT_TRUE(f->document().isNew()) << prompt.texts().join('\n').toStdString();
@@ -94,6 +96,7 @@ TEST_P(CounterReturnFormTest, GoodsComeBackAtTheirCostIntoAStoreBelowZero) {
     EXPECT_NEAR(row.KCJE, -20, 1e-9);
     EXPECT_NEAR(row.CBJJ, 50, 1e-9);
     EXPECT_EQ(scalar("select SH from XTD_ZB").toString(), "T");
+    EXPECT_EQ(scalar("select ZY from XTD_ZB").toString(), QStringLiteral("前台退货[镜布]"));
     // Paid back in full: nothing owed to the customer.
     EXPECT_NEAR(partner("YINFYE", "K1"), 0, 1e-9);
     // The next return is open already.

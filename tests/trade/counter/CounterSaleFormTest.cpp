@@ -1,9 +1,12 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/devices/GbkText.h"
 #include "platform/devices/PortMap.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "shell/business/SoundPlayer.h"
+#include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
@@ -16,10 +19,14 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -477,6 +484,73 @@ TEST_P(CounterSaleFormTest, ReportVariablesOfTheCounter) {
     EXPECT_EQ(value("YGD_MX.\"QJ1\""), QString());
     EXPECT_EQ(value("JSFS#01"), "680.00");
     EXPECT_EQ(value("JSFS#77"), "0.00");
+}
+
+// Keeps the speeches it is asked to play: each starts with its word's file.
+class SpeechRecorder final : public SoundPlayer {
+public:
+    explicit SpeechRecorder(const QStringList& words) : words_(words) {
+        SoundPlayer::install(this);
+    }
+    ~SpeechRecorder() override { SoundPlayer::install(nullptr); }
+    void play(const QString& file) override {
+        const QString unit = QFileInfo(file).completeBaseName();
+        QMutexLocker lock(&mutex_);
+        if (words_.contains(unit) || speeches_.isEmpty())
+            speeches_ << unit;
+        else
+            speeches_.last() += unit;
+    }
+    // The speeches in sorted order: two queued together play in either order.
+    QStringList speeches() {
+        QMutexLocker lock(&mutex_);
+        QStringList sorted = speeches_;
+        sorted.sort();
+        return sorted;
+    }
+
+private:
+    QStringList words_;
+    QMutex mutex_;
+    QStringList speeches_;
+};
+
+// With the voice on the total is said when the split opens, then the amount received and the
+// change; a zero change is not said, and with the voice off nothing is.
+TEST_P(CounterSaleFormTest, VoiceSaysTheTotalTheAmountReceivedAndTheChange) {
+    const QStringList words = {QStringLiteral("总计"), QStringLiteral("收款"),
+                               QStringLiteral("找零")};
+    QDir().mkpath(ProgramFolder::file(QStringLiteral("Sound")));
+    for (const QString& unit : words + QStringLiteral("零壹贰叁肆伍陆柒捌玖拾佰仟万亿元角分整")
+                                           .split(QString(), Qt::SkipEmptyParts)) {
+        QFile wav(ProgramFolder::file(QStringLiteral("Sound/") + unit + QStringLiteral(".wav")));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        bool voice;
+        double paid; // < 0: exactly what is due
+        QStringList said;
+    } cases[] = {
+        {true, 1000, {"总计", "收款", "找零"}}, {true, -1, {"总计", "收款"}}, {false, 1000, {}}};
+    for (const auto& c : cases) {
+        SpeechRecorder recorder(words);
+        auto f = till();
+        f->CheckBox_Sound->setChecked(c.voice);
+        f->CodebarEnter("P1");
+        const double due = f->SQL_ZB().asFloat("YJS");
+        ASSERT_GT(due, 0);
+        payCash(c.paid < 0 ? due : c.paid);
+        ASSERT_TRUE(f->Settle());
+        ASSERT_TRUE(TPlaySoundThread::waitForSpeeches(5000));
+        const Dataset& h = f->SQL_ZB();
+        const QHash<QString, double> amounts = {
+            {"总计", due}, {"收款", h.asFloat("SK")}, {"找零", h.asFloat("ZL")}};
+        QStringList expected;
+        for (const QString& word : c.said)
+            expected << word + TFormDM::AmountInWords(amounts.value(word));
+        expected.sort();
+        EXPECT_EQ(recorder.speeches(), expected) << c.voice << " " << c.paid;
+    }
 }
 
 TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {

@@ -1,7 +1,9 @@
 #include "frontdesk/counter/ui/KC_CLD_POSForm.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "tests/trade/SalesFixture.h"
+#include "trade/ui/BillChoosers.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -105,6 +107,29 @@ TEST_P(UnpackingFormTest, UnauditAfterPiecesWereSoldIsRefusedAndAPackWithoutStoc
     auto empty = forSaleLine("K5");
     EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的商品！"));
     EXPECT_TRUE(form(*empty)->SQL_MX().isEmpty());
+}
+
+// Remembers whose pictures were asked for.
+class PictureChoosers : public BillChoosers {
+public:
+    void ShowPicture(const QString& productCode, const QString& deptCode) override {
+        shown << productCode + QLatin1Char('@') + deptCode;
+    }
+    QStringList shown;
+};
+
+TEST_P(UnpackingFormTest, PictureHotKeyShowsThePackInTheStore) {
+    exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
+         "values(403,'pictures','F','F','F',119,0,'F8','CLD_POS,')");
+    PictureChoosers choosers;
+    BillChoosers::install(&choosers);
+    auto d = forSaleLine("K3");
+    TFormKC_CLD_POS* f = form(*d);
+    f->SQL_MX().setRecNo(2);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    EXPECT_EQ(f->FormKeyDown(&key), 403);
+    BillChoosers::install(nullptr);
+    EXPECT_EQ(choosers.shown, QStringList{"K3@01"});
 }
 
 TRADE_ENGINES(UnpackingFormTest);
