@@ -109,9 +109,12 @@ QVariant Connection::toDbValue(const QVariant& v) {
 }
 
 void Connection::countStatement() {
-    if (failAt_ <= 0)
+    if (failAt_ <= 0 && !statementHook_)
         return;
-    if (++statementCount_ == failAt_)
+    ++statementCount_;
+    if (statementHook_)
+        statementHook_(statementCount_);
+    if (statementCount_ == failAt_)
         throw DbError(QStringLiteral("第%1条语句失败（测试）").arg(failAt_));
 }
 

@@ -79,6 +79,12 @@ public:
         failAt_ = k;
         statementCount_ = 0;
     }
+    // The same count with fn(n) run before the n-th statement instead (a crash test ends the
+    // process there); an empty fn switches it off.
+    void onStatement(std::function<void(int n)> fn) {
+        statementHook_ = std::move(fn);
+        statementCount_ = 0;
+    }
     int statementCount() const { return statementCount_; }
     void countStatement();
 
@@ -91,5 +97,6 @@ private:
     std::vector<std::function<void(bool)>> atEnd_;
     int failAt_ = 0;
     int statementCount_ = 0;
+    std::function<void(int)> statementHook_;
     void finishTransaction(bool committed);
 };
