@@ -574,7 +574,8 @@ void Dataset::resolveKeys() {
         throw DbError(QStringLiteral("数据集没有可更新的表"));
     baseColumns_.clear();
     baseIndex_.clear();
-    const QStringList cols = conn_->columns(table);
+    const Connection::TableInfo info = conn_->tableInfo(table);
+    const QStringList& cols = info.columns;
     for (int i = 0; i < fieldNames_.size(); ++i) {
         if (calculated_.value(i))
             continue;
@@ -585,20 +586,10 @@ void Dataset::resolveKeys() {
                 break;
             }
     }
-    columnTypes_.clear();
-    const QString typesQuery = conn_->dialect().columnTypes();
-    if (!typesQuery.isEmpty()) {
-        QSqlQuery q = conn_->exec(typesQuery, {table.toLower()});
-        while (q.next())
-            columnTypes_.insert(q.value(0).toString().toLower(), q.value(1).toString());
-    }
+    columnTypes_ = info.types;
     resolvedKeys_ = keyFields_;
-    if (resolvedKeys_.isEmpty()) {
-        const QString name = conn_->dbType() == Dialect::Server ? table.toLower() : table;
-        const QSqlIndex pk = conn_->database().primaryIndex(name);
-        for (int i = 0; i < pk.count(); ++i)
-            resolvedKeys_ << pk.fieldName(i);
-    }
+    if (resolvedKeys_.isEmpty())
+        resolvedKeys_ = info.primaryKey;
 }
 
 QSqlQuery& Dataset::preparedFor(const QString& sql) {
