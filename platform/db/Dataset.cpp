@@ -67,7 +67,19 @@ void Dataset::open(const QString& sql, const QVariantList& binds) {
     open();
 }
 
+void Dataset::setReadUnderLock(bool locked) {
+    readUnderLock_ = locked && conn_ && conn_->inTransaction();
+    if (!readUnderLock_)
+        return;
+    QPointer<Dataset> self(this);
+    conn_->atTransactionEnd([self](bool) {
+        if (self)
+            self->readUnderLock_ = false;
+    });
+}
+
 void Dataset::open() {
+    readUnderLock_ = false;
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
     rollbackSnapshot_.reset();
@@ -679,13 +691,16 @@ void Dataset::deleteRow(const Row& row) {
 QByteArray Dataset::updateShape(const Row& row) const {
     QByteArray shape(2 * baseColumns_.size(), '0');
     bool any = false;
+    const bool byKey = readUnderLock_ && !resolvedKeys_.isEmpty();
     for (int k = 0; k < baseColumns_.size(); ++k) {
         const int c = baseIndex_[k];
         if (!sameValue(row.values[c], row.original[c])) {
             shape[k] = '1';
             any = true;
         }
-        shape[baseColumns_.size() + k] = matchOf(row.original[c]);
+        const bool compared =
+            !byKey || resolvedKeys_.contains(baseColumns_[k], Qt::CaseInsensitive);
+        shape[baseColumns_.size() + k] = compared ? matchOf(row.original[c]) : 's';
     }
     return any ? shape : QByteArray();
 }

@@ -474,6 +474,30 @@ TEST_P(DatasetTest, WritesFollowTheSchemaAfterItChanges) {
     EXPECT_FALSE(conn.tableExists(QStringLiteral("BM_HW")));
 }
 
+// A row read under the caller's lock is written by its key; once that transaction has ended the
+// dataset compares what it read again, so another connection's change is not overwritten.
+TEST_P(DatasetTest, RowsReadUnderALockAreWrittenByKeyOnlyWhileTheLockHolds) {
+    Dataset ds(&conn);
+    conn.begin();
+    ds.open(QStringLiteral("select * from BM_BM where BM='01'"));
+    ds.setReadUnderLock(true);
+    ds.edit();
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("总店"));
+    ds.applyUpdates();
+    conn.commit();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("总店"));
+
+    Connection other;
+    other.open(db->params());
+    other.exec(QStringLiteral("update BM_BM set LX='加盟' where BM='01'"));
+    ds.edit();
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("总部"));
+    EXPECT_THROW(ds.applyUpdates(), DbError);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("总店"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
