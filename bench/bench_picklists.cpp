@@ -1,7 +1,8 @@
 // The product and stock pick-lists over 200,000 products with stock rows in 10 departments:
 // the first page, a search by short code and the next page, each beside the bare SQL of the same
 // page, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL.
-// Every step should stay under 20 ms.
+// Every step should stay under 20 ms. The record counts, which the windows read once the page
+// is shown, are measured on their own.
 #include "bench/BenchServer.h"
 #include "masterdata/PickLists.h"
 #include "platform/db/Dataset.h"
@@ -50,8 +51,9 @@ void fill(Connection& c) {
                           "key(BMBM,SPBM))"));
     for (const QString& sql :
          AccountSetSchema::fixedIndexes() +
-             AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder()))
-        if (sql.contains(QLatin1String(" BM_SP(")) || sql.contains(QLatin1String(" KC_KCDTB(")))
+             AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), c.dialect()))
+        if (sql.contains(QLatin1String(" BM_SP(")) || sql.contains(QLatin1String(" ON BM_SP ")) ||
+            sql.contains(QLatin1String(" KC_KCDTB(")))
             c.exec(sql);
     TransactionScope t(c);
     QSqlQuery q(c.database());
@@ -125,7 +127,8 @@ QString productCondition(bool search) {
                                        search ? kShortCode : QString());
 }
 
-// The product pick-list's read of page pageNo, and the bare SQL of the same page.
+// The product pick-list's read of page pageNo as the window opens it (the count follows once
+// it has painted), and the bare SQL of the same page.
 void productPage(benchmark::State& state, int pageNo, bool search, bool bare) {
     TFormDM* dm = use(state);
     if (!dm)
@@ -148,22 +151,28 @@ void productPage(benchmark::State& state, int pageNo, bool search, bool bare) {
             list.open(sql);
         else
             OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                           where, kPageSize, pageNo, pageCount, recordCount);
+                           where, kPageSize, pageNo, pageCount, recordCount, {}, false);
         benchmark::DoNotOptimize(list.recordCount());
         if (list.recordCount() != kPageSize)
             state.SkipWithError("short page");
     }
 }
 
-void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
-    TFormDM* dm = use(state);
-    if (!dm)
-        return;
+// The stock list of one department, searched by short code or not.
+PickLists::StockQuery stockQuery(bool search) {
     PickLists::StockQuery stock;
     stock.dept = QStringLiteral("D05");
     stock.search =
         search ? ProductFilter(QStringLiteral("简拼"), kShortCode, QStringLiteral("S"), false)
                : QString();
+    return stock;
+}
+
+void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
+    TFormDM* dm = use(state);
+    if (!dm)
+        return;
+    const PickLists::StockQuery stock = stockQuery(search);
     QString sql = stock.statement(nullptr, kPageSize);
     if (bare && pageNo > 1) {
         Dataset first(&dm->MainConnection);
@@ -174,7 +183,7 @@ void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
     }
     int pageCount = 0, recordCount = 0;
     if (!bare && pageNo > 1) {
-        // The list was opened on its first page before the user pages on.
+        // The list was opened on its first page and counted before the user pages on.
         Dataset first(&dm->MainConnection);
         stock.openPage(first, kPageSize, 1, pageCount, recordCount);
     }
@@ -183,11 +192,40 @@ void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
         if (bare)
             list.open(sql);
         else
-            stock.openPage(list, kPageSize, pageNo, pageCount, recordCount);
+            stock.openPage(list, kPageSize, pageNo, pageCount, recordCount, false);
         benchmark::DoNotOptimize(list.recordCount());
         if (list.recordCount() != kPageSize)
             state.SkipWithError("short page");
     }
+}
+
+// The counts the windows read once the first page is shown.
+void listCount(benchmark::State& state, bool stockList, bool search) {
+    if (!use(state))
+        return;
+    const PickLists::StockQuery stock = stockQuery(search);
+    const QString where = productCondition(search);
+    for (auto _ : state) {
+        int pageCount = 0, recordCount = 0;
+        if (stockList)
+            stock.count(kPageSize, pageCount, recordCount);
+        else
+            CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
+        benchmark::DoNotOptimize(recordCount);
+    }
+}
+
+void BM_ProductCount(benchmark::State& s) {
+    listCount(s, false, false);
+}
+void BM_ProductSearchCount(benchmark::State& s) {
+    listCount(s, false, true);
+}
+void BM_StockCount(benchmark::State& s) {
+    listCount(s, true, false);
+}
+void BM_StockSearchCount(benchmark::State& s) {
+    listCount(s, true, true);
 }
 
 void BM_ProductFirstPage(benchmark::State& s) {
@@ -241,6 +279,10 @@ PICK_BENCH(BM_StockSearch);
 PICK_BENCH(BM_StockSearchBare);
 PICK_BENCH(BM_StockNextPage);
 PICK_BENCH(BM_StockNextPageBare);
+PICK_BENCH(BM_ProductCount);
+PICK_BENCH(BM_ProductSearchCount);
+PICK_BENCH(BM_StockCount);
+PICK_BENCH(BM_StockSearchCount);
 
 } // namespace
 

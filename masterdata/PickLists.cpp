@@ -243,8 +243,18 @@ QString StockQuery::countStatement() const {
            sqlQuote(dept) + QStringLiteral(" and K.KCSL>0 and ") + productWhere(nullptr);
 }
 
-void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount,
-                          int& recordCount) const {
+void StockQuery::count(int pageSize, int& pageCount, int& recordCount) const {
+    if (pageSize <= 0)
+        return;
+    const QString sql = countStatement();
+    counted_ = TFormDM::Instance().MainConnection.scalar(sql).toInt();
+    countedFor_ = sql;
+    recordCount = counted_;
+    pageCount = (recordCount + pageSize - 1) / pageSize;
+}
+
+void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount,
+                          bool countNow) const {
     Connection& db = TFormDM::Instance().MainConnection;
     QString after;
     const bool later = pageSize > 0 && pageNo > 1;
@@ -266,16 +276,25 @@ void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCoun
         recordCount = 0;
         return;
     }
-    if (pageSize > 0) {
-        // Paging on through the same rows keeps their count.
-        const QString count = countStatement();
-        if (!later || count != countedFor_) {
-            counted_ = db.scalar(count).toInt();
-            countedFor_ = count;
-        }
+    if (pageSize <= 0)
+        return;
+    // Paging on through the same rows keeps their count.
+    const QString sql = countStatement();
+    if (later && sql == countedFor_) {
         recordCount = counted_;
-        pageCount = (recordCount + pageSize - 1) / pageSize;
+    } else if (rows.recordCount() < pageSize) {
+        // A short page is the last one: its rows and the full pages before it are the count.
+        counted_ = pageSize * (pageNo - 1) + rows.recordCount();
+        countedFor_ = sql;
+        recordCount = counted_;
+    } else if (countNow) {
+        count(pageSize, pageCount, recordCount);
+        return;
+    } else {
+        pageCount = recordCount = -1;
+        return;
     }
+    pageCount = (recordCount + pageSize - 1) / pageSize;
 }
 
 } // namespace PickLists

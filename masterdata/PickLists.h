@@ -94,8 +94,11 @@ public:
 
     // Opens page pageNo of pageSize rows (0: every row, unpaged) ordered by code into rows. The
     // page starts after the last code of the earlier pages; the counts are set while paging
-    // and are 0 for an empty page.
-    void openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount) const;
+    // and are 0 for an empty page. With countNow false a count not known yet is left to
+    // count() and both counts are -1 meanwhile (a short page counts itself).
+    void openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount,
+                  bool countNow = true) const;
+    void count(int pageSize, int& pageCount, int& recordCount) const;
     // The record count is read again only when the rows it counts may differ (another
     // condition, or the first page).
     // The statement of the rows after the code after (nullptr from the first), at most limit

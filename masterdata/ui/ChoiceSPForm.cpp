@@ -323,17 +323,22 @@ void TFormChoiceSP::ShowGoodsInfo() {
         rows.setSql(QStringLiteral("select * from BM_SP where BM is null"));
         rows.open();
     } else {
+        pagedWhere_ =
+            PickLists::productCondition(categoryKey, supplier_, ComboBox_FilterItems->currentText(),
+                                        Edit_FilterContent->text());
         OpenPagedQuery(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       PickLists::productCondition(categoryKey, supplier_,
-                                                   ComboBox_FilterItems->currentText(),
-                                                   Edit_FilterContent->text()),
-                       PageSize, PageNo, PageCount, RecordCount);
+                       pagedWhere_, PageSize, PageNo, PageCount, RecordCount, {}, false);
         showPageInfo();
+        countAfterShowing();
     }
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
     panel->syncGrid();
+}
+
+void TFormChoiceSP::countRecords() {
+    CountPagedQuery(QStringLiteral("BM_SP"), pagedWhere_, PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP::tbSaveClick() {

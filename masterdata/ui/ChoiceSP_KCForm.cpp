@@ -153,13 +153,18 @@ void TFormChoiceSP_KC::ShowGoodsInfo() {
     stock_.search = ProductFilter(ComboBox_FilterItems->currentText(), Edit_FilterContent->text(),
                                   QStringLiteral("S"), false);
     Dataset& rows = query();
-    stock_.openPage(rows, PageSize, PageNo, PageCount, RecordCount);
+    stock_.openPage(rows, PageSize, PageNo, PageCount, RecordCount, false);
     DatasetFields::of(rows).define(QStringLiteral("SL"), FieldKind::BCD);
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
     showPageInfo();
     panel->syncGrid();
+    countAfterShowing();
+}
+
+void TFormChoiceSP_KC::countRecords() {
+    stock_.count(PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP_KC::tbBLClick() {

@@ -16,6 +16,7 @@ public:
     ~TFormChoiceSP_KC() override;
 
     void ShowGoodsInfo() override;
+    void countRecords() override;
     void tbBLClick();
     void tv_lbClick() override;
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -133,6 +134,19 @@ void PagedPickList::loadPageSize() {
     Edit_PageSize->setText(QString::number(PageSize));
 }
 
+void PagedPickList::countAfterShowing() {
+    if (RecordCount >= 0)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            if (RecordCount >= 0)
+                return;
+            countRecords();
+            showPageInfo();
+        });
+    });
+}
+
 void PagedPickList::showPageInfo() {
     ShowPageInfo(btFirst, btPrior, btNext, btLast, Label_PageInfo, PageSize, PageNo, PageCount,
                  RecordCount);
@@ -198,6 +212,8 @@ void PagedPickList::nextPageClick() {
 }
 
 void PagedPickList::lastPageClick() {
+    if (RecordCount < 0)
+        countRecords();
     PageNo = std::max(1, PageCount);
     ShowGoodsInfo();
 }

@@ -81,6 +81,11 @@ protected:
     void showPageInfo();
     // The page size of Default.ini (capped) into the footer.
     void loadPageSize();
+    // The record count of the rows of the page shown, for a list that shows a page before it
+    // counts (RecordCount -1).
+    virtual void countRecords() {}
+    // After a page shown without its count: the count follows once the window has painted.
+    void countAfterShowing();
     // Runs a handler from the event loop: a database error is shown, not passed on.
     void guarded(const std::function<void()>& fn);
     QStringList pageCodes();

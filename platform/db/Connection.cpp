@@ -1,11 +1,21 @@
 #include "platform/db/Connection.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlRecord>
 
 namespace {
 QAtomicInt g_connectionCounter;
+// Bumped whenever a connection of this process may have changed the schema.
+QAtomicInt g_schemaGeneration;
+
+bool changesSchema(const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral("(^|;)\\s*(create|alter|drop)\\s"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
 
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
@@ -80,6 +90,7 @@ void Connection::close() {
         }
     }
     QSqlDatabase::removeDatabase(name_);
+    schemaSeen_ = -1;
     const bool wasOpen = depth_ > 0;
     depth_ = 0;
     rollbackOnly_ = false;
@@ -109,9 +120,12 @@ QVariant Connection::toDbValue(const QVariant& v) {
 }
 
 void Connection::countStatement() {
-    if (failAt_ <= 0)
+    if (failAt_ <= 0 && !statementHook_)
         return;
-    if (++statementCount_ == failAt_)
+    ++statementCount_;
+    if (statementHook_)
+        statementHook_(statementCount_);
+    if (statementCount_ == failAt_)
         throw DbError(QStringLiteral("第%1条语句失败（测试）").arg(failAt_));
 }
 
@@ -119,6 +133,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (changesSchema(sql))
+        schemaChanged();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (binds.isEmpty()) {
@@ -139,6 +155,8 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (changesSchema(sql))
+        schemaChanged();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -220,7 +238,26 @@ void Connection::atTransactionEnd(std::function<void(bool)> fn) {
         fn(true);
 }
 
+void Connection::schemaChanged() {
+    g_schemaGeneration.fetchAndAddRelaxed(1);
+    if (depth_ > 0)
+        schemaChangedInTransaction_ = true;
+}
+
+void Connection::refreshSchemaCache() const {
+    const int generation = g_schemaGeneration.loadRelaxed();
+    if (schemaSeen_ == generation)
+        return;
+    schemaSeen_ = generation;
+    tables_.clear();
+    tableInfo_.clear();
+}
+
 void Connection::finishTransaction(bool committed) {
+    // A rolled-back transaction may have undone its own schema changes (PostgreSQL).
+    if (schemaChangedInTransaction_ && !committed)
+        g_schemaGeneration.fetchAndAddRelaxed(1);
+    schemaChangedInTransaction_ = false;
     std::vector<std::function<void(bool)>> done;
     done.swap(atEnd_);
     for (auto& fn : done)
@@ -243,7 +280,10 @@ void Connection::rollback() {
 }
 
 QStringList Connection::tables() const {
-    return database().tables(QSql::Tables);
+    refreshSchemaCache();
+    if (tables_.isEmpty())
+        tables_ = database().tables(QSql::Tables);
+    return tables_;
 }
 
 bool Connection::tableExists(const QString& table) const {
@@ -255,12 +295,38 @@ bool Connection::tableExists(const QString& table) const {
 }
 
 QStringList Connection::columns(const QString& table) const {
-    QString name = table;
-    if (params_.dbType == Dialect::Server)
-        name = name.toLower();
+    refreshSchemaCache();
+    const QString key = table.toLower();
+    auto it = tableInfo_.find(key);
+    if (it != tableInfo_.end())
+        return it->columns;
+    const QString name = params_.dbType == Dialect::Server ? key : table;
     const QSqlRecord rec = database().record(name);
     QStringList out;
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
     return out;
+}
+
+Connection::TableInfo Connection::tableInfo(const QString& table) {
+    refreshSchemaCache();
+    const QString key = table.toLower();
+    auto it = tableInfo_.constFind(key);
+    if (it != tableInfo_.constEnd())
+        return *it;
+    TableInfo info;
+    info.columns = columns(table);
+    const QString typesQuery = dialect_->columnTypes();
+    if (!typesQuery.isEmpty()) {
+        QSqlQuery q = exec(typesQuery, {key});
+        while (q.next())
+            info.types.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    }
+    const QSqlIndex pk = database().primaryIndex(params_.dbType == Dialect::Server ? key : table);
+    for (int i = 0; i < pk.count(); ++i)
+        info.primaryKey << pk.fieldName(i);
+    // A table the catalogue does not know yet is asked again next time.
+    if (!info.columns.isEmpty())
+        tableInfo_.insert(key, info);
+    return info;
 }

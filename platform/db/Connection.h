@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -67,6 +68,16 @@ public:
     QStringList tables() const;
     bool tableExists(const QString& table) const;
     QStringList columns(const QString& table) const;
+    // What a dataset needs to write a table: its columns, primary key and the column types the
+    // dialect reads (lower-case names). The catalogue answers cost more than a posting's own
+    // statements, so they are kept until a statement of this process changes the schema, a
+    // transaction rolls back or the connection closes.
+    struct TableInfo {
+        QStringList columns;
+        QStringList primaryKey;
+        QHash<QString, QString> types;
+    };
+    TableInfo tableInfo(const QString& table);
 
     // Values bound into statements: dates become the shared text formats, so both engines and
     // SQLite's text dates compare them alike.
@@ -77,6 +88,12 @@ public:
     // is how every connection starts. countStatement() is where statements are counted.
     void failAtStatement(int k) {
         failAt_ = k;
+        statementCount_ = 0;
+    }
+    // The same count with fn(n) run before the n-th statement instead (a crash test ends the
+    // process there); an empty fn switches it off.
+    void onStatement(std::function<void(int n)> fn) {
+        statementHook_ = std::move(fn);
         statementCount_ = 0;
     }
     int statementCount() const { return statementCount_; }
@@ -91,5 +108,12 @@ private:
     std::vector<std::function<void(bool)>> atEnd_;
     int failAt_ = 0;
     int statementCount_ = 0;
+    std::function<void(int)> statementHook_;
+    bool schemaChangedInTransaction_ = false;
+    mutable int schemaSeen_ = -1;
+    mutable QStringList tables_;
+    mutable QHash<QString, TableInfo> tableInfo_;
+    void schemaChanged();
+    void refreshSchemaCache() const;
     void finishTransaction(bool committed);
 };

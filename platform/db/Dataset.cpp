@@ -67,7 +67,19 @@ void Dataset::open(const QString& sql, const QVariantList& binds) {
     open();
 }
 
+void Dataset::setReadUnderLock(bool locked) {
+    readUnderLock_ = locked && conn_ && conn_->inTransaction();
+    if (!readUnderLock_)
+        return;
+    QPointer<Dataset> self(this);
+    conn_->atTransactionEnd([self](bool) {
+        if (self)
+            self->readUnderLock_ = false;
+    });
+}
+
 void Dataset::open() {
+    readUnderLock_ = false;
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
     rollbackSnapshot_.reset();
@@ -574,7 +586,8 @@ void Dataset::resolveKeys() {
         throw DbError(QStringLiteral("数据集没有可更新的表"));
     baseColumns_.clear();
     baseIndex_.clear();
-    const QStringList cols = conn_->columns(table);
+    const Connection::TableInfo info = conn_->tableInfo(table);
+    const QStringList& cols = info.columns;
     for (int i = 0; i < fieldNames_.size(); ++i) {
         if (calculated_.value(i))
             continue;
@@ -585,20 +598,10 @@ void Dataset::resolveKeys() {
                 break;
             }
     }
-    columnTypes_.clear();
-    const QString typesQuery = conn_->dialect().columnTypes();
-    if (!typesQuery.isEmpty()) {
-        QSqlQuery q = conn_->exec(typesQuery, {table.toLower()});
-        while (q.next())
-            columnTypes_.insert(q.value(0).toString().toLower(), q.value(1).toString());
-    }
+    columnTypes_ = info.types;
     resolvedKeys_ = keyFields_;
-    if (resolvedKeys_.isEmpty()) {
-        const QString name = conn_->dbType() == Dialect::Server ? table.toLower() : table;
-        const QSqlIndex pk = conn_->database().primaryIndex(name);
-        for (int i = 0; i < pk.count(); ++i)
-            resolvedKeys_ << pk.fieldName(i);
-    }
+    if (resolvedKeys_.isEmpty())
+        resolvedKeys_ = info.primaryKey;
 }
 
 QSqlQuery& Dataset::preparedFor(const QString& sql) {
@@ -688,13 +691,16 @@ void Dataset::deleteRow(const Row& row) {
 QByteArray Dataset::updateShape(const Row& row) const {
     QByteArray shape(2 * baseColumns_.size(), '0');
     bool any = false;
+    const bool byKey = readUnderLock_ && !resolvedKeys_.isEmpty();
     for (int k = 0; k < baseColumns_.size(); ++k) {
         const int c = baseIndex_[k];
         if (!sameValue(row.values[c], row.original[c])) {
             shape[k] = '1';
             any = true;
         }
-        shape[baseColumns_.size() + k] = matchOf(row.original[c]);
+        const bool compared =
+            !byKey || resolvedKeys_.contains(baseColumns_[k], Qt::CaseInsensitive);
+        shape[baseColumns_.size() + k] = compared ? matchOf(row.original[c]) : 's';
     }
     return any ? shape : QByteArray();
 }

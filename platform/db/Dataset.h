@@ -55,6 +55,10 @@ public:
     QString updateTable() const;
     // Key columns of the update table; defaults to the table's primary key.
     void setKeyFields(const QStringList& keys) { keyFields_ = keys; }
+    // The rows were read under row locks of the caller's open transaction, so nobody can have
+    // changed them: until that transaction ends (or the dataset is opened again) a change finds
+    // its row by the key alone instead of comparing every column with what was read.
+    void setReadUnderLock(bool locked);
 
     // --- fields -------------------------------------------------------------------------
     int fieldCount() const { return int(fieldNames_.size()); }
@@ -201,6 +205,7 @@ private:
     QVariantList positionalParams_;
     QString updateTable_;
     QStringList keyFields_;
+    bool readUnderLock_ = false;
     QStringList baseColumns_;
     QVector<int> baseIndex_;              // their columns in the rows
     QHash<QString, QString> columnTypes_; // lower-case name -> SQL type, where the engine needs it

@@ -137,6 +137,15 @@ public:
     QString likeNoCase(const QString& e, const QString& p) const override {
         return QStringLiteral("%1 ILIKE %2").arg(e, p);
     }
+    QString containsIndex(const QString& name, const QString& table,
+                          const QString& column) const override {
+        // One statement that never fails: the block's own exception handler undoes a missing
+        // extension or a refused CREATE EXTENSION without aborting the caller's transaction.
+        return QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
+                              "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
+                              "EXCEPTION WHEN OTHERS THEN NULL; END $$")
+            .arg(name, table, column);
+    }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("select %2 from %1 where %2=? FOR UPDATE").arg(table, keyField);

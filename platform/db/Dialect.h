@@ -51,6 +51,17 @@ public:
     virtual QString length(const QString& expr) const = 0;
     // Case-insensitive LIKE.
     virtual QString likeNoCase(const QString& expr, const QString& pattern) const = 0;
+    // An index named name that serves "column like '%text%'" on table: a trigram index on the
+    // server, made together with its extension and skipped without an error where the server
+    // lacks it (the search then reads the table, as without the index); empty where the engine
+    // has no such index. Names are plain identifiers (checked by the caller).
+    virtual QString containsIndex(const QString& name, const QString& table,
+                                  const QString& column) const {
+        Q_UNUSED(name);
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+        return QString();
+    }
 
     // "select ... limit n" for a top-n query; offset 0 means none.
     QString limit(const QString& selectSql, int n, int offset = 0) const;

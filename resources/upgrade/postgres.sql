@@ -1738,6 +1738,7 @@ alter table QCKMD_MX add FZHS varchar(10)
 create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)
 create index if not exists INDEX_BM_SP_ENABLED on BM_SP(QY_FLAG,LB)
 create index if not exists INDEX_KC_KCDTB_HELD on KC_KCDTB(BMBM,SPBM,KCSL)
+DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; CREATE INDEX IF NOT EXISTS INDEX_BM_SP_JP_CONTAINS ON BM_SP USING gin (JP gin_trgm_ops); EXCEPTION WHEN OTHERS THEN NULL; END $$
 create index if not exists INDEX_BHD_MX_SPBM on BHD_MX(SPBM)
 create index if not exists INDEX_BSD_MX_SPBM on BSD_MX(SPBM)
 create index if not exists INDEX_BYD_MX_SPBM on BYD_MX(SPBM)

@@ -74,7 +74,7 @@ const QStringList& fixedIndexes() {
     return list;
 }
 
-QStringList dictionaryIndexes(const QString& folder) {
+QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect) {
     QFile file(folder + QStringLiteral("/Indexes.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -87,17 +87,26 @@ QStringList dictionaryIndexes(const QString& folder) {
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QStringList columns =
             parts.size() >= 2 ? parts.at(1).split(QLatin1Char(',')) : QStringList();
+        const bool contains =
+            parts.size() == 4 && parts.at(3) == QLatin1String("contains") && columns.size() == 1;
         bool ok = (parts.size() == 2 && columns.size() == 1) ||
-                  (parts.size() == 3 && isPlainIdentifier(parts.at(2)));
+                  ((parts.size() == 3 || contains) && isPlainIdentifier(parts.at(2)));
         ok = ok && isPlainIdentifier(parts.at(0));
         for (const QString& c : columns)
             ok = ok && isPlainIdentifier(c);
         if (!ok)
             throw DbError(
                 QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
-        const QString name = parts.size() == 3 ? parts.at(2) : columns.first();
-        out << QStringLiteral("create index if not exists INDEX_%1_%2 on %1(%3)")
-                   .arg(parts.at(0), name, columns.join(QLatin1Char(',')));
+        const QString name = parts.size() >= 3 ? parts.at(2) : columns.first();
+        const QString index = QStringLiteral("INDEX_%1_%2").arg(parts.at(0), name);
+        if (contains) {
+            const QString sql = dialect.containsIndex(index, parts.at(0), columns.first());
+            if (!sql.isEmpty())
+                out << sql;
+            continue;
+        }
+        out << QStringLiteral("create index if not exists %1 on %2(%3)")
+                   .arg(index, parts.at(0), columns.join(QLatin1Char(',')));
     }
     return out;
 }

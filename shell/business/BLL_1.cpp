@@ -130,39 +130,60 @@ QString incrementDigits(const QString& x) {
     return QLatin1Char('1') + out;
 }
 
+// The rows last counted for a paged list, so paging on through them keeps their count.
+struct CountedRows {
+    const Connection* db = nullptr;
+    QString sql;
+    QVariantList binds;
+    int count = 0;
+};
+
+CountedRows& lastCounted() {
+    static CountedRows counted;
+    return counted;
+}
+
+QString pagedCountSql(const QString& table, const QString& where) {
+    requirePlainIdentifier(table);
+    return QStringLiteral("select count(*) from ") + table + whereOf(where.trimmed());
+}
+
+int countPagedRows(const QString& countSql, const QVariantList& binds) {
+    Connection* db = &dm().MainConnection;
+    Dataset q(db);
+    openOn(q, countSql, binds);
+    const int count = q.value(0).toInt();
+    q.close();
+    lastCounted() = {db, countSql, binds, count};
+    return count;
+}
+
+void setPageCounts(int count, int pageSize, int& pageCount, int& recordCount) {
+    recordCount = count;
+    pageCount = count < 0 ? -1 : (count + pageSize - 1) / pageSize;
+}
+
 } // namespace
 
 // ---- paging -----------------------------------------------------------------------------------
 
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
-                    int& pageCount, int& recordCount, const QVariantList& binds) {
-    requirePlainIdentifier(table);
+                    int& pageCount, int& recordCount, const QVariantList& binds, bool countNow) {
     requirePlainIdentifier(keyField);
     const Dialect& d = query.connection()->dialect();
     const QString w = where.trimmed();
-    int count = 0;
+    const QString countSql = pagedCountSql(table, w);
+    int count = -1;
     if (pageSize > 0) {
         // Paging on through the same rows keeps their count (the caller still holds it); the
         // first page counts afresh.
-        static struct {
-            const Connection* db = nullptr;
-            QString sql;
-            QVariantList binds;
-            int count = 0;
-        } counted;
-        const QString countSql = QStringLiteral("select count(*) from ") + table + whereOf(w);
-        Connection* db = &dm().MainConnection;
-        if (pageNo > 1 && counted.db == db && counted.sql == countSql && counted.binds == binds &&
-            recordCount == counted.count) {
+        const CountedRows& counted = lastCounted();
+        if (pageNo > 1 && counted.db == &dm().MainConnection && counted.sql == countSql &&
+            counted.binds == binds && recordCount == counted.count)
             count = counted.count;
-        } else {
-            Dataset q(db);
-            openOn(q, countSql, binds);
-            count = q.value(0).toInt();
-            q.close();
-            counted = {db, countSql, binds, count};
-        }
+        else if (countNow)
+            count = countPagedRows(countSql, binds);
     }
     QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + table;
     if (pageSize > 0) {
@@ -203,10 +224,22 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
         recordCount = 0;
         return;
     }
-    if (pageSize > 0) {
-        recordCount = count;
-        pageCount = (recordCount + pageSize - 1) / pageSize;
+    if (pageSize <= 0)
+        return;
+    // A short page is the last one: its rows and the full pages before it are the count.
+    if (count < 0 && query.recordCount() < pageSize) {
+        count = pageSize * (pageNo - 1) + query.recordCount();
+        lastCounted() = {&dm().MainConnection, countSql, binds, count};
     }
+    setPageCounts(count, pageSize, pageCount, recordCount);
+}
+
+void CountPagedQuery(const QString& table, const QString& where, int pageSize, int& pageCount,
+                     int& recordCount, const QVariantList& binds) {
+    if (pageSize <= 0)
+        return;
+    setPageCounts(countPagedRows(pagedCountSql(table, where), binds), pageSize, pageCount,
+                  recordCount);
 }
 
 int PageSizeOf(const QString& windowSection, int cap) {
@@ -221,15 +254,19 @@ int PageSizeOf(const QString& windowSection, int cap) {
 
 PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount) {
     PageInfo info;
-    info.text =
-        QStringLiteral("第%1页 共%2页 记录总数：%3").arg(pageNo).arg(pageCount).arg(recordCount);
+    const bool counted = recordCount >= 0;
+    const QString unknown = QStringLiteral("?");
+    info.text = QStringLiteral("第%1页 共%2页 记录总数：%3")
+                    .arg(pageNo)
+                    .arg(counted ? QString::number(pageCount) : unknown,
+                         counted ? QString::number(recordCount) : unknown);
     if (pageSize == 0)
         return info;
     info.labelVisible = true;
-    if (pageCount <= 1)
+    if (counted && pageCount <= 1)
         return info;
     const bool first = pageNo <= 1;
-    const bool last = pageNo >= pageCount;
+    const bool last = counted && pageNo >= pageCount;
     info.firstEnabled = info.priorEnabled = !first;
     info.nextEnabled = info.lastEnabled = !last;
     return info;

@@ -24,9 +24,16 @@ class Dataset;
 // an empty result sets them to 0. A later page of the rows last counted keeps the recordCount
 // the caller passes in instead of counting again. Table, key and fields come from code.
 // binds are the values of the "?" marks of where, in order.
+// With countNow false a count that is not known yet is not read: both counts are -1 until
+// CountPagedQuery reads them, so a window shows the page before it counts (a short page
+// counts itself).
 void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyField,
                     const QString& fields, const QString& where, int pageSize, int pageNo,
-                    int& pageCount, int& recordCount, const QVariantList& binds = {});
+                    int& pageCount, int& recordCount, const QVariantList& binds = {},
+                    bool countNow = true);
+// The counts of the rows OpenPagedQuery pages, kept for paging on through them.
+void CountPagedQuery(const QString& table, const QString& where, int pageSize, int& pageCount,
+                     int& recordCount, const QVariantList& binds = {});
 
 // The page size of a list window: Default.ini [windowSection] PageSize (0 = no paging); with
 // the option ForcePage, 0 becomes cap (PageSize1..7 of the window kind) and more is cut to it.
@@ -41,6 +48,7 @@ struct PageInfo {
     bool nextEnabled = false;
     bool lastEnabled = false;
 };
+// A recordCount below 0 is not counted yet: "?" in the label, next and last enabled.
 PageInfo PageInfoOf(int pageSize, int pageNo, int pageCount, int recordCount);
 
 // ---- search filters ---------------------------------------------------------------------------

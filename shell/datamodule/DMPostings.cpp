@@ -56,6 +56,9 @@ void TFormDM::ReadPartnerLocked(Dataset& partner) {
     partner.open();
     if (!code.isEmpty() && partner.recordCount() > 1)
         partner.locate(QStringLiteral("BM"), code);
+    // Its only row is the one just locked.
+    partner.setReadUnderLock(!code.isEmpty() && c->inTransaction() && partner.recordCount() == 1 &&
+                             partner.asString(QStringLiteral("BM")) == code);
 }
 
 void TFormDM::AdjustPartnerBalance(Dataset& partner, const QString& fieldName, bool add,

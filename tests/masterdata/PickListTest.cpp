@@ -16,6 +16,7 @@
 #include "tests/masterdata/MasterDataFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,28 @@ TEST_P(PickListTest, ForcePageCapsThePageSizeWhenOpenedAndWhenTyped) {
               50);
 }
 
+// The product list opens on its page and counts once the window has painted; a search whose
+// rows fit one page needs no count.
+TEST_P(PickListTest, TheProductListShowsItsPageBeforeItsCount) {
+    products(45);
+    IniDefault->writeInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize"), 20);
+    QStringList list;
+    std::unique_ptr<TFormChoiceSP> f(TFormChoiceSP::CreateWithList(nullptr, list));
+    EXPECT_EQ(f->query().recordCount(), 20);
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共?页 记录总数：?"));
+    EXPECT_TRUE(f->btNext->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共3页 记录总数：45"));
+    f->nextPageClick();
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第2页 共3页 记录总数：45"));
+
+    f->ComboBox_FilterItems->setCurrentText(QStringLiteral("编码"));
+    f->Edit_FilterContent->setText(QStringLiteral("01000"));
+    f->FormKeyDown(f->Edit_FilterContent, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(f->query().recordCount(), 9);
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共1页 记录总数：9"));
+}
+
 TEST_P(PickListTest, TheQuickEditorRefusesInsertsOutsideALeafAndSavesOnlyWithItsRight) {
     QStringList list;
     std::unique_ptr<TFormChoiceSP> f(TFormChoiceSP::CreateWithList(nullptr, list));
@@ -259,11 +282,20 @@ TEST_P(PickListTest, StockPagesFollowTheCodesOfTheEarlierPages) {
     for (int i = 1; i <= 45; ++i)
         stock(QStringLiteral("D1"), QStringLiteral("01%1").arg(i, 4, 10, QLatin1Char('0')), 1);
     IniDefault->writeInteger(QStringLiteral("FormChoiceSP_KC"), QStringLiteral("PageSize"), 20);
-    QStringList list = {QStringLiteral("D1"), QString(), QString(), QString(),
-                        QStringLiteral("01")};
+    const QStringList items = {QStringLiteral("D1"), QString(), QString(), QString(),
+                               QStringLiteral("01")};
+    QStringList list = items;
     std::unique_ptr<TFormChoiceSP_KC> f(TFormChoiceSP_KC::CreateWithList(nullptr, list));
     EXPECT_EQ(f->Edit_FilterContent->text(), QStringLiteral("01"));
+    // The page shows first; its count follows once the window has painted.
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共?页 记录总数：?"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(f->RecordCount, 45);
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共3页 记录总数：45"));
+    // "尾页" before the count came counts at once.
+    list = items;
+    f.reset(TFormChoiceSP_KC::CreateWithList(nullptr, list));
+    ASSERT_EQ(f->RecordCount, -1);
     f->lastPageClick();
     EXPECT_EQ(f->PageNo, 3);
     ASSERT_EQ(f->query().recordCount(), 5);

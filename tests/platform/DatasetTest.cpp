@@ -445,6 +445,59 @@ TEST_P(DatasetTest, ModelShowsAndEditsRows) {
     EXPECT_EQ(model.rowCount(), 1);
 }
 
+// Writes read a table's shape once; a schema change made by any connection of the process, or
+// undone by a rollback, is seen by the next write and look-up.
+TEST_P(DatasetTest, WritesFollowTheSchemaAfterItChanges) {
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select * from BM_BM where BM='01'"));
+    ds.edit();
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("总店"));
+    ds.applyUpdates();
+    EXPECT_FALSE(conn.tableExists(QStringLiteral("BM_CK")));
+
+    Connection other;
+    other.open(db->params());
+    other.exec(QStringLiteral("alter table BM_BM add BZ varchar(20)"));
+    other.exec(QStringLiteral("create table BM_CK(BM varchar(10) primary key)"));
+    EXPECT_TRUE(conn.tableExists(QStringLiteral("BM_CK")));
+    ds.open(QStringLiteral("select * from BM_BM where BM='01'"));
+    ds.edit();
+    ds.setValue(QStringLiteral("BZ"), QStringLiteral("新列"));
+    ds.applyUpdates();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select BZ from BM_BM where BM='01'")).toString(),
+              QStringLiteral("新列"));
+
+    conn.begin();
+    conn.exec(QStringLiteral("create table BM_HW(BM varchar(10) primary key)"));
+    EXPECT_TRUE(conn.tableExists(QStringLiteral("BM_HW")));
+    conn.rollback();
+    EXPECT_FALSE(conn.tableExists(QStringLiteral("BM_HW")));
+}
+
+// A row read under the caller's lock is written by its key; once that transaction has ended the
+// dataset compares what it read again, so another connection's change is not overwritten.
+TEST_P(DatasetTest, RowsReadUnderALockAreWrittenByKeyOnlyWhileTheLockHolds) {
+    Dataset ds(&conn);
+    conn.begin();
+    ds.open(QStringLiteral("select * from BM_BM where BM='01'"));
+    ds.setReadUnderLock(true);
+    ds.edit();
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("总店"));
+    ds.applyUpdates();
+    conn.commit();
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("总店"));
+
+    Connection other;
+    other.open(db->params());
+    other.exec(QStringLiteral("update BM_BM set LX='加盟' where BM='01'"));
+    ds.edit();
+    ds.setValue(QStringLiteral("MC"), QStringLiteral("总部"));
+    EXPECT_THROW(ds.applyUpdates(), DbError);
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("总店"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 

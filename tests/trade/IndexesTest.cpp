@@ -30,6 +30,30 @@ TEST_P(IndexesTest, NewSetsHaveTheLookupIndexesAndTheUpgradeAddsThem) {
     EXPECT_TRUE(hasIndex(db(), "INDEX_KC_KCDTB_SPBM"));
 }
 
+// The short-code search's index of contained text exists where the engine has one, and its
+// statement never fails: an index the server cannot build leaves the caller's transaction going.
+TEST_P(IndexesTest, TheContainsIndexIsMadeWhereTheEngineHasOneAndNeverFails) {
+    const QString name = "INDEX_BM_SP_JP_CONTAINS";
+    const bool server = db().dbType() == Dialect::Server;
+    EXPECT_EQ(hasIndex(db(), name), server);
+    if (!server) {
+        EXPECT_TRUE(db().dialect().containsIndex(name, "BM_SP", "JP").isEmpty());
+        return;
+    }
+    exec("drop index " + name);
+    DatabaseUpgrade upgrade(db(), nullptr);
+    upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
+    EXPECT_TRUE(upgrade.failures().isEmpty()) << upgrade.failureText(3).toStdString();
+    EXPECT_TRUE(hasIndex(db(), name));
+
+    db().begin();
+    exec(db().dialect().containsIndex("INDEX_KC_KCDTB_KCSL_CONTAINS", "KC_KCDTB", "KCSL"));
+    exec("insert into BM_SP(BM,MC,JP,QY_FLAG) values('P9','镜布','JB','T')");
+    db().commit();
+    EXPECT_FALSE(hasIndex(db(), "INDEX_KC_KCDTB_KCSL_CONTAINS"));
+    EXPECT_EQ(scalar("select BM from BM_SP where JP like '%B%'").toString(), "P9");
+}
+
 TRADE_ENGINES(IndexesTest);
 
 } // namespace

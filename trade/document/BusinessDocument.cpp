@@ -330,6 +330,7 @@ void BusinessDocument::post(bool audit) {
                     {id});
         if (header.isEmpty())
             throw DbError(QStringLiteral("该单已被删除！"));
+        header.setReadUnderLock(true);
         const bool stored = header.asString(QStringLiteral("SH")) == QLatin1String("T");
         if (audit && stored)
             throw DbError(QStringLiteral("该单已审核通过！"));

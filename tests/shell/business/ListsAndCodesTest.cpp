@@ -139,6 +139,46 @@ TEST_P(ListsTest, BoundConditionValuesReachTheCountThePageBoundaryAndTheRows) {
     EXPECT_EQ(codes(page), QStringList({"P012", "P014", "P016", "P018", "P020"}));
 }
 
+// A list that shows its page before it counts: a full first page leaves the counts unknown
+// ("?") until CountPagedQuery, which paging on then keeps; a short page counts itself.
+TEST_P(ListsTest, APageOpenedBeforeItsCountIsCountedAfterwards) {
+    for (int i = 1; i <= 25; ++i)
+        partner(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), 3);
+    Dataset page(&set->db());
+    int pageCount = 0, recordCount = 0;
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=3", 10, 1, pageCount, recordCount, {}, false);
+    EXPECT_EQ(page.recordCount(), 10);
+    EXPECT_EQ(recordCount, -1);
+    EXPECT_EQ(pageCount, -1);
+    const PageInfo unknown = PageInfoOf(10, 1, pageCount, recordCount);
+    EXPECT_EQ(unknown.text, QStringLiteral("第1页 共?页 记录总数：?"));
+    EXPECT_FALSE(unknown.firstEnabled || unknown.priorEnabled);
+    EXPECT_TRUE(unknown.nextEnabled && unknown.lastEnabled);
+
+    CountPagedQuery("BM_WLDW", "DWLX=3", 10, pageCount, recordCount);
+    EXPECT_EQ(recordCount, 25);
+    EXPECT_EQ(pageCount, 3);
+    partner("P026", 3);
+    OpenPagedQuery(page, "BM_WLDW", "BM", "BM", "DWLX=3", 10, 2, pageCount, recordCount, {}, false);
+    EXPECT_EQ(codes(page).first(), QStringLiteral("P011"));
+    EXPECT_EQ(recordCount, 25);
+
+    // Short pages: the first of a small search, and the last of a count not read yet.
+    const struct {
+        const char* where;
+        int pageNo;
+        int rows, records, pages;
+    } cases[] = {{"DWLX=3 and BM<'P004'", 1, 3, 3, 1}, {"DWLX=3 and BM>'P000'", 3, 6, 26, 3}};
+    for (const auto& c : cases) {
+        recordCount = -1;
+        OpenPagedQuery(page, "BM_WLDW", "BM", "BM", c.where, 10, c.pageNo, pageCount, recordCount,
+                       {}, false);
+        EXPECT_EQ(page.recordCount(), c.rows) << c.where;
+        EXPECT_EQ(recordCount, c.records) << c.where;
+        EXPECT_EQ(pageCount, c.pages) << c.where;
+    }
+}
+
 TEST_P(ListsTest, PageSizeOfAWindow) {
     ForcePage = false;
     EXPECT_EQ(PageSizeOf("TFormBM_SP", 100), 0);

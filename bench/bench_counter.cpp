@@ -1,0 +1,242 @@
+// One counter sale of three lines paid by card, coupon and cash, checked, saved and posted as the
+// till's "落单" does, beside the bare SQL of the same rows in the same two transactions (the save,
+// then the posting), on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on
+// PostgreSQL, in one run. The goal: the sale within 3 times its bare SQL.
+#include "bench/BenchServer.h"
+#include "frontdesk/counter/CounterSale.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/db/TransactionScope.h"
+#include "shell/accountsets/AccountSetCreator.h"
+#include "shell/accountsets/AccountSetRegistry.h"
+#include "shell/datamodule/DMForm.h"
+#include "trade/document/SettlementSplit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const char* const kProducts[] = {"P1", "P2", "P3"};
+
+struct Set {
+    std::unique_ptr<TFormDM> dm;
+    std::unique_ptr<Dataset> methods;
+    QString pgDatabase;
+    int coupons = 0;
+};
+
+Set g_sets[2];
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A formal account set with a store, a member with a card balance, the settlement methods and
+// three stocked products.
+Set& set(int dbType) {
+    Set& s = g_sets[dbType];
+    if (s.dm)
+        return s;
+    ProgramFolder::setPath(folder().path());
+    Connection zt;
+    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
+    s.dm = std::make_unique<TFormDM>();
+    Connection& c = s.dm->MainConnection;
+    if (dbType == 0) {
+        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
+        c.open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
+    } else {
+        s.pgDatabase = QStringLiteral("bench_counter_%1").arg(QCoreApplication::applicationPid());
+        benchServerCreateDatabase(s.pgDatabase);
+        c.open(benchServerParams(s.pgDatabase));
+    }
+    AccountSetCreator creator(zt, c);
+    creator.setSilent(true);
+    creator.setCmMax(0);
+    if (!creator.CreateTable() || !creator.InputData(false))
+        throw DbError(creator.lastError());
+    TransactionScope t(c);
+    c.exec(QStringLiteral("insert into BM_BM(BM,MC,LX,QY_FLAG) values('01','总店','自营','T')"));
+    c.exec(QStringLiteral(
+        "insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE,SB_FLAG,LJXF,"
+        "LJJF,DXJF,SYJF,CARD_XF,CARD_YE) "
+        "values('H1','会员',3,'T',0,1e9,0,0,-1e9,'F',0,0,0,0,0,1e9)"));
+    c.exec(QStringLiteral("insert into HY_CARD(CARD,KHBM,STATE) values('8001','H1',?)"),
+           {QStringLiteral("在用")});
+    const std::pair<const char*, int> methods[] = {{"01", 0}, {"02", 2}, {"04", 4}, {"09", 9}};
+    for (const auto& [bm, lx] : methods)
+        c.exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX,QY_FLAG) values(?,?,?,'T')"),
+               {QLatin1String(bm), QStringLiteral("方式") + QLatin1String(bm), lx});
+    c.exec(QStringLiteral("insert into DJQ_ZB(PH,MC,MZ,SL,QQ,ZQ) values('QB','券',30,0,?,?)"),
+           {QDate(2000, 1, 1), QDate(2099, 12, 31)});
+    for (const char* p : kProducts) {
+        c.exec(QStringLiteral("insert into BM_SP(BM,MC,TM,JLDW,LSJ,HYJ,QY_FLAG,JP,LB) "
+                              "values(?,?,?,'片',120,100,'T','','01')"),
+               {QLatin1String(p), QStringLiteral("镜片") + QLatin1String(p), QLatin1String(p)});
+        c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                              "values('01',?,1e9,5e10,50)"),
+               {QLatin1String(p)});
+    }
+    t.commit();
+    s.methods = std::make_unique<Dataset>(&c);
+    s.methods->open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
+    return s;
+}
+
+Set* use(benchmark::State& state) {
+    const int dbType = int(state.range(0));
+    if (dbType == 1 && !benchServerAvailable()) {
+        state.SkipWithError("no PostgreSQL server (OPTICAL_TEST_PG_PORT)");
+        return nullptr;
+    }
+    Set& s = set(dbType);
+    FormDM = s.dm.get();
+    DBType = dbType;
+    TFormDM::GetServerDate();
+    return &s;
+}
+
+// A fresh coupon for the next sale (the bare SQL uses one too).
+QString newCoupon(Set& s) {
+    const QString hm = QStringLiteral("Q%1").arg(++s.coupons);
+    s.dm->MainConnection.exec(QStringLiteral("insert into DJQ_MX(PH,HM,ZT) values('QB',?,0)"),
+                              {hm});
+    return hm;
+}
+
+// The sale as the clerk leaves it before "落单": three lines entered through the barcode box and
+// the split of card 100, a coupon and cash.
+void ringUp(Set& s, CounterSale& bill) {
+    Connection& c = s.dm->MainConnection;
+    const QString no = TFormDM::NextBillNo(QStringLiteral("XSD"));
+    bill.load(no);
+    bill.startNew(no);
+    bill.SQL_ZB.setValue(QStringLiteral("BMBM"), QStringLiteral("01"));
+    bill.SQL_ZB.setValue(QStringLiteral("DWBM"), QStringLiteral("H1"));
+    bill.SQL_ZB.setValue(QStringLiteral("JBRBM"), UserCode);
+    bill.storeCode = QStringLiteral("01");
+    Dataset partner(&c);
+    partner.open(QStringLiteral("select * from BM_WLDW where BM='H1'"));
+    bill.applyPriceKind(partner);
+    for (const char* code : kProducts) {
+        Dataset product(&c);
+        bill.findProducts(product, QLatin1String(code), 2);
+        bill.SQL_MX.append();
+        bill.fillLineFromProduct(product);
+        bill.priceCurrentLine(false);
+        bill.SQL_MX.post();
+    }
+    bill.calcTotals();
+    SettlementSplit::CouponOptions coupons;
+    coupons.DJQ_QY = true;
+    coupons.DJQ_MZJE = 100;
+    coupons.DJQ_DKJE = 20;
+    SettlementSplit split(c, bill.SQL_ZB, bill.SQL_JS, *s.methods, &coupons);
+    split.member = bill.member;
+    split.show();
+    split.enterReceived(split.lineOfKind(2), 100);
+    bool ok = false;
+    split.addCoupon(newCoupon(s), ok);
+    split.enterReceived(split.lineOfKind(0), bill.SQL_ZB.asFloat(QStringLiteral("WJS")) + 20);
+    split.confirm();
+}
+
+void BM_CounterSalePost(benchmark::State& state) {
+    Set* s = use(state);
+    if (!s)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CounterSale bill(s->dm->MainConnection);
+        ringUp(*s, bill);
+        state.ResumeTiming();
+        if (!bill.checks(false).isEmpty())
+            state.SkipWithError("refused");
+        bill.save();
+        if (bill.arrears(true) != CounterSale::Arrears::None ||
+            !bill.checkMemberCard().refusal.isEmpty())
+            state.SkipWithError("refused");
+        bill.post(true);
+    }
+}
+
+// The rows the sale writes: serial, header, three lines and three settlement lines; then the
+// three stock rows, the member row, the coupon and the audit flag.
+void BM_CounterSaleBareSql(benchmark::State& state) {
+    Set* s = use(state);
+    if (!s)
+        return;
+    Connection& c = s->dm->MainConnection;
+    static int n = 0; // the function runs more than once per benchmark
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString hm = newCoupon(*s);
+        const QString no = QStringLiteral("B%1").arg(++n);
+        state.ResumeTiming();
+        {
+            TransactionScope t(c);
+            c.exec(QStringLiteral("update GG_LSH set LSH=LSH+1 where YGBM=? and DJLX='XSD'"),
+                   {UserCode});
+            c.exec(QStringLiteral(
+                       "insert into XSD_ZB(ID,RQ,BMBM,DWBM,JBRBM,ZJE,ZHJ,YJS,SK,ZL,XJS,EJS,WJS,"
+                       "CZJE,BCJF,SH,ZDR,LX) values(?,?,'01','H1',?,300,300,300,320,20,300,300,0,"
+                       "100,170,'F',?,?)"),
+                   {no, ServerDate, UserCode, OperatorName, QStringLiteral("零售")});
+            for (int i = 0; i < 3; ++i)
+                c.exec(QStringLiteral("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) "
+                                      "values(?,?,?,?,1,100,100,100,50,'F','T')"),
+                       {no, i + 1, QLatin1String(kProducts[i]), QLatin1String(kProducts[i])});
+            const std::pair<const char*, int> lines[] = {{"01", 0}, {"02", 2}, {"04", 4}};
+            for (int i = 0; i < 3; ++i)
+                c.exec(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) "
+                                      "values(?,?,?,?,100,100,?)"),
+                       {no, i + 1, QLatin1String(lines[i].first), lines[i].second,
+                        lines[i].second == 4 ? QVariant(hm) : QVariant()});
+            t.commit();
+        }
+        TransactionScope t(c);
+        for (const char* p : kProducts)
+            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL-1,KCJE=KCJE-50 "
+                                  "where BMBM='01' and SPBM=?"),
+                   {QLatin1String(p)});
+        c.exec(QStringLiteral("update BM_WLDW set LJXF=LJXF+300,LJJF=LJJF+170,SYJF=SYJF+170,"
+                              "CARD_XF=CARD_XF+100,CARD_YE=CARD_YE-100,YUSYE=YUSYE-100,"
+                              "WLYE=WLYE+100,ZJXFRQ=? where BM='H1'"),
+               {ServerDate});
+        c.exec(QStringLiteral("update DJQ_MX set ZT=1,ID=? where HM=?"), {no, hm});
+        c.exec(QStringLiteral("update XSD_ZB set SH='T',SHR=? where ID=?"), {OperatorName, no});
+        t.commit();
+    }
+}
+
+// Arg 0: embedded engine, 1: PostgreSQL.
+BENCHMARK(BM_CounterSalePost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CounterSaleBareSql)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    UserCode = QStringLiteral("000");
+    OperatorName = QStringLiteral("管理员");
+    LoginName = QStringLiteral("admin");
+    PriceDecimals = 2;
+    PointsRate = 1;
+    AllowNegativeStock = false;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FormDM = nullptr;
+    QString pg = g_sets[1].pgDatabase;
+    for (Set& s : g_sets) {
+        s.methods.reset();
+        s.dm.reset();
+    }
+    if (!pg.isEmpty())
+        benchServerDropDatabase(pg);
+    return 0;
+}
