@@ -1,5 +1,6 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
+#include "frontdesk/ui/XS_YGZJForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/devices/GbkText.h"
@@ -641,6 +642,23 @@ TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->windowTitle(), QStringLiteral("销售出库单"));
     EXPECT_EQ(g->bill().billNo(), no);
+
+    // The job list's select-and-pay opens this window on the prescription with its flows.
+    exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
+    ASSERT_TRUE(bool(TFormXS_YGZJ::saleWindow));
+    TFormXS_YGZJ::Flows flows;
+    flows.processingDone = true;
+    std::unique_ptr<QDialog> sale(
+        TFormXS_YGZJ::saleWindow(nullptr, QStringLiteral("选镜收款"), "Y1", QString(), flows));
+    auto* h = sale->findChild<TFormXS_XSD_POS*>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->windowTitle(), QStringLiteral("选镜收款"));
+    EXPECT_TRUE(h->bill().isNew());
+    EXPECT_EQ(h->counter().prescriptionId, "Y1");
+    EXPECT_TRUE(h->counter().flowProcessingDone);
+    EXPECT_FALSE(h->counter().flowStartProcessing || h->counter().flowCustomerPickup);
+    TFormXS_YGZJ::saleWindow = nullptr;
+    TSalesBillWindow::unpackingWindow = nullptr;
     BillWindows::unregister("TFormXS_XSD_POS");
     FormRegistry::instance().unregister("QT_XS");
 }
