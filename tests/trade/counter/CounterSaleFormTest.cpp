@@ -12,6 +12,7 @@
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -259,6 +260,23 @@ TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
     EXPECT_TRUE(f->bill().isNew());
     EXPECT_NE(f->Edit_ID->text(), no);
     EXPECT_FALSE(f->isClosed());
+}
+
+// The counter's own side buttons replace the sales bill's, and it has no reference menu: each
+// caption, and so each Alt key, is there once.
+TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
+    auto f = till();
+    QStringList shown;
+    for (const QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(f.get()) && b->text().contains('&') &&
+            !qobject_cast<const QCheckBox*>(b))
+            shown << b->text();
+    for (const char* caption :
+         {"表栏[&B]", "热键[&H]", "消费[&X]", "验光[&Y]", "拆零[&C]", "补货[&H]", "落单(&L)",
+          "挂单(&G)", "打印(&P)", "结算(&J)", "退出(&E)", "定制(&D)"})
+        EXPECT_EQ(shown.count(QString::fromUtf8(caption)), 1) << caption;
+    EXPECT_FALSE(shown.contains(QStringLiteral("参考[&K]")));
+    EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join('|').toStdString();
 }
 
 TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung) {
