@@ -362,6 +362,20 @@ TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
     EXPECT_FALSE(ini->valueExists("XSD", "PJLX"));
 }
 
+// The counter has no settlement method box: a sale is hung without one when no default is set
+// (a fresh program folder), and the split names the method when it is posted.
+TEST_P(CounterSaleFormTest, ASaleIsHungWithoutADefaultSettlementMethod) {
+    DefaultSettlementMethod.clear();
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    prompt.clear();
+    f->btGDClick();
+    EXPECT_EQ(prompt.texts(), QStringList());
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+    EXPECT_NE(f->Edit_ID->text(), no);
+}
+
 TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescription) {
     exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
     auto f = till();
