@@ -68,7 +68,6 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     layout->addWidget(Label_Big);
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(&lines_);
     DBGridEh1->beginUpdate();
     DBGridEh1->addColumn(QStringLiteral("MC"), QStringLiteral("结算方式"), 120, false);
     DBGridEh1->addColumn(QStringLiteral("SK"), QStringLiteral("收款"), 90, true);
@@ -76,6 +75,8 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     DBGridEh1->addColumn(QStringLiteral("JSJE"), QStringLiteral("实收"), 90, false);
     DBGridEh1->addColumn(QStringLiteral("PH"), QStringLiteral("票据号码"), 160, true);
     DBGridEh1->endUpdate();
+    // After the columns: an open dataset on a grid without columns would add all its fields.
+    DBGridEh1->setDataset(&lines_);
     layout->addWidget(DBGridEh1, 1);
     DBGridEh1->installEventFilter(this);
     Label_Message = new QLabel(this);

@@ -279,6 +279,26 @@ TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
     EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join('|').toStdString();
 }
 
+// The split lists the settlement methods with what was received and the voucher number, not the
+// settlement lines' own columns.
+TEST_P(CounterSaleFormTest, TheSplitShowsTheMethodReceivedAndNumberColumns) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    QStringList visible;
+    prompt.answerModal([&](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->FormShow();
+        DBGrid* grid = split->DBGridEh1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                visible << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return 0;
+    });
+    EXPECT_FALSE(f->Settle());
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("结算方式"), QStringLiteral("收款"),
+                                    QStringLiteral("票据号码")}));
+}
+
 TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung) {
     exec("update BM_YG set QX_QT=? where BM='000'", {QStringLiteral("'XX'")});
     auto f = till();
