@@ -232,8 +232,9 @@ void TFormAssignJE2::SQL_JSSKSetText(const QString& text) {
     if (row < 0)
         return;
     double value = 0;
-    if (!TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"),
-                                    value))
+    // True when the text was refused (and said so); empty text is 0.
+    if (TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"),
+                                   value))
         return;
     const QString why = split_->enterReceived(row, value);
     if (!why.isEmpty())

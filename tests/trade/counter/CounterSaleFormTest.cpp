@@ -281,7 +281,7 @@ TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
 
 // The split lists the settlement methods with what was received and the voucher number, not the
 // settlement lines' own columns.
-TEST_P(CounterSaleFormTest, TheSplitShowsTheMethodReceivedAndNumberColumns) {
+TEST_P(CounterSaleFormTest, TheSplitShowsItsColumnsAndTakesTypedCash) {
     auto f = till();
     f->CodebarEnter("P1");
     QStringList visible;
@@ -297,6 +297,26 @@ TEST_P(CounterSaleFormTest, TheSplitShowsTheMethodReceivedAndNumberColumns) {
     EXPECT_FALSE(f->Settle());
     EXPECT_EQ(visible, (QStringList{QStringLiteral("结算方式"), QStringLiteral("收款"),
                                     QStringLiteral("票据号码")}));
+
+    // Cash typed into the grid's cell is taken at once: the big line shows it and the change.
+    QString shown;
+    prompt.answerModal([&](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->show();
+        DBGrid* grid = split->DBGridEh1;
+        const QModelIndex cash =
+            grid->model()->index(split->split().lineOfKind(0), grid->indexOfField("SK"));
+        grid->model()->setData(cash, "2OO", Qt::EditRole); // letters: refused, nothing taken
+        EXPECT_EQ(prompt.last().text, QStringLiteral("[收款]的值[2OO]不是合法的数字！"));
+        grid->model()->setData(cash, "200", Qt::EditRole);
+        shown = split->Label_Big->text();
+        split->btOKClick();
+        return split->result();
+    });
+    ASSERT_TRUE(f->Settle());
+    EXPECT_TRUE(shown.contains(QStringLiteral("收款：200.00"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("找零：40.00"))) << shown.toStdString();
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZL"), 40, 1e-9);
 }
 
 TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung) {
