@@ -123,11 +123,12 @@ void TFormAssignJE2::takeOverEvents() {
     lines_.beforeInsert = [](Dataset&) { return false; };
     lines_.beforeDelete = [](Dataset&) { return false; };
     DatasetFields& fields = DatasetFields::of(lines_);
+    // Each definition is used before the next is made: defining a field may move the others.
     FieldDef& sk = fields.define(QStringLiteral("SK"), FieldKind::BCD);
-    FieldDef& ph = fields.define(QStringLiteral("PH"));
     oldSK_ = sk.onSetText;
-    oldPH_ = ph.onSetText;
     sk.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSSKSetText(text); };
+    FieldDef& ph = fields.define(QStringLiteral("PH"));
+    oldPH_ = ph.onSetText;
     ph.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSPHSetText(text); };
     for (const char* f : {"SK", "ZL", "JSJE"})
         fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");

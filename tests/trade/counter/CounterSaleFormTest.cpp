@@ -13,6 +13,7 @@
 #include "trade/ui/BillChoosers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -298,17 +300,32 @@ TEST_P(CounterSaleFormTest, TheSplitShowsItsColumnsAndTakesTypedCash) {
     EXPECT_EQ(visible, (QStringList{QStringLiteral("结算方式"), QStringLiteral("收款"),
                                     QStringLiteral("票据号码")}));
 
-    // Cash typed into the grid's cell is taken at once: the big line shows it and the change.
+    // Cash typed into the grid's cell is taken at once: the big line shows it and the change;
+    // letters are refused and nothing is taken.
     QString shown;
     prompt.answerModal([&](QDialog* d) {
         auto* split = static_cast<TFormAssignJE2*>(d);
         split->show();
+        QApplication::processEvents();
         DBGrid* grid = split->DBGridEh1;
         const QModelIndex cash =
             grid->model()->index(split->split().lineOfKind(0), grid->indexOfField("SK"));
-        grid->model()->setData(cash, "2OO", Qt::EditRole); // letters: refused, nothing taken
+        auto type = [&](const char* text) {
+            grid->setFocus();
+            grid->setCurrentIndex(cash);
+            grid->edit(cash);
+            QApplication::processEvents();
+            QWidget* editor = QApplication::focusWidget();
+            if (!editor || editor == grid) {
+                ADD_FAILURE() << "no cell editor";
+                return;
+            }
+            QTest::keyClicks(editor, QString::fromLatin1(text));
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        type("2OO");
         EXPECT_EQ(prompt.last().text, QStringLiteral("[收款]的值[2OO]不是合法的数字！"));
-        grid->model()->setData(cash, "200", Qt::EditRole);
+        type("200");
         shown = split->Label_Big->text();
         split->btOKClick();
         return split->result();
