@@ -41,7 +41,10 @@ QTableWidget* table(QWidget* owner, const char* name, const QStringList& titles)
     t->setObjectName(QLatin1String(name));
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setColumnCount(int(titles.size()));
-    t->setHorizontalHeaderLabels(titles);
+    // A two-level title "a|b" is drawn on two lines, as the data grids draw it.
+    QStringList lines = titles;
+    lines.replaceInStrings(QStringLiteral("|"), QStringLiteral("\n"));
+    t->setHorizontalHeaderLabels(lines);
     t->verticalHeader()->hide();
     return t;
 }

@@ -200,6 +200,15 @@ bool AccountSetCreator::writeSeeds(const Seeds& seeds) {
                             sqlQuote(TFormDM::SoftVersion()) +
                             QStringLiteral(" where SoftVersion is null or SoftVersion=''"),
                         nullptr);
+        // A set seeded with a walk-in customer sells to it by default, so the till's first sale
+        // has a customer; a set without one keeps the option empty.
+        if (target_.tableExists(QStringLiteral("GG_XTBL")) &&
+            target_.tableExists(QStringLiteral("BM_WLDW")))
+            execGuarded(QStringLiteral("update GG_XTBL set DEFAULT_KH=(select min(BM) from "
+                                       "BM_WLDW where DWLX=4 and QY_FLAG=") +
+                            sqlQuote(QStringLiteral("T")) +
+                            QStringLiteral(") where DEFAULT_KH is null or DEFAULT_KH=''"),
+                        nullptr);
         for (const QString& copy : AccountSetSchema::dictionaryCopyTables())
             if (target_.tableExists(copy))
                 target_.exec(QStringLiteral("delete from ") + copy);

@@ -68,7 +68,6 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     layout->addWidget(Label_Big);
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(&lines_);
     DBGridEh1->beginUpdate();
     DBGridEh1->addColumn(QStringLiteral("MC"), QStringLiteral("结算方式"), 120, false);
     DBGridEh1->addColumn(QStringLiteral("SK"), QStringLiteral("收款"), 90, true);
@@ -76,6 +75,8 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     DBGridEh1->addColumn(QStringLiteral("JSJE"), QStringLiteral("实收"), 90, false);
     DBGridEh1->addColumn(QStringLiteral("PH"), QStringLiteral("票据号码"), 160, true);
     DBGridEh1->endUpdate();
+    // After the columns: an open dataset on a grid without columns would add all its fields.
+    DBGridEh1->setDataset(&lines_);
     layout->addWidget(DBGridEh1, 1);
     DBGridEh1->installEventFilter(this);
     Label_Message = new QLabel(this);
@@ -122,11 +123,12 @@ void TFormAssignJE2::takeOverEvents() {
     lines_.beforeInsert = [](Dataset&) { return false; };
     lines_.beforeDelete = [](Dataset&) { return false; };
     DatasetFields& fields = DatasetFields::of(lines_);
+    // Each definition is used before the next is made: defining a field may move the others.
     FieldDef& sk = fields.define(QStringLiteral("SK"), FieldKind::BCD);
-    FieldDef& ph = fields.define(QStringLiteral("PH"));
     oldSK_ = sk.onSetText;
-    oldPH_ = ph.onSetText;
     sk.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSSKSetText(text); };
+    FieldDef& ph = fields.define(QStringLiteral("PH"));
+    oldPH_ = ph.onSetText;
     ph.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSPHSetText(text); };
     for (const char* f : {"SK", "ZL", "JSJE"})
         fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
@@ -231,8 +233,9 @@ void TFormAssignJE2::SQL_JSSKSetText(const QString& text) {
     if (row < 0)
         return;
     double value = 0;
-    if (!TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"),
-                                    value))
+    // True when the text was refused (and said so); empty text is 0.
+    if (TFormDM::ParseDecimalField(lines_, QStringLiteral("SK"), text, QStringLiteral("收款"),
+                                   value))
         return;
     const QString why = split_->enterReceived(row, value);
     if (!why.isEmpty())

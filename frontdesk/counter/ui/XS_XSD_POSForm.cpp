@@ -68,12 +68,13 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
       options_(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormXS_XSD_POS"));
     // What the sales bill has and the counter does without.
-    for (const char* name : {"tbADD", "tbSave", "tbDelete", "tbDC", "tbPrint", "tbExit"})
+    for (const char* name : {"tbADD", "tbSave", "tbDelete", "tbDC", "tbPrint", "tbExit", "tbCK"})
         if (auto* b = findChild<QWidget*>(QLatin1String(name)))
             b->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{DBComboBox_LX, ComboBox_PJLX, DBEdit_SK,
-                                                      btAssignJE, CheckBox_Price, btOK, btNotOK,
-                                                      btJSLC, btDYPZ, DBLookupComboboxEh_JSFS})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             DBComboBox_LX, ComboBox_PJLX, DBEdit_SK, btAssignJE, CheckBox_Price, btOK, btNotOK,
+             btJSLC, btDYPZ, DBLookupComboboxEh_JSFS, TFormXS_XSD::tbXF, TFormXS_XSD::tbYG, tbCL,
+             tbBH})
         w->hide();
     for (const char* text : {"销售类型", "发票类型", "收款", "结算方式"})
         if (QLabel* l = labelOf(this, QString::fromUtf8(text)))
@@ -83,13 +84,6 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
     if (QLabel* l = labelOf(this, QStringLiteral("经办人")))
         l->setText(QStringLiteral("营业员"));
 
-    // The counter brings its own side buttons and copies no reference bill.
-    for (QWidget* w :
-         {static_cast<QWidget*>(TFormXS_XSD::tbXF), static_cast<QWidget*>(TFormXS_XSD::tbYG),
-          static_cast<QWidget*>(TFormXS_XSD::tbCL), static_cast<QWidget*>(TFormXS_XSD::tbBH),
-          findChild<QWidget*>(QStringLiteral("tbCK"))})
-        if (w)
-            w->hide();
     QHBoxLayout* tools = toolRow();
     auto toolButton = [this, tools](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);

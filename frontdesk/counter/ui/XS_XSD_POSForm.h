@@ -114,6 +114,9 @@ protected:
     void settlementMethodChosen() override {}
     bool barcodeMethod(const QString&, QString&) override { return false; }
     bool kindCheckHeader() override { return true; }
+    // The counter checks its own required fields; it has no settlement method box, the split
+    // names the method.
+    bool kindChecksRequiredFields() const override { return true; }
     // The counter's own checks ran before the save (SaveCounterBill).
     bool CheckLines() override { return true; }
 

@@ -203,6 +203,14 @@ TEST_P(ShiftFormsTest, ClosingWithoutHandoverSwitchesNothingAndDetailsNeedTheMen
     EXPECT_EQ(number("select count(*) from JBD_ZB"), 0);
 }
 
+// Two-level titles are drawn on two lines, as the grids draw them, not with their bar.
+TEST_P(ShiftFormsTest, TheSettlementTitlesOfTheHandoverHaveTwoLines) {
+    TFormXS_JBD f(nullptr, QStringLiteral("前台"));
+    EXPECT_EQ(f.DBGridEh2->horizontalHeaderItem(0)->text(), QStringLiteral("结算方式\n编码"));
+    EXPECT_EQ(f.DBGridEh2->horizontalHeaderItem(1)->text(), QStringLiteral("结算方式\n名称"));
+    f.reject();
+}
+
 TEST_P(ShiftFormsTest, HungSalesOfTheOperatorAreDeleted) {
     RightsBill = "'XSD3'";
     exec("insert into XSD_ZB(ID,ZDR,SH) values('H1',?,'F')", {OperatorName});

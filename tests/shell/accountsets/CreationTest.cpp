@@ -164,6 +164,8 @@ TEST_P(CreationTest, FormalSetHasTheWholeDictionaryAndItsCopy) {
     EXPECT_EQ(rowCount(set.db(), QStringLiteral("GG_ZCFZB")), 36);
     EXPECT_EQ(set.db().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(),
               TFormDM::SoftVersion());
+    EXPECT_EQ(set.db().scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString(),
+              QString());
     EXPECT_EQ(set.db().scalar(QStringLiteral("select GS1 from GG_ZCFZB where ID=22")).toString(),
               QStringLiteral("H24-H25"));
     // Identity keys number themselves on both engines; "@@datetime" stamps the row.
@@ -198,6 +200,9 @@ TEST_P(CreationTest, DemoSetHoldsEverySeedFile) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+    // Its walk-in customer is the default customer of new sales.
+    EXPECT_EQ(set.db().scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString(),
+              QStringLiteral("410001"));
 }
 
 // Formal sets skip the master tables' seed rows (even with seed files); demo sets get them and

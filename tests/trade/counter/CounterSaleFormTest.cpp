@@ -17,6 +17,7 @@
 #include "trade/ui/BillChoosers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -30,6 +31,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -113,18 +115,6 @@ protected:
     IniFile* savedIni = nullptr;
     FakeChoosers choosers;
 };
-
-TEST_P(CounterSaleFormTest, TheToolbarShowsEachSideButtonOnceAndNoReferenceCopy) {
-    auto f = till();
-    f->show();
-    QStringList shown;
-    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-        if (b->isVisible())
-            shown << b->text();
-    for (const char* text : {"消费[&X]", "验光[&Y]", "拆零[&C]", "补货[&H]"})
-        EXPECT_EQ(shown.count(QString::fromUtf8(text)), 1) << text;
-    EXPECT_FALSE(shown.contains(QStringLiteral("参考[&K]")));
-}
 
 TEST_P(CounterSaleFormTest, NewSaleDrawsANumberWithTheCounterDefaults) {
     auto f = till();
@@ -282,6 +272,78 @@ TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
     EXPECT_FALSE(f->isClosed());
 }
 
+// The counter's own side buttons replace the sales bill's, and it has no reference menu: each
+// caption, and so each Alt key, is there once.
+TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
+    auto f = till();
+    QStringList shown;
+    for (const QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(f.get()) && b->text().contains('&') &&
+            !qobject_cast<const QCheckBox*>(b))
+            shown << b->text();
+    for (const char* caption :
+         {"表栏[&B]", "热键[&H]", "消费[&X]", "验光[&Y]", "拆零[&C]", "补货[&H]", "落单(&L)",
+          "挂单(&G)", "打印(&P)", "结算(&J)", "退出(&E)", "定制(&D)"})
+        EXPECT_EQ(shown.count(QString::fromUtf8(caption)), 1) << caption;
+    EXPECT_FALSE(shown.contains(QStringLiteral("参考[&K]")));
+    EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join('|').toStdString();
+}
+
+// The split lists the settlement methods with what was received and the voucher number, not the
+// settlement lines' own columns.
+TEST_P(CounterSaleFormTest, TheSplitShowsItsColumnsAndTakesTypedCash) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    QStringList visible;
+    prompt.answerModal([&](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->FormShow();
+        DBGrid* grid = split->DBGridEh1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                visible << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return 0;
+    });
+    EXPECT_FALSE(f->Settle());
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("结算方式"), QStringLiteral("收款"),
+                                    QStringLiteral("票据号码")}));
+
+    // Cash typed into the grid's cell is taken at once: the big line shows it and the change;
+    // letters are refused and nothing is taken.
+    QString shown;
+    prompt.answerModal([&](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->show();
+        QApplication::processEvents();
+        DBGrid* grid = split->DBGridEh1;
+        const QModelIndex cash =
+            grid->model()->index(split->split().lineOfKind(0), grid->indexOfField("SK"));
+        auto type = [&](const char* text) {
+            grid->setFocus();
+            grid->setCurrentIndex(cash);
+            grid->edit(cash);
+            QApplication::processEvents();
+            QWidget* editor = QApplication::focusWidget();
+            if (!editor || editor == grid) {
+                ADD_FAILURE() << "no cell editor";
+                return;
+            }
+            QTest::keyClicks(editor, QString::fromLatin1(text));
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        type("2OO");
+        EXPECT_EQ(prompt.last().text, QStringLiteral("[收款]的值[2OO]不是合法的数字！"));
+        type("200");
+        shown = split->Label_Big->text();
+        split->btOKClick();
+        return split->result();
+    });
+    ASSERT_TRUE(f->Settle());
+    EXPECT_TRUE(shown.contains(QStringLiteral("收款：200.00"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("找零：40.00"))) << shown.toStdString();
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZL"), 40, 1e-9);
+}
+
 TEST_P(CounterSaleFormTest, ArrearsAreRefusedWithoutTheRightAndTheSaleStaysHung) {
     exec("update BM_YG set QX_QT=? where BM='000'", {QStringLiteral("'XX'")});
     auto f = till();
@@ -363,6 +425,20 @@ TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
     EXPECT_FALSE(ini->readBool("XSD_POS", "Sound", true));
     EXPECT_EQ(ini->readString("XSD", "LX"), QStringLiteral("批发"));
     EXPECT_FALSE(ini->valueExists("XSD", "PJLX"));
+}
+
+// The counter has no settlement method box: a sale is hung without one when no default is set
+// (a fresh program folder), and the split names the method when it is posted.
+TEST_P(CounterSaleFormTest, ASaleIsHungWithoutADefaultSettlementMethod) {
+    DefaultSettlementMethod.clear();
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    prompt.clear();
+    f->btGDClick();
+    EXPECT_EQ(prompt.texts(), QStringList());
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+    EXPECT_NE(f->Edit_ID->text(), no);
 }
 
 TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescription) {
