@@ -337,6 +337,20 @@ bool TSalesBillWindow::askWholeBillDiscount() {
     return true;
 }
 
+void TSalesBillWindow::keepCounterStaff(const QVariant& dept, const QVariant& salesperson,
+                                        QString& storeCode) {
+    Dataset& h = SQL_ZB();
+    if (h.value(QStringLiteral("BMBM")) != dept) {
+        h.setValue(QStringLiteral("BMBM"), dept);
+        deptSelected(dept.toString());
+        storeCode = StoreOfDepartment(document().connection(), dept.toString());
+    }
+    if (h.value(QStringLiteral("JBRBM")) != salesperson) {
+        h.setValue(QStringLiteral("JBRBM"), salesperson);
+        DBLookupComboboxEh_JBRKeyValueChanged();
+    }
+}
+
 bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
                                         const QString& passwordDigest) {
     if (!refusal.isEmpty()) {

@@ -86,6 +86,9 @@ protected:
     // Hot key 409, the whole-bill discount question, into the header's ZDZK: the answer rounded,
     // 100 for text that is no number; false when cancelled or without the right SJTZ.
     bool askWholeBillDiscount();
+    // After a customer was taken at the counter: the counter's department (with its store) and
+    // salesperson put back where the customer's changed them.
+    void keepCounterStaff(const QVariant& dept, const QVariant& salesperson, QString& storeCode);
     // The member card's refusal and password question before the audit.
     bool memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest);
 };

@@ -184,15 +184,7 @@ void TFormXS_THD_POS::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     const QVariant dept = h.value(QStringLiteral("BMBM"));
     const QVariant salesperson = h.value(QStringLiteral("JBRBM"));
     TFormXS_THD::SQL_ZBDWBMSetText(text, typed);
-    if (h.value(QStringLiteral("BMBM")) != dept) {
-        h.setValue(QStringLiteral("BMBM"), dept);
-        deptSelected(dept.toString());
-        counter().storeCode = StoreOfDepartment(counter().connection(), dept.toString());
-    }
-    if (h.value(QStringLiteral("JBRBM")) != salesperson) {
-        h.setValue(QStringLiteral("JBRBM"), salesperson);
-        DBLookupComboboxEh_JBRKeyValueChanged();
-    }
+    keepCounterStaff(dept, salesperson, counter().storeCode);
     counter().customerEntered();
     showHeader();
 }

@@ -488,15 +488,7 @@ void TFormXS_XSD_POS::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     const QVariant person = h.value(QStringLiteral("JBRBM"));
     const QVariant before = h.value(QStringLiteral("DWBM"));
     TFormXS_XSD::SQL_ZBDWBMSetText(text, typed);
-    if (h.value(QStringLiteral("BMBM")) != dept) {
-        h.setValue(QStringLiteral("BMBM"), dept);
-        deptSelected(dept.toString());
-        bill().storeCode = StoreOfDepartment(bill().connection(), dept.toString());
-    }
-    if (h.value(QStringLiteral("JBRBM")) != person) {
-        h.setValue(QStringLiteral("JBRBM"), person);
-        DBLookupComboboxEh_JBRKeyValueChanged();
-    }
+    keepCounterStaff(dept, person, bill().storeCode);
     if (h.value(QStringLiteral("DWBM")) != before || !typed)
         takeCustomerExtras();
     // A sale for a prescription takes the names and contact written on it.
