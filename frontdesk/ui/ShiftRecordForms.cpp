@@ -35,13 +35,20 @@ DBGrid* readOnlyGrid(QWidget* owner, Dataset* rows) {
 struct Column {
     const char* field;
     const char* title;
+    const char* format = nullptr;
 };
+
+// Amounts: whole ones come back from the embedded engine as integers, so the column formats them.
+constexpr const char* kMoney = "0.00";
 
 void setColumns(DBGrid* grid, std::initializer_list<Column> columns) {
     grid->beginUpdate();
     grid->clearColumns();
-    for (const Column& c : columns)
-        grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 80);
+    for (const Column& c : columns) {
+        const int i = grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 80);
+        if (c.format)
+            grid->column(i).displayFormat = QLatin1String(c.format);
+    }
     grid->endUpdate();
 }
 
@@ -275,15 +282,15 @@ void TFormXS202::RadioGroup2Click() {
                                {"BMMC", "部门"},
                                {"DWMC", "客户"},
                                {"ZSL", "总数量"},
-                               {"ZJE", "总金额"},
-                               {"ZSE", "总税额"},
-                               {"ZHJ", "总合计"},
-                               {"TJE", "调减额"},
-                               {"YJS", "应结算"},
-                               {"XJS", "本次现付"},
-                               {"EJS", "已结算"},
-                               {"WJS", "未结算"},
-                               {"ZZK", "总折扣"},
+                               {"ZJE", "总金额", kMoney},
+                               {"ZSE", "总税额", kMoney},
+                               {"ZHJ", "总合计", kMoney},
+                               {"TJE", "调减额", kMoney},
+                               {"YJS", "应结算", kMoney},
+                               {"XJS", "本次现付", kMoney},
+                               {"EJS", "已结算", kMoney},
+                               {"WJS", "未结算", kMoney},
+                               {"ZZK", "总折扣", kMoney},
                                {"JSFSMC", "结算方式"},
                                {"JBRMC", "经办人"},
                                {"ZDR", "制单人"},
@@ -298,9 +305,9 @@ void TFormXS202::RadioGroup2Click() {
                                {"ZY", "摘要"},
                                {"BMMC", "部门"},
                                {"DWMC", "客户"},
-                               {"JE", "充值金额"},
-                               {"ZS", "赠送金额"},
-                               {"HJ", "合计"},
+                               {"JE", "充值金额", kMoney},
+                               {"ZS", "赠送金额", kMoney},
+                               {"HJ", "合计", kMoney},
                                {"JSFSMC", "结算方式"},
                                {"JBRMC", "经办人"},
                                {"ZDR", "制单人"},
@@ -313,7 +320,7 @@ void TFormXS202::RadioGroup2Click() {
                                {"ZY", "摘要"},
                                {"BMMC", "部门"},
                                {"DWMC", "客户"},
-                               {"ZJE", "收款金额"},
+                               {"ZJE", "收款金额", kMoney},
                                {"JSFSMC", "结算方式"},
                                {"JBRMC", "经办人"},
                                {"ZDR", "制单人"},

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace {
 QAtomicInt g_connectionCounter;
@@ -117,6 +118,31 @@ QVariant Connection::toDbValue(const QVariant& v) {
     default:
         return v;
     }
+}
+
+QByteArray Connection::readEmbeddedFileStart(const QString& path, int size) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    auto fail = [&db](const char* fallback) {
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : fallback);
+        sqlite3_close(db);
+        throw DbError(text);
+    };
+    if (rc != SQLITE_OK)
+        fail("out of memory");
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        fail("no file");
+    sqlite3_int64 length = 0;
+    if (file->pMethods->xFileSize(file, &length) != SQLITE_OK)
+        fail("no size");
+    QByteArray bytes(int(qMin<sqlite3_int64>(size, length)), '\0');
+    if (!bytes.isEmpty() &&
+        file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+        fail("no read");
+    sqlite3_close(db);
+    return bytes;
 }
 
 void Connection::countStatement() {

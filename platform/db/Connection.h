@@ -83,6 +83,12 @@ public:
     // SQLite's text dates compare them alike.
     static QVariant toDbValue(const QVariant& v);
 
+    // The first size bytes of an embedded database file (fewer when it is shorter), read through
+    // the engine's own file layer: a plain open and close of the file drops every lock the
+    // engine holds on it in this process, so another program closing the file takes itself for
+    // its last user and removes the log still in use here. Throws DbError when it cannot be read.
+    static QByteArray readEmbeddedFileStart(const QString& path, int size);
+
     // Fault hook for tests: with failAtStatement(k) the k-th statement from then on (a query,
     // a dataset write or a commit) throws DbError instead of running; 0 switches it off, which
     // is how every connection starts. countStatement() is where statements are counted.

@@ -10,12 +10,15 @@ QString fileProblem(const QString& path) {
         return QString();
     if (file.size() == 0)
         return QStringLiteral("是空文件（0字节）");
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取（%1）").arg(file.errorString());
-    // Every file of the embedded engine starts with this header.
+    // Every file of the embedded engine starts with this header. It is read through the engine,
+    // as this program may hold the file open.
     static const QByteArray header("SQLite format 3\0", 16);
-    if (file.read(header.size()) != header)
-        return QStringLiteral("不是数据库文件或已损坏");
+    try {
+        if (Connection::readEmbeddedFileStart(path, int(header.size())) != header)
+            return QStringLiteral("不是数据库文件或已损坏");
+    } catch (const DbError& e) {
+        return QStringLiteral("无法读取（%1）").arg(e.text());
+    }
     return QString();
 }
 

@@ -329,6 +329,36 @@ TEST_P(ShiftFormsTest, RecordsListTheHandoverAndOpenItsSettlement) {
     EXPECT_TRUE(f.SQL_ZB.isEmpty());
 }
 
+TEST_P(ShiftFormsTest, ShiftBillAmountsShowTwoDecimals) {
+    exec("insert into XSD_ZB(ID,RQ,SHR,SH,ZSL,ZJE,ZSE,ZHJ,TJE,YJS,XJS,EJS,WJS,ZZK) "
+         "values('S1',?,?,'T',2,68,0,68,0,68,68,68,0,0)",
+         {ServerDate, OperatorName});
+    exec("insert into CZD_ZB(ID,RQ,SHR,SH,JE,ZS,HJ) values('C1',?,?,'T',200,0,200)",
+         {ServerDate, OperatorName});
+    exec("insert into SKD_ZB(ID,RQ,SHR,SH,ZJE) values('K1',?,?,'T',68)", {ServerDate, OperatorName});
+    const struct {
+        int kind;
+        std::vector<std::pair<const char*, const char*>> shown;
+    } cases[] = {
+        {0, {{"ZJE", "68.00"}, {"ZSE", "0.00"}, {"ZHJ", "68.00"}, {"TJE", "0.00"},
+             {"YJS", "68.00"}, {"XJS", "68.00"}, {"EJS", "68.00"}, {"WJS", "0.00"},
+             {"ZZK", "0.00"}}},
+        {2, {{"JE", "200.00"}, {"ZS", "0.00"}, {"HJ", "200.00"}}},
+        {3, {{"ZJE", "68.00"}}},
+    };
+    TFormXS202 bills;
+    for (const auto& c : cases) {
+        bills.RadioGroup2->setCurrentIndex(c.kind);
+        bills.RadioGroup2Click();
+        bills.tbHZClick();
+        ASSERT_EQ(bills.SQL_ZB.recordCount(), 1) << c.kind;
+        for (const auto& [field, text] : c.shown)
+            EXPECT_EQ(bills.DBGridEh1->cellText(0, bills.DBGridEh1->indexOfField(field)),
+                      QLatin1String(text))
+                << c.kind << " " << field;
+    }
+}
+
 FRONTDESK_ENGINES(ShiftFormsTest);
 
 } // namespace

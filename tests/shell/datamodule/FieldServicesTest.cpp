@@ -288,7 +288,8 @@ TEST_P(FieldServicesTest, HotKeyTextFollowsFlagsAndKey) {
     Dataset keys(&set->db()), rows(&set->db());
     HotKeyRows::openKeyNames(keys);
     HotKeyRows::openCommands(rows, keys, QStringLiteral("XSD_POS"));
-    ASSERT_EQ(rows.recordCount(), 1);
+    ASSERT_EQ(rows.recordCount(), 3); // screen lock, prior and next bill
+    ASSERT_EQ(rows.asInteger(QStringLiteral("XH")), 490);
     rows.setValue(QStringLiteral("ALT"), QStringLiteral("F"));
     EXPECT_EQ(rows.asInteger(QStringLiteral("MOD_VALUE")), 2);
     EXPECT_EQ(rows.asString(QStringLiteral("KEY_LIST")), QStringLiteral("Ctrl+L"));
@@ -304,7 +305,7 @@ TEST_P(FieldServicesTest, HotKeyTextFollowsFlagsAndKey) {
     EXPECT_EQ(rows.asString(QStringLiteral("KEY_LIST")), QString());
     rows.post();
     rows.remove(); // refused
-    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.recordCount(), 3);
     HotKeyRows::save(rows);
     EXPECT_EQ(
         set->db().scalar(QStringLiteral("select KEY_LIST from GG_KEY_HOT where XH=490")).toString(),
@@ -313,7 +314,8 @@ TEST_P(FieldServicesTest, HotKeyTextFollowsFlagsAndKey) {
         set->db().scalar(QStringLiteral("select KEY_VALUE from GG_KEY_HOT where XH=490")).isNull());
     Dataset q(&set->db());
     TFormDM::OpenHotKeys(QStringLiteral("XSD_POS"), q);
-    EXPECT_TRUE(q.isEmpty()); // a command without a key is not loaded
+    EXPECT_FALSE(q.locate(QStringLiteral("XH"), 490)); // a command without a key is not loaded
+    EXPECT_EQ(q.recordCount(), 2);
 
     HotKeyRows::openCommands(rows, keys, QStringLiteral("%"));
     EXPECT_EQ(rows.recordCount(),

@@ -249,7 +249,8 @@ TEST_P(GridDialogsTest, HotKeyDialogEditsSavesAndReopensTheCallersKeys) {
     TFormHotKeyDef dialog(nullptr, QStringLiteral("XSD_POS"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("热键(快捷键)定义"));
     EXPECT_EQ(dialog.currentRange(), QStringLiteral("XSD_POS"));
-    ASSERT_EQ(dialog.Query1.recordCount(), 1);
+    ASSERT_EQ(dialog.Query1.recordCount(), 3); // screen lock, prior and next bill
+    ASSERT_EQ(dialog.Query1.asInteger(QStringLiteral("XH")), 490);
     QAbstractItemModel* m = dialog.DBGrid1->model();
     const int alt = dialog.DBGrid1->indexOfField(QStringLiteral("ALT"));
     const int keyList = dialog.DBGrid1->indexOfField(QStringLiteral("KEY_LIST"));

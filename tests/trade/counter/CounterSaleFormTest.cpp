@@ -481,6 +481,29 @@ TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescri
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
 }
 
+// The new set's own hot keys recall the prior and the next bill at every counter window.
+TEST_P(CounterSaleFormTest, PriorAndNextBillKeysComeWithANewSet) {
+    for (const char* range : {"XSD_POS", "XTD_POS", "CLD_POS"}) {
+        Dataset keys(&db());
+        TFormDM::OpenHotKeys(QLatin1String(range), keys); // virtual-key codes of PageUp, PageDown
+        EXPECT_EQ(TFormDM::FindHotKey(0x21, Qt::ControlModifier, keys), 701) << range;
+        EXPECT_EQ(TFormDM::FindHotKey(0x22, Qt::ControlModifier, keys), 702) << range;
+    }
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString hung = f->Edit_ID->text();
+    f->btGDClick();
+    const QString next = f->Edit_ID->text();
+    ASSERT_NE(next, hung);
+    QKeyEvent prior(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(f->FormKeyDown(&prior), 701);
+    EXPECT_EQ(f->Edit_ID->text(), hung);
+    EXPECT_EQ(f->SQL_MX().asString("SPBM"), "P1");
+    QKeyEvent following(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(f->FormKeyDown(&following), 702);
+    EXPECT_EQ(f->Edit_ID->text(), next);
+}
+
 TEST_P(CounterSaleFormTest, ReceiptPrintsGb18030ToItsPortAndARepeatNeedsTheRight) {
     const QString out = dir.filePath("receipt.out");
     IniFile layout(dir.filePath("XSD_POS.rvx"));
