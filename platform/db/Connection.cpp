@@ -232,9 +232,8 @@ void Connection::query(const QString& sql, const QVariantList& binds,
 bool Connection::keepable(const QString& sql) const {
     if (params_.dbType == Dialect::Server)
         return true;
-    // The embedded driver sizes a statement's row when it is first run: a read kept across a
-    // schema change that this process did not see (another program's upgrade) would overrun
-    // it. Writes return no row and are kept.
+    // The embedded driver does not follow a read's columns when its table changes under it
+    // (another program's upgrade, unseen by this process). Writes return no row and are kept.
     static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\s"),
                                           QRegularExpression::CaseInsensitiveOption);
     return write.match(sql).hasMatch() && !sql.contains(QLatin1String("returning"),
