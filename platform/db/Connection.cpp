@@ -82,6 +82,7 @@ void Connection::open(const ConnectionParams& params) {
 void Connection::close() {
     if (!QSqlDatabase::contains(name_))
         return;
+    statements_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -199,10 +200,92 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q = exec(sql, binds);
-    if (q.next())
-        return q.value(0);
-    return QVariant();
+    QVariant out;
+    query(sql, binds, [&out](QSqlQuery& q) {
+        if (q.next())
+            out = q.value(0);
+    });
+    return out;
+}
+
+void Connection::query(const QString& sql, const QVariantList& binds,
+                       const std::function<void(QSqlQuery&)>& fn) {
+    // A text without bound values may hold several statements, which only a plain exec runs.
+    if (binds.isEmpty() || changesSchema(sql)) {
+        QSqlQuery q = exec(sql, binds);
+        fn(q);
+        return;
+    }
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    countStatement();
+    refreshSchemaCache();
+    // Held here, so a nested call that empties the cache leaves this one alive.
+    std::shared_ptr<Statement> st = statements_.value(sql);
+    bool reused = st && !st->busy;
+    if (!reused)
+        st = prepareStatement(sql, !st && keepable(sql));
+    struct Release {
+        std::shared_ptr<Statement>& st;
+        ~Release() {
+            // Finished, so the embedded engine holds no read lock for a kept statement.
+            st->query.finish();
+            st->busy = false;
+        }
+    } release{st};
+    st->busy = true;
+    for (;;) {
+        for (int i = 0; i < binds.size(); ++i)
+            st->query.bindValue(i, toDbValue(binds.at(i)));
+        if (st->query.exec())
+            break;
+        const QString text = errorText(st->query.lastError());
+        // A plan the server no longer accepts (another program changed its tables) is prepared
+        // again; outside a transaction the server's statement is tried once more at once.
+        if (statements_.value(sql) == st)
+            statements_.remove(sql);
+        if (!reused || depth_ > 0 || params_.dbType != Dialect::Server)
+            throw DbError(text);
+        reused = false;
+        st->query.finish();
+        st->busy = false;
+        st = prepareStatement(sql, true);
+        st->busy = true;
+    }
+    fn(st->query);
+}
+
+bool Connection::keepable(const QString& sql) const {
+    if (params_.dbType == Dialect::Server)
+        return true;
+    // The embedded driver does not follow a read's columns when its table changes under it
+    // (another program's upgrade, unseen by this process). Writes return no row and are kept.
+    static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\s"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return write.match(sql).hasMatch() && !sql.contains(QLatin1String("returning"),
+                                                        Qt::CaseInsensitive);
+}
+
+std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql,
+                                                                    bool keep) {
+    auto st = std::make_shared<Statement>(Statement{QSqlQuery(database())});
+    st->query.setForwardOnly(true);
+    if (!st->query.prepare(sql))
+        throw DbError(errorText(st->query.lastError()));
+    // Texts built with literals would grow the cache without bound.
+    constexpr int kMaxStatements = 256;
+    if (keep) {
+        if (statements_.size() >= kMaxStatements)
+            statements_.clear();
+        statements_.insert(sql, st);
+    }
+    return st;
+}
+
+int Connection::run(const QString& sql, const QVariantList& binds) {
+    int touched = 0;
+    query(sql, binds, [&touched](QSqlQuery& q) { touched = q.numRowsAffected(); });
+    return touched;
 }
 
 bool Connection::tryExec(const QString& sql, QString* error) {
@@ -277,6 +360,7 @@ void Connection::refreshSchemaCache() const {
     schemaSeen_ = generation;
     tables_.clear();
     tableInfo_.clear();
+    statements_.clear();
 }
 
 void Connection::finishTransaction(bool committed) {

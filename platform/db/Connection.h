@@ -51,6 +51,14 @@ public:
     QSqlQuery execNamed(const QString& sql, const QVariantMap& binds);
     // First field of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // Runs a statement and hands its result to fn before it is finished. A statement with bound
+    // values is prepared once per text and kept for the next call (until the schema changes or
+    // the connection closes; on the embedded engine only writes); a failed one is prepared
+    // again next time. Throws DbError.
+    void query(const QString& sql, const QVariantList& binds,
+               const std::function<void(QSqlQuery&)>& fn);
+    // Runs a write the same way and returns the number of rows it touched.
+    int run(const QString& sql, const QVariantList& binds = {});
     // Runs a statement and swallows any error; returns whether it succeeded.
     bool tryExec(const QString& sql, QString* error = nullptr);
 
@@ -119,6 +127,13 @@ private:
     mutable int schemaSeen_ = -1;
     mutable QStringList tables_;
     mutable QHash<QString, TableInfo> tableInfo_;
+    struct Statement {
+        QSqlQuery query;
+        bool busy = false;
+    };
+    mutable QHash<QString, std::shared_ptr<Statement>> statements_;
+    std::shared_ptr<Statement> prepareStatement(const QString& sql, bool keep);
+    bool keepable(const QString& sql) const;
     void schemaChanged();
     void refreshSchemaCache() const;
     void finishTransaction(bool committed);

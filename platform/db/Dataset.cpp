@@ -94,12 +94,26 @@ void Dataset::open() {
     state_ = Inactive;
     cursor_ = -1;
 
-    QSqlQuery q;
-    if (!namedParams_.isEmpty())
-        q = conn_->execNamed(sql_, namedParams_);
-    else
-        q = conn_->exec(sql_, positionalParams_);
+    if (!namedParams_.isEmpty()) {
+        QSqlQuery q = conn_->execNamed(sql_, namedParams_);
+        readRows(q);
+    } else {
+        conn_->query(sql_, positionalParams_, [this](QSqlQuery& q) { readRows(q); });
+    }
+    state_ = Browse;
+    // A filter belongs to the dataset, not to one statement: its fields are found again in
+    // the columns of this one.
+    try {
+        filterExpr_ = parseFilter(filterText_);
+    } catch (const DbError&) {
+        filterExpr_.reset();
+        close();
+        throw;
+    }
+    rebuildView();
+}
 
+void Dataset::readRows(QSqlQuery& q) {
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     dataFields_ = n;
@@ -118,17 +132,6 @@ void Dataset::open() {
         r.original = r.values;
         r.id = nextId_++;
     }
-    state_ = Browse;
-    // A filter belongs to the dataset, not to one statement: its fields are found again in
-    // the columns of this one.
-    try {
-        filterExpr_ = parseFilter(filterText_);
-    } catch (const DbError&) {
-        filterExpr_.reset();
-        close();
-        throw;
-    }
-    rebuildView();
 }
 
 std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const {

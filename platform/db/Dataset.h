@@ -181,6 +181,8 @@ private:
     };
 
     std::shared_ptr<DatasetFilter> parseFilter(const QString& text) const;
+    // The columns and rows of an opened statement.
+    void readRows(QSqlQuery& q);
     void rebuildView();
     void checkActive() const;
     void checkCurrent() const;

@@ -50,7 +50,7 @@ void TFormDM::ReadPartnerLocked(Dataset& partner) {
         const QString table = partner.updateTable();
         if (!isPlainIdentifier(table))
             throw DbError(QStringLiteral("无效的表名：") + table);
-        c->exec(c->dialect().lockRow(table, QStringLiteral("BM")), {code});
+        c->run(c->dialect().lockRow(table, QStringLiteral("BM")), {code});
     }
     partner.close();
     partner.open();

@@ -498,6 +498,56 @@ TEST_P(DatasetTest, RowsReadUnderALockAreWrittenByKeyOnlyWhileTheLockHolds) {
               QStringLiteral("总店"));
 }
 
+// Statements with bound values are prepared once per text and kept: a nested call of the same
+// text, a schema change (of this process or, unseen by it, of another program), a reused write
+// and a closed connection all still give the current answer.
+TEST_P(DatasetTest, KeptStatementsGiveCurrentAnswers) {
+    const QString byCode = QStringLiteral("select MC from BM_BM where BM=?");
+    QString outer, inner;
+    conn.query(byCode, {QStringLiteral("01")}, [&](QSqlQuery& q) {
+        inner = conn.scalar(byCode, {QStringLiteral("0101")}).toString();
+        ASSERT_TRUE(q.next());
+        outer = q.value(0).toString();
+    });
+    EXPECT_EQ(outer, QStringLiteral("总部"));
+    EXPECT_EQ(inner, QStringLiteral("一店"));
+    EXPECT_EQ(conn.scalar(byCode, {QStringLiteral("0102")}).toString(), QStringLiteral("二店"));
+
+    Connection other;
+    other.open(db->params());
+    if (GetParam() == Engine::Postgres) {
+        // The server's kept plans follow a schema change of this process and, past its own
+        // tracking, one of another program (refused once, then prepared again).
+        const QString all = QStringLiteral("select * from BM_BM where BM=?");
+        Dataset ds(&conn);
+        ds.open(all, {QStringLiteral("01")});
+        other.exec(QStringLiteral("alter table BM_BM add BZ varchar(20)"));
+        ds.open(all, {QStringLiteral("01")});
+        EXPECT_TRUE(ds.hasField(QStringLiteral("BZ")));
+        QSqlQuery(other.database()).exec(QStringLiteral("alter table BM_BM add BZ2 varchar(20)"));
+        ds.open(all, {QStringLiteral("01")});
+        EXPECT_TRUE(ds.hasField(QStringLiteral("BZ2")));
+    }
+
+    const QString rename = QStringLiteral("update BM_BM set MC=? where BM=?");
+    EXPECT_EQ(conn.run(rename, {QStringLiteral("一号店"), QStringLiteral("0101")}), 1);
+    EXPECT_EQ(conn.run(rename, {QStringLiteral("总店"), QStringLiteral("01")}), 1);
+    Connection third;
+    third.open(db->params());
+    EXPECT_EQ(third.scalar(byCode, {QStringLiteral("01")}).toString(), QStringLiteral("总店"));
+    EXPECT_EQ(third.scalar(byCode, {QStringLiteral("0101")}).toString(), QStringLiteral("一号店"));
+    if (GetParam() == Engine::Sqlite) {
+        // A kept statement holds no read snapshot: the log can be emptied completely.
+        QSqlQuery cp = other.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ASSERT_TRUE(cp.next());
+        EXPECT_EQ(cp.value(0).toInt(), 0);
+    }
+
+    conn.close();
+    conn.open(db->params());
+    EXPECT_EQ(conn.scalar(byCode, {QStringLiteral("01")}).toString(), QStringLiteral("总店"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 

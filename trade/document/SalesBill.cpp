@@ -609,22 +609,21 @@ void SalesBill::postLinesOut(PostContext& ctx) {
         const QString product = v("SPBM").toString();
         if (product.isEmpty())
             continue;
+        std::function<void(double)> checkCost;
         if (ctx.audit && !isT(v("ZP"))) {
             const double price = v("DJ").toDouble();
             const double floor = v("DJ_ZDJ").toDouble();
             if (floor > price)
                 throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") +
                               DecimalRounding::decimalText(floor) + QStringLiteral(")！"));
-            const double cost =
-                ctx.conn
-                    .scalar(QStringLiteral("select CBJJ from KC_KCDTB where BMBM=? and SPBM=?"),
-                            {store, product})
-                    .toDouble();
-            if (cost > price && (!canLowPrice || (WarnBelowCost && !belowCostConfirmed)))
-                throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+            // The cost is the one read under the stock row's lock.
+            checkCost = [this, price](double cost) {
+                if (cost > price && (!canLowPrice || (WarnBelowCost && !belowCostConfirmed)))
+                    throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+            };
         }
         PostStockLine(ctx.conn, store, product, v("SL").toDouble(), v("XSCB").toDouble(),
-                      !ctx.audit, ctx.action);
+                      !ctx.audit, ctx.action, {}, false, checkCost);
     }
 }
 

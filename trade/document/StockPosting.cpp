@@ -19,32 +19,37 @@ double stored(double v) {
 
 void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
                    double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues, bool mayGoNegative) {
+                   const QVariantMap& rowValues, bool mayGoNegative,
+                   const std::function<void(double cost)>& checkCost) {
     TransactionScope scope(conn); // joins the caller's audit
     const QVariantList key = {storeCode, productCode};
     // The write takes the row's lock (the whole file's on the embedded engine) before anything
     // is read, as the bill-number routine does.
     const int touched =
-        conn.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key)
-            .numRowsAffected();
+        conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key);
     if (touched <= 0)
-        conn.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
-                                 "values(?,?,0,0,0) on conflict do nothing"),
-                  key);
+        conn.run(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                                "values(?,?,0,0,0) on conflict do nothing"),
+                 key);
 
     // The row is locked: it is read and written with plain statements, no change can come
     // between them.
-    QSqlQuery read = conn.exec(QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB "
-                                              "where BMBM=? and SPBM=?") +
-                                   conn.dialect().forUpdate(),
-                               key);
-    if (!read.next())
+    QVariantList row;
+    conn.query(QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB where BMBM=? and SPBM=?") +
+                   conn.dialect().forUpdate(),
+               key, [&row](QSqlQuery& q) {
+                   if (q.next())
+                       row = {q.value(0), q.value(1), q.value(2)};
+               });
+    if (row.isEmpty())
         throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(storeCode, productCode));
-    const double before = read.value(0).toDouble();
+    if (checkCost)
+        checkCost(row.at(2).toDouble());
+    const double before = row.at(0).toDouble();
     const double sign = in ? 1.0 : -1.0;
     const double qty = stored(before + sign * quantity);
-    const double value = stored(read.value(1).toDouble() + sign * amount);
-    double cost = read.value(2).toDouble();
+    const double value = stored(row.at(1).toDouble() + sign * amount);
+    double cost = row.at(2).toDouble();
     if (qty > 0) {
         const double exact = DecimalRounding::roundHalfAway(value / qty, PriceDecimals);
         cost = TFormDM::RoundTo(PriceDecimals, QString(), value / qty);
@@ -63,8 +68,8 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
         sets += QLatin1Char(',') + it.key() + QStringLiteral("=?");
         binds << it.value();
     }
-    conn.exec(QStringLiteral("update KC_KCDTB set ") + sets +
-                  QStringLiteral(" where BMBM=? and SPBM=?"),
-              binds + key);
+    conn.run(QStringLiteral("update KC_KCDTB set ") + sets +
+                 QStringLiteral(" where BMBM=? and SPBM=?"),
+             binds + key);
     scope.commit();
 }

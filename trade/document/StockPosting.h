@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 // The stock posting rule: one line of a bill moves quantity and value into (in) or out of a
 // store's stock row KC_KCDTB (BMBM, SPBM), inside the caller's open transaction.
@@ -19,8 +20,12 @@
 //       (mayGoNegative: the kind accepts it, as pieces coming out of a pack do);
 //   P7  the kind's own row columns (rowValues, such as DEF1..DEF5) are set and the row written.
 //
+// checkCost, when given, sees the row's cost price read under the lock before anything else is
+// checked, and refuses the posting by throwing.
+//
 // A refusal throws DbError with its text; the caller's transaction then rolls back as a whole.
 // Callers post their lines last to first.
 void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
                    double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues = {}, bool mayGoNegative = false);
+                   const QVariantMap& rowValues = {}, bool mayGoNegative = false,
+                   const std::function<void(double cost)>& checkCost = {});
