@@ -188,18 +188,18 @@ void OpenCardPage(Dataset& rows, const Condition& node, const Condition& statist
         addTicks(rows);
         return;
     }
-    recordCount =
-        conn.scalar(QStringLiteral("select count(*)") + where.sql, where.binds).toInt();
+    recordCount = conn.scalar(QStringLiteral("select count(*)") + where.sql, where.binds).toInt();
     pageCount = (recordCount + pageSize - 1) / pageSize;
     Condition page = where;
     if (pageNo > 1) {
         // The page starts after the largest card number of the earlier pages.
-        const QString before = conn.dialect().limit(
-            QStringLiteral("select C.CARD as CARD") + where.sql + QStringLiteral(" order by C.CARD"),
-            pageSize * (pageNo - 1));
-        const QVariant boundary = conn.scalar(
-            QStringLiteral("select max(CARD) from (") + before + QStringLiteral(") T"),
-            where.binds);
+        const QString before =
+            conn.dialect().limit(QStringLiteral("select C.CARD as CARD") + where.sql +
+                                     QStringLiteral(" order by C.CARD"),
+                                 pageSize * (pageNo - 1));
+        const QVariant boundary =
+            conn.scalar(QStringLiteral("select max(CARD) from (") + before + QStringLiteral(") T"),
+                        where.binds);
         page.add(QStringLiteral(" and C.CARD>?"), {boundary.toString()});
     }
     rows.open(conn.dialect().limit(QStringLiteral("select ") + columns + page.sql +
@@ -228,8 +228,8 @@ QStringList CollectTicked(Dataset& rows) {
         if (rows.valueAt(r, kTick).toString() != QLatin1String("T"))
             continue;
         const QString mobile =
-            FirstMobileNumber(rows.valueAt(r, QStringLiteral("SJ")).toString() +
-                              QLatin1Char(' ') + rows.valueAt(r, QStringLiteral("DH")).toString());
+            FirstMobileNumber(rows.valueAt(r, QStringLiteral("SJ")).toString() + QLatin1Char(' ') +
+                              rows.valueAt(r, QStringLiteral("DH")).toString());
         if (!mobile.isEmpty())
             out << mobile;
     }

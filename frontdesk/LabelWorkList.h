@@ -53,8 +53,7 @@ public:
     // The ticked lines (FLAG 'T') of a purchase receipt, copies = SL. Returns the rows added.
     int extractFromReceipt(const QString& receiptNo, const QString& dept);
     // The lines numbered lines (XH) of a purchase receipt, copies = SL.
-    int extractReceiptLines(const QString& receiptNo, const QList<int>& lines,
-                            const QString& dept);
+    int extractReceiptLines(const QString& receiptNo, const QList<int>& lines, const QString& dept);
     // Gives every eligible row the in-store barcode, on the list and on the product, and saves
     // the list, all in one transaction. Returns the rows changed. Throws DbError.
     int generateBarcodes(const QString& userCode);

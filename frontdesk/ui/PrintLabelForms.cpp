@@ -59,13 +59,17 @@ TFormCX_RKD::TFormCX_RKD(QWidget* owner) : QDialog(owner), receipt_(db()) {
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->beginUpdate();
-    const QList<std::pair<QString, QString>> columns = {
-        {"XH", QStringLiteral("序号")},       {"FLAG", QStringLiteral("选择")},
-        {"SPBM", QStringLiteral("商品编码")}, {"TM", QStringLiteral("商品条码")},
-        {"SPMC", QStringLiteral("商品名称")}, {"SX01", AttrLabel1},
-        {"SX02", AttrLabel2},                {"SX03", AttrLabel3},
-        {"SX04", AttrLabel4},                {"JLDW", QStringLiteral("单位")},
-        {"SL", QStringLiteral("数量")}};
+    const QList<std::pair<QString, QString>> columns = {{"XH", QStringLiteral("序号")},
+                                                        {"FLAG", QStringLiteral("选择")},
+                                                        {"SPBM", QStringLiteral("商品编码")},
+                                                        {"TM", QStringLiteral("商品条码")},
+                                                        {"SPMC", QStringLiteral("商品名称")},
+                                                        {"SX01", AttrLabel1},
+                                                        {"SX02", AttrLabel2},
+                                                        {"SX03", AttrLabel3},
+                                                        {"SX04", AttrLabel4},
+                                                        {"JLDW", QStringLiteral("单位")},
+                                                        {"SL", QStringLiteral("数量")}};
     for (const auto& [field, title] : columns) {
         const int c = DBGridEh1->addColumn(field, title, field == QLatin1String("FLAG") ? 40 : 80);
         DBGridEh1->column(c).readOnly = field != QLatin1String("FLAG");
@@ -133,8 +137,7 @@ void TFormCX_RKD::btOKClick() {
 // ---- label and price-tag windows --------------------------------------------------------------
 
 TLabelPrintForm::TLabelPrintForm(QWidget* owner, bool labels)
-    : MdiChildForm(owner), work_(db(), labels), depts_(&db()), categories_(&db()),
-      hotKeys_(&db()) {
+    : MdiChildForm(owner), work_(db(), labels), depts_(&db()), categories_(&db()), hotKeys_(&db()) {
     setObjectName(labels ? QStringLiteral("FormPrintTM") : QStringLiteral("FormPrintJQ"));
     setWindowTitle(labels ? QStringLiteral("商品条码打印") : QStringLiteral("商品价签打印"));
     setKeyPreview(true);
@@ -229,15 +232,14 @@ TLabelPrintForm::TLabelPrintForm(QWidget* owner, bool labels)
     DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setSumListActive(true);
     DBGridEh1->setDataset(&work_.list);
-    DBGridEh1->setItemDelegateForColumn(
-        DBGridEh1->indexOfField(QStringLiteral("SPBM")),
-        new ChoiceDelegate(DBGridEh1, [this] {
-            try {
-                ChooseProducts();
-            } catch (const DbError& e) {
-                warnOwner(this, e.text());
-            }
-        }));
+    DBGridEh1->setItemDelegateForColumn(DBGridEh1->indexOfField(QStringLiteral("SPBM")),
+                                        new ChoiceDelegate(DBGridEh1, [this] {
+                                            try {
+                                                ChooseProducts();
+                                            } catch (const DbError& e) {
+                                                warnOwner(this, e.text());
+                                            }
+                                        }));
     DBGridEh1->installEventFilter(this);
     root->addWidget(DBGridEh1, 1);
 
@@ -287,11 +289,11 @@ void TLabelPrintForm::FormCreate() {
     for (int r = 0; r < depts_.recordCount(); ++r)
         ComboBox_BM->addItem(depts_.valueAt(r, "MC").toString(), depts_.valueAt(r, "BM"));
     ComboBox_BM->setCurrentIndex(qMax(0, ComboBox_BM->findData(UserDept)));
-    categories_.setSql(QStringLiteral("select BM,MC,CC from BM_SPLB where QY_FLAG='T' order by BM"));
+    categories_.setSql(
+        QStringLiteral("select BM,MC,CC from BM_SPLB where QY_FLAG='T' order by BM"));
     TFormDM::IndentLookup(categories_, QStringLiteral("ALL"));
     for (int r = 0; r < categories_.recordCount(); ++r)
-        ComboBox_LB->addItem(categories_.valueAt(r, "MC").toString(),
-                             categories_.valueAt(r, "BM"));
+        ComboBox_LB->addItem(categories_.valueAt(r, "MC").toString(), categories_.valueAt(r, "BM"));
     ComboBox_LB->setCurrentIndex(qMax(0, ComboBox_LB->findData(QStringLiteral("%"))));
     CheckBox_Limit->setChecked(!work_.labels() || !IniDefault ||
                                IniDefault->readBool(key(), QStringLiteral("Limit"), true));

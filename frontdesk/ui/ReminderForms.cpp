@@ -149,11 +149,11 @@ TReminderForm::TReminderForm(QWidget* owner, Reminders::Kind kind)
     filter->addWidget(ComboBox_sd);
     filter->addSpacing(20);
     const QList<std::pair<const char*, const char*>> dates =
-        visit ? QList<std::pair<const char*, const char*>>{{"RQ", "配镜日期"},
-                                                           {"HFQZ", "回访期至"},
-                                                           {"HFRQ", "回访日期"}}
-              : QList<std::pair<const char*, const char*>>{{"RQ", "配镜日期"},
-                                                           {"FCQZ", "复查期至"}};
+        visit
+            ? QList<std::pair<const char*, const char*>>{{"RQ", "配镜日期"},
+                                                         {"HFQZ", "回访期至"},
+                                                         {"HFRQ", "回访日期"}}
+            : QList<std::pair<const char*, const char*>>{{"RQ", "配镜日期"}, {"FCQZ", "复查期至"}};
     for (const auto& [field, caption] : dates) {
         auto* rb = new QRadioButton(QString::fromUtf8(caption), Panel_Filter);
         rb->setObjectName(QStringLiteral("rb_") + QLatin1String(field));
@@ -172,9 +172,9 @@ TReminderForm::TReminderForm(QWidget* owner, Reminders::Kind kind)
     DBGridEh1 = new DBGrid(left);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->beginUpdate();
-    QList<std::pair<const char*, const char*>> columns = {
-        {"RQ", "配镜日期"}, {"DWMC", "姓名"}, {"KHXB", "性别"}, {"KHNL", "年龄"},
-        {"LXDH", "电话"},   {"DWZY", "职业"}};
+    QList<std::pair<const char*, const char*>> columns = {{"RQ", "配镜日期"}, {"DWMC", "姓名"},
+                                                          {"KHXB", "性别"},   {"KHNL", "年龄"},
+                                                          {"LXDH", "电话"},   {"DWZY", "职业"}};
     if (visit)
         columns << std::pair{"HFQZ", "回访期至"} << std::pair{"HFRQ", "回访日期"}
                 << std::pair{"HFQK", "回访情况"};
@@ -215,13 +215,18 @@ TReminderForm::TReminderForm(QWidget* owner, Reminders::Kind kind)
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh2->beginUpdate();
-    const QList<std::pair<QString, QString>> lineColumns = {
-        {"XH", QStringLiteral("序号")},     {"SPBM", QStringLiteral("商品编码")},
-        {"SPMC", QStringLiteral("商品名称")}, {"SX01", AttrLabel1},
-        {"SX02", AttrLabel2},                {"SX03", AttrLabel3},
-        {"SX04", AttrLabel4},                {"JLDW", QStringLiteral("单位")},
-        {"SL", QStringLiteral("数量")},       {"ZK", QStringLiteral("折扣(%)")},
-        {"DJ", QStringLiteral("单价")},       {"JE", QStringLiteral("金额")}};
+    const QList<std::pair<QString, QString>> lineColumns = {{"XH", QStringLiteral("序号")},
+                                                            {"SPBM", QStringLiteral("商品编码")},
+                                                            {"SPMC", QStringLiteral("商品名称")},
+                                                            {"SX01", AttrLabel1},
+                                                            {"SX02", AttrLabel2},
+                                                            {"SX03", AttrLabel3},
+                                                            {"SX04", AttrLabel4},
+                                                            {"JLDW", QStringLiteral("单位")},
+                                                            {"SL", QStringLiteral("数量")},
+                                                            {"ZK", QStringLiteral("折扣(%)")},
+                                                            {"DJ", QStringLiteral("单价")},
+                                                            {"JE", QStringLiteral("金额")}};
     for (const auto& [field, title] : lineColumns) {
         const int c = DBGridEh2->addColumn(field, title, 70);
         DBGridEh2->column(c).readOnly = true;
@@ -381,9 +386,9 @@ void TReminderForm::confirmRecheck() {
     const int count = SQL_ZB.value(QStringLiteral("FCCS")).toInt();
     if (count <= 0)
         return;
-    if (Prompt::instance().message(
-            this, QStringLiteral("您确信已经通知客户第%1次复查了是吗?").arg(count), kTip,
-            MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+    if (Prompt::instance().message(this,
+                                   QStringLiteral("您确信已经通知客户第%1次复查了是吗?").arg(count),
+                                   kTip, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     if (!Reminders::AdvanceRecheck(SQL_ZB)) {
         Prompt::instance().message(this, QStringLiteral("复查周期不正确!"), kTip,

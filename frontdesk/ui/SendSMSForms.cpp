@@ -60,8 +60,7 @@ bool ask(QWidget* owner, const QString& text, const QString& caption = kTip) {
                                       MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
 }
 
-template <class F>
-auto guarded(QWidget* owner, F handler) {
+template <class F> auto guarded(QWidget* owner, F handler) {
     return [owner, handler] {
         try {
             handler();
@@ -95,7 +94,8 @@ TFormSendSMS_Option::TFormSendSMS_Option(QWidget* owner) : QDialog(owner) {
     Edit_Pwd = new QLineEdit(this);
     Edit_Pwd->setObjectName(QStringLiteral("Edit_Pwd"));
     Edit_Pwd->setEchoMode(QLineEdit::Password);
-    ComboBox_Provider = combo(this, "ComboBox_Provider", {QStringLiteral("A类"), QStringLiteral("B类")});
+    ComboBox_Provider =
+        combo(this, "ComboBox_Provider", {QStringLiteral("A类"), QStringLiteral("B类")});
     account->addRow(QStringLiteral("企业ID号："), Edit_UserId);
     account->addRow(QStringLiteral("账号："), Edit_UserName);
     account->addRow(QStringLiteral("密码："), Edit_Pwd);
@@ -104,13 +104,13 @@ TFormSendSMS_Option::TFormSendSMS_Option(QWidget* owner) : QDialog(owner) {
     Memo_Notice = new QPlainTextEdit(this);
     Memo_Notice->setObjectName(QStringLiteral("Memo_Notice"));
     Memo_Notice->setReadOnly(true);
-    Memo_Notice->setPlainText(QStringLiteral(
-        "群发短信须知：\n"
-        "1.短信内容前请加称呼，如“尊敬的会员：”；\n"
-        "2.短信内容后请以“【本店简称】”署名；\n"
-        "3.正式群发之前，请先发送一条测试短信到自己的手机；\n"
-        "4.只能发送会员关怀、新品上市、促销活动等正当商业内容，"
-        "不得发送违反法律法规的内容。"));
+    Memo_Notice->setPlainText(
+        QStringLiteral("群发短信须知：\n"
+                       "1.短信内容前请加称呼，如“尊敬的会员：”；\n"
+                       "2.短信内容后请以“【本店简称】”署名；\n"
+                       "3.正式群发之前，请先发送一条测试短信到自己的手机；\n"
+                       "4.只能发送会员关怀、新品上市、促销活动等正当商业内容，"
+                       "不得发送违反法律法规的内容。"));
     top->addWidget(Memo_Notice, 1);
     root->addLayout(top);
 
@@ -239,8 +239,7 @@ TFormSendSMS_Choice::TFormSendSMS_Choice(QWidget* owner) : QDialog(owner), SQL_Z
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     guardedButton(this, tools, "btOK", "选中[&O]", [this] { btOKClick(); });
-    guardedButton(
-        this, tools, "btSave", "保存[&S]", [this] { btSaveClick(); });
+    guardedButton(this, tools, "btSave", "保存[&S]", [this] { btSaveClick(); });
     tools->addSpacing(20);
     Edit_Class = new QLineEdit(this);
     Edit_Class->setObjectName(QStringLiteral("Edit_Class"));
@@ -267,10 +266,9 @@ TFormSendSMS_Choice::TFormSendSMS_Choice(QWidget* owner) : QDialog(owner), SQL_Z
     DBGridEh1 = new DBGrid(right);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->beginUpdate();
-    for (const auto& [field, title, width] : {std::tuple{"ID", "序号", 50},
-                                              std::tuple{"NR", "内容", 360},
-                                              std::tuple{"LB", "类别", 80},
-                                              std::tuple{"ZZ", "作者", 70}}) {
+    for (const auto& [field, title, width] :
+         {std::tuple{"ID", "序号", 50}, std::tuple{"NR", "内容", 360}, std::tuple{"LB", "类别", 80},
+          std::tuple{"ZZ", "作者", 70}}) {
         const int c = DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), width);
         DBGridEh1->column(c).readOnly = qstrcmp(field, "ZZ") != 0;
     }
@@ -390,8 +388,7 @@ void TFormSendSMS_Choice::btAddClassClick() {
 
 void TFormSendSMS_Choice::btDeleteClassClick() {
     const QString name = currentCategory();
-    if (name.isEmpty() ||
-        !ask(this, QStringLiteral("您确信要删除当前类别及其所属的短信吗?")))
+    if (name.isEmpty() || !ask(this, QStringLiteral("您确信要删除当前类别及其所属的短信吗?")))
         return;
     BulkSMS::DeleteCategory(db(), name);
     buildTree();
@@ -415,8 +412,7 @@ void TFormSendSMS_Choice::reject() {
 
 // ---- bulk SMS window --------------------------------------------------------------------------
 
-TFormSendSMS::TFormSendSMS(QWidget* owner)
-    : MdiChildForm(owner), SQL_WLDW(&db()), SQL_Card(&db()) {
+TFormSendSMS::TFormSendSMS(QWidget* owner) : MdiChildForm(owner), SQL_WLDW(&db()), SQL_Card(&db()) {
     setObjectName(QStringLiteral("FormSendSMS"));
     setWindowTitle(QStringLiteral("短信群发"));
     setKeyPreview(true);
@@ -449,8 +445,8 @@ TFormSendSMS::TFormSendSMS(QWidget* owner)
         captions << c.first;
     const char* const labels[] = {"等于", "大于", "小于"};
     for (int i = 0; i < 3; ++i) {
-        ComboBox_TJ[i] = combo(middle, QStringLiteral("ComboBox_TJ%1").arg(i + 1).toLatin1(),
-                               captions);
+        ComboBox_TJ[i] =
+            combo(middle, QStringLiteral("ComboBox_TJ%1").arg(i + 1).toLatin1(), captions);
         Edit_TJ[i] = new QLineEdit(middle);
         Edit_TJ[i]->setObjectName(QStringLiteral("Edit_TJ%1").arg(i + 1));
         Edit_TJ[i]->setMaximumWidth(90);
@@ -640,8 +636,8 @@ void TFormSendSMS::FormCreate() {
     const QDateTime now = QDateTime::currentDateTime();
     DateTimePicker_Date->setDate(now.date());
     DateTimePicker_Time->setTime(now.time());
-    alertDays_ = ini(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"),
-                     QStringLiteral("0"));
+    alertDays_ =
+        ini(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"), QStringLiteral("0"));
 
     building_ = true;
     tv1->clear();
@@ -651,16 +647,16 @@ void TFormSendSMS::FormCreate() {
         tv1->addTopLevelItem(node);
         Dataset children(&db());
         if (k == BulkSMS::Levels)
-            children.open(
-                QStringLiteral("select BM,MC from BM_HYJB where QY_FLAG=? order by BM"),
-                {QStringLiteral("T")});
+            children.open(QStringLiteral("select BM,MC from BM_HYJB where QY_FLAG=? order by BM"),
+                          {QStringLiteral("T")});
         else
             children.open(QStringLiteral("select BM,MC from BM_DWLB where LX=? and FL=? and "
                                          "QY_FLAG=? order by BM"),
                           {BulkSMS::CategoryKind(k), QStringLiteral("*"), QStringLiteral("T")});
         for (int i = 0; i < children.recordCount(); ++i) {
             const QString code = children.valueAt(i, "BM").toString();
-            auto* child = new QTreeWidgetItem(node, QStringList{children.valueAt(i, "MC").toString()});
+            auto* child =
+                new QTreeWidgetItem(node, QStringList{children.valueAt(i, "MC").toString()});
             child->setData(0, kKeyRole, BulkSMS::MakeKey(k, code));
         }
     }
@@ -710,8 +706,7 @@ void TFormSendSMS::tv1Click() {
                                  "and QY_FLAG=? order by BM"),
                   {BulkSMS::CategoryKind(key.root), key.code, QStringLiteral("T")});
     for (int i = 0; i < children.recordCount(); ++i) {
-        auto* child =
-            new QTreeWidgetItem(node, QStringList{children.valueAt(i, "MC").toString()});
+        auto* child = new QTreeWidgetItem(node, QStringList{children.valueAt(i, "MC").toString()});
         child->setData(0, kKeyRole,
                        BulkSMS::MakeKey(key.root, children.valueAt(i, "BM").toString()));
     }
@@ -753,11 +748,10 @@ void TFormSendSMS::showPage() {
         if (key.root == BulkSMS::CardExpiry)
             BulkSMS::OpenCardPage(SQL_Card, node_,
                                   BulkSMS::StatisticConditions(statRows_, QStringLiteral("B.")),
-                                  search, paging_.size, paging_.no, paging_.count,
-                                  paging_.records);
+                                  search, paging_.size, paging_.no, paging_.count, paging_.records);
         else
-            BulkSMS::OpenPartnerPage(SQL_WLDW, node_, statistics_, search, paging_.size,
-                                     paging_.no, paging_.count, paging_.records);
+            BulkSMS::OpenPartnerPage(SQL_WLDW, node_, statistics_, search, paging_.size, paging_.no,
+                                     paging_.count, paging_.records);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -770,8 +764,7 @@ void TFormSendSMS::showPage() {
     while (top && top->parent())
         top = top->parent();
     QString title = QStringLiteral("<< 当前目录：") + (top ? top->text(0) : QString()) +
-                    QStringLiteral(" -> ") +
-                    (node == top ? QStringLiteral("全部") : node->text(0));
+                    QStringLiteral(" -> ") + (node == top ? QStringLiteral("全部") : node->text(0));
     if (paging_.size == 0)
         title += QStringLiteral("(共%1条记录)").arg(list.recordCount());
     Label_Title->setText(title + QStringLiteral(" >>"));
@@ -832,8 +825,7 @@ void TFormSendSMS::btChoiceNoneClick() {
 }
 
 void TFormSendSMS::updateNumbersCaption() {
-    GroupBox_Numbers->setTitle(
-        QStringLiteral("接收短信号码(%1个)").arg(ListBox_Numbers->count()));
+    GroupBox_Numbers->setTitle(QStringLiteral("接收短信号码(%1个)").arg(ListBox_Numbers->count()));
 }
 
 QStringList TFormSendSMS::recipients() const {
@@ -897,8 +889,7 @@ void TFormSendSMS::btCheckClick() {
 
 void TFormSendSMS::btChoiceClick() {
     TFormSendSMS_Choice dialog(this);
-    if (Prompt::instance().runModal(&dialog) == QDialog::Accepted &&
-        !dialog.chosenText().isEmpty())
+    if (Prompt::instance().runModal(&dialog) == QDialog::Accepted && !dialog.chosenText().isEmpty())
         Memo_Content->setPlainText(dialog.chosenText());
 }
 
@@ -928,7 +919,8 @@ void TFormSendSMS::btSendClick() {
     const QString sendTime =
         CheckBox_Time->isChecked()
             ? DateTimePicker_Date->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                  QLatin1Char(' ') + DateTimePicker_Time->time().toString(QStringLiteral("HH:mm:ss"))
+                  QLatin1Char(' ') +
+                  DateTimePicker_Time->time().toString(QStringLiteral("HH:mm:ss"))
             : QString();
     SendSMS(BulkSMS::Recipients(recipients()), text, sendTime);
 }

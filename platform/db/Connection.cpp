@@ -262,12 +262,11 @@ bool Connection::keepable(const QString& sql) const {
     // (another program's upgrade, unseen by this process). Writes return no row and are kept.
     static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\s"),
                                           QRegularExpression::CaseInsensitiveOption);
-    return write.match(sql).hasMatch() && !sql.contains(QLatin1String("returning"),
-                                                        Qt::CaseInsensitive);
+    return write.match(sql).hasMatch() &&
+           !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
 }
 
-std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql,
-                                                                    bool keep) {
+std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql, bool keep) {
     auto st = std::make_shared<Statement>(Statement{QSqlQuery(database())});
     st->query.setForwardOnly(true);
     if (!st->query.prepare(sql))

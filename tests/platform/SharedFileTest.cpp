@@ -14,7 +14,9 @@ QString otherProgram(const QString& file, const QString& tag) {
     p.start(QStringLiteral(SHARING_WRITER), {file, tag});
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString tags(Connection& db) {
@@ -41,7 +43,8 @@ TEST(SharedFile, TwoProgramsSeeEachOthersRowsWhileOneStaysOpen) {
     till.open(p);
     till.exec(QStringLiteral("create table GG_XTBL (ID integer)"));
     till.exec(QStringLiteral("insert into GG_XTBL (ID) values (1)"));
-    till.exec(QStringLiteral("create table T (ID integer primary key autoincrement, TAG varchar(20))"));
+    till.exec(
+        QStringLiteral("create table T (ID integer primary key autoincrement, TAG varchar(20))"));
 
     // What the login and the account-set list do with an open set.
     QString reason;
@@ -54,6 +57,7 @@ TEST(SharedFile, TwoProgramsSeeEachOthersRowsWhileOneStaysOpen) {
     EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
     till.exec(QStringLiteral("insert into T (TAG) values (?)"), {QStringLiteral("前台2")});
     EXPECT_EQ(tags(till), QStringLiteral("前台1 后台1 前台2"));
-    EXPECT_EQ(otherProgram(file, QStringLiteral("后台2")), QStringLiteral("前台1 后台1 前台2 后台2"));
+    EXPECT_EQ(otherProgram(file, QStringLiteral("后台2")),
+              QStringLiteral("前台1 后台1 前台2 后台2"));
     EXPECT_EQ(tags(till), QStringLiteral("前台1 后台1 前台2 后台2"));
 }

@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -62,7 +62,7 @@ TEST_P(PrintLabelFormsTest, TypedCodesTakeStockCopiesAndStorePricesOrChangeNothi
     EXPECT_EQ(f.work().list.valueAt(0, "LSJ").toDouble(), 11.0); // the store's price
     ASSERT_EQ(f.DBGridEh1->model()->rowCount(), 1);
     EXPECT_EQ(f.DBGridEh1->cellText(0, f.DBGridEh1->indexOfField("SPMC")), QStringLiteral("镜架A"));
-    type(f, "6955667788997");                                    // by barcode
+    type(f, "6955667788997"); // by barcode
     EXPECT_EQ(column(f, "SPBM"), QStringList({"45678", "55667"}));
     EXPECT_EQ(column(f, "SL"), QStringList({"3", "1"}));
     EXPECT_EQ(f.work().list.valueAt(1, "LSJ").toDouble(), 12.5);

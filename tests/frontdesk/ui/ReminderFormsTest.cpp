@@ -1,5 +1,5 @@
-#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/ReminderForms.h"
+#include "frontdesk/sms/SMS.h"
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
@@ -34,8 +34,8 @@ protected:
               int fccs, const QVariant& fcqz, const QString& dept = "01") {
         exec("insert into XSD_ZB(ID,RQ,SH,BMBM,BMMC,DWMC,LXDH,HFZQ,HFQZ,FCZQ,FCCS,FCQZ) "
              "values(?,?,'T',?,'总店','顾客',?,?,?,?,?,?)",
-             {id, QDateTime(QDate(2026, 3, 1), QTime(15, 30)), dept, phone,
-              hfqz.isNull() ? 0 : 30, hfqz, fczq, fccs, fcqz});
+             {id, QDateTime(QDate(2026, 3, 1), QTime(15, 30)), dept, phone, hfqz.isNull() ? 0 : 30,
+              hfqz, fczq, fccs, fcqz});
     }
     QStringList listed(TReminderForm& f) {
         QStringList out;

@@ -1,21 +1,21 @@
-#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/SendSMSForms.h"
+#include "frontdesk/sms/SMS.h"
 #include "platform/core/IniFile.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/security/SecretStore.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimeEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -35,8 +35,8 @@ protected:
         exec("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values('301','金卡','*',1,3,'T')");
         exec("insert into BM_DWLB(BM,MC,FL,CC,LX,QY_FLAG) values('101','镜片商','*',1,1,'T')");
     }
-    void partner(const QString& code, int kind, double spent, const QString& sj,
-                 const QString& dh, const QString& birthday = {}) {
+    void partner(const QString& code, int kind, double spent, const QString& sj, const QString& dh,
+                 const QString& birthday = {}) {
         exec("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG,LJXF,SJ,DH,SR) "
              "values(?,?,?,?,'T',?,?,?,?)",
              {code, QStringLiteral("客户") + code, kind, kind == 3 ? "301" : "101", spent, sj, dh,
@@ -204,8 +204,7 @@ TEST_P(SendSMSFormsTest, PhrasePickerKeepsCategoriesAndHandsBackTheText) {
     d.CheckBox_Corp->setChecked(true);
     d.btOKClick();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.chosenText(),
-              QStringLiteral("全场八折  明亮眼镜 地址：人民路1号 电话：8888。"));
+    EXPECT_EQ(d.chosenText(), QStringLiteral("全场八折  明亮眼镜 地址：人民路1号 电话：8888。"));
 
     prompt.answer(ID::YES);
     d.btDeleteClassClick();
@@ -238,7 +237,8 @@ TEST_P(SendSMSFormsTest, SettingsDialogProposesTemplatesAndSealsThePassword) {
     EXPECT_EQ(SecretStore::decrypt(IniDefault->readString("SMS", "Pwd")), "s3cret");
     EXPECT_EQ(IniDefault->readString("SMS", "ProviderType"), "1");
     EXPECT_EQ(IniDefault->readString("SMS", "SendWay2"), "2");
-    EXPECT_EQ(IniDefault->readString("SMS", "Content2"), QStringLiteral("谢谢[会员姓名][会员卡号]"));
+    EXPECT_EQ(IniDefault->readString("SMS", "Content2"),
+              QStringLiteral("谢谢[会员姓名][会员卡号]"));
 }
 
 FRONTDESK_ENGINES(SendSMSFormsTest);

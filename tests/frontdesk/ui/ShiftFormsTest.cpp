@@ -335,14 +335,22 @@ TEST_P(ShiftFormsTest, ShiftBillAmountsShowTwoDecimals) {
          {ServerDate, OperatorName});
     exec("insert into CZD_ZB(ID,RQ,SHR,SH,JE,ZS,HJ) values('C1',?,?,'T',200,0,200)",
          {ServerDate, OperatorName});
-    exec("insert into SKD_ZB(ID,RQ,SHR,SH,ZJE) values('K1',?,?,'T',68)", {ServerDate, OperatorName});
+    exec("insert into SKD_ZB(ID,RQ,SHR,SH,ZJE) values('K1',?,?,'T',68)",
+         {ServerDate, OperatorName});
     const struct {
         int kind;
         std::vector<std::pair<const char*, const char*>> shown;
     } cases[] = {
-        {0, {{"ZJE", "68.00"}, {"ZSE", "0.00"}, {"ZHJ", "68.00"}, {"TJE", "0.00"},
-             {"YJS", "68.00"}, {"XJS", "68.00"}, {"EJS", "68.00"}, {"WJS", "0.00"},
-             {"ZZK", "0.00"}}},
+        {0,
+         {{"ZJE", "68.00"},
+          {"ZSE", "0.00"},
+          {"ZHJ", "68.00"},
+          {"TJE", "0.00"},
+          {"YJS", "68.00"},
+          {"XJS", "68.00"},
+          {"EJS", "68.00"},
+          {"WJS", "0.00"},
+          {"ZZK", "0.00"}}},
         {2, {{"JE", "200.00"}, {"ZS", "0.00"}, {"HJ", "200.00"}}},
         {3, {{"ZJE", "68.00"}}},
     };
