@@ -94,7 +94,7 @@ bool hasUsedCoupon(Connection& conn, const QString& batchNo) {
 
 void deleteBatch(Connection& conn, const QString& batchNo) {
     TransactionScope scope(conn);
-    conn.exec(conn.dialect().lockRow(QStringLiteral("DJQ_ZB"), QStringLiteral("PH")), {batchNo});
+    conn.lockRow(QStringLiteral("DJQ_ZB"), QStringLiteral("PH"), batchNo);
     if (hasUsedCoupon(conn, batchNo))
         throw DbError(QStringLiteral("该代金券已有使用记录，不能删除！"));
     conn.exec(QStringLiteral("delete from DJQ_MX where PH=?"), {batchNo});

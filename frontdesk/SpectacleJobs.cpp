@@ -25,7 +25,7 @@ QString caption(const QString& column) {
 }
 
 void lock(Connection& conn, const QString& id) {
-    conn.exec(conn.dialect().lockRow(QStringLiteral("YGD_ZB"), QStringLiteral("ID")), {id});
+    conn.lockRow(QStringLiteral("YGD_ZB"), QStringLiteral("ID"), id);
 }
 
 } // namespace

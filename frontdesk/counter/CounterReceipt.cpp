@@ -107,7 +107,7 @@ void CounterReceipt::writeWithBill(Connection& conn, const QString& billNo) {
     const QString saleNo = SQL_MX.valueAt(0, QStringLiteral("DJID")).toString();
     const double amount = money(SQL_ZB.asFloat(QStringLiteral("ZJE")));
     // What is stored decides: another till may have taken payment since the window opened.
-    conn.exec(conn.dialect().lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID")), {saleNo});
+    conn.lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID"), saleNo);
     Dataset sale(&conn);
     sale.open(QStringLiteral("select EJS,WJS from XSD_ZB where ID=?"), {saleNo});
     if (sale.isEmpty())

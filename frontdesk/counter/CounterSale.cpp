@@ -96,8 +96,7 @@ QString CounterSale::checks(bool skipChecks) {
 
 void CounterSale::writeWithBill(Connection& conn, const QString& billNo) {
     if (!prescriptionId.isEmpty())
-        conn.exec(QStringLiteral("update YGD_ZB set ID_XSD=? where ID=?"),
-                  {billNo, prescriptionId});
+        conn.run(QStringLiteral("update YGD_ZB set ID_XSD=? where ID=?"), {billNo, prescriptionId});
 }
 
 CounterSale::Arrears CounterSale::arrears(bool allowArrears) const {
@@ -125,7 +124,7 @@ void CounterSale::applyEffects(PostContext& ctx) {
         binds << QStringLiteral("已取镜") << QVariant(ServerDate);
     }
     binds << prescriptionId;
-    ctx.conn.exec(QStringLiteral("update YGD_ZB set ") + sets.join(QLatin1Char(',')) +
-                      QStringLiteral(" where ID=?"),
-                  binds);
+    ctx.conn.run(QStringLiteral("update YGD_ZB set ") + sets.join(QLatin1Char(',')) +
+                     QStringLiteral(" where ID=?"),
+                 binds);
 }

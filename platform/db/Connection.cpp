@@ -1,13 +1,18 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/NativeStatement.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace {
+// Statements with more bound values than this (a dataset's batch writes) are not kept.
+constexpr int kMaxKeptBinds = 256;
 QAtomicInt g_connectionCounter;
 // Bumped whenever a connection of this process may have changed the schema.
 QAtomicInt g_schemaGeneration;
@@ -62,6 +67,11 @@ void Connection::open(const ConnectionParams& params) {
             QSqlDatabase::removeDatabase(name_);
             throw DbError(text);
         }
+        db_ = db;
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (params.dbType == Dialect::Embedded && h.isValid() &&
+            qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite_ = *static_cast<sqlite3* const*>(h.constData());
     }
     if (params.dbType == Dialect::Embedded) {
         tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -83,16 +93,21 @@ void Connection::close() {
     if (!QSqlDatabase::contains(name_))
         return;
     statements_.clear();
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        if (db.isOpen()) {
-            if (depth_ > 0)
-                db.rollback();
-            db.close();
-        }
+    nativeStatements_.clear();
+    if (schemaVersionStmt_) {
+        sqlite3_finalize(schemaVersionStmt_);
+        schemaVersionStmt_ = nullptr;
     }
+    sqlite_ = nullptr;
+    if (db_.isOpen()) {
+        if (depth_ > 0)
+            db_.rollback();
+        db_.close();
+    }
+    db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
     schemaSeen_ = -1;
+    schemaVersionSeen_ = -1;
     const bool wasOpen = depth_ > 0;
     depth_ = 0;
     rollbackOnly_ = false;
@@ -101,11 +116,20 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return db_.isOpen();
 }
 
 QSqlDatabase Connection::database() const {
-    return QSqlDatabase::database(name_, false);
+    return db_;
+}
+
+bool Connection::holdsWriteLock() const {
+    return sqlite_ && depth_ > 0 && sqlite3_txn_state(sqlite_, "main") == SQLITE_TXN_WRITE;
+}
+
+void Connection::lockRow(const QString& table, const QString& keyField, const QVariant& key) {
+    if (!holdsWriteLock())
+        run(dialect_->lockRow(table, keyField), {key});
 }
 
 QVariant Connection::toDbValue(const QVariant& v) {
@@ -162,6 +186,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     countStatement();
     if (changesSchema(sql))
         schemaChanged();
+    followSchemaOfOthers(sql);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (binds.isEmpty()) {
@@ -184,6 +209,7 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     countStatement();
     if (changesSchema(sql))
         schemaChanged();
+    followSchemaOfOthers(sql);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -220,11 +246,14 @@ void Connection::query(const QString& sql, const QVariantList& binds,
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
     refreshSchemaCache();
+    followSchemaOfOthers(sql);
     // Held here, so a nested call that empties the cache leaves this one alive.
     std::shared_ptr<Statement> st = statements_.value(sql);
     bool reused = st && !st->busy;
+    // The embedded driver sizes a row by the columns a statement had when it last ran: a kept
+    // "select *" runs only on the schema it was prepared on.
     if (!reused)
-        st = prepareStatement(sql, !st && keepable(sql));
+        st = prepareStatement(sql, !st && binds.size() <= kMaxKeptBinds && keepable(sql));
     struct Release {
         std::shared_ptr<Statement>& st;
         ~Release() {
@@ -258,12 +287,36 @@ void Connection::query(const QString& sql, const QVariantList& binds,
 bool Connection::keepable(const QString& sql) const {
     if (params_.dbType == Dialect::Server)
         return true;
-    // The embedded driver does not follow a read's columns when its table changes under it
-    // (another program's upgrade, unseen by this process). Writes return no row and are kept.
-    static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\s"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return write.match(sql).hasMatch() &&
-           !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+    // A "returning" write hands back rows; whether the driver follows their columns is not worth
+    // finding out for the few there are.
+    return !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+}
+
+void Connection::followSchemaOfOthers(const QString& sql) {
+    if (!sqlite_ || !sql.contains(QLatin1Char('*')))
+        return;
+    if (!schemaVersionStmt_ && sqlite3_prepare_v2(sqlite_, "PRAGMA schema_version", -1,
+                                                  &schemaVersionStmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(schemaVersionStmt_);
+        schemaVersionStmt_ = nullptr;
+        return;
+    }
+    int version = -1;
+    if (sqlite3_step(schemaVersionStmt_) == SQLITE_ROW)
+        version = sqlite3_column_int(schemaVersionStmt_, 0);
+    sqlite3_reset(schemaVersionStmt_);
+    if (version == schemaVersionSeen_)
+        return;
+    // The driver sizes a row by the columns the statement had when prepared; the engine
+    // prepares on the schema it last loaded and, on finding it changed, prepares again with the
+    // new columns, past that size. Loading the schema first keeps the two alike. Kept
+    // statements and table information of the old schema go.
+    sqlite3_exec(sqlite_, "select 1 from sqlite_master limit 1", nullptr, nullptr, nullptr);
+    tables_.clear();
+    tableInfo_.clear();
+    statements_.clear();
+    nativeStatements_.clear();
+    schemaVersionSeen_ = version;
 }
 
 std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql, bool keep) {
@@ -287,6 +340,31 @@ int Connection::run(const QString& sql, const QVariantList& binds) {
     return touched;
 }
 
+int Connection::write(const QString& sql, const QVariantList& binds) {
+    if (!sqlite_ || binds.isEmpty())
+        return run(sql, binds);
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有连接"));
+    countStatement();
+    refreshSchemaCache();
+    std::shared_ptr<NativeStatement> st = nativeStatements_.value(sql);
+    if (!st) {
+        st = NativeStatement::prepare(*this, sql);
+        if (binds.size() <= kMaxKeptBinds) {
+            constexpr int kMaxStatements = 256;
+            if (nativeStatements_.size() >= kMaxStatements)
+                nativeStatements_.clear();
+            nativeStatements_.insert(sql, st);
+        }
+    }
+    try {
+        return st->exec(binds);
+    } catch (const DbError&) {
+        nativeStatements_.remove(sql);
+        throw;
+    }
+}
+
 bool Connection::tryExec(const QString& sql, QString* error) {
     try {
         exec(sql);
@@ -304,6 +382,7 @@ void Connection::begin() {
         if (!db.transaction())
             throw DbError(errorText(db.lastError()));
         rollbackOnly_ = false;
+        ++transactionSerial_;
     }
     ++depth_;
 }
@@ -360,6 +439,7 @@ void Connection::refreshSchemaCache() const {
     tables_.clear();
     tableInfo_.clear();
     statements_.clear();
+    nativeStatements_.clear();
 }
 
 void Connection::finishTransaction(bool committed) {

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+class NativeStatement;
+
 // Where an account set (or the registry) lives.
 struct ConnectionParams {
     int dbType = 0;   // 0 embedded SQLite file, 1 PostgreSQL server
@@ -53,12 +57,17 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // Runs a statement and hands its result to fn before it is finished. A statement with bound
     // values is prepared once per text and kept for the next call (until the schema changes or
-    // the connection closes; on the embedded engine only writes); a failed one is prepared
+    // the connection closes; on the embedded engine only writes and reads that name their
+    // columns); a failed one is prepared
     // again next time. Throws DbError.
     void query(const QString& sql, const QVariantList& binds,
                const std::function<void(QSqlQuery&)>& fn);
     // Runs a write the same way and returns the number of rows it touched.
     int run(const QString& sql, const QVariantList& binds = {});
+    // Runs a write kept prepared on this connection like run(), through the engine's own handle
+    // on the embedded engine (its binding costs far less than the driver's): the batch writes
+    // of datasets. A statement with very many values is not kept. Throws DbError.
+    int write(const QString& sql, const QVariantList& binds);
     // Runs a statement and swallows any error; returns whether it succeeded.
     bool tryExec(const QString& sql, QString* error = nullptr);
 
@@ -68,6 +77,16 @@ public:
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
     int transactionDepth() const { return depth_; }
+    // Whether the open transaction already holds the embedded engine's write lock (it has
+    // written): no other program can write until it ends, so row locks add nothing. Always
+    // false on the server, where locks are per row.
+    bool holdsWriteLock() const;
+    // A number naming the open transaction while holdsWriteLock(), else 0: what was read under
+    // one such number was read under the lock as long as the number stays the same.
+    quint64 writeLockSerial() const { return holdsWriteLock() ? transactionSerial_ : 0; }
+    // Locks the row of table whose keyField is key for the rest of the open transaction
+    // (Dialect::lockRow), unless holdsWriteLock() makes that needless.
+    void lockRow(const QString& table, const QString& keyField, const QVariant& key);
     // Runs fn(committed) once the outermost transaction ends, committed or rolled back. Without
     // an open transaction fn(true) runs at once.
     void atTransactionEnd(std::function<void(bool committed)> fn);
@@ -118,6 +137,11 @@ private:
     std::unique_ptr<Dialect> dialect_;
     QString name_;
     int depth_ = 0;
+    quint64 transactionSerial_ = 0;
+    // The embedded engine's own handle, for its transaction state.
+    sqlite3* sqlite_ = nullptr;
+    // Kept, so a statement needs no look-up of the connection by its name.
+    QSqlDatabase db_;
     bool rollbackOnly_ = false;
     std::vector<std::function<void(bool)>> atEnd_;
     int failAt_ = 0;
@@ -132,6 +156,12 @@ private:
         bool busy = false;
     };
     mutable QHash<QString, std::shared_ptr<Statement>> statements_;
+    mutable QHash<QString, std::shared_ptr<NativeStatement>> nativeStatements_;
+    // Before a "select *" on the embedded engine: catches up with a schema change of another
+    // program.
+    void followSchemaOfOthers(const QString& sql);
+    sqlite3_stmt* schemaVersionStmt_ = nullptr;
+    int schemaVersionSeen_ = -1;
     std::shared_ptr<Statement> prepareStatement(const QString& sql, bool keep);
     bool keepable(const QString& sql) const;
     void schemaChanged();

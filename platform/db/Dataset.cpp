@@ -1,7 +1,6 @@
 #include "platform/db/Dataset.h"
 
 #include "platform/db/DatasetFilter.h"
-#include "platform/db/NativeStatement.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 
@@ -93,6 +92,7 @@ void Dataset::open() {
     baseColumns_.clear();
     state_ = Inactive;
     cursor_ = -1;
+    writeLockSerial_ = conn_->writeLockSerial();
 
     if (!namedParams_.isEmpty()) {
         QSqlQuery q = conn_->execNamed(sql_, namedParams_);
@@ -607,35 +607,8 @@ void Dataset::resolveKeys() {
         resolvedKeys_ = info.primaryKey;
 }
 
-QSqlQuery& Dataset::preparedFor(const QString& sql) {
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) {
-        QSqlQuery q(conn_->database());
-        if (!q.prepare(sql))
-            throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                 : q.lastError().databaseText());
-        it = prepared_.insert(sql, q);
-    }
-    return it.value();
-}
-
 int Dataset::runPrepared(const QString& sql, const QVariantList& binds) {
-    conn_->countStatement();
-    if (conn_->dbType() == Dialect::Embedded) {
-        auto it = nativePrepared_.find(sql);
-        if (it == nativePrepared_.end())
-            it = nativePrepared_.emplace(sql, NativeStatement::prepare(*conn_, sql)).first;
-        if (it->second)
-            return it->second->exec(binds);
-    }
-    QSqlQuery& q = preparedFor(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, Connection::toDbValue(binds.at(i)));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
-    return q.numRowsAffected();
+    return conn_->write(sql, binds);
 }
 
 namespace {
@@ -835,14 +808,6 @@ void Dataset::applyUpdates() {
     TransactionScope scope(*conn_);
     if (pending) {
         resolveKeys();
-        // Statements of one shape are prepared once per save.
-        struct ClearCache {
-            Dataset& ds;
-            ~ClearCache() {
-                ds.prepared_.clear();
-                ds.nativePrepared_.clear();
-            }
-        } clearCache{*this};
         writePending();
     }
     // Inside a caller's transaction the rows are written but not yet kept: when that transaction

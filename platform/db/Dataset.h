@@ -11,10 +11,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 class DatasetFilter;
-class NativeStatement;
 
 // The rows of a query read into memory. Fields are found by name, ignoring letter case.
 // Edits, appends and deletes stay pending until applyUpdates() writes them to the base table
@@ -59,6 +57,12 @@ public:
     // changed them: until that transaction ends (or the dataset is opened again) a change finds
     // its row by the key alone instead of comparing every column with what was read.
     void setReadUnderLock(bool locked);
+    // Whether the rows were read while the open transaction held the embedded engine's write
+    // lock (Connection::holdsWriteLock), which it still holds: nobody else can have changed
+    // them since.
+    bool openedUnderWriteLock() const {
+        return writeLockSerial_ != 0 && conn_ && writeLockSerial_ == conn_->writeLockSerial();
+    }
 
     // --- fields -------------------------------------------------------------------------
     int fieldCount() const { return int(fieldNames_.size()); }
@@ -197,7 +201,6 @@ private:
     QByteArray insertShape(const Row& row) const;
     void insertRows(const QByteArray& shape, const QVector<const Row*>& rows);
     QString boundValue(int column) const;
-    QSqlQuery& preparedFor(const QString& sql);
     int runPrepared(const QString& sql, const QVariantList& binds);
     bool rowVisible(int raw) const;
 
@@ -208,6 +211,7 @@ private:
     QString updateTable_;
     QStringList keyFields_;
     bool readUnderLock_ = false;
+    quint64 writeLockSerial_ = 0;
     QStringList baseColumns_;
     QVector<int> baseIndex_;              // their columns in the rows
     QHash<QString, QString> columnTypes_; // lower-case name -> SQL type, where the engine needs it
@@ -234,8 +238,6 @@ private:
     std::shared_ptr<DatasetFilter> filterExpr_;
     std::function<bool(const Dataset&, int)> filterFn_;
     QString sortText_;
-    QHash<QString, QSqlQuery> prepared_;
-    std::unordered_map<QString, std::unique_ptr<NativeStatement>> nativePrepared_;
     struct Snapshot {
         QVector<Row> rows;
         QVector<Row> deleted;

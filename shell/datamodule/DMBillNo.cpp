@@ -84,8 +84,7 @@ QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo, Connecti
     const QVariantList key = {UserCode, kind, today()};
     // Writing the row first takes its lock: a second workstation waits here until the first
     // has committed or rolled back its bill.
-    const int touched =
-        c.exec(QStringLiteral("update GG_LSH set LSH=LSH") + kSerialWhere, key).numRowsAffected();
+    const int touched = c.run(QStringLiteral("update GG_LSH set LSH=LSH") + kSerialWhere, key);
     if (touched <= 0)
         resetSerialRow(c, kind);
     const int stored =
@@ -119,8 +118,8 @@ QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo, Connecti
             ++serial;
     }
     if (serial > stored)
-        c.exec(QStringLiteral("update GG_LSH set LSH=?") + kSerialWhere,
-               {serial, UserCode, kind, today()});
+        c.run(QStringLiteral("update GG_LSH set LSH=?") + kSerialWhere,
+              {serial, UserCode, kind, today()});
     scope.commit();
     return prefix + serialText(serial);
 }

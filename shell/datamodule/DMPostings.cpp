@@ -44,16 +44,21 @@ void TFormDM::ReadPartnerLocked(Dataset& partner) {
     if (!partner.isOpen())
         partner.open();
     const QString code = partner.isEmpty() ? QString() : partner.asString(QStringLiteral("BM"));
-    if (!code.isEmpty() && c->inTransaction()) {
-        // Lock the row first, then read it: a second till auditing against the same partner
-        // waits here and then sees the first one's committed balances.
-        const QString table = partner.updateTable();
-        if (!isPlainIdentifier(table))
-            throw DbError(QStringLiteral("无效的表名：") + table);
-        c->run(c->dialect().lockRow(table, QStringLiteral("BM")), {code});
+    // Rows read under the embedded engine's write lock, and not changed since, are current.
+    const bool current = !code.isEmpty() && partner.openedUnderWriteLock() &&
+                         partner.state() == Dataset::Browse && !partner.hasPendingChanges();
+    if (!current) {
+        if (!code.isEmpty() && c->inTransaction()) {
+            // Lock the row first, then read it: a second till auditing against the same
+            // partner waits here and then sees the first one's committed balances.
+            const QString table = partner.updateTable();
+            if (!isPlainIdentifier(table))
+                throw DbError(QStringLiteral("无效的表名：") + table);
+            c->lockRow(table, QStringLiteral("BM"), code);
+        }
+        partner.close();
+        partner.open();
     }
-    partner.close();
-    partner.open();
     if (!code.isEmpty() && partner.recordCount() > 1)
         partner.locate(QStringLiteral("BM"), code);
     // Its only row is the one just locked.

@@ -1,3 +1,4 @@
+#include "platform/core/DateFormats.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/ui/Prompt.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-TEST(IniFile, ReadsAndWritesIgnoringCaseAndKeepsChinese)
-{
+TEST(IniFile, ReadsAndWritesIgnoringCaseAndKeepsChinese) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Default.ini"));
     {
@@ -22,31 +22,33 @@ TEST(IniFile, ReadsAndWritesIgnoringCaseAndKeepsChinese)
     }
     IniFile ini(path);
     EXPECT_EQ(ini.readInteger(QStringLiteral("public"), QStringLiteral("softtype"), 2), 1);
-    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("GXType")), QStringLiteral("无顾显"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("GXType")),
+              QStringLiteral("无顾显"));
     EXPECT_TRUE(ini.readBool(QStringLiteral("Public"), QStringLiteral("Allow_Beep"), false));
     EXPECT_EQ(ini.readInteger(QStringLiteral("XSD"), QStringLiteral("PageSize")), 20);
-    EXPECT_EQ(ini.readString(QStringLiteral("Nope"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Nope"), QStringLiteral("x"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Public"), QStringLiteral("GXType"), 7), 7);
 
     ini.writeString(QStringLiteral("PUBLIC"), QStringLiteral("LoginName"), QStringLiteral("Admin"));
     ini.writeBool(QStringLiteral("Remind"), QStringLiteral("Show"), false);
     IniFile again(path);
-    EXPECT_EQ(again.readString(QStringLiteral("Public"), QStringLiteral("loginname")), QStringLiteral("Admin"));
+    EXPECT_EQ(again.readString(QStringLiteral("Public"), QStringLiteral("loginname")),
+              QStringLiteral("Admin"));
     EXPECT_FALSE(again.readBool(QStringLiteral("Remind"), QStringLiteral("Show"), true));
-    EXPECT_EQ(again.sections(), (QStringList{QStringLiteral("Public"), QStringLiteral("XSD"), QStringLiteral("Remind")}));
+    EXPECT_EQ(again.sections(), (QStringList{QStringLiteral("Public"), QStringLiteral("XSD"),
+                                             QStringLiteral("Remind")}));
     again.eraseSection(QStringLiteral("xsd"));
     EXPECT_FALSE(IniFile(path).sectionExists(QStringLiteral("XSD")));
 }
 
-TEST(IniFile, MissingFileReadsEmpty)
-{
+TEST(IniFile, MissingFileReadsEmpty) {
     IniFile ini(QStringLiteral("/nonexistent/dir/x.ini"));
     EXPECT_TRUE(ini.sections().isEmpty());
     EXPECT_EQ(ini.readInteger(QStringLiteral("Public"), QStringLiteral("JD"), 2), 2);
 }
 
-TEST(Prompt, DefaultAnswersFollowTheFlags)
-{
+TEST(Prompt, DefaultAnswersFollowTheFlags) {
     EXPECT_EQ(Prompt::defaultAnswerOf(MB::OK), ID::OK);
     EXPECT_EQ(Prompt::defaultAnswerOf(MB::YESNO), ID::YES);
     EXPECT_EQ(Prompt::defaultAnswerOf(MB::YESNO | MB::DEFBUTTON2), ID::NO);
@@ -64,8 +66,7 @@ TEST(Prompt, DefaultAnswersFollowTheFlags)
     EXPECT_EQ(p.texts().first(), QStringLiteral("退出？"));
 }
 
-TEST(SingleInstance, SecondHolderIsRefusedAndACrashedHolderDoesNotBlock)
-{
+TEST(SingleInstance, SecondHolderIsRefusedAndACrashedHolderDoesNotBlock) {
     const QString key = QStringLiteral("测试-%1").arg(getpid());
     {
         SingleInstance first(key);
@@ -79,8 +80,7 @@ TEST(SingleInstance, SecondHolderIsRefusedAndACrashedHolderDoesNotBlock)
     EXPECT_TRUE(afterRelease.acquired());
 }
 
-TEST(SingleInstance, ACrashedHolderDoesNotBlock)
-{
+TEST(SingleInstance, ACrashedHolderDoesNotBlock) {
     const QString key = QStringLiteral("crash-%1").arg(getpid());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -97,3 +97,26 @@ TEST(SingleInstance, ACrashedHolderDoesNotBlock)
 }
 
 } // namespace
+
+TEST(DateFormats, StoredTextsReadAsDateTimes) {
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-12-26 22:01:03", QDateTime(QDate(2026, 12, 26), QTime(22, 1, 3))},
+        {"2026-12-26T07:05:00", QDateTime(QDate(2026, 12, 26), QTime(7, 5))},
+        {"2026-12-26", QDateTime(QDate(2026, 12, 26), QTime(0, 0))},
+        {" 2024-02-29 ", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2026-12-26 22:01:03.250", QDateTime(QDate(2026, 12, 26), QTime(22, 1, 3))},
+        {"2026-02-30", QDateTime()},
+        {"2026-12-26 25:00:00", QDateTime(QDate(2026, 12, 26), QTime(0, 0))},
+        {"2026-1x-26", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        const QDateTime got = DateFormats::fromDbValue(QString::fromLatin1(c.text));
+        EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.text;
+        if (c.expected.isValid())
+            EXPECT_EQ(got, c.expected) << c.text;
+    }
+}

@@ -515,18 +515,30 @@ TEST_P(DatasetTest, KeptStatementsGiveCurrentAnswers) {
 
     Connection other;
     other.open(db->params());
-    if (GetParam() == Engine::Postgres) {
-        // The server's kept plans follow a schema change of this process and, past its own
-        // tracking, one of another program (refused once, then prepared again).
+    {
+        // A kept "select *" follows a schema change of this process and, past its own
+        // tracking, one of another program: new columns come with their values, dropped ones
+        // go.
         const QString all = QStringLiteral("select * from BM_BM where BM=?");
         Dataset ds(&conn);
+        ds.open(all, {QStringLiteral("01")});
         ds.open(all, {QStringLiteral("01")});
         other.exec(QStringLiteral("alter table BM_BM add BZ varchar(20)"));
         ds.open(all, {QStringLiteral("01")});
         EXPECT_TRUE(ds.hasField(QStringLiteral("BZ")));
-        QSqlQuery(other.database()).exec(QStringLiteral("alter table BM_BM add BZ2 varchar(20)"));
         ds.open(all, {QStringLiteral("01")});
-        EXPECT_TRUE(ds.hasField(QStringLiteral("BZ2")));
+        ASSERT_TRUE(QSqlQuery(other.database())
+                        .exec(QStringLiteral("alter table BM_BM add BZ2 varchar(20) default 'x'")));
+        ds.open(all, {QStringLiteral("01")});
+        ASSERT_TRUE(ds.hasField(QStringLiteral("BZ2")));
+        EXPECT_EQ(ds.asString(QStringLiteral("BZ2")), QStringLiteral("x"));
+        EXPECT_EQ(ds.asString(QStringLiteral("MC")), QStringLiteral("总部"));
+        ASSERT_TRUE(
+            QSqlQuery(other.database()).exec(QStringLiteral("alter table BM_BM drop column BZ")));
+        ds.open(all, {QStringLiteral("01")});
+        EXPECT_FALSE(ds.hasField(QStringLiteral("BZ")));
+        EXPECT_EQ(ds.asString(QStringLiteral("BZ2")), QStringLiteral("x"));
+        EXPECT_EQ(ds.fieldCount(), 6);
     }
 
     const QString rename = QStringLiteral("update BM_BM set MC=? where BM=?");
@@ -546,6 +558,42 @@ TEST_P(DatasetTest, KeptStatementsGiveCurrentAnswers) {
     conn.close();
     conn.open(db->params());
     EXPECT_EQ(conn.scalar(byCode, {QStringLiteral("01")}).toString(), QStringLiteral("总店"));
+}
+
+// Once a transaction on the embedded engine has written, it holds the file's write lock: row
+// locks are skipped and rows read then count as read under the lock until it ends. The server
+// locks rows one by one.
+TEST_P(DatasetTest, RowLocksUnderTheEmbeddedWriteLockAreSkipped) {
+    const bool embedded = GetParam() == Engine::Sqlite;
+    int statements = 0;
+    conn.onStatement([&statements](int) { ++statements; });
+    EXPECT_FALSE(conn.holdsWriteLock());
+    conn.begin();
+    conn.scalar(QStringLiteral("select MC from BM_BM where BM=?"), {QStringLiteral("01")});
+    EXPECT_FALSE(conn.holdsWriteLock());
+    Dataset before(&conn);
+    before.open(QStringLiteral("select * from BM_BM where BM=?"), {QStringLiteral("01")});
+    EXPECT_FALSE(before.openedUnderWriteLock());
+    statements = 0;
+    conn.lockRow(QStringLiteral("BM_BM"), QStringLiteral("BM"), QStringLiteral("01"));
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(conn.holdsWriteLock(), embedded);
+    statements = 0;
+    conn.lockRow(QStringLiteral("BM_BM"), QStringLiteral("BM"), QStringLiteral("0101"));
+    EXPECT_EQ(statements, embedded ? 0 : 1);
+    Dataset after(&conn);
+    after.open(QStringLiteral("select * from BM_BM where BM=?"), {QStringLiteral("01")});
+    EXPECT_EQ(after.openedUnderWriteLock(), embedded);
+    EXPECT_FALSE(before.openedUnderWriteLock());
+    conn.commit();
+    EXPECT_FALSE(conn.holdsWriteLock());
+    EXPECT_FALSE(after.openedUnderWriteLock());
+    conn.begin();
+    conn.run(QStringLiteral("update BM_BM set MC=MC where BM=?"), {QStringLiteral("01")});
+    // A later transaction is not the one the rows were read in.
+    EXPECT_FALSE(after.openedUnderWriteLock());
+    conn.rollback();
+    conn.onStatement({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

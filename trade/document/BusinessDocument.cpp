@@ -38,7 +38,7 @@ bool sameStored(const QVariant& a, const QVariant& b) {
 // Rewrites the rows of a line table for one bill: delete, then one insert per row. Lines are
 // renumbered freely while edited, so updating them in place could collide on (ID, XH).
 void rewriteRows(Connection& conn, const QString& table, const QString& billNo, Dataset& rows) {
-    conn.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ID=?"), {billNo});
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ID=?"), {billNo});
     QStringList columns;
     for (const QString& f : rows.fieldNames())
         if (rows.isDataField(f))
@@ -54,9 +54,9 @@ void rewriteRows(Connection& conn, const QString& table, const QString& billNo, 
             marks << QStringLiteral("?");
             binds << v;
         }
-        conn.exec(QStringLiteral("insert into %1(%2) values(%3)")
-                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                  binds);
+        conn.run(QStringLiteral("insert into %1(%2) values(%3)")
+                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 binds);
     }
 }
 
@@ -269,7 +269,7 @@ void BusinessDocument::save() {
             if (id != proposed)
                 renumber(id);
         } else {
-            conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+            conn_.lockRow(headerTable(), kID, id);
             const QVariant sh = conn_.scalar(QStringLiteral("select SH from ") + headerTable() +
                                                  QStringLiteral(" where ID=?"),
                                              {id});
@@ -323,7 +323,7 @@ void BusinessDocument::post(bool audit) {
     {
         TransactionScope scope(conn_);
         // The header row's lock orders every save, audit and un-audit of this bill.
-        conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+        conn_.lockRow(headerTable(), kID, id);
         Dataset header(&conn_);
         header.open(QStringLiteral("select * from ") + headerTable() +
                         QStringLiteral(" where ID=?") + conn_.dialect().forUpdate(),
@@ -369,7 +369,7 @@ void BusinessDocument::remove() {
     const QString id = billNo();
     if (!isNew_) {
         TransactionScope scope(conn_);
-        conn_.exec(conn_.dialect().lockRow(headerTable(), kID), {id});
+        conn_.lockRow(headerTable(), kID, id);
         const QVariant sh = conn_.scalar(QStringLiteral("select SH from ") + headerTable() +
                                              QStringLiteral(" where ID=?"),
                                          {id});

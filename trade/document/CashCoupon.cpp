@@ -71,12 +71,13 @@ void use(Connection& conn, const QStringList& list, const QString& billNo, const
             throw DbError(QStringLiteral("代金券编号(") + number + QStringLiteral(")已使用！"));
         seen << number;
         // Two tills meet on the row lock: the second reads the coupon as used.
-        conn.exec(conn.dialect().lockRow(QStringLiteral("DJQ_MX"), QStringLiteral("HM")), {number});
+        conn.lockRow(QStringLiteral("DJQ_MX"), QStringLiteral("HM"), number);
         const QString why = refusal(find(conn, number), number, date);
         if (!why.isEmpty())
             throw DbError(why);
-        conn.exec(QStringLiteral("update DJQ_MX set ID=?,ZT=1 where HM=? and ZT=0"),
-                  {billNo, number});
+        if (conn.run(QStringLiteral("update DJQ_MX set ID=?,ZT=1 where HM=? and ZT=0"),
+                     {billNo, number}) != 1)
+            throw DbError(QStringLiteral("代金券编号(") + number + QStringLiteral(")已使用！"));
     }
     scope.commit();
 }

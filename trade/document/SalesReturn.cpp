@@ -319,8 +319,7 @@ void SalesReturn::applyEffects(PostContext& ctx) {
         const QString sale = ctx.header.asString(QStringLiteral("ID_XSD"));
         if (!sale.isEmpty()) {
             // Two returns of one sale audit one after the other.
-            ctx.conn.exec(
-                ctx.conn.dialect().lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID")), {sale});
+            ctx.conn.lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID"), sale);
             const QString refusal = checkReturnable(ctx.conn, ctx.header, ctx.lines);
             if (!refusal.isEmpty())
                 throw DbError(refusal);

@@ -23,24 +23,35 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
                    const std::function<void(double cost)>& checkCost) {
     TransactionScope scope(conn); // joins the caller's audit
     const QVariantList key = {storeCode, productCode};
-    // The write takes the row's lock (the whole file's on the embedded engine) before anything
-    // is read, as the bill-number routine does.
-    const int touched =
-        conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key);
-    if (touched <= 0)
-        conn.run(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
-                                "values(?,?,0,0,0) on conflict do nothing"),
-                 key);
-
-    // The row is locked: it is read and written with plain statements, no change can come
-    // between them.
+    // The write takes the row's lock (the whole file's on the embedded engine, unless the
+    // transaction holds it already) before anything is read, as the bill-number routine does.
+    const QString select =
+        QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB where BMBM=? and SPBM=?") +
+        conn.dialect().forUpdate();
     QVariantList row;
-    conn.query(QStringLiteral("select KCSL,KCJE,CBJJ from KC_KCDTB where BMBM=? and SPBM=?") +
-                   conn.dialect().forUpdate(),
-               key, [&row](QSqlQuery& q) {
-                   if (q.next())
-                       row = {q.value(0), q.value(1), q.value(2)};
-               });
+    auto read = [&] {
+        conn.query(select, key, [&row](QSqlQuery& q) {
+            if (q.next())
+                row = {q.value(0), q.value(1), q.value(2)};
+        });
+    };
+    const QString create = QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                                          "values(?,?,0,0,0) on conflict do nothing");
+    if (conn.holdsWriteLock()) {
+        read();
+        if (row.isEmpty()) {
+            conn.run(create, key);
+            read();
+        }
+    } else {
+        const int touched =
+            conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key);
+        if (touched <= 0)
+            conn.run(create, key);
+        // The row is locked: it is read and written with plain statements, no change can come
+        // between them.
+        read();
+    }
     if (row.isEmpty())
         throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(storeCode, productCode));
     if (checkCost)

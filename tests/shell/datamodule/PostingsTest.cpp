@@ -272,8 +272,16 @@ TEST_P(PostingsTest, EightTillsPostingToOnePartner) {
             Dataset partner(&conn);
             partner.setSql("select * from BM_WLDW where BM=?");
             partner.addParam(QStringLiteral("H1"));
-            partner.open(); // read before the audit starts, as a window does
+            // Even tills read before the audit starts, as a window does; odd ones after the
+            // audit has written (its bill's lock), as a posting does.
+            if (t % 2 == 0)
+                partner.open();
             TransactionScope scope(conn);
+            if (t % 2 == 1) {
+                conn.run("update GG_LSH set LSH=LSH where YGBM=?", {QStringLiteral("none")});
+                conn.lockRow("XSD_ZB", "ID", QStringLiteral("none"));
+                partner.open();
+            }
             TFormDM::AdjustPartnerBalance(partner, "YINSYE", true, amount, false);
             TFormDM::PostMemberBill(partner, bill, 1);
             QThread::usleep(500); // widen the window between read and write
