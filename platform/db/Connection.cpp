@@ -11,8 +11,6 @@
 #include <sqlite3.h>
 
 namespace {
-// Statements with more bound values than this (a dataset's batch writes) are not kept.
-constexpr int kMaxKeptBinds = 256;
 QAtomicInt g_connectionCounter;
 // Bumped whenever a connection of this process may have changed the schema.
 QAtomicInt g_schemaGeneration;
@@ -248,12 +246,12 @@ void Connection::query(const QString& sql, const QVariantList& binds,
     refreshSchemaCache();
     followSchemaOfOthers(sql);
     // Held here, so a nested call that empties the cache leaves this one alive.
-    std::shared_ptr<Statement> st = statements_.value(sql);
+    std::shared_ptr<Statement> st = statements_.find(sql, int(binds.size()));
     bool reused = st && !st->busy;
     // The embedded driver sizes a row by the columns a statement had when it last ran: a kept
     // "select *" runs only on the schema it was prepared on.
     if (!reused)
-        st = prepareStatement(sql, !st && binds.size() <= kMaxKeptBinds && keepable(sql));
+        st = prepareStatement(sql, int(binds.size()), !st && keepable(sql));
     struct Release {
         std::shared_ptr<Statement>& st;
         ~Release() {
@@ -271,14 +269,14 @@ void Connection::query(const QString& sql, const QVariantList& binds,
         const QString text = errorText(st->query.lastError());
         // A plan the server no longer accepts (another program changed its tables) is prepared
         // again; outside a transaction the server's statement is tried once more at once.
-        if (statements_.value(sql) == st)
-            statements_.remove(sql);
+        if (statements_.find(sql, int(binds.size())) == st)
+            statements_.remove(sql, int(binds.size()));
         if (!reused || depth_ > 0 || params_.dbType != Dialect::Server)
             throw DbError(text);
         reused = false;
         st->query.finish();
         st->busy = false;
-        st = prepareStatement(sql, true);
+        st = prepareStatement(sql, int(binds.size()), true);
         st->busy = true;
     }
     fn(st->query);
@@ -319,18 +317,14 @@ void Connection::followSchemaOfOthers(const QString& sql) {
     schemaVersionSeen_ = version;
 }
 
-std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql, bool keep) {
+std::shared_ptr<Connection::Statement> Connection::prepareStatement(const QString& sql, int binds,
+                                                                    bool keep) {
     auto st = std::make_shared<Statement>(Statement{QSqlQuery(database())});
     st->query.setForwardOnly(true);
     if (!st->query.prepare(sql))
         throw DbError(errorText(st->query.lastError()));
-    // Texts built with literals would grow the cache without bound.
-    constexpr int kMaxStatements = 256;
-    if (keep) {
-        if (statements_.size() >= kMaxStatements)
-            statements_.clear();
-        statements_.insert(sql, st);
-    }
+    if (keep)
+        statements_.keep(sql, binds, st);
     return st;
 }
 
@@ -347,20 +341,16 @@ int Connection::write(const QString& sql, const QVariantList& binds) {
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
     refreshSchemaCache();
-    std::shared_ptr<NativeStatement> st = nativeStatements_.value(sql);
+    const int n = int(binds.size());
+    std::shared_ptr<NativeStatement> st = nativeStatements_.find(sql, n);
     if (!st) {
         st = NativeStatement::prepare(*this, sql);
-        if (binds.size() <= kMaxKeptBinds) {
-            constexpr int kMaxStatements = 256;
-            if (nativeStatements_.size() >= kMaxStatements)
-                nativeStatements_.clear();
-            nativeStatements_.insert(sql, st);
-        }
+        nativeStatements_.keep(sql, n, st);
     }
     try {
         return st->exec(binds);
     } catch (const DbError&) {
-        nativeStatements_.remove(sql);
+        nativeStatements_.remove(sql, n);
         throw;
     }
 }
@@ -447,6 +437,8 @@ void Connection::finishTransaction(bool committed) {
     if (schemaChangedInTransaction_ && !committed)
         g_schemaGeneration.fetchAndAddRelaxed(1);
     schemaChangedInTransaction_ = false;
+    statements_.large.clear();
+    nativeStatements_.large.clear();
     std::vector<std::function<void(bool)>> done;
     done.swap(atEnd_);
     for (auto& fn : done)

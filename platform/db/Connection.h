@@ -66,7 +66,7 @@ public:
     int run(const QString& sql, const QVariantList& binds = {});
     // Runs a write kept prepared on this connection like run(), through the engine's own handle
     // on the embedded engine (its binding costs far less than the driver's): the batch writes
-    // of datasets. A statement with very many values is not kept. Throws DbError.
+    // of datasets. Throws DbError.
     int write(const QString& sql, const QVariantList& binds);
     // Runs a statement and swallows any error; returns whether it succeeded.
     bool tryExec(const QString& sql, QString* error = nullptr);
@@ -155,14 +155,36 @@ private:
         QSqlQuery query;
         bool busy = false;
     };
-    mutable QHash<QString, std::shared_ptr<Statement>> statements_;
-    mutable QHash<QString, std::shared_ptr<NativeStatement>> nativeStatements_;
+    // Prepared statements by text. Texts built with literals would grow it without bound, and
+    // statements with very many values (batch writes, repeated only within one save) take much
+    // memory each: those are kept apart, and only until the transaction ends.
+    template <class T> struct KeptStatements {
+        static constexpr int kLargeBinds = 256;
+        QHash<QString, std::shared_ptr<T>> small, large;
+        QHash<QString, std::shared_ptr<T>>& of(int binds) {
+            return binds > kLargeBinds ? large : small;
+        }
+        std::shared_ptr<T> find(const QString& sql, int binds) { return of(binds).value(sql); }
+        void keep(const QString& sql, int binds, const std::shared_ptr<T>& st) {
+            auto& cache = of(binds);
+            if (cache.size() >= (binds > kLargeBinds ? 64 : 256))
+                cache.clear();
+            cache.insert(sql, st);
+        }
+        void remove(const QString& sql, int binds) { of(binds).remove(sql); }
+        void clear() {
+            small.clear();
+            large.clear();
+        }
+    };
+    mutable KeptStatements<Statement> statements_;
+    mutable KeptStatements<NativeStatement> nativeStatements_;
     // Before a "select *" on the embedded engine: catches up with a schema change of another
     // program.
     void followSchemaOfOthers(const QString& sql);
     sqlite3_stmt* schemaVersionStmt_ = nullptr;
     int schemaVersionSeen_ = -1;
-    std::shared_ptr<Statement> prepareStatement(const QString& sql, bool keep);
+    std::shared_ptr<Statement> prepareStatement(const QString& sql, int binds, bool keep);
     bool keepable(const QString& sql) const;
     void schemaChanged();
     void refreshSchemaCache() const;
