@@ -56,13 +56,18 @@ public:
         reader_ = std::thread([this, waitMs] {
             QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < waitMs) {
+            auto sample = [this] {
                 termios t{};
                 if (tcgetattr(near_, &t) == 0)
                     speeds_.insert(cfgetospeed(&t));
-            }
+            };
+            while (clock.elapsed() < waitMs)
+                sample();
             char buffer[4096];
+            // Sampled on while the sent bytes drain: on a loaded machine the sender may open
+            // the line only after the wait.
             while (clock.elapsed() < waitMs + 3000 && received_.size() < filled_ + 5) {
+                sample();
                 pollfd p{master_, POLLIN, 0};
                 if (poll(&p, 1, 50) > 0) {
                     const ssize_t n = ::read(master_, buffer, sizeof buffer);
