@@ -222,8 +222,9 @@ TEST_F(SerialReaderTest, ReadsTheSwipedTrackAndRefusesAFailedOrMissingAnswer) {
         EXPECT_EQ(request, SerialCardReader::readRequest()) << c.reply;
         EXPECT_EQ(ok, c.number != nullptr) << c.reply;
         EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.reply;
-        if (!c.number)
+        if (!c.number) {
             EXPECT_EQ(reader.failure().text, QStringLiteral("读取会员卡号失败！"));
+        }
     }
 }
 

@@ -55,8 +55,9 @@ TEST(MemberBirthday, LunarDaysFollowTheMonthLengthsOfTheirYear) {
     auto text = [&](int m) {
         return year + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) + "30";
     };
-    if (LunarCalendar::leapMonth(2023) != shortMonth)
+    if (LunarCalendar::leapMonth(2023) != shortMonth) {
         EXPECT_FALSE(MemberBirthday::parse(text(shortMonth)).isValid());
+    }
     EXPECT_TRUE(MemberBirthday::parse(text(longMonth)).isValid());
 }
 

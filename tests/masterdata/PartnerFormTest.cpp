@@ -53,8 +53,9 @@ protected:
             f.RB[kind - 1]->setChecked(true);
             f.RB1Click();
         }
-        if (!category.isEmpty())
+        if (!category.isEmpty()) {
             ASSERT_TRUE(f.selectCategory(category)) << category.toStdString();
+        }
     }
     QString field(TFormZL_WLDW& f, const char* name) {
         return f.query().asString(QLatin1String(name));

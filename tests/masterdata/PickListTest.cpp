@@ -258,8 +258,9 @@ TEST_P(PickListTest, TheStockListFollowsNegativeStockBillKindAndPriceColumn) {
         QStringList list = {QStringLiteral("D9"), QString(), QLatin1String(kind)};
         std::unique_ptr<TFormChoiceSP_KC> f(TFormChoiceSP_KC::CreateWithList(nullptr, list));
         EXPECT_EQ(f->query().recordCount(), *kind ? 3 : 0);
-        if (*kind)
+        if (*kind) {
             EXPECT_TRUE(f->query().isNull(QStringLiteral("SL")));
+        }
     }
     // "CBJJ" shows the retail price; a sale without POS_SEE_KCSL hides the quantity.
     operatorWith(QStringLiteral("'SEE_CB'"));

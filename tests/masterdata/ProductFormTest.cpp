@@ -40,8 +40,9 @@ protected:
     // Opens the window and selects the category of key.
     void open(TFormZL_SP& f, const QString& key = {}) {
         f.FormCreate();
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             ASSERT_TRUE(selectNode(f, key, &TFormZL_SP::tv_lbClick)) << key.toStdString();
+        }
     }
     QString field(TFormZL_SP& f, const char* name) {
         return f.query().asString(QLatin1String(name));

@@ -111,8 +111,9 @@ TEST(DefinitionCheckTest, SplitSharesAreFilledAndMustTotal100) {
     for (const auto& c : cases) {
         const DefinitionFinding f = CheckDefinitionLines(c.lines, true);
         EXPECT_EQ(f.passed(), c.passes) << c.what;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(f.message, QStringLiteral("[分摊成本比例]的合计不等于100！")) << c.what;
+        }
         ASSERT_EQ(f.shares.size(), c.shares.size()) << c.what;
         for (int i = 0; i < c.shares.size(); ++i)
             EXPECT_DOUBLE_EQ(f.shares[i], c.shares[i]) << c.what << " row " << i;

@@ -116,7 +116,8 @@ TEST(DateFormats, StoredTextsReadAsDateTimes) {
     for (const auto& c : cases) {
         const QDateTime got = DateFormats::fromDbValue(QString::fromLatin1(c.text));
         EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.text;
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_EQ(got, c.expected) << c.text;
+        }
     }
 }

@@ -28,8 +28,9 @@ protected:
 TEST_P(DialectTest, QuotedLiteralsKeepBackslashesWhateverTheDatabaseDefault) {
     turnOffStandardStringsByDefault(conn);
     const QString standard = conn.dialect().literalsAreStandard();
-    if (!standard.isEmpty())
+    if (!standard.isEmpty()) {
         EXPECT_EQ(conn.scalar(standard).toString(), QStringLiteral("on"));
+    }
     for (const char* t : {"zzz\\') OR 1=1 --", "a\\", "\\\\'", "'\\'", "\\n"}) {
         const QString text = QString::fromLatin1(t);
         EXPECT_EQ(conn.scalar(QStringLiteral("select ") + sqlQuote(text)).toString(), text);

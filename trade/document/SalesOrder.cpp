@@ -18,8 +18,8 @@ void setIfChanged(Dataset& ds, const QString& field, double value) {
 }
 
 // The products of the order's and the replenishment bill's look-up, in LB, BM order.
-void openProducts(Connection& conn, Dataset& rows, const QString& code, int mode,
-                  const QString& store, bool withStock) {
+void openProducts(Dataset& rows, const QString& code, int mode, const QString& store,
+                  bool withStock) {
     const QString head =
         withStock ? QStringLiteral("select P.*,(select sum(K.KCSL) from KC_KCDTB K where "
                                    "K.SPBM=P.BM and K.BMBM=?) as KCSL from BM_SP P")
@@ -76,7 +76,7 @@ void SalesOrder::applyPriceKind(const Dataset& partner) {
 }
 
 void SalesOrder::findProducts(Dataset& rows, const QString& code, int mode) {
-    openProducts(connection(), rows, code, mode, storeCode, true);
+    openProducts(rows, code, mode, storeCode, true);
 }
 
 void SalesOrder::fillLineFromProduct(const Dataset& product) {
@@ -267,7 +267,7 @@ void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
 }
 
 void ReplenishmentBill::findProducts(Dataset& rows, const QString& code, int mode) {
-    openProducts(connection(), rows, code, mode, storeCode, false);
+    openProducts(rows, code, mode, storeCode, false);
 }
 
 void ReplenishmentBill::fillLineFromProduct(const Dataset& product) {

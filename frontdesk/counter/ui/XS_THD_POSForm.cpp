@@ -26,10 +26,6 @@ const QString kTip = QStringLiteral("提示：");
 const QString kSettings = QStringLiteral("XTD_POS");
 const QString kPos = QStringLiteral("POS");
 
-void warn(QWidget* owner, const QString& text) {
-    MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
-}
-
 void readOnlyBox(QLineEdit* box) {
     box->setReadOnly(true);
     box->setEnabled(false);
