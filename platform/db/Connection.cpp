@@ -248,8 +248,6 @@ void Connection::query(const QString& sql, const QVariantList& binds,
     // Held here, so a nested call that empties the cache leaves this one alive.
     std::shared_ptr<Statement> st = statements_.find(sql, int(binds.size()));
     bool reused = st && !st->busy;
-    // The embedded driver sizes a row by the columns a statement had when it last ran: a kept
-    // "select *" runs only on the schema it was prepared on.
     if (!reused)
         st = prepareStatement(sql, int(binds.size()), !st && keepable(sql));
     struct Release {

@@ -57,9 +57,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // Runs a statement and hands its result to fn before it is finished. A statement with bound
     // values is prepared once per text and kept for the next call (until the schema changes or
-    // the connection closes; on the embedded engine only writes and reads that name their
-    // columns); a failed one is prepared
-    // again next time. Throws DbError.
+    // the connection closes; on the embedded engine not a "returning" write); a failed one is
+    // prepared again next time. Throws DbError.
     void query(const QString& sql, const QVariantList& binds,
                const std::function<void(QSqlQuery&)>& fn);
     // Runs a write the same way and returns the number of rows it touched.

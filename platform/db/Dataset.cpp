@@ -607,10 +607,6 @@ void Dataset::resolveKeys() {
         resolvedKeys_ = info.primaryKey;
 }
 
-int Dataset::runPrepared(const QString& sql, const QVariantList& binds) {
-    return conn_->write(sql, binds);
-}
-
 namespace {
 
 // How a column of a row takes part in a write: its original value compared ('v'), tested for
@@ -657,9 +653,9 @@ void Dataset::deleteRow(const Row& row) {
     }
     if (whereParts.isEmpty())
         throw DbError(QStringLiteral("无法定位要删除的记录"));
-    const int n = runPrepared(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                  .arg(updateTable(), whereParts.join(QStringLiteral(" AND "))),
-                              binds);
+    const int n = conn_->write(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                   .arg(updateTable(), whereParts.join(QStringLiteral(" AND "))),
+                               binds);
     if (n != 1)
         throw DbError(QStringLiteral("记录已被其他用户修改或删除，不能删除"));
 }
@@ -726,7 +722,7 @@ void Dataset::updateRows(const QByteArray& shape, const QVector<const Row*>& row
                 binds << r->original[baseIndex_[k]];
     }
     // Each row of v matches its row of the table only while nobody changed that row.
-    if (runPrepared(sql, binds) != rows.size())
+    if (conn_->write(sql, binds) != rows.size())
         throw DbError(QStringLiteral("记录已被其他用户修改，请刷新后再保存"));
 }
 
@@ -761,9 +757,10 @@ void Dataset::insertRows(const QByteArray& shape, const QVector<const Row*>& row
         for (int k = 0; k < shape.size(); ++k)
             if (shape[k] == '1')
                 binds << r->values[baseIndex_[k]];
-    runPrepared(QStringLiteral("INSERT INTO %1(%2) VALUES %3")
-                    .arg(updateTable(), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-                binds);
+    conn_->write(
+        QStringLiteral("INSERT INTO %1(%2) VALUES %3")
+            .arg(updateTable(), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+        binds);
 }
 
 void Dataset::writePending() {

@@ -201,7 +201,6 @@ private:
     QByteArray insertShape(const Row& row) const;
     void insertRows(const QByteArray& shape, const QVector<const Row*>& rows);
     QString boundValue(int column) const;
-    int runPrepared(const QString& sql, const QVariantList& binds);
     bool rowVisible(int raw) const;
 
     Connection* conn_ = nullptr;

@@ -37,19 +37,14 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
     };
     const QString create = QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
                                           "values(?,?,0,0,0) on conflict do nothing");
-    if (conn.holdsWriteLock()) {
-        read();
-        if (row.isEmpty()) {
-            conn.run(create, key);
-            read();
-        }
-    } else {
-        const int touched =
-            conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key);
-        if (touched <= 0)
-            conn.run(create, key);
-        // The row is locked: it is read and written with plain statements, no change can come
-        // between them.
+    if (!conn.holdsWriteLock() &&
+        conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key) <= 0)
+        conn.run(create, key);
+    // The row is locked: it is read and written with plain statements, no change can come
+    // between them.
+    read();
+    if (row.isEmpty()) {
+        conn.run(create, key);
         read();
     }
     if (row.isEmpty())
