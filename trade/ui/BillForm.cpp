@@ -4,6 +4,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
+#include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/BillReport.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -49,6 +50,15 @@ QString headerText(const Dataset& h, const QString& field) {
 
 void ShowBillError(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
+}
+
+void DeclareProductColumns(DBGrid* grid, bool codeEditable, int attributes) {
+    grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
+    grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, codeEditable);
+    grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
+    for (int i = 1; i <= attributes; ++i)
+        grid->addColumn(QStringLiteral("SX0%1").arg(i), attributeTitle(i), 60, false);
+    grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
 }
 
 TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,

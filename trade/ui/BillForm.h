@@ -261,6 +261,11 @@ private:
 // Shows a failure of a handler's work, owned by the window.
 void ShowBillError(QWidget* owner, const QString& text);
 
+// The first line columns of a bill of goods: number, product code and name, the first
+// attributes (SX01...) under the account set's captions, unit. Inside the caller's
+// beginUpdate/endUpdate.
+void DeclareProductColumns(DBGrid* grid, bool codeEditable, int attributes = 2);
+
 template <class Fn> void TBillForm::guarded(Fn&& fn) {
     try {
         fn();

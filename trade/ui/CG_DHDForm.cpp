@@ -158,14 +158,7 @@ TFormCG_DHD::~TFormCG_DHD() = default;
 
 void TFormCG_DHD::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
-    grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
-    grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
-    grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    grid->addColumn(QStringLiteral("SX01"),
-                    AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
-    grid->addColumn(QStringLiteral("SX02"),
-                    AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
-    grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
+    DeclareProductColumns(grid, true);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("YJ"), QStringLiteral("原价"), 60, true);
     grid->addColumn(QStringLiteral("ZK"), QStringLiteral("折扣(%)"), 50, true);

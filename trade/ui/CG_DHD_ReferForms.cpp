@@ -1,6 +1,7 @@
 #include "trade/ui/CG_DHD_ReferForms.h"
 
 #include "platform/ui/qt/DBGrid.h"
+#include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 
@@ -16,10 +17,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("DHD");
-
-QString attr(const QString& label, int n) {
-    return label.isEmpty() ? QStringLiteral("属性%1").arg(n) : label;
-}
 
 } // namespace
 
@@ -87,10 +84,8 @@ void TOrderSuggestionForm::buildColumns() {
     DBGridEh1->clearColumns();
     DBGridEh1->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, false);
     DBGridEh1->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
-    for (int i = 0; i < 4; ++i)
-        DBGridEh1->addColumn(QStringLiteral("SX0%1").arg(i + 1), attr(*labels[i], i + 1), 60,
-                             false);
+    for (int i = 1; i <= 4; ++i)
+        DBGridEh1->addColumn(QStringLiteral("SX0%1").arg(i), attributeTitle(i), 60, false);
     DBGridEh1->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
     declareColumns(DBGridEh1);
     DBGridEh1->addColumn(QStringLiteral("DHSL"), QStringLiteral("建议订货|数量"), 70, false);

@@ -118,15 +118,7 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
 }
 
 void TPurchaseBillForm::declareCommonColumns(DBGrid* grid) {
-    grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
-    grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
-    grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
-    for (int i = 0; i < 4; ++i)
-        grid->addColumn(QStringLiteral("SX0%1").arg(i + 1),
-                        labels[i]->isEmpty() ? QStringLiteral("属性%1").arg(i + 1) : *labels[i], 60,
-                        false);
-    grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
+    DeclareProductColumns(grid, true, 4);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("YJ"), QStringLiteral("原价"), 60, true);
     grid->addColumn(QStringLiteral("ZK"), QStringLiteral("折扣(%)"), 50, true);

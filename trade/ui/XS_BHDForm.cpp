@@ -54,15 +54,7 @@ void TFormXS_BHD::openNumber(const QString& number) {
 
 void TFormXS_BHD::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
-    grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
-    grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, true);
-    grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4};
-    for (int i = 0; i < 4; ++i)
-        grid->addColumn(QStringLiteral("SX0%1").arg(i + 1),
-                        labels[i]->isEmpty() ? QStringLiteral("属性%1").arg(i + 1) : *labels[i], 60,
-                        false);
-    grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
+    DeclareProductColumns(grid, true, 4);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, true);
     grid->addColumn(QStringLiteral("DJ"), QStringLiteral("零售价"), 60, true);
     grid->addColumn(QStringLiteral("JE"), QStringLiteral("金额"), 70, true);

@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
+#include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "trade/ui/BillChoosers.h"
@@ -22,10 +23,6 @@ const QString kTip = QStringLiteral("提示：");
 
 void tell(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
-}
-
-QString attrCaption(const QString& label, int n) {
-    return (label.isEmpty() ? QStringLiteral("属性%1").arg(n) : label) + QStringLiteral("：");
 }
 
 } // namespace
@@ -68,9 +65,9 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
     DBEdit_SL->setObjectName(QStringLiteral("DBEdit_SL"));
     DBEdit_SL->setProperty("Tag", 9);
     g->addWidget(DBEdit_SL, 3, 5);
-    const QString* labels[] = {&AttrLabel1, &AttrLabel2, &AttrLabel3};
     for (int i = 0; i < 3; ++i) {
-        g->addWidget(new QLabel(attrCaption(*labels[i], i + 1), this), 4, i * 2, Qt::AlignRight);
+        g->addWidget(new QLabel(attributeTitle(i + 1) + QStringLiteral("："), this), 4, i * 2,
+                     Qt::AlignRight);
         DBText_SX[i] = new QLabel(this);
         DBText_SX[i]->setObjectName(QStringLiteral("DBText_SX0%1").arg(i + 1));
         g->addWidget(DBText_SX[i], 4, i * 2 + 1);
@@ -157,14 +154,7 @@ void TFormKC_CLD_POS::FormCreate() {
 
 void TFormKC_CLD_POS::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
-    grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 36, false);
-    grid->addColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码"), 100, false);
-    grid->addColumn(QStringLiteral("SPMC"), QStringLiteral("商品名称"), 140, false);
-    grid->addColumn(QStringLiteral("SX01"),
-                    AttrLabel1.isEmpty() ? QStringLiteral("属性1") : AttrLabel1, 60, false);
-    grid->addColumn(QStringLiteral("SX02"),
-                    AttrLabel2.isEmpty() ? QStringLiteral("属性2") : AttrLabel2, 60, false);
-    grid->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40, false);
+    DeclareProductColumns(grid, false);
     grid->addColumn(QStringLiteral("SL"), QStringLiteral("数量"), 60, false);
     grid->addColumn(QStringLiteral("DJ"), QStringLiteral("单价"), 60, true);
     grid->addColumn(QStringLiteral("JE"), QStringLiteral("金额"), 70, true);
