@@ -1,5 +1,6 @@
 #include "frontdesk/ui/MemberForms.h"
 
+#include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/DJQForms.h"
 #include "frontdesk/ui/HYForm.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
+#include "trade/document/SaleNotice.h"
 
 #include <memory>
 
@@ -33,9 +35,20 @@ void runAndFree(QDialog* dialog) {
     Prompt::instance().runModal(dialog);
 }
 
+// The member's notice after an audited sale goes out through the gateway client.
+class GatewaySaleNotice : public SaleNotice {
+public:
+    void SendSaleSMS(const Dataset& partner, const QString& cardNumber, double amount,
+                     double points) override {
+        ::SendSaleSMS(partner, cardNumber, amount, points);
+    }
+};
+
 } // namespace
 
 void RegisterMemberForms() {
+    static GatewaySaleNotice saleNotice;
+    SaleNotice::install(&saleNotice);
     FormRegistry& registry = FormRegistry::instance();
     registry.registerChild(QStringLiteral("FZ_HY"),
                            [](QWidget* owner) { return new TFormHY(owner); });

@@ -1,10 +1,12 @@
 #include "frontdesk/ui/SendSMSForms.h"
 #include "frontdesk/sms/SMS.h"
+#include "frontdesk/ui/MemberForms.h"
 #include "platform/core/IniFile.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/security/SecretStore.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
+#include "trade/document/SaleNotice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -239,6 +241,25 @@ TEST_P(SendSMSFormsTest, SettingsDialogProposesTemplatesAndSealsThePassword) {
     EXPECT_EQ(IniDefault->readString("SMS", "SendWay2"), "2");
     EXPECT_EQ(IniDefault->readString("SMS", "Content2"),
               QStringLiteral("谢谢[会员姓名][会员卡号]"));
+}
+
+// The sales bill and the counter sale reach the member through the notice the program installs.
+TEST_P(SendSMSFormsTest, TheInstalledSaleNoticeSendsTheSaleTemplate) {
+    partner("M1", 3, 0, "13912345678", "");
+    IniDefault->writeString("SMS", "UserId", "C01");
+    IniDefault->writeString("SMS", "Pwd", SecretStore::encrypt("pw"));
+    IniDefault->writeString("SMS", "ProviderType", "0");
+    IniDefault->writeString("SMS", kGatewayKeyA, gateway.base());
+    IniDefault->writeString("SMS", "SendWay2", "1");
+    IniDefault->writeString("SMS", "Content2", "[消费金额]/[本次积分]");
+    gateway.answer("1:ok");
+    RegisterMemberForms();
+    Dataset member(&db());
+    member.open("select * from BM_WLDW where BM='M1'");
+    SaleNotice::instance().SendSaleSMS(member, "C1", 120.5, 12);
+    SaleNotice::install(nullptr);
+    ASSERT_EQ(gateway.requests.size(), 1);
+    EXPECT_TRUE(gateway.requests[0].target.contains("13912345678"));
 }
 
 FRONTDESK_ENGINES(SendSMSFormsTest);
