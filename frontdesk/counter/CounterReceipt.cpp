@@ -31,7 +31,7 @@ bool CounterReceipt::startForSale(const QString& billNo, const QString& saleNo) 
     sale.open(QStringLiteral("select * from XSD_ZB where ID=?"), {saleNo});
     if (sale.isEmpty())
         return false;
-    load(billNo);
+    // Only new receipts: nothing stored under the number is read into this one.
     startNew(billNo);
     const double open = money(sale.asFloat(QStringLiteral("WJS")));
     SQL_ZB.setValue(QStringLiteral("ZJE"), open);

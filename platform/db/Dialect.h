@@ -71,6 +71,9 @@ public:
     // the caller's transaction: a select ... FOR UPDATE on the server; on the embedded engine a
     // write that takes the database's write lock before anything is read.
     virtual QString lockRow(const QString& table, const QString& keyField) const = 0;
+    // Run first in a transaction whose reads must all see the database at one moment (a bill's
+    // header, lines and settlement lines); empty where every transaction already reads so.
+    virtual QString consistentRead() const { return QString(); }
 
     // Column types of the data dictionary.
     virtual QString identityColumnType() const = 0;

@@ -468,10 +468,13 @@ void TBillForm::Edit_IDExit() {
     if (!numberEdited_)
         return;
     numberEdited_ = false;
-    const QString number = Edit_ID->text().trimmed();
+    openNumber(Edit_ID->text().trimmed(), false);
+}
+
+void TBillForm::openNumber(const QString& number, bool blank) {
     if (number.isEmpty() || TFormDM::DenyBill(kind(), QStringLiteral("See")))
         return;
-    const bool found = doc_->load(number);
+    const bool found = !blank && doc_->load(number);
     if (found) {
         if (doc_->SQL_ZB.asString(QStringLiteral("ZDR")) != OperatorName &&
             TFormDM::DenyOther(this, QStringLiteral("SEE_ALL_DJ"))) {
@@ -519,7 +522,10 @@ void TBillForm::tbADDClick() {
     setNumberBox(QString());
     Edit_IDChange();
     setNumberBox(number);
-    Edit_IDExit();
+    // Always a blank bill, even when another workstation has stored the proposal meanwhile:
+    // the save moves it to the next free number.
+    numberEdited_ = false;
+    openNumber(number, true);
 }
 
 void TBillForm::UpdateAuditState() {

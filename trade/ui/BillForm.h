@@ -245,6 +245,9 @@ private:
     void stepBill(const QString& direction);
     QString comboCode(QComboBox* combo) const;
     void selectCombo(QComboBox* combo, const QString& code);
+    // Opens the bill stored under number, or starts a new one; blank: a new one whatever is
+    // stored.
+    void openNumber(const QString& number, bool blank);
 
     std::unique_ptr<BusinessDocument> doc_;
     QString storeCode_;
