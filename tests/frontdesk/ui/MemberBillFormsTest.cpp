@@ -260,6 +260,10 @@ TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesT
     std::unique_ptr<BillDialog> dialog(TFormHY_DFD::CreateForMember(nullptr, "M1"));
     auto* f = static_cast<TFormHY_DFD*>(dialog->form());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("兑现积分单"));
+    // No settlement: neither the method box nor its caption.
+    for (QLabel* l : f->findChildren<QLabel*>())
+        EXPECT_TRUE(l->text() != QStringLiteral("结算方式") || l->isHidden());
+    EXPECT_TRUE(f->DBLookupComboboxEh_JSFS->isHidden());
     ASSERT_EQ(f->SQL_ZB().asString("DWBM"), "M1");
     EXPECT_TRUE(f->Label_Balance->text().contains(QStringLiteral("剩余积分：500")))
         << f->Label_Balance->text().toStdString();
