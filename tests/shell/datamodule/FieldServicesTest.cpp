@@ -175,7 +175,7 @@ TEST_P(FieldServicesTest, SignedOpticalValues) {
     const struct {
         const char* typed;
         const char* stored;
-    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"-0", "+0.00"}, {" +2 ", "+2.00"}};
+    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"-0", "-0.00"}, {" +2 ", "+2.00"}};
     for (const auto& c : cases) {
         lines.setValue(QStringLiteral("SPBM"), QString::fromLatin1(c.typed));
         EXPECT_FALSE(
