@@ -450,8 +450,9 @@ TEST_P(UpgradeTest, SettlementLinesWithoutAKindTakeTheirMethodsKind) {
     for (const auto& c : cases) {
         const QVariant stored = db().scalar(QLatin1String(c.sql));
         EXPECT_EQ(stored.isNull(), c.kind.isNull()) << c.sql;
-        if (!c.kind.isNull())
+        if (!c.kind.isNull()) {
             EXPECT_EQ(stored.toInt(), c.kind.toInt()) << c.sql;
+        }
     }
 }
 
