@@ -527,7 +527,8 @@ void TFormSetupQX::tbSaveClick() {
     lists_ = lists;
     if (groupMode_)
         groupLists_ = lists;
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示"), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示："),
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormSetupQX::btUpdateGroupClick() {
@@ -539,7 +540,8 @@ void TFormSetupQX::btUpdateGroupClick() {
         reportError(e);
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示"), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示："),
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormSetupQX::tbQXZClick() {

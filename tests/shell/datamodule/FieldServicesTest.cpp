@@ -118,7 +118,9 @@ TEST_P(FieldServicesTest, DecimalTextRespectsTheDigitLimits) {
         if (!c.message.isEmpty()) {
             ASSERT_EQ(prompt.count(), 1) << c.text;
             EXPECT_EQ(prompt.last().text, c.message.arg(QStringLiteral("单价"), text));
-            EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
+            // A refusal as every input check gives it: the caption with its colon, a warning.
+            EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+            EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
         } else {
             EXPECT_EQ(prompt.count(), 0) << c.text;
         }

@@ -153,7 +153,8 @@ TEST_P(SetupQXFormTest, AnEmployeesPagesAreEditedAndSaved) {
     f.gridOther->item(0, 0)->setCheckState(Qt::Checked);
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Information);
     EXPECT_EQ(stored("BM_YG", "004", "QX_CD"), QStringLiteral("'XT_Option','POS','QT_XS'"));
     EXPECT_EQ(stored("BM_YG", "004", "QX_DJ"),
               QStringLiteral("'XSD1','XSD2','XSD4','XSD5','XSD6','XSD7'"));
