@@ -132,8 +132,10 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->beginUpdate();
     DBGridEh1->addColumn(QStringLiteral("CARD"), QStringLiteral("卡号"), 140);
-    DBGridEh1->addColumn(QStringLiteral("FKRQ"), QStringLiteral("发卡日期"), 90);
-    DBGridEh1->addColumn(QStringLiteral("YXQZ"), QStringLiteral("有效期至"), 90);
+    // Dates without their time, so the columns show them whole.
+    for (const auto& [field, title] : {std::pair{"FKRQ", "发卡日期"}, {"YXQZ", "有效期至"}})
+        DBGridEh1->column(DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90))
+            .displayFormat = QStringLiteral("YYYY-MM-DD");
     const int state = DBGridEh1->addColumn(QStringLiteral("STATE"), QStringLiteral("状态"), 60);
     for (const char* s : {"在用", "挂失", "停用"})
         DBGridEh1->column(state).lookup.append({QString::fromUtf8(s), QString::fromUtf8(s)});

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -106,7 +107,10 @@ TEST_P(CardFormsTest, PrintGivesEachCardItsPageWithTheChosenLevel) {
 
 TEST_P(CardFormsTest, ASecondCardIsIssuedFromTheKeyboardAndTheNavigator) {
     exec("update BM_WLDW set LB='302' where BM='M2'");
+    exec("update HY_CARD set FKRQ=? where CARD='C2'", {QDateTime(ServerDate, QTime(9, 30))});
     TFormHY_Card_Sale f(nullptr, "M2");
+    // Dates show whole, without their time.
+    EXPECT_EQ(f.DBGridEh1->cellText(0, 1), ServerDate.toString("yyyy-MM-dd"));
     f.show();
     QApplication::setActiveWindow(&f);
     ASSERT_EQ(f.SQL_CARD.recordCount(), 1);
