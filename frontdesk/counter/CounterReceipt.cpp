@@ -56,9 +56,6 @@ void CounterReceipt::chooseMethod(const Dataset& method) {
     SQL_ZB.setValue(QStringLiteral("JSFSMC"), method.value(QStringLiteral("MC")));
     SQL_ZB.post();
     mirrorSettlementMethod(method, SQL_ZB.asFloat(QStringLiteral("ZJE")));
-    SQL_JS.edit();
-    SQL_JS.setValue(QStringLiteral("LX"), method.value(QStringLiteral("LX")));
-    SQL_JS.post();
 }
 
 QString CounterReceipt::check() const {

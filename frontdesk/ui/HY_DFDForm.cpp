@@ -18,8 +18,10 @@ TFormHY_DFD::TFormHY_DFD(QWidget* owner)
     setObjectName(QStringLiteral("FormHY_DFD"));
     setWindowTitle(QStringLiteral("兑现积分单"));
     PrepareMemberBill(this);
-    // No settlement: the method box stays empty and hidden.
+    // No settlement: the method box stays empty and hidden, and so does its caption.
     DBLookupComboboxEh_JSFS->hide();
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("lbJSFS")))
+        caption->hide();
     DBEdit_DXJF = addHeaderNumberEdit(QStringLiteral("DBEdit_DXJF"), QStringLiteral("DXJF"),
                                       QStringLiteral("兑现积分"), 3, 0);
     headerLayout()->addWidget(new QLabel(QStringLiteral("兑现内容"), this), 3, 2,

@@ -900,7 +900,7 @@ void TFormSendSMS::btSaveClick() {
         return;
     }
     BulkSMS::SavePhrase(db(), text, OperatorName);
-    Prompt::instance().message(this, QStringLiteral("保存成功!"), kPlainTip,
+    Prompt::instance().message(this, QStringLiteral("保存成功!"), kTip,
                                MB::OK | MB::ICONINFORMATION);
 }
 

@@ -2306,7 +2306,12 @@ update GG_TB_MX set KD=100 where MC='KMQC' and KD<100 and TableName in ('BM_JSFS
 [ZT]
 update TB_MX set KD=100 where MC='KMQC' and KD<100 and TableName in ('BM_JSFS','DHD_JS','RKD_JS','THD_JS','XDD_JS','XSD_JS','XTD_JS')
 [DB]
--- a zero power has one stored form, "+0.00" (the summary and short code carry it too)
-update BM_SP set SX03=replace(SX03,'-0.00/','+0.00/'), JP=replace(JP,'-0.00/','+0.00/') where SX03 like '%-0.00/%'
-update BM_SP set QGD='+0.00' where QGD='-0.00'
-update BM_SP set SGD='+0.00' where SGD='-0.00'
+-- every settlement line carries its method's kind (the shift handover finds cash by LX=0)
+update CZD_JS set LX=(select M.LX from BM_JSFS M where M.BM=CZD_JS.BM) where LX is null
+update DHD_JS set LX=(select M.LX from BM_JSFS M where M.BM=DHD_JS.BM) where LX is null
+update RKD_JS set LX=(select M.LX from BM_JSFS M where M.BM=RKD_JS.BM) where LX is null
+update SKD_JS set LX=(select M.LX from BM_JSFS M where M.BM=SKD_JS.BM) where LX is null
+update THD_JS set LX=(select M.LX from BM_JSFS M where M.BM=THD_JS.BM) where LX is null
+update XDD_JS set LX=(select M.LX from BM_JSFS M where M.BM=XDD_JS.BM) where LX is null
+update XSD_JS set LX=(select M.LX from BM_JSFS M where M.BM=XSD_JS.BM) where LX is null
+update XTD_JS set LX=(select M.LX from BM_JSFS M where M.BM=XTD_JS.BM) where LX is null

@@ -125,6 +125,31 @@ TEST_F(DBGridTest, FooterSumsFollowTheDataAndFrozenColumnsStayLeft) {
     EXPECT_FALSE(frozen->isVisible());
 }
 
+TEST_F(DBGridTest, FrozenColumnsAreLaidOutBeforeTheWindowShows) {
+    // A window builds its grids before it is shown, and a shown window may not lay them out
+    // again: the frozen columns must already cover exactly their columns beside the row header.
+    QWidget window;
+    auto* hidden = new DBGrid(&window);
+    hidden->resize(600, 300);
+    hidden->beginUpdate();
+    for (const char* f : {"BM", "DJ", "FLAG", "K", "RQ"})
+        hidden->addColumn(QLatin1String(f), QLatin1String(f), 70);
+    hidden->column(0).width = 40;
+    hidden->endUpdate();
+    hidden->setFrozenColumns(2);
+    hidden->setDataset(&ds);
+    QApplication::processEvents();
+    auto* frozen = hidden->findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_FALSE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().width(), 40 + 70);
+    EXPECT_EQ(frozen->geometry().left(), hidden->viewport()->geometry().left());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(frozen->geometry().left(), hidden->frameWidth() + hidden->verticalHeader()->width());
+    EXPECT_EQ(frozen->geometry().width(), 40 + 70);
+}
+
 TEST(DatasetFieldsTest, FormatsAndDecimals) {
     EXPECT_EQ(DatasetFields::formatValue(2.5, QStringLiteral("0.000")), QStringLiteral("2.500"));
     EXPECT_EQ(DatasetFields::formatValue(2.5, QStringLiteral("0.")), QStringLiteral("3"));

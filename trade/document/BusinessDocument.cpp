@@ -258,6 +258,14 @@ int BusinessDocument::normaliseLines() {
     return firstWithoutQty;
 }
 
+void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow) {
+    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+        if (line.hasField(QLatin1String(f)))
+            line.setValue(QLatin1String(f), methodRow < 0 || !methods.hasField(QLatin1String(f))
+                                                ? QVariant()
+                                                : methods.valueAt(methodRow, QLatin1String(f)));
+}
+
 void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amount) {
     if (SQL_JS.isEmpty())
         SQL_JS.append();
@@ -265,8 +273,7 @@ void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amou
         SQL_JS.first();
     SQL_JS.setValue(kID, billNo());
     SQL_JS.setValue(QStringLiteral("XH"), 1);
-    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
-        SQL_JS.setValue(QLatin1String(f), method.value(QLatin1String(f)));
+    CopySettlementMethod(SQL_JS, method, method.recNo() - 1);
     SQL_JS.setValue(QStringLiteral("JSJE"), amount);
     SQL_JS.post();
 }

@@ -110,8 +110,8 @@ public:
     // Drops the lines without a product, numbers the others 1..n and gives them the bill's ID.
     // Returns the position (from 1) of the first remaining line whose SL is 0, else 0.
     int normaliseLines();
-    // The single settlement line (XH 1) mirrors a BM_JSFS row with amount in JSJE; appended
-    // when there is none.
+    // The single settlement line (XH 1) mirrors the current BM_JSFS row with amount in JSJE;
+    // appended when there is none.
     void mirrorSettlementMethod(const Dataset& method, double amount);
 
     // The header columns the kind lets change after audit (the order's ZZ).
@@ -180,3 +180,7 @@ private:
 
 // The store that holds the stock of a department: a section ("科室") gives its parent.
 QString StoreOfDepartment(Connection& conn, const QString& deptCode);
+
+// Copies a BM_JSFS row into the current settlement line: BM, MC, the account path and the
+// method's kind LX, which the shift handover and the settlement checks read from the line.
+void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow);

@@ -470,9 +470,10 @@ void TFormXS_XSD_POS::showBalances() {
                                                      {Label_YINSYE, "YINSYE"},
                                                      {Label_LJJF, "LJJF"},
                                                      {Label_SYJF, "SYJF"}};
+    // Each figure says what it is, as the clerk reads it at a glance.
     for (const auto& [label, field] : shown) {
         const double v = known ? partnerRow.asFloat(QLatin1String(field)) : 0;
-        label->setText(v != 0 ? money(v) : QString());
+        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + money(v) : QString());
         label->setVisible(v != 0);
     }
 }

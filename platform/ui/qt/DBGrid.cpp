@@ -429,13 +429,14 @@ void DBGrid::layoutSides() {
     footerBar_->setVisible(footer);
     if (footer)
         footerBar_->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
-    if (frozenView_ && frozenView_->isVisible()) {
+    // Laid out while the window is still hidden too: the frozen columns must cover their own
+    // columns exactly once it shows, beside the row header the viewport margin leaves.
+    if (frozenView_ && !frozenView_->isHidden()) {
         int w = 0;
         for (int c = 0; c < frozen_ && c < columnCount(); ++c)
             if (!isColumnHidden(c))
                 w += columnWidth(c);
-        const int x0 = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
-        frozenView_->setGeometry(frameWidth() + x0, frameWidth(), w,
+        frozenView_->setGeometry(frameWidth() + viewportMargins().left(), frameWidth(), w,
                                  vp.height() + horizontalHeader()->height());
     }
 }

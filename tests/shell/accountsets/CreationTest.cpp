@@ -1,4 +1,5 @@
 #include "platform/core/ProgramFolder.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/RowFile.h"
 #include "shell/accountsets/AccountSetCheck.h"
 #include "shell/accountsets/AccountSetCreator.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +205,17 @@ TEST_P(CreationTest, DemoSetHoldsEverySeedFile) {
     // Its walk-in customer is the default customer of new sales.
     EXPECT_EQ(set.db().scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString(),
               QStringLiteral("410001"));
+    // Its members' birthdays are all solar dates written with dashes (eight digits would be a
+    // lunar date to the birthday reminders).
+    Dataset birthdays(&set.db());
+    birthdays.open(QStringLiteral("select BM,SR from BM_WLDW where DWLX=3 and SR is not null"));
+    ASSERT_GT(birthdays.recordCount(), 1);
+    for (int r = 0; r < birthdays.recordCount(); ++r) {
+        const QString sr = birthdays.valueAt(r, QStringLiteral("SR")).toString();
+        EXPECT_TRUE(QDate::fromString(sr, QStringLiteral("yyyy-MM-dd")).isValid())
+            << birthdays.valueAt(r, QStringLiteral("BM")).toString().toStdString() << " "
+            << sr.toStdString();
+    }
 }
 
 // Formal sets skip the master tables' seed rows (even with seed files); demo sets get them and

@@ -239,7 +239,7 @@ TEST_P(CounterSaleFormTest, CustomersKeepTheCounterDepartmentAndOnlyCreditCustom
     EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "H1");
     EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
     EXPECT_EQ(f->SQL_ZB().asString("KHXB"), QStringLiteral("女"));
-    EXPECT_EQ(f->Label_YUSYE->text(), "500.00");
+    EXPECT_EQ(f->Label_YUSYE->text(), QStringLiteral("预收余额：500.00"));
     EXPECT_TRUE(f->Label_YINSYE->isHidden());
     TFormXS_XSD::setOverdueCheck({});
 
