@@ -1,6 +1,8 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/office/SheetReader.h"
 #include "shell/ui/OpenDJForm.h"
+#include "tests/support/OpenedFiles.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -393,6 +396,44 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     f->SQL_ZB().setValue("TJE", 5);
     EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("YJS"), 50);
     EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
+}
+
+// The bill's export holds the grid's shown columns under their titles, read back as a reader
+// sees the workbook; an operator without the cost right gets no cost or margin column.
+TEST_P(SalesBillFormTest, ExportWritesTheShownColumnsUnderTheirTitles) {
+    OpenedFiles desktop;
+    QTemporaryDir dir;
+    const bool hideCost = HideCost;
+    const auto restore = qScopeGuard([hideCost] { HideCost = hideCost; });
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "without the cost right" : "with the cost right");
+        HideCost = hide;
+        auto f = newSale("K1");
+        typeLine(*f, "SPBM", "P1");
+        const QString path = dir.filePath(hide ? QStringLiteral("hidden") : QStringLiteral("seen"));
+        prompt.answerFile(path);
+        f->tbDCClick();
+        ASSERT_EQ(desktop.paths.value(desktop.paths.size() - 1), path + QStringLiteral(".xlsx"))
+            << prompt.texts().join('\n').toStdString();
+        const Sheet sheet = readFirstSheet(path + QStringLiteral(".xlsx"));
+        EXPECT_EQ(sheet.titles.value(0), f->windowTitle() + QStringLiteral("-王先生"));
+        ASSERT_EQ(sheet.rows.size(), 2);
+        QStringList shown, labels;
+        for (int c = 0; c < f->DBGridEh1->columnCount(); ++c)
+            if (f->DBGridEh1->column(c).visible)
+                shown << f->DBGridEh1->column(c).title;
+        for (const QVariant& v : sheet.rows[0])
+            labels << v.toString();
+        EXPECT_EQ(labels, shown);
+        for (const char* name : {"ID", "XH", "SPBM", "DJ_ZDJ", "CBJJ", "XSCB", "XSML"})
+            EXPECT_FALSE(labels.contains(QLatin1String(name))) << name;
+        for (const char* cost : {"成本均价", "销售成本", "销售毛利"})
+            EXPECT_EQ(labels.contains(QString::fromUtf8(cost)), !hide) << cost;
+        const int code = labels.indexOf(QStringLiteral("商品编码"));
+        ASSERT_GE(code, 0) << labels.join(',').toStdString();
+        EXPECT_EQ(sheet.rows[1].value(code).toString(), QStringLiteral("P1"));
+        EXPECT_DOUBLE_EQ(sheet.rows[1].value(labels.indexOf(QStringLiteral("数量"))).toDouble(), 1);
+    }
 }
 
 TRADE_ENGINES(SalesBillFormTest);
