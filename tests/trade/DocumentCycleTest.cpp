@@ -221,22 +221,10 @@ TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) 
     fill(receipt, "R1", "0101", {{"P1", 10, 100}, {"P2", 4, 200}, {"P1", 1, 13}}, 55);
     receipt.save();
     auto snapshot = [&] {
-        QStringList out;
-        for (const char* sql :
-             {"select ID,SH,SHR,YJS,ZHJ from RKD_ZB order by ID",
-              "select ID,XH,SPBM,SL,JE from RKD_MX order by ID,XH",
-              "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
-              "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"}) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
+        return rowsOf({"select ID,SH,SHR,YJS,ZHJ from RKD_ZB order by ID",
+                       "select ID,XH,SPBM,SL,JE from RKD_MX order by ID,XH",
+                       "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
+                       "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"});
     };
     const QStringList before = snapshot();
     int k = 1;

@@ -398,6 +398,26 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
 }
 
+// A spend promotion's reduction shows in the reduction box the moment it lowers the amount due.
+TEST_P(SalesBillFormTest, SpendReductionShowsAsSoonAsItApplies) {
+    exec("insert into BM_ZPCX(BM,MC,LX,QSSJ,JZSJ,JE1,ZS1,JE2,ZS2,JE3,ZS3,QY_FLAG) "
+         "values('M01','满减','1',?,?,100,10,300,30,0,0,'T')",
+         {QDate(2000, 1, 1), QDate(2099, 12, 31)});
+    exec("update BM_SP set ZPCX='M01' where BM='P1'");
+    auto f = newSale("K1");
+    EXPECT_EQ(f->DBEdit_TJE->text(), QString());
+    typeLine(*f, "SPBM", "P1"); // 160
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 10, 1e-9);
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("10.00"));
+    EXPECT_TRUE(f->Label_YJS->text().startsWith(QStringLiteral("应收：150.00")))
+        << f->Label_YJS->text().toStdString();
+    typeLine(*f, "SL", "2"); // 320: the second tier
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("30.00"));
+    EXPECT_TRUE(f->Label_YJS->text().startsWith(QStringLiteral("应收：290.00")));
+    typeLine(*f, "SL", "0.5"); // 80: below every tier
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("0.00"));
+}
+
 // The bill's export holds the grid's shown columns under their titles, read back as a reader
 // sees the workbook; an operator without the cost right gets no cost or margin column.
 TEST_P(SalesBillFormTest, ExportWritesTheShownColumnsUnderTheirTitles) {
