@@ -1,6 +1,7 @@
 #include "shell/ui/CheckErrorForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/business/ProductCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/ToolButtons.h"
@@ -75,6 +76,7 @@ void TFormCheckError::tbPrintClick() {
     QTextDocument doc;
     doc.setPlainText(Memo1->toPlainText());
     doc.print(&printer);
+    MendPrintedPdf(printer);
 }
 
 void TFormCheckError::tbExitClick() {

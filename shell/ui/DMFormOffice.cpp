@@ -6,6 +6,7 @@
 #include "platform/office/TablePrint.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/GridLayoutRows.h"
 #include "shell/ui/DMFormWindows.h"
 
@@ -188,7 +189,10 @@ void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeade
     QPrintPreviewDialog preview(&printer);
     preview.setWindowTitle(title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&table](QPrinter* target) { table.print(*target); });
+                     [&table](QPrinter* target) {
+                         table.print(*target);
+                         MendPrintedPdf(*target);
+                     });
     Prompt::instance().runModal(&preview);
     table.dataSet = nullptr;
     if (dataSet.isOpen())

@@ -1,5 +1,6 @@
 #include "platform/ui/qt/ReportPreview.h"
 
+#include "platform/print/PdfTextLayer.h"
 #include "platform/ui/Prompt.h"
 
 #include <QComboBox>
@@ -138,6 +139,7 @@ void ReportPreview::printClick() {
         return;
     try {
         document_.print(printer, true);
+        MendPrintedPdf(printer);
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
     }
@@ -154,4 +156,9 @@ void ReportPreview::savePdfClick() {
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
     }
+}
+
+void MendPrintedPdf(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PdfTextLayer::mendFile(printer.outputFileName());
 }

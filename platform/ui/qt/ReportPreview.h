@@ -6,8 +6,13 @@
 
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class QToolButton;
+
+// After painting on a printer that writes a PDF file ("打印到文件"): the file's text layer
+// names ideographs, not the radicals that share their glyphs (PdfTextLayer).
+void MendPrintedPdf(const QPrinter& printer);
 
 // The print preview of a prepared report: page through, zoom, print on a printer chosen in the
 // printer dialog, or save as a PDF file. Modal; shown through Prompt by its caller.

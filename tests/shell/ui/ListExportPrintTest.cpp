@@ -175,8 +175,8 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     QString text = pdfText(first);
-    EXPECT_TRUE(text.contains(QStringLiteral("部门:总部")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表:管理员\\s+第1页"))))
+    EXPECT_TRUE(text.contains(QStringLiteral("部门：总部")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表：管理员\\s+第1页"))))
         << text.toStdString();
 
     // The next list without a header does not inherit the last one.
