@@ -6,6 +6,7 @@
 #include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ShellForms.h"
 #include "tests/support/OfficeFiles.h"
+#include "tests/trade/PrintToPdf.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/ui/CG_DHDForm.h"
 #include "trade/ui/TradeForms.h"
@@ -241,17 +242,6 @@ TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
 }
 
-// Direct bill prints go to a PDF file while it lives.
-struct PrintToPdf {
-    explicit PrintToPdf(const QString& pdf) {
-        BillPrinterSetup = [pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-        };
-    }
-    ~PrintToPdf() { BillPrinterSetup = nullptr; }
-};
-
 TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
     exec("update GG_PZ set Preview='F' where ShortName='DHD'");
     QTemporaryDir dir;
@@ -275,7 +265,8 @@ TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     EXPECT_TRUE(text.contains(QStringLiteral("供应商：明光镜片厂")));
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00"))
+        QRegularExpression(
+            QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00\\s+68.00\\s+468.00"))
             .match(text)
             .hasMatch())
         << text.toStdString();

@@ -2,7 +2,9 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/office/SheetReader.h"
 #include "shell/ui/OpenDJForm.h"
+#include "tests/support/OfficeFiles.h"
 #include "tests/support/OpenedFiles.h"
+#include "tests/trade/PrintToPdf.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -396,6 +399,41 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     f->SQL_ZB().setValue("TJE", 5);
     EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("YJS"), 50);
     EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
+}
+
+// The printed sales bill agrees with itself: the lines and the table's total show the tax they
+// add, and the reduction, so the amount in words is what the columns and the reduction give.
+TEST_P(SalesBillFormTest, PrintedBillShowsTheTaxAndTheReductionItCounts) {
+    DefaultTaxRate = 17;
+    exec("update GG_PZ set Preview='F' where ShortName='XSD'");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sale.pdf"));
+    PrintToPdf printer(pdf);
+    auto f = newSale("K1");
+    typeLine(*f, "SPBM", "P1");
+    typeLine(*f, "DJ", "150");
+    typeLine(*f, "SL", "2");
+    ASSERT_NEAR(f->SQL_MX().asFloat("SE"), 51, 1e-9);
+    ASSERT_NEAR(f->SQL_ZB().asFloat("ZHJ"), 351, 1e-9);
+    f->SQL_ZB().setValue("TJE", 1);
+    f->tbPrintClick();
+    ASSERT_EQ(prompt.last().text, QStringLiteral("打印完成！"))
+        << prompt.texts().join('\n').toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* title : {"金额", "税额", "价税合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("P1\\s+树脂镜片\\s+片\\s+2\\s+150.00\\s+300.00\\s+"
+                                          "51.00\\s+351.00"))
+            .match(text)
+            .hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("合计\\s+2\\s+300.00\\s+51.00\\s+351.00"))
+                    .match(text)
+                    .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("调减：\\s*1.00")).match(text).hasMatch());
+    EXPECT_TRUE(text.contains(QStringLiteral("合计：") + TFormDM::AmountInWords(350) +
+                              QStringLiteral(" ￥350.00")));
 }
 
 // A spend promotion's reduction shows in the reduction box the moment it lowers the amount due.
