@@ -70,6 +70,7 @@ void TFormCheckError::tbPrintClick() {
     QPrinter printer;
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     dialog.setWindowTitle(windowTitle());
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
         return;

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/FormPlacement.h"
 #include "shell/ui/DMFormWindows.h"
@@ -957,6 +958,7 @@ void TFormMain::XT_ReLoginClick(QObject*) {
 void TFormMain::XT_PrinterSetupClick(QObject*) {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     Prompt::instance().runModal(&dialog);
 }
 

@@ -135,6 +135,7 @@ void ReportPreview::printClick() {
     printer.setFullPage(true);
     printer.setDocName(title_);
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
         return;
     try {
@@ -161,4 +162,11 @@ void ReportPreview::savePdfClick() {
 void MendPrintedPdf(const QPrinter& printer) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         PdfTextLayer::mendFile(printer.outputFileName());
+}
+
+void PreparePrintDialog(QPrintDialog& dialog) {
+    if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        printers->setMinimumContentsLength(20);
+    }
 }
