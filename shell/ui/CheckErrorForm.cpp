@@ -1,6 +1,7 @@
 #include "shell/ui/CheckErrorForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/business/ProductCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/ToolButtons.h"
@@ -69,12 +70,14 @@ void TFormCheckError::tbPrintClick() {
     QPrinter printer;
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     dialog.setWindowTitle(windowTitle());
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
         return;
     QTextDocument doc;
     doc.setPlainText(Memo1->toPlainText());
     doc.print(&printer);
+    MendPrintedPdf(printer);
 }
 
 void TFormCheckError::tbExitClick() {

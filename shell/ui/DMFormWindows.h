@@ -63,9 +63,13 @@ bool InputQuery(const QString& caption, const QString& prompt, int mode, QString
 
 // ---- Excel export and table print (DMFormOffice.cpp) --------------------------------------
 // Asks for the workbook's name ("另存为", proposed Title), writes the dataset's visible fields
-// there and opens it with the desktop's application. Cancel does nothing; a failure
+// there and opens it with the desktop's application. Without the cost right the cost and margin
+// columns are left out, here and in the table print. Cancel does nothing; a failure
 // (OfficeError) reaches the caller after the dataset's controls are enabled again.
 void ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName, int fontSize);
+// The same for the grid's dataset with the columns the grid shows, in its order and under its
+// titles: what the operator sees on screen is what the workbook holds.
+void ExportToExcel(DBGrid* grid, const QString& title, const QString& fontName, int fontSize);
 // The dataset as a plain table in the print preview. PaperSize is a Windows paper code (9 A4,
 // 8 A3); alignments 0 left, 1 centred, else right.
 void PrintDataSetTable(const QString& title, const QString& pageHeader, const QString& pageFooter,

@@ -618,7 +618,7 @@ void TFormZT_Setup::spBrowseClick() {
         return;
     const QString path = Prompt::instance().openFileName(
         this, QStringLiteral("选择数据库"), ProgramFolder::path() + QStringLiteral("data"),
-        QStringLiteral("Access files (*.mdb)"));
+        QStringLiteral("Access 数据库 (*.mdb)"));
     if (path.isEmpty())
         return;
     edDBName1->setText(path);

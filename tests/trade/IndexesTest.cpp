@@ -16,9 +16,9 @@ bool hasIndex(Connection& db, const QString& name) {
 
 // The look-up indexes come with a new account set and return with the upgrade.
 TEST_P(IndexesTest, NewSetsHaveTheLookupIndexesAndTheUpgradeAddsThem) {
-    const QStringList names = {"INDEX_DHD_MX_SPBM", "INDEX_DHD_ZB_RQ",     "INDEX_RKD_ZB_DWBM",
-                               "INDEX_XSD_ZB_BMBM", "INDEX_KC_KCDTB_SPBM", "INDEX_BM_SP_LB",
-                               "INDEX_HY_CARD_KHBM"};
+    const QStringList names = {"INDEX_DHD_MX_SPBM",  "INDEX_DHD_ZB_RQ",     "INDEX_RKD_ZB_DWBM",
+                               "INDEX_XSD_ZB_BMBM",  "INDEX_KC_KCDTB_SPBM", "INDEX_BM_SP_LB",
+                               "INDEX_HY_CARD_KHBM", "INDEX_XTD_ZB_ID_XSD"};
     for (const QString& n : names)
         EXPECT_TRUE(hasIndex(db(), n)) << n.toStdString();
     exec("drop index INDEX_DHD_MX_SPBM");

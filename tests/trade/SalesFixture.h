@@ -82,6 +82,16 @@ protected:
             bill.SQL_JS.setValue("PH", ph);
         bill.SQL_JS.post();
     }
+    // An audited sale S1 of K1: two of P1 at 699.66 (1399.32) with a reduction of 80, 1319.32
+    // paid.
+    void reducedSale() {
+        exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,ZHJ,TJE,YJS,WJS) "
+             "values('S1',?,'01','K1','王先生','000','T',1399.32,80,1319.32,0)",
+             {ServerDate});
+        exec("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,RT,JE,SE,HJ,CBJJ,ZP,DZ,"
+             "JF) values('S1',1,'P1','树脂镜片',2,699.66,699.66,100,699.66,699.66,0,1399.32,0,"
+             "1399.32,40,'F','T','T')");
+    }
     int couponState(const char* hm) {
         return scalar("select ZT from DJQ_MX where HM=?", {QString::fromLatin1(hm)}).toInt();
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 
 // A bill kind that moves stock, for the tests of the cycle: over the receipt's tables, its audit
@@ -140,7 +141,7 @@ protected:
     // last k; stops early at the first failed check.
     int failEachStatement(const std::function<void()>& step,
                           const std::function<void(int k, const QString& reason)>& afterFailure) {
-        for (int k = 1;; ++k) {
+        for (int k = 1; k < 1000; ++k) {
             db().failAtStatement(k);
             try {
                 step();
@@ -156,6 +157,8 @@ protected:
             EXPECT_FALSE(reached) << "statement " << k << " failed silently";
             return k;
         }
+        ADD_FAILURE() << "the step never ran through";
+        return 0;
     }
 
     ScriptedPrompt prompt;

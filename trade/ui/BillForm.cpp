@@ -1,6 +1,7 @@
 #include "trade/ui/BillForm.h"
 
 #include "platform/db/DatasetFields.h"
+#include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
@@ -1073,7 +1074,13 @@ bool TBillForm::printReport() {
 void TBillForm::tbDCClick() {
     if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Export")) || !SaveBill(true))
         return;
-    DMWindows::ExportToExcel(doc_->SQL_MX, exportTitle(), QStringLiteral("黑体"), 18);
+    try {
+        DMWindows::ExportToExcel(DBGridEh1, exportTitle(), QStringLiteral("黑体"), 18);
+    } catch (const OfficeError& e) {
+        ShowBillError(this, e.text());
+    } catch (const DbError& e) {
+        ShowBillError(this, e.text());
+    }
 }
 
 bool TBillForm::eventFilter(QObject* watched, QEvent* event) {

@@ -369,3 +369,12 @@ bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
     }
     return true;
 }
+
+void TSalesBillWindow::showReduction(QLineEdit* box) {
+    if (!box || box->isModified())
+        return;
+    const Dataset& h = SQL_ZB();
+    box->setText(!document().isOpen() || h.isNull(QStringLiteral("TJE"))
+                     ? QString()
+                     : TFormDM::FormatNumber(0, 2, true, h.asFloat(QStringLiteral("TJE"))));
+}

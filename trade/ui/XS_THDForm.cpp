@@ -127,6 +127,7 @@ void TFormXS_THD::CalcTotals() {
     ready = wasReady;
     filling_ = false;
     TSalesBillWindow::CalcTotals();
+    showReduction(DBEdit_TJE);
 }
 
 void TFormXS_THD::headerFieldChanged(const QString& field) {

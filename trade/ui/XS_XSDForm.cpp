@@ -288,6 +288,7 @@ void TFormXS_XSD::showSettlement() {
     if (!DBEdit_SK->hasFocus())
         DBEdit_SK->setText(h.isNull(QStringLiteral("SK")) ? QString()
                                                           : fmt(h.asFloat(QStringLiteral("SK"))));
+    showReduction(DBEdit_TJE);
 }
 
 // ---- customer -----------------------------------------------------------------------------------

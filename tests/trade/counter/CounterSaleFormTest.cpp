@@ -225,6 +225,18 @@ TEST_P(CounterSaleFormTest, LensPresetsOfAPrescriptionAreOfferedOnTheirLines) {
     EXPECT_EQ(f->stockChooserItems(), (base + QStringList{"1", "-1.75/-0.50"}));
 }
 
+// The sale on a prescription ("选镜收款") shows a spend reduction as soon as it applies.
+TEST_P(CounterSaleFormTest, SpendReductionShowsAsSoonAsItApplies) {
+    exec("insert into BM_ZPCX(BM,MC,LX,QSSJ,JZSJ,JE1,ZS1,JE2,ZS2,JE3,ZS3,QY_FLAG) "
+         "values('M01','满减','1',?,?,100,10,0,0,0,0,'T')",
+         {QDate(2000, 1, 1), QDate(2099, 12, 31)});
+    exec("update BM_SP set ZPCX='M01',TM='6901234' where BM='P1'");
+    auto f = till(QStringLiteral("K1"), QStringLiteral("选镜收款"));
+    f->CodebarEnter("6901234");
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 150, 1e-9);
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("10.00"));
+}
+
 TEST_P(CounterSaleFormTest, CustomersKeepTheCounterDepartmentAndOnlyCreditCustomersAreChecked) {
     QStringList checked;
     TFormXS_XSD::setOverdueCheck([&](QWidget*, const QString&, const QString& code) {
