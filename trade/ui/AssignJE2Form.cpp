@@ -6,6 +6,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "shell/datamodule/NumberFormats.h"
 #include "shell/ui/DMFormWindows.h"
 
 #include <QCloseEvent>
@@ -40,6 +41,21 @@ QPushButton* button(QWidget* parent, QLayout* row, const char* name, const char*
 }
 
 } // namespace
+
+void TakeAmountDecimals(Dataset& lines, const QStringList& fields) {
+    Dataset classes(lines.connection());
+    NumberFormats formats(classes);
+    int amount = formats.decimalsOf(QStringLiteral("JE"));
+    if (amount < 0)
+        amount = 2;
+    DatasetFields& defs = DatasetFields::of(lines);
+    for (const QString& f : fields) {
+        const int own = formats.decimalsOf(f);
+        FieldDef& d = defs.define(f, FieldKind::BCD);
+        d.size = own >= 0 ? own : amount;
+        d.displayFormat = d.editFormat = NumberFormats::formatText(d.size);
+    }
+}
 
 TFormAssignJE2* TFormAssignJE2::CreateForBill(DisplayCallback display, QWidget* owner,
                                               const Dataset* options, const Dataset& methods,
@@ -130,8 +146,6 @@ void TFormAssignJE2::takeOverEvents() {
     FieldDef& ph = fields.define(QStringLiteral("PH"));
     oldPH_ = ph.onSetText;
     ph.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSPHSetText(text); };
-    for (const char* f : {"SK", "ZL", "JSJE"})
-        fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
 }
 
 template <class Fn> void TFormAssignJE2::unlocked(Fn&& fn) {
@@ -196,6 +210,8 @@ void TFormAssignJE2::FormShow() {
         return;
     shown_ = true;
     split_->show();
+    TakeAmountDecimals(lines_,
+                       {QStringLiteral("SK"), QStringLiteral("ZL"), QStringLiteral("JSJE")});
     if (split_->audited()) {
         DBGridEh1->setEnabled(false);
         Label_Message->hide();
@@ -225,7 +241,11 @@ void TFormAssignJE2::FormShow() {
                                                      : split_->message);
     btReset->show();
     showTotals();
+    // Typing starts in the received column of the current line.
     DBGridEh1->setFocus();
+    const int received = DBGridEh1->indexOfField(QStringLiteral("SK"));
+    if (received >= 0 && !lines_.isEmpty())
+        DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(lines_.recNo() - 1, received));
 }
 
 void TFormAssignJE2::SQL_JSSKSetText(const QString& text) {
@@ -380,6 +400,9 @@ int TFormAssignJE2::FormKeyDown(int key) {
 bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || lines_.isEmpty())
         return false;
+    // The typed amount is taken (or refused) before the totals decide where Enter goes.
+    if (!DBGridEh1->postEdit())
+        return true;
     const int column = DBGridEh1->currentIndex().column();
     if (column == DBGridEh1->indexOfField(QStringLiteral("SK")) &&
         DecimalRounding::roundHalfAway(
@@ -389,7 +412,6 @@ bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
         return true;
     }
     const int next = lines_.recNo() % lines_.recordCount() + 1;
-    lines_.setRecNo(next);
     DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(next - 1, qMax(0, column)));
     return true;
 }
