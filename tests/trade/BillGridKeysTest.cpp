@@ -379,6 +379,35 @@ TEST_P(BillGridKeysTest, BillWindowsShowFlagsAsChecksAndWholeTitlesAndDays) {
     EXPECT_EQ(salesReturn->DBEdit_FKQX->text(), QStringLiteral("45"));
 }
 
+// The split takes its keys before the grid and the cell editor: F2 resets although the grid
+// would edit its cell, "+" typed after an amount confirms with that amount.
+TEST_P(BillGridKeysTest, TheSplitTakesItsKeysBeforeTheGrid) {
+    auto f = shownSale();
+    DatasetFields::of(f->SQL_MX()).setText("SPBM", "P1");
+    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("09"));
+    f->DBLookupComboboxEh_JSFSKeyValueChanged();
+    prompt.answerModal([&](QDialog* d) {
+        auto* split = static_cast<TFormAssignJE2*>(d);
+        split->show();
+        QApplication::setActiveWindow(split);
+        QApplication::processEvents();
+        DBGrid* grid = split->DBGridEh1;
+        const int card = split->split().lineOfKind(2), cash = split->split().lineOfKind(0);
+        type(grid, cell(grid, card, "SK"), "30");
+        key(Qt::Key_Return);
+        EXPECT_NEAR(f->SQL_JS().valueAt(card, "SK").toDouble(), 30, 1e-9);
+        key(Qt::Key_F2);
+        EXPECT_NEAR(f->SQL_JS().valueAt(card, "SK").toDouble(), 0, 1e-9);
+        type(grid, cell(grid, cash, "SK"), "200");
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        return split->result();
+    });
+    f->btAssignJEClick();
+    EXPECT_EQ(f->SQL_JS().recordCount(), 1);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("SK"), 200, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("ZL"), 40, 1e-9);
+}
+
 // The counter's split starts in the received column: "200" and Enter typed at once are taken.
 TEST_P(BillGridKeysTest, TheCountersSplitStartsInTheReceivedColumn) {
     QTemporaryDir dir;

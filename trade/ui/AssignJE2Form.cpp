@@ -9,6 +9,7 @@
 #include "shell/datamodule/NumberFormats.h"
 #include "shell/ui/DMFormWindows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -95,6 +96,9 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     DBGridEh1->setDataset(&lines_);
     layout->addWidget(DBGridEh1, 1);
     DBGridEh1->installEventFilter(this);
+    // The window previews its keys: F1 to F6, "+" and "*" reach it from the grid and its cell
+    // editors too (the grid would take F2 as "edit the cell", an editor "+" as text).
+    qApp->installEventFilter(this);
     Label_Message = new QLabel(this);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
     Label_Message->setWordWrap(true);
@@ -122,6 +126,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
 }
 
 TFormAssignJE2::~TFormAssignJE2() {
+    qApp->removeEventFilter(this);
     giveBackEvents();
 }
 
@@ -366,6 +371,11 @@ void TFormAssignJE2::closeEvent(QCloseEvent* event) {
 }
 
 int TFormAssignJE2::FormKeyDown(int key) {
+    // What is being typed in a cell counts before a keyed action (a reset or Esc drops it).
+    static const QList<int> keyed = {Qt::Key_F1, Qt::Key_Plus, Qt::Key_F3,      Qt::Key_F4,
+                                     Qt::Key_F5, Qt::Key_F6,   Qt::Key_Asterisk};
+    if (keyed.contains(key) && !DBGridEh1->postEdit())
+        return 1;
     switch (key) {
     case Qt::Key_Escape:
         reject();
@@ -417,8 +427,15 @@ bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
 }
 
 bool TFormAssignJE2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress &&
-        DBGridEh1KeyPress(static_cast<QKeyEvent*>(event)->key()))
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // A key reaches the focused control first and then its parents; look at it only once.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target == QApplication::focusWidget() && isAncestorOf(target) &&
+        key != Qt::Key_Escape && FormKeyDown(key))
+        return true;
+    if (watched == DBGridEh1 && DBGridEh1KeyPress(key))
         return true;
     return QDialog::eventFilter(watched, event);
 }
