@@ -122,6 +122,19 @@ protected:
             n += f.SQL_MX().valueAt(r, "SPBM").toString() == QLatin1String(product);
         return n;
     }
+    // The sale pays with several methods: run then works in its split, shown as the clerk
+    // sees it, when the split button is pressed.
+    void onTheSplit(TFormXS_XSD& f, std::function<int(TFormAssignJE2*)> run) {
+        f.DBLookupComboboxEh_JSFS->setCurrentIndex(f.DBLookupComboboxEh_JSFS->findData("09"));
+        f.DBLookupComboboxEh_JSFSKeyValueChanged();
+        prompt.answerModal([run](QDialog* d) {
+            auto* split = static_cast<TFormAssignJE2*>(d);
+            split->show();
+            QApplication::setActiveWindow(split);
+            QApplication::processEvents();
+            return run(split);
+        });
+    }
     static QModelIndex cell(DBGrid* grid, int row, const char* field) {
         return grid->model()->index(row, grid->indexOfField(QLatin1String(field)));
     }
@@ -149,15 +162,9 @@ TEST_P(BillGridKeysTest, SplitTakesCashWithCentsAndSurvivesTheRefusal) {
     auto f = shownSale();
     DatasetFields::of(f->SQL_MX()).setText("SPBM", "P1");
     DatasetFields::of(f->SQL_MX()).setText("DJ", "669.66");
-    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("09"));
-    f->DBLookupComboboxEh_JSFSKeyValueChanged();
     ClerkPrompt clerk(prompt);
     bool okFocused = false;
-    prompt.answerModal([&](QDialog* d) {
-        auto* split = static_cast<TFormAssignJE2*>(d);
-        split->show();
-        QApplication::setActiveWindow(split);
-        QApplication::processEvents();
+    onTheSplit(*f, [&](TFormAssignJE2* split) {
         DBGrid* grid = split->DBGridEh1;
         const int coupon = split->split().lineOfKind(4), cash = split->split().lineOfKind(0);
         type(grid, cell(grid, coupon, "PH"), "10001");
@@ -384,13 +391,7 @@ TEST_P(BillGridKeysTest, BillWindowsShowFlagsAsChecksAndWholeTitlesAndDays) {
 TEST_P(BillGridKeysTest, TheSplitTakesItsKeysBeforeTheGrid) {
     auto f = shownSale();
     DatasetFields::of(f->SQL_MX()).setText("SPBM", "P1");
-    f->DBLookupComboboxEh_JSFS->setCurrentIndex(f->DBLookupComboboxEh_JSFS->findData("09"));
-    f->DBLookupComboboxEh_JSFSKeyValueChanged();
-    prompt.answerModal([&](QDialog* d) {
-        auto* split = static_cast<TFormAssignJE2*>(d);
-        split->show();
-        QApplication::setActiveWindow(split);
-        QApplication::processEvents();
+    onTheSplit(*f, [&](TFormAssignJE2* split) {
         DBGrid* grid = split->DBGridEh1;
         const int card = split->split().lineOfKind(2), cash = split->split().lineOfKind(0);
         type(grid, cell(grid, card, "SK"), "30");
