@@ -14,6 +14,18 @@ class QMdiSubWindow;
 class QTabBar;
 class QWidget;
 
+// Markers the controls of a window carry in their "Tag" property for these routines.
+namespace ControlTag {
+enum : int {
+    // SetEditorsEnabled(form, !audited, Lockable) locks the control while a bill is audited.
+    Lockable = 5,
+    // EnterToTab leaves Enter to the control (a barcode box, a button); locked like the above.
+    KeepsEnter = 8,
+    // A bill's header editor, locked while the bill is audited.
+    HeaderEditor = 9,
+};
+} // namespace ControlTag
+
 // The window services of the data module: placing windows and their tabs, keyboard moves, grid
 // layouts and columns, Excel export and table print, the hot-key dialog and the period and
 // value choosers of report windows. Their data halves stay with TFormDM.

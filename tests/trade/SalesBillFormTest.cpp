@@ -34,13 +34,7 @@ protected:
         SalesTest::SetUp();
         if (!set)
             return;
-        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
-        UserDept = QStringLiteral("01");
-        DefaultSettlementMethod = QStringLiteral("01");
-        DefaultTaxRate = 0;
-        SalePriceRule = QStringLiteral("DJ");
-        StoreDiscountRate = 100;
-        stock("01", "P1", 20, 1000, 50);
+        billWindowDefaults();
     }
     std::unique_ptr<TFormXS_XSD> newSale(const QString& customer = {}) {
         DefaultCustomer = customer;

@@ -36,6 +36,19 @@ protected:
         methodRows.open("select * from BM_JSFS where QY_FLAG='T' order by BM");
     }
 
+    // What the bill windows of the tests expect: the administrator as employee of store 01, cash
+    // by default, no tax, prices typed into DJ, no store-wide discount, 20 of P1 in stock.
+    void billWindowDefaults() {
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
+        UserDept = QStringLiteral("01");
+        UserCode = QStringLiteral("000");
+        DefaultSettlementMethod = QStringLiteral("01");
+        DefaultTaxRate = 0;
+        SalePriceRule = QStringLiteral("DJ");
+        StoreDiscountRate = 100;
+        stock("01", "P1", 20, 1000, 50);
+    }
+
     // A sales bill of customer with (product, quantity, price) lines at cost 0 and a cash
     // settlement line, left unsaved.
     struct SaleLine {

@@ -238,6 +238,7 @@ void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
 void TSalesBillWindow::addBarcodeBox(int row, int column) {
     Edit_Codebar = new QLineEdit(this);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    setBarcodeBox(Edit_Codebar);
     headerLayout()->addWidget(Edit_Codebar, row, column);
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
         const QString text = Edit_Codebar->text();

@@ -51,8 +51,6 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
         else if (l->text() == QStringLiteral("经办人"))
             l->setText(QStringLiteral("营业员"));
     }
-    headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 4, 0,
-                              Qt::AlignRight | Qt::AlignVCenter);
     if (auto* print = findChild<QPushButton*>(QStringLiteral("tbPrint")))
         print->setText(QStringLiteral("打印(&P)"));
     // The refund comes from the split only.

@@ -201,6 +201,7 @@ TEST_P(MemberBillFormsTest, TopUpHotKeysFocusTypeAmountAndMethodWhileUnaudited) 
         EXPECT_TRUE(box->hasFocus()) << action;
     }
     // Through the key table of the range.
+    exec("delete from GG_KEY_HOT where XH=172");
     exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
          "values(172,'输入焦点定位：充值类型','F','F','F',117,0,'F6','CZD,')");
     TFormDM::OpenHotKeys("CZD", f->hotKeys);

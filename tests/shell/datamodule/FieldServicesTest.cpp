@@ -287,6 +287,8 @@ TEST_P(FieldServicesTest, LayoutRowsAreProposedSavedAndLocked) {
 }
 
 TEST_P(FieldServicesTest, HotKeyTextFollowsFlagsAndKey) {
+    // The commands this test counts: those of the counter's first seed rows.
+    set->db().exec(QStringLiteral("delete from GG_KEY_HOT where XH not in (315,316,490,701,702)"));
     Dataset keys(&set->db()), rows(&set->db());
     HotKeyRows::openKeyNames(keys);
     HotKeyRows::openCommands(rows, keys, QStringLiteral("XSD_POS"));

@@ -418,6 +418,7 @@ TEST_P(CounterSaleFormTest, PostingRefusalsLeaveTheSaleHung) {
 // setting, and closing leaves the sales bill's settings alone.
 TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
     const int del = 801;
+    exec("delete from GG_KEY_HOT where XH=801");
     exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
          "values(801,'del','T','F','F',46,2,'Ctrl+Del','XSD_POS,')");
     auto f = till();
