@@ -138,12 +138,11 @@ protected:
             return result;
         });
     }
-    // Back in the bill window after a modal one.
+    // Back in the bill window after a modal one: the keys go on where they were.
     void backIn(QWidget* bill) {
         QApplication::setActiveWindow(main);
         QApplication::processEvents();
-        if (!focus() || !bill->isAncestorOf(focus()))
-            bill->setFocus();
+        EXPECT_TRUE(focus() && bill->isAncestorOf(focus()));
     }
 
     ScriptedPrompt prompt;
@@ -155,8 +154,8 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
     // ---- 采购入库单: two frames and a solution from the frame maker, into 人民路店 ----
     TFormCG_RKD* receipt = openFromMenu<TFormCG_RKD>("CG_RKD", Qt::Key_R);
     ASSERT_NE(receipt, nullptr);
-    receipt->Edit_ID->setFocus();
-    key(Qt::Key_N, Qt::ControlModifier); // 新增
+    EXPECT_EQ(focus(), receipt->Edit_ID); // the keys start there
+    key(Qt::Key_N, Qt::ControlModifier);  // 新增
     ASSERT_TRUE(receipt->document().isOpen()) << shown();
     key(Qt::Key_U, Qt::ControlModifier); // the supplier box
     ASSERT_EQ(focus(), receipt->DBEdit_DWBM);
@@ -244,7 +243,7 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
     // ---- 销售出库单: the member by her phone, the frame by its barcode ----
     auto* sale = openFromMenu<TFormXS_XSD>("XS_XSD", Qt::Key_C);
     ASSERT_NE(sale, nullptr);
-    sale->Edit_ID->setFocus();
+    EXPECT_EQ(focus(), sale->Edit_ID);
     key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(sale->document().isOpen()) << shown();
     key(Qt::Key_U, Qt::ControlModifier);
@@ -407,7 +406,6 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
 TEST_P(BackOfficeDayTest, TheWindowsKeysRunTheirActionsOnly) {
     TFormCG_RKD* receipt = openFromMenu<TFormCG_RKD>("CG_RKD", Qt::Key_R);
     ASSERT_NE(receipt, nullptr);
-    receipt->Edit_ID->setFocus();
     key(Qt::Key_N, Qt::ControlModifier);
     key(Qt::Key_U, Qt::ControlModifier);
     typeLatin(kSupplier);

@@ -463,6 +463,15 @@ void TBillForm::FormCreate() {
     UpdateAuditState();
 }
 
+void TBillForm::FormActivate() {
+    MdiChildForm::FormActivate();
+    // Opened from the menu, the window has no control of its own focused and its keys would
+    // go nowhere (Ctrl+N, the hot keys): they start at the number box.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        Edit_ID->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool TBillForm::FormCloseQuery() {
     if (!isOpenUnaudited())
         return true;
