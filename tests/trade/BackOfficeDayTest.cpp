@@ -14,14 +14,18 @@
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/CG_RKDForm.h"
 #include "trade/ui/TradeForms.h"
+#include "trade/ui/XS_QDYHForm.h"
 #include "trade/ui/XS_XSDForm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -58,6 +62,7 @@ protected:
                   {QStringLiteral("春季代金券"), QDate(2026, 1, 1), QDate(2026, 12, 31)});
         for (const QString& hm : {kCoupon, QStringLiteral("10002")})
             db().exec(QStringLiteral("insert into DJQ_MX(PH,HM,ZT) values('Q1',?,0)"), {hm});
+        TFormDM::ApplySkin(); // the program's look, as the start-up sets it
         FormRegistry::instance().clear();
         RegisterMasterDataForms();
         RegisterTradeForms();
@@ -69,6 +74,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     }
     void TearDown() override {
+        qApp->setStyleSheet(QString());
         delete main;
         FormRegistry::instance().clear();
         set.reset();
@@ -163,6 +169,14 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
     key(Qt::Key_Return);
     EXPECT_EQ(receipt->SQL_ZB().asString("DWBM"), kSupplier) << shown();
     EXPECT_EQ(receipt->DBText_DWMC->text(), QStringLiteral("温州雅仕眼镜有限公司"));
+    // Its pick-list button shows its whole text.
+    QStyleOptionButton button;
+    button.initFrom(receipt->btTS);
+    button.text = receipt->btTS->text();
+    EXPECT_GE(receipt->btTS->style()
+                  ->subElementRect(QStyle::SE_PushButtonContents, &button, receipt->btTS)
+                  .width(),
+              receipt->btTS->fontMetrics().horizontalAdvance(button.text));
     key(Qt::Key_M, Qt::ControlModifier); // the department
     ASSERT_EQ(focus(), receipt->DBLookupComboboxEh_BM);
     for (int i = 0; i < 10 && receipt->DBLookupComboboxEh_BM->currentData() != kStore; ++i)
@@ -198,6 +212,8 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
     typeInCell(receipt->DBGridEh1, 0, "SL", QStringLiteral("5"));
     key(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(lines.valueAt(0, "SL").toDouble(), 5);
+    EXPECT_EQ(receipt->DBEdit_ZHJ->text(), QStringLiteral("468.00")); // 400 and 17% tax
+    EXPECT_EQ(receipt->DBEdit_YJS->text(), QStringLiteral("468.00"));
 
     // The barcode box: a frame on Enter, a solution on the keypad's Enter, "+4" its quantity.
     key(Qt::Key_F4);
@@ -291,6 +307,16 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
         typeInCell(grid, cash, "SK", QStringLiteral("320"));
         key(Qt::Key_Return);
         settledToOk = focus() == split->btOK;
+        // The footer shows what was received and what is still owed.
+        EXPECT_TRUE(grid->footerRowCount() == 2 && grid->sumListActive());
+        EXPECT_EQ(grid->footerValue(grid->indexOfField("JSJE")),
+                  QStringLiteral("合计 669.66\n欠款 0.00"));
+        for (const QString& line : grid->footerValue(grid->indexOfField("JSJE")).split('\n'))
+            EXPECT_LT(QFontMetrics(QFont(grid->column(grid->indexOfField("JSJE")).footerFont,
+                                         grid->column(grid->indexOfField("JSJE")).footerFontSize))
+                          .horizontalAdvance(line),
+                      grid->columnWidth(grid->indexOfField("JSJE")) - 4)
+                << line.toStdString();
         key(Qt::Key_Return);
     });
     QTest::mouseClick(sale->btAssignJE, Qt::LeftButton);
@@ -299,6 +325,19 @@ TEST_P(BackOfficeDayTest, ReceiveSellToAMemberPrintAndExport) {
     EXPECT_NEAR(sale->SQL_ZB().asFloat("SK"), 670, 1e-9);
     EXPECT_NEAR(sale->SQL_ZB().asFloat("ZL"), 0.34, 1e-9);
     EXPECT_NEAR(sale->SQL_ZB().asFloat("WJS"), 0, 1e-9);
+
+    // The manager's sign-off shows the lines with their sums; nothing to sign today.
+    bool sumsShown = false;
+    onModal<TFormXS_QDYH>([&](TFormXS_QDYH* signOff) {
+        DBGrid* grid = signOff->DBGridEh1;
+        sumsShown = grid->footerRowCount() == 1 && grid->sumListActive() &&
+                    grid->footerValue(grid->indexOfField("HJ")).trimmed() == "699.66";
+        key(Qt::Key_Escape);
+    });
+    key(Qt::Key_F11);
+    backIn(sale);
+    EXPECT_EQ(HotKeyAction, 430);
+    EXPECT_TRUE(sumsShown);
 
     prompt.clear();
     key(Qt::Key_S, Qt::ControlModifier);

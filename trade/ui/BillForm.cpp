@@ -130,6 +130,8 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     btTS->setObjectName(QStringLiteral("btTS"));
     btTS->setAutoDefault(false);
     btTS->setFixedWidth(28);
+    // The skins pad buttons 12 pixels a side: this narrow one would show a single dot.
+    btTS->setStyleSheet(QStringLiteral("padding: 0px;"));
     tag(btTS, kHeaderTag);
     DBText_DWMC = new QLabel(this);
     DBText_DWMC->setObjectName(QStringLiteral("DBText_DWMC"));
