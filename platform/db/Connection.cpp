@@ -74,7 +74,9 @@ void Connection::open(const ConnectionParams& params) {
     if (params.dbType == Dialect::Embedded) {
         tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         tryExec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        tryExec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A commit reported to the clerk survives a power cut: the log is synced at every
+        // commit, not only at checkpoints.
+        tryExec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
     }

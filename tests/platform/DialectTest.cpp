@@ -87,6 +87,15 @@ TEST_P(DialectTest, LimitAndQuotedLiterals) {
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
+// A commit already reported must survive a power cut: the embedded log is synced at each commit.
+TEST(EmbeddedConnection, CommitsAreSyncedToDisk) {
+    ScratchDatabase db(Engine::Sqlite);
+    Connection conn;
+    conn.open(db.params());
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+}
+
 TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers) {
     EXPECT_EQ(sqlQuote(QStringLiteral("O'Brien''s")), QStringLiteral("'O''Brien''''s'"));
     EXPECT_EQ(sqlQuote(QString()), QStringLiteral("''"));
