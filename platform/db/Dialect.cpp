@@ -162,13 +162,15 @@ public:
     }
     QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString createDatabase(const QString& name) const override {
-        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
+        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+            .arg(sqlQuoteIdentifier(name));
     }
     QString dropDatabase(const QString& name) const override {
-        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
+        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(sqlQuoteIdentifier(name));
     }
     QString renameDatabase(const QString& from, const QString& to) const override {
-        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to);
+        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+            .arg(sqlQuoteIdentifier(from), sqlQuoteIdentifier(to));
     }
     QString databaseExists() const override {
         return QStringLiteral("select 1 from pg_database where datname=?");
@@ -177,10 +179,8 @@ public:
                             const QString& database) const override {
         // The login works on the account set as its owner would: the database, its schema and
         // every table and sequence there now or created later by the administrator.
-        const QString r = QLatin1Char('"') + role + QLatin1Char('"');
-        QString db = database;
-        db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        db = QLatin1Char('"') + db + QLatin1Char('"');
+        const QString r = sqlQuoteIdentifier(role);
+        const QString db = sqlQuoteIdentifier(database);
         return {
             QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
             QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
@@ -194,7 +194,8 @@ public:
     }
     QStringList changeLoginPassword(const QString& role,
                                     const QString& passwordLiteral) const override {
-        return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
+        return {QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                    .arg(sqlQuoteIdentifier(role), passwordLiteral)};
     }
     QString columnTypes() const override {
         return QStringLiteral(

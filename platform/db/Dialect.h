@@ -83,7 +83,8 @@ public:
     // Column default that stamps the server's current date-time (never the pinned test clock).
     virtual QString currentDateTimeDefault() const = 0;
 
-    // Database administration. name must be a plain identifier (checked by the caller).
+    // Database administration. name must be a plain identifier (checked by the caller); it is
+    // written quoted, so the database keeps its letter case as the connection asks for it.
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
     // Empty for the embedded engine, whose databases are files.
@@ -92,8 +93,8 @@ public:
         Q_UNUSED(to);
         return QString();
     }
-    // A query with one bound value (the database name in lower case) that returns a row when
-    // that database exists; empty for the embedded engine.
+    // A query with one bound value (the database name, letter case as given) that returns a row
+    // when that database exists; empty for the embedded engine.
     virtual QString databaseExists() const { return QString(); }
     // Reclaims space: VACUUM on both engines.
     virtual QString compact() const { return QStringLiteral("VACUUM"); }

@@ -99,6 +99,8 @@ TEST(EmbeddedConnection, CommitsAreSyncedToDisk) {
 TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers) {
     EXPECT_EQ(sqlQuote(QStringLiteral("O'Brien''s")), QStringLiteral("'O''Brien''''s'"));
     EXPECT_EQ(sqlQuote(QString()), QStringLiteral("''"));
+    EXPECT_EQ(sqlQuoteIdentifier(QStringLiteral("MyDB")), QStringLiteral("\"MyDB\""));
+    EXPECT_EQ(sqlQuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
     EXPECT_TRUE(isPlainIdentifier(QStringLiteral("BM_SP")));
     EXPECT_TRUE(isPlainIdentifier(QStringLiteral("_x1")));
     for (const char* bad : {"", "1ab", "a b", "a;drop", "a'b", "表"})
