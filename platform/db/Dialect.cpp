@@ -56,7 +56,7 @@ public:
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
         // SQLite's LIKE ignores ASCII letter case already.
-        return QStringLiteral("%1 LIKE %2").arg(e, p);
+        return like(e, p);
     }
     QString forUpdate() const override { return QString(); }
     QString lockRow(const QString& table, const QString& keyField) const override {
@@ -135,7 +135,7 @@ public:
     }
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
-        return QStringLiteral("%1 ILIKE %2").arg(e, p);
+        return QStringLiteral("%1 ilike %2 escape '\\'").arg(e, p);
     }
     QString containsIndex(const QString& name, const QString& table,
                           const QString& column) const override {
@@ -255,6 +255,26 @@ QString Dialect::isNull(const QString& expr, const QString& fallback) const {
 
 QString Dialect::concat(const QStringList& parts) const {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+}
+
+QString Dialect::likeValue(const QString& text, Match match) {
+    QString out;
+    out.reserve(text.size() + 4);
+    if (match != Match::Prefix)
+        out += QLatin1Char('%');
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    if (match != Match::Suffix)
+        out += QLatin1Char('%');
+    return out;
+}
+
+QString Dialect::like(const QString& expr, const QString& pattern) {
+    // A backslash in a literal is itself on both engines (the server's strings are standard).
+    return QStringLiteral("%1 like %2 escape '\\'").arg(expr, pattern);
 }
 
 QString Dialect::limit(const QString& selectSql, int n, int offset) const {
