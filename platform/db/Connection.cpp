@@ -184,6 +184,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -207,6 +209,8 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, {}, binds});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -245,6 +249,8 @@ void Connection::query(const QString& sql, const QVariantList& binds,
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     followSchemaOfOthers(sql);
     // Held here, so a nested call that empties the cache leaves this one alive.
@@ -340,6 +346,8 @@ int Connection::write(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     const int n = int(binds.size());
     std::shared_ptr<NativeStatement> st = nativeStatements_.find(sql, n);
