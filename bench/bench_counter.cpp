@@ -27,14 +27,8 @@ const int kProductCount = benchProducts();
 const int kLines = std::min(benchLines(), kProductCount);
 constexpr int kRowsPerStatement = kBenchRowsPerStatement;
 
-QString productCode(int i) {
-    return benchProductCode(i);
-}
 QString lineProduct(int line) {
     return benchLineProduct(line, kLines, kProductCount);
-}
-QString tuples(int rows, const QString& tuple) {
-    return benchTuples(rows, tuple);
 }
 
 struct Set {
@@ -93,15 +87,15 @@ Set& set(int dbType) {
         const int rows = std::min(kRowsPerStatement, kProductCount - from);
         QVariantList products, stock;
         for (int i = from; i < from + rows; ++i) {
-            const QString p = productCode(i);
+            const QString p = benchProductCode(i);
             products << p << QStringLiteral("镜片") + p << p;
             stock << p;
         }
         c.exec(QStringLiteral("insert into BM_SP(BM,MC,TM,JLDW,LSJ,HYJ,QY_FLAG,JP,LB) values ") +
-                   tuples(rows, QStringLiteral("(?,?,?,'片',120,100,'T','','01')")),
+                   benchTuples(rows, QStringLiteral("(?,?,?,'片',120,100,'T','','01')")),
                products);
         c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) values ") +
-                   tuples(rows, QStringLiteral("('01',?,1e9,5e10,50)")),
+                   benchTuples(rows, QStringLiteral("('01',?,1e9,5e10,50)")),
                stock);
     }
     t.commit();
@@ -219,7 +213,7 @@ void BM_CounterSaleBareSql(benchmark::State& state) {
                     binds << no << i + 1 << lineProduct(i) << lineProduct(i);
                 c.exec(QStringLiteral(
                            "insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) values ") +
-                           tuples(rows, QStringLiteral("(?,?,?,?,1,100,100,100,50,'F','T')")),
+                           benchTuples(rows, QStringLiteral("(?,?,?,?,1,100,100,100,50,'F','T')")),
                        binds);
             }
             c.exec(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) values "

@@ -37,14 +37,8 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-QString productCode(int i) {
-    return benchProductCode(i);
-}
 QString lineProduct(int i) {
     return benchLineProduct(i, kLines, kProducts);
-}
-QString tuples(int rows, const QString& tuple) {
-    return benchTuples(rows, tuple);
 }
 
 // A formal account set with a store, a supplier and the products of the lines.
@@ -79,9 +73,9 @@ Set& set(int dbType) {
         const int rows = std::min(kRowsPerStatement, kProducts - from);
         QVariantList binds;
         for (int i = from; i < from + rows; ++i)
-            binds << productCode(i) << QStringLiteral("镜片%1").arg(i);
+            binds << benchProductCode(i) << QStringLiteral("镜片%1").arg(i);
         c.exec(QStringLiteral("insert into BM_SP(BM,MC,QY_FLAG) values ") +
-                   tuples(rows, QStringLiteral("(?,?,'T')")),
+                   benchTuples(rows, QStringLiteral("(?,?,'T')")),
                binds);
     }
     t.commit();
@@ -148,7 +142,7 @@ void orderBareSql(benchmark::State& state, int dbType) {
                     binds << no << i + 1 << lineProduct(i) << QStringLiteral("镜片%1").arg(i);
                 c.exec(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
                                       "values ") +
-                           tuples(rows, QStringLiteral("(?,?,?,?,1,12.5,12.5,12.5,1)")),
+                           benchTuples(rows, QStringLiteral("(?,?,?,?,1,12.5,12.5,12.5,1)")),
                        binds);
             }
             t.commit();
