@@ -184,6 +184,7 @@ void BM_CounterSalePost(benchmark::State& state) {
 
 // The rows the sale writes: serial, header, the lines and three settlement lines; then the
 // stock rows, the member row, the coupon and the audit flag.
+// Each statement is prepared once and kept on the connection, as the sale's are.
 void BM_CounterSaleBareSql(benchmark::State& state) {
     Set* s = use(state);
     if (!s)
@@ -197,41 +198,41 @@ void BM_CounterSaleBareSql(benchmark::State& state) {
         state.ResumeTiming();
         {
             TransactionScope t(c);
-            c.exec(QStringLiteral("update GG_LSH set LSH=LSH+1 where YGBM=? and DJLX='XSD'"),
-                   {UserCode});
+            c.run(QStringLiteral("update GG_LSH set LSH=LSH+1 where YGBM=? and DJLX='XSD'"),
+                  {UserCode});
             const double total = 100.0 * kLines;
-            c.exec(QStringLiteral(
-                       "insert into XSD_ZB(ID,RQ,BMBM,DWBM,JBRBM,ZJE,ZHJ,YJS,SK,ZL,XJS,EJS,WJS,"
-                       "CZJE,BCJF,SH,ZDR,LX) values(?,?,'01','H1',?,?,?,?,?,20,?,?,0,"
-                       "100,?,'F',?,?)"),
-                   {no, ServerDate, UserCode, total, total, total, total + 20, total, total,
-                    total - 130, OperatorName, QStringLiteral("零售")});
+            c.run(QStringLiteral(
+                      "insert into XSD_ZB(ID,RQ,BMBM,DWBM,JBRBM,ZJE,ZHJ,YJS,SK,ZL,XJS,EJS,WJS,"
+                      "CZJE,BCJF,SH,ZDR,LX) values(?,?,'01','H1',?,?,?,?,?,20,?,?,0,"
+                      "100,?,'F',?,?)"),
+                  {no, ServerDate, UserCode, total, total, total, total + 20, total, total,
+                   total - 130, OperatorName, QStringLiteral("零售")});
             for (int from = 0; from < kLines; from += kRowsPerStatement) {
                 const int rows = std::min(kRowsPerStatement, kLines - from);
                 QVariantList binds;
                 for (int i = from; i < from + rows; ++i)
                     binds << no << i + 1 << lineProduct(i) << lineProduct(i);
-                c.exec(QStringLiteral(
-                           "insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) values ") +
-                           benchTuples(rows, QStringLiteral("(?,?,?,?,1,100,100,100,50,'F','T')")),
-                       binds);
+                c.run(QStringLiteral(
+                          "insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) values ") +
+                          benchTuples(rows, QStringLiteral("(?,?,?,?,1,100,100,100,50,'F','T')")),
+                      binds);
             }
-            c.exec(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) values "
-                                  "(?,1,'01',0,?,?,NULL),(?,2,'02',2,100,100,NULL),"
-                                  "(?,3,'04',4,30,30,?)"),
-                   {no, total - 110, total - 130, no, no, hm});
+            c.run(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) values "
+                                 "(?,1,'01',0,?,?,NULL),(?,2,'02',2,100,100,NULL),"
+                                 "(?,3,'04',4,30,30,?)"),
+                  {no, total - 110, total - 130, no, no, hm});
             t.commit();
         }
         TransactionScope t(c);
         for (int i = 0; i < kLines; ++i)
-            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL-1,KCJE=KCJE-50 "
-                                  "where BMBM='01' and SPBM=?"),
-                   {lineProduct(i)});
-        c.exec(QStringLiteral("update BM_WLDW set LJXF=LJXF+?,LJJF=LJJF+?,SYJF=SYJF+?,"
-                              "CARD_XF=CARD_XF+100,CARD_YE=CARD_YE-100,YUSYE=YUSYE-100,"
-                              "WLYE=WLYE+100,ZJXFRQ=? where BM='H1'"),
-               {100.0 * kLines, 100.0 * kLines - 130, 100.0 * kLines - 130, ServerDate});
-        c.exec(QStringLiteral("update DJQ_MX set ZT=1,ID=? where HM=? and ZT=0"), {no, hm});
+            c.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL-1,KCJE=KCJE-50 "
+                                 "where BMBM='01' and SPBM=?"),
+                  {lineProduct(i)});
+        c.run(QStringLiteral("update BM_WLDW set LJXF=LJXF+?,LJJF=LJJF+?,SYJF=SYJF+?,"
+                             "CARD_XF=CARD_XF+100,CARD_YE=CARD_YE-100,YUSYE=YUSYE-100,"
+                             "WLYE=WLYE+100,ZJXFRQ=? where BM='H1'"),
+              {100.0 * kLines, 100.0 * kLines - 130, 100.0 * kLines - 130, ServerDate});
+        c.run(QStringLiteral("update DJQ_MX set ZT=1,ID=? where HM=? and ZT=0"), {no, hm});
         if (c.run(QStringLiteral("update XSD_ZB set SH='T',SHR=? where ID=? and SH='F'"),
                   {OperatorName, no}) != 1)
             state.SkipWithError("audit refused");

@@ -120,7 +120,8 @@ void orderSaveAudit(benchmark::State& state, int dbType) {
     }
 }
 
-// The same writes as the model makes, written out: header and lines, then the audit.
+// The same writes as the model makes, written out: header and lines, then the audit; each
+// statement prepared once and kept on the connection, as the model's are.
 void orderBareSql(benchmark::State& state, int dbType) {
     Connection& c = *set(dbType).db;
     static int n = 0; // the function runs more than once per benchmark
@@ -129,21 +130,21 @@ void orderBareSql(benchmark::State& state, int dbType) {
         {
             TransactionScope t(c);
             // The operator's serial row, locked as the numbering does.
-            c.exec(QStringLiteral("update GG_LSH set LSH=LSH where YGBM=? and DJLX='DHD' and RQ=?"),
-                   {UserCode, ServerDate});
-            c.exec(QStringLiteral("insert into DHD_ZB(ID,RQ,BMBM,DWBM,JBRBM,YJS,ZHJ,SH,ZDR) "
-                                  "values(?,?,'01','G1','000',100,?,'F',?)"),
-                   {no, ServerDate, kLines * 12.5, OperatorName});
-            c.exec(QStringLiteral("delete from DHD_MX where ID=?"), {no});
+            c.run(QStringLiteral("update GG_LSH set LSH=LSH where YGBM=? and DJLX='DHD' and RQ=?"),
+                  {UserCode, ServerDate});
+            c.run(QStringLiteral("insert into DHD_ZB(ID,RQ,BMBM,DWBM,JBRBM,YJS,ZHJ,SH,ZDR) "
+                                 "values(?,?,'01','G1','000',100,?,'F',?)"),
+                  {no, ServerDate, kLines * 12.5, OperatorName});
+            c.run(QStringLiteral("delete from DHD_MX where ID=?"), {no});
             for (int from = 0; from < kLines; from += kRowsPerStatement) {
                 const int rows = std::min(kRowsPerStatement, kLines - from);
                 QVariantList binds;
                 for (int i = from; i < from + rows; ++i)
                     binds << no << i + 1 << lineProduct(i) << QStringLiteral("镜片%1").arg(i);
-                c.exec(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
-                                      "values ") +
-                           benchTuples(rows, QStringLiteral("(?,?,?,?,1,12.5,12.5,12.5,1)")),
-                       binds);
+                c.run(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
+                                     "values ") +
+                          benchTuples(rows, QStringLiteral("(?,?,?,?,1,12.5,12.5,12.5,1)")),
+                      binds);
             }
             t.commit();
         }
@@ -151,7 +152,7 @@ void orderBareSql(benchmark::State& state, int dbType) {
         if (c.run(QStringLiteral("update DHD_ZB set SH='T',SHR=?,WJS=100 where ID=? and SH='F'"),
                   {OperatorName, no}) != 1)
             state.SkipWithError("audit refused");
-        c.exec(QStringLiteral("update BM_WLDW set YUFYE=YUFYE+100,WLYE=WLYE+100 where BM='G1'"));
+        c.run(QStringLiteral("update BM_WLDW set YUFYE=YUFYE+100,WLYE=WLYE+100 where BM='G1'"));
         t.commit();
     }
 }
@@ -172,9 +173,9 @@ void postingBareSql(benchmark::State& state, int dbType) {
     for (auto _ : state) {
         TransactionScope t(c);
         for (int i = kLines - 1; i >= 0; --i)
-            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL+2,KCJE=KCJE+25,CBJJ=12.5 "
-                                  "where BMBM='02' and SPBM=?"),
-                   {lineProduct(i)});
+            c.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL+2,KCJE=KCJE+25,CBJJ=12.5 "
+                                 "where BMBM='02' and SPBM=?"),
+                  {lineProduct(i)});
         t.commit();
     }
 }
