@@ -15,9 +15,11 @@ namespace {
 
 QString categoryLike(const QString& alias, const QString& key) {
     // Every category ("%%" matches any code) needs no pattern to be matched row by row.
-    const QString category = key == QLatin1String("%") ? alias + QStringLiteral("LB is not null")
-                                                       : alias + QStringLiteral("LB like ") +
-                                                             sqlQuote(key + QLatin1Char('%'));
+    const QString category =
+        key == QLatin1String("%")
+            ? alias + QStringLiteral("LB is not null")
+            : Dialect::like(alias + QStringLiteral("LB"),
+                            sqlQuote(Dialect::likeValue(key, Dialect::Match::Prefix)));
     return category + QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
            sqlQuote(QStringLiteral("T"));
 }
@@ -81,10 +83,12 @@ bool lookupAttribute(const QString& table, const QString& caption, const QString
         return true;
     }
     Dataset found(&TFormDM::Instance().MainConnection);
-    const QString contains = QLatin1Char('%') + text + QLatin1Char('%');
-    found.open(QStringLiteral("select MC from ") + table +
-                   QStringLiteral(" where BM=? or MC like ? or JP like ?"),
-               {text, contains, contains});
+    const QString contains = Dialect::likeValue(text, Dialect::Match::Contains);
+    found.open(
+        QStringLiteral("select MC from ") + table +
+            QStringLiteral(" where BM=? or %1 or %2")
+                .arg(Dialect::like(QStringLiteral("MC")), Dialect::like(QStringLiteral("JP"))),
+        {text, contains, contains});
     QString code;
     if (found.recordCount() == 1) {
         name = found.asString(QStringLiteral("MC"));
@@ -118,8 +122,8 @@ bool lookupProduct(QWidget* owner, const QString& text, bool typed, QString& cod
     QString sql = QStringLiteral("select * from BM_SP where BM=?");
     QVariantList binds = {text};
     if (typed) {
-        sql += QStringLiteral(" or TM =? or JP like ?");
-        binds << text << QLatin1Char('%') + text + QLatin1Char('%');
+        sql += QStringLiteral(" or TM =? or ") + Dialect::like(QStringLiteral("JP"));
+        binds << text << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     found.open(sql + QStringLiteral(" order by LB,BM"), binds);
     if (found.isEmpty()) {

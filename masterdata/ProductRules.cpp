@@ -161,10 +161,12 @@ QList<QPair<QString, QString>> powerGrid(const PowerRange& r) {
 QList<QPair<QString, QString>> listMatches(Connection& db, const QString& table,
                                            const QString& text) {
     requirePlainIdentifier(table);
-    const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-    QSqlQuery q = db.exec(QStringLiteral("select BM,MC from ") + table +
-                              QStringLiteral(" where BM=? or MC like ? or JP like ? order by BM"),
-                          {text, like, like});
+    const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+    QSqlQuery q = db.exec(
+        QStringLiteral("select BM,MC from ") + table +
+            QStringLiteral(" where BM=? or %1 or %2 order by BM")
+                .arg(Dialect::like(QStringLiteral("MC")), Dialect::like(QStringLiteral("JP"))),
+        {text, like, like});
     QList<QPair<QString, QString>> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});

@@ -137,8 +137,8 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     QString sql = QStringLiteral("select BM,MC from BM_YG where BM<>? and QY_FLAG='T'");
     QVariantList binds = {UserCode};
     if (LimitStaffToDept) {
-        sql += QStringLiteral(" and BMBM like ?");
-        binds << UserDept + QLatin1Char('%');
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
+        binds << Dialect::likeValue(UserDept, Dialect::Match::Prefix);
     }
     staff.open(sql + QStringLiteral(" order by BMBM,BM"), binds);
     for (staff.first(); !staff.eof(); staff.next())

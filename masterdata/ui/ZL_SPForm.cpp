@@ -592,9 +592,9 @@ void TFormZL_SP::SQL_ZBGHSBMSetText(const QString& text) {
     Dataset& rows = query();
     // Only suppliers: the code itself, or the short codes that contain the text.
     Dataset found(&TFormDM::Instance().MainConnection);
-    found.open(
-        QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or JP like ?) order by BM"),
-        {text, QLatin1Char('%') + text + QLatin1Char('%')});
+    found.open(QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or %1) order by BM")
+                   .arg(Dialect::like(QStringLiteral("JP"))),
+               {text, Dialect::likeValue(text, Dialect::Match::Contains)});
     if (found.isEmpty()) {
         warnOwner(this, QStringLiteral("无符合条件的供货商！"));
         rows.setValue(QStringLiteral("GHSBM"), QVariant());

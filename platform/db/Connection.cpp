@@ -74,7 +74,9 @@ void Connection::open(const ConnectionParams& params) {
     if (params.dbType == Dialect::Embedded) {
         tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         tryExec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        tryExec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A commit reported to the clerk survives a power cut: the log is synced at every
+        // commit, not only at checkpoints.
+        tryExec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
@@ -182,6 +184,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -205,6 +209,8 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, {}, binds});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -243,6 +249,8 @@ void Connection::query(const QString& sql, const QVariantList& binds,
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     followSchemaOfOthers(sql);
     // Held here, so a nested call that empties the cache leaves this one alive.
@@ -338,6 +346,8 @@ int Connection::write(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     const int n = int(binds.size());
     std::shared_ptr<NativeStatement> st = nativeStatements_.find(sql, n);

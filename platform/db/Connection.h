@@ -131,6 +131,15 @@ public:
     int statementCount() const { return statementCount_; }
     void countStatement();
 
+    // Statement log for tests (a plan check): fn sees each statement of a query or a dataset
+    // write before it runs, with its bound values; an empty fn switches it off.
+    struct LoggedStatement {
+        QString sql;
+        QVariantList binds;
+        QVariantMap named;
+    };
+    void logStatements(std::function<void(const LoggedStatement&)> fn) { log_ = std::move(fn); }
+
 private:
     ConnectionParams params_;
     std::unique_ptr<Dialect> dialect_;
@@ -146,6 +155,7 @@ private:
     int failAt_ = 0;
     int statementCount_ = 0;
     std::function<void(int)> statementHook_;
+    std::function<void(const LoggedStatement&)> log_;
     bool schemaChangedInTransaction_ = false;
     mutable int schemaSeen_ = -1;
     mutable QStringList tables_;

@@ -56,7 +56,7 @@ public:
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
         // SQLite's LIKE ignores ASCII letter case already.
-        return QStringLiteral("%1 LIKE %2").arg(e, p);
+        return like(e, p);
     }
     QString forUpdate() const override { return QString(); }
     QString lockRow(const QString& table, const QString& keyField) const override {
@@ -135,7 +135,7 @@ public:
     }
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
-        return QStringLiteral("%1 ILIKE %2").arg(e, p);
+        return QStringLiteral("%1 ilike %2 escape '\\'").arg(e, p);
     }
     QString containsIndex(const QString& name, const QString& table,
                           const QString& column) const override {
@@ -165,13 +165,15 @@ public:
     }
     QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString createDatabase(const QString& name) const override {
-        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
+        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+            .arg(sqlQuoteIdentifier(name));
     }
     QString dropDatabase(const QString& name) const override {
-        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
+        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(sqlQuoteIdentifier(name));
     }
     QString renameDatabase(const QString& from, const QString& to) const override {
-        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to);
+        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+            .arg(sqlQuoteIdentifier(from), sqlQuoteIdentifier(to));
     }
     QString databaseExists() const override {
         return QStringLiteral("select 1 from pg_database where datname=?");
@@ -180,10 +182,8 @@ public:
                             const QString& database) const override {
         // The login works on the account set as its owner would: the database, its schema and
         // every table and sequence there now or created later by the administrator.
-        const QString r = QLatin1Char('"') + role + QLatin1Char('"');
-        QString db = database;
-        db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        db = QLatin1Char('"') + db + QLatin1Char('"');
+        const QString r = sqlQuoteIdentifier(role);
+        const QString db = sqlQuoteIdentifier(database);
         return {
             QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
             QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
@@ -197,7 +197,8 @@ public:
     }
     QStringList changeLoginPassword(const QString& role,
                                     const QString& passwordLiteral) const override {
-        return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
+        return {QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                    .arg(sqlQuoteIdentifier(role), passwordLiteral)};
     }
     QString columnTypes() const override {
         return QStringLiteral(
@@ -257,6 +258,26 @@ QString Dialect::isNull(const QString& expr, const QString& fallback) const {
 
 QString Dialect::concat(const QStringList& parts) const {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+}
+
+QString Dialect::likeValue(const QString& text, Match match) {
+    QString out;
+    out.reserve(text.size() + 4);
+    if (match != Match::Prefix)
+        out += QLatin1Char('%');
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    if (match != Match::Suffix)
+        out += QLatin1Char('%');
+    return out;
+}
+
+QString Dialect::like(const QString& expr, const QString& pattern) {
+    // A backslash in a literal is itself on both engines (the server's strings are standard).
+    return QStringLiteral("%1 like %2 escape '\\'").arg(expr, pattern);
 }
 
 QString Dialect::limit(const QString& selectSql, int n, int offset) const {

@@ -49,8 +49,17 @@ public:
     virtual QString toInteger(const QString& expr) const = 0;
     virtual QString substring(const QString& expr, int start, int length) const = 0;
     virtual QString length(const QString& expr) const = 0;
-    // Case-insensitive LIKE.
-    virtual QString likeNoCase(const QString& expr, const QString& pattern) const = 0;
+    // Searches by text. A value to be found (typed, or a code) becomes a pattern by likeValue,
+    // which escapes its own %, _ and \ with \; like() and likeNoCase() write the one escape
+    // clause both engines take, so "50%" and "a\b" find just what they say. pattern is the
+    // placeholder "?" (the value bound) or a literal of the value made by sqlQuote.
+    enum class Match { Prefix, Contains, Suffix };
+    static QString likeValue(const QString& text, Match match);
+    // "expr like pattern escape '\'": letter case as each engine compares it.
+    static QString like(const QString& expr, const QString& pattern = QStringLiteral("?"));
+    // The same ignoring letter case.
+    virtual QString likeNoCase(const QString& expr,
+                               const QString& pattern = QStringLiteral("?")) const = 0;
     // An index named name that serves "column like '%text%'" on table: a trigram index on the
     // server, made together with its extension and skipped without an error where the server
     // lacks it (the search then reads the table, as without the index); empty where the engine
@@ -86,7 +95,8 @@ public:
     // Column default that stamps the server's current date-time (never the pinned test clock).
     virtual QString currentDateTimeDefault() const = 0;
 
-    // Database administration. name must be a plain identifier (checked by the caller).
+    // Database administration. name must be a plain identifier (checked by the caller); it is
+    // written quoted, so the database keeps its letter case as the connection asks for it.
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
     // Empty for the embedded engine, whose databases are files.
@@ -95,8 +105,8 @@ public:
         Q_UNUSED(to);
         return QString();
     }
-    // A query with one bound value (the database name in lower case) that returns a row when
-    // that database exists; empty for the embedded engine.
+    // A query with one bound value (the database name, letter case as given) that returns a row
+    // when that database exists; empty for the embedded engine.
     virtual QString databaseExists() const { return QString(); }
     // Reclaims space: VACUUM on both engines.
     virtual QString compact() const { return QStringLiteral("VACUUM"); }

@@ -362,7 +362,7 @@ bool AccountSetCreator::createServerDatabase(const AccountSetEntry& entry,
     }
     const Dialect& dialect = target_.dialect();
     try {
-        const bool exists = target_.scalar(dialect.databaseExists(), {name.toLower()}).isValid();
+        const bool exists = target_.scalar(dialect.databaseExists(), {name}).isValid();
         if (exists) {
             if (!ask(QStringLiteral("数据库") + name +
                      QStringLiteral("已存在，您确信要重新创建吗?"))) {

@@ -54,14 +54,15 @@ struct SearchCondition {
     }
 };
 
-// Alias + "." + column + " like ?" for each column, ORed, binding "%text%" each time.
+// Alias + "." + column + " like ?" for each column, ORed, binding the text's contains pattern
+// each time.
 SearchCondition likeTerms(const QStringList& columns, const QString& alias, const QString& text) {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     SearchCondition c;
     QStringList terms;
     for (const QString& column : columns) {
-        terms << prefix + column + QStringLiteral(" like ?");
-        c.binds << QString(QLatin1Char('%') + text + QLatin1Char('%'));
+        terms << Dialect::like(prefix + column);
+        c.binds << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     c.sql = terms.join(QStringLiteral(" or "));
     return c;
@@ -516,8 +517,11 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
         binds << filterValue;
     } else if (kind == QLatin1String("ssbm") || kind == QLatin1String("bmbm") ||
                kind == QLatin1String("lb")) {
-        condition = QStringLiteral(" where %1 like ?").arg(kind.toUpper());
-        binds << filterValue + QLatin1Char('%');
+        condition = QStringLiteral(" where ") + Dialect::like(kind.toUpper());
+        // "%" (the root) numbers among every code.
+        binds << (filterValue == QLatin1String("%")
+                      ? filterValue
+                      : Dialect::likeValue(filterValue, Dialect::Match::Prefix));
     } else if (!kind.isEmpty()) {
         code.clear();
         return;

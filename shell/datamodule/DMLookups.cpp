@@ -77,11 +77,11 @@ void TFormDM::OpenEmployeeList(Dataset& query, const QString& deptCode, const QS
     // A child department's code begins with its parent's code.
     const bool limited = LimitStaffToDept && !deptCode.isEmpty() && deptCode != QLatin1String("%");
     if (limited)
-        sql += QStringLiteral(" and BMBM like ?");
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
     sql += QStringLiteral(" order by BMBM,BM");
     query.setSql(sql);
     if (limited)
-        query.addParam(deptCode + QLatin1Char('%'));
+        query.addParam(Dialect::likeValue(deptCode, Dialect::Match::Prefix));
     query.open();
     if (mode == QLatin1String("ALL"))
         appendAllRow(query);

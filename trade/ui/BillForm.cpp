@@ -589,11 +589,13 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     Dataset rows(&doc_->connection());
     const QString kindOnly = partnerCondition();
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(
-            QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-            {text, like, like, like});
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                      QStringLiteral(" and (BM=? or %1 or %2 or %3) order by BM")
+                          .arg(Dialect::like(QStringLiteral("JP")),
+                               Dialect::like(QStringLiteral("DH")),
+                               Dialect::like(QStringLiteral("SJ"))),
+                  {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
                       QStringLiteral(" and BM=?"),
@@ -782,8 +784,9 @@ bool TBillForm::EnterProduct(const QString& code, int mode) {
     if (mode == 1)
         product.open(productQuery(QStringLiteral("BM=?")), {code});
     else
-        product.open(productQuery(QStringLiteral("TM=? or BM=? or JP like ?")),
-                     {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+        product.open(
+            productQuery(QStringLiteral("TM=? or BM=? or ") + Dialect::like(QStringLiteral("JP"))),
+            {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     if (product.isEmpty()) {
         if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
                    MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
