@@ -596,6 +596,45 @@ TEST_P(DatasetTest, RowLocksUnderTheEmbeddedWriteLockAreSkipped) {
     conn.onStatement({});
 }
 
+// A callback at the end of a transaction that throws is logged; the transaction has ended all
+// the same, the other callbacks run, and a rollback while an exception unwinds stays quiet.
+TEST_P(DatasetTest, FailingEndOfTransactionCallbackIsLoggedAndTheProgramGoesOn) {
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && context.category &&
+                QLatin1String(context.category) == QLatin1String("optical.db"))
+                logged << text;
+        });
+    QList<bool> ends;
+    auto callbacks = [&] {
+        conn.atTransactionEnd([](bool) { throw DbError(QStringLiteral("回调失败")); });
+        conn.atTransactionEnd([&ends](bool committed) { ends << committed; });
+    };
+    {
+        TransactionScope scope(conn);
+        conn.exec(QStringLiteral("update BM_BM set MC='kept' where BM='01'"));
+        callbacks();
+        EXPECT_NO_THROW(scope.commit());
+    }
+    try {
+        TransactionScope scope(conn);
+        conn.exec(QStringLiteral("update BM_BM set MC='undone' where BM='01'"));
+        callbacks();
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "a step failed");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ends, (QList<bool>{true, false}));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged.at(0).contains(QStringLiteral("回调失败")));
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("kept"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
