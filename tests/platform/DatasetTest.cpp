@@ -3,6 +3,7 @@
 #include "platform/db/TransactionScope.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace {
@@ -443,6 +444,55 @@ TEST_P(DatasetTest, ModelShowsAndEditsRows) {
     EXPECT_EQ(model.rowCount(), 3);
     ds.setFilter(QStringLiteral("LX='总部'"));
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+// Views hear of a reset before the rows change and again once they have, on every path: a
+// filter, a failing open, an open, a walk with controls disabled, a close. What they read at
+// the first signal is still the rows as they were.
+TEST_P(DatasetTest, ModelIsResetBeforeTheRowsChange) {
+    static QStringList warned;
+    warned.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
+                QLatin1String(context.category) == QLatin1String("qt.modeltest"))
+                warned << text;
+        });
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select BM,MC,LX from BM_BM order by BM"));
+    DatasetModel model(&ds);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QStringList events;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
+        const int rows = model.rowCount();
+        events << QStringLiteral("about %1 %2")
+                      .arg(rows)
+                      .arg(rows ? model.data(model.index(0, 0)).toString() : QString());
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&] { events << QStringLiteral("reset %1").arg(model.rowCount()); });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&] { events << QStringLiteral("remove"); });
+
+    ds.setFilter(QStringLiteral("LX='总部'"));
+    EXPECT_THROW(ds.open(QStringLiteral("select BM from NO_SUCH_TABLE")), DbError);
+    ds.clearFilter();
+    ds.open(QStringLiteral("select BM,MC,LX from BM_BM order by BM"));
+    ds.disableControls();
+    ds.setSort(QStringLiteral("BM desc"));
+    ds.first();
+    ds.remove();
+    ds.enableControls();
+    ds.close();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(events.join(QStringLiteral(", ")).toStdString(),
+              "about 3 01, reset 1, "                    // filter
+              "about 1 01, reset 0, about 0 , reset 0, " // failed open
+              "about 0 , reset 3, "                      // open
+              "about 3 01, reset 2, "                    // the walk
+              "about 2 0101, reset 0");                  // close
+    EXPECT_TRUE(warned.isEmpty()) << warned.join('\n').toStdString();
 }
 
 // Writes read a table's shape once; a schema change made by any connection of the process, or
