@@ -440,8 +440,9 @@ bool TBillForm::FormCloseQuery() {
         return true;
     bool pending = dirty_;
     if (!doc_->isNew()) {
-        pending =
-            TFormDM::HasPendingChanges(doc_->SQL_ZB) || TFormDM::HasPendingChanges(doc_->SQL_MX);
+        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_MX) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_JS);
     }
     if (!pending)
         return true;
