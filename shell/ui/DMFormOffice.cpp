@@ -5,6 +5,7 @@
 #include "platform/office/TCovExcel.h"
 #include "platform/office/TablePrint.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
@@ -17,19 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-// Restores the cursor and the dataset's controls however the export ends.
-struct BusyScope {
-    explicit BusyScope(Dataset& dataSet) : dataSet_(dataSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        dataSet_.disableControls();
-    }
-    ~BusyScope() {
-        dataSet_.enableControls();
-        QApplication::restoreOverrideCursor();
-    }
-    Dataset& dataSet_;
-};
 
 TableColumn::Kind kindOfType(const QString& lx) {
     const QString type = lx.toLower();
@@ -103,7 +91,8 @@ void DMWindows::ExportToExcel(Dataset& dataSet, const QString& title, const QStr
 
     QApplication::processEvents();
     {
-        BusyScope busy(dataSet);
+        const WaitCursor wait;
+        const ControlsDisabled walk(dataSet);
         if (!dataSet.isOpen())
             dataSet.open();
         TCovExcel excel;

@@ -4,6 +4,7 @@
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/DMForm.h"
@@ -15,7 +16,6 @@
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -826,16 +826,14 @@ void TFormXS_XSD_POS::PostBill() {
         return;
     if (!postChecked())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         b.post(true);
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("落单失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    QApplication::restoreOverrideCursor();
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                     {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
     showHeader();

@@ -272,6 +272,27 @@ TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
     EXPECT_FALSE(f->isClosed());
 }
 
+// Whatever stops the posting, the wait cursor it shows goes with it.
+TEST_P(CounterSaleFormTest, APostingStoppedByAnyErrorPutsTheCursorBack) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payAll(*f);
+    // The first statement of the posting's transaction, after the sale was hung (saved).
+    db().onStatement([&](int) {
+        if (db().inTransaction() && !f->bill().isNew())
+            throw std::runtime_error("power cut");
+    });
+    f->btLD->click();
+    db().onStatement({});
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("power cut"));
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+}
+
 // The counter's own side buttons replace the sales bill's, and it has no reference menu: each
 // caption, and so each Alt key, is there once.
 TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
