@@ -226,7 +226,7 @@ QDialog* TFormXS_XSD_POS::CreateForBill(QWidget* owner, const QString& billNo) {
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
@@ -238,9 +238,16 @@ QDialog* TFormXS_XSD_POS::CreateFromPrescription(QWidget* owner, const QString& 
     auto* form = new TFormXS_XSD_POS(nullptr, caption);
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
-    form->LoadPrescription(prescriptionId);
+    // Without its prescription no sale is started for it: the window opens empty.
+    bool loaded = false;
+    form->guarded([&] {
+        form->LoadPrescription(prescriptionId);
+        loaded = true;
+    });
+    if (!loaded)
+        return dialog;
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
