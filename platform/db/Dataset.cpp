@@ -230,8 +230,8 @@ bool Dataset::rowVisible(int raw) const {
 }
 
 void Dataset::resetRows(const std::function<void()>& change, bool currentMoves) {
-    beginReset();
     try {
+        beginReset();
         change();
     } catch (...) {
         endReset(false);
