@@ -56,19 +56,20 @@ bool fillShortCodes(Dataset& rows, const QStringList& sources, const QString& ta
     if (rows.state() != Dataset::Browse)
         rows.post();
     const int at = rows.recNo();
-    rows.disableControls();
-    for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
-        rows.setRecNo(recNo);
-        QString text;
-        for (const QString& field : sources)
-            text += rows.asString(field);
-        const QString code = PinyinInitials(text);
-        if (rows.asString(target) != code) {
-            rows.setValue(target, code);
-            rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
+            rows.setRecNo(recNo);
+            QString text;
+            for (const QString& field : sources)
+                text += rows.asString(field);
+            const QString code = PinyinInitials(text);
+            if (rows.asString(target) != code) {
+                rows.setValue(target, code);
+                rows.post();
+            }
         }
     }
-    rows.enableControls();
     if (at > 0)
         rows.setRecNo(at);
     return true;

@@ -86,25 +86,19 @@ int buildPowerGrid(MasterEditor& editor, const PowerRange& range) {
     for (const QString& field : rows.fieldNames())
         if (field.compare(QLatin1String("BM"), Qt::CaseInsensitive) != 0)
             kept.append({field, rows.value(field)});
-    rows.disableControls();
-    try {
-        for (int i = 0; i < grid.size(); ++i) {
-            if (i > 0) {
-                // The first new code asks the database, the others follow it.
-                if (!editor.insertRow(nullptr, i > 1))
-                    break;
-                for (const auto& [field, value] : std::as_const(kept))
-                    rows.setValue(field, value);
-            }
-            rows.setValue(QStringLiteral("QGD"), grid.at(i).first);
-            rows.setValue(QStringLiteral("SGD"), grid.at(i).second);
-            rows.post();
+    const ControlsDisabled walk(rows);
+    for (int i = 0; i < grid.size(); ++i) {
+        if (i > 0) {
+            // The first new code asks the database, the others follow it.
+            if (!editor.insertRow(nullptr, i > 1))
+                break;
+            for (const auto& [field, value] : std::as_const(kept))
+                rows.setValue(field, value);
         }
-    } catch (...) {
-        rows.enableControls();
-        throw;
+        rows.setValue(QStringLiteral("QGD"), grid.at(i).first);
+        rows.setValue(QStringLiteral("SGD"), grid.at(i).second);
+        rows.post();
     }
-    rows.enableControls();
     return int(grid.size());
 }
 

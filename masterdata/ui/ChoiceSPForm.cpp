@@ -3,6 +3,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
@@ -312,10 +313,7 @@ void TFormChoiceSP::ShowGoodsInfo() {
     panel->commitOpenEditor();
     if (!editor().offerSave(this))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     Dataset& rows = query();
     if (mode_ != Normal) {
         rows.close();

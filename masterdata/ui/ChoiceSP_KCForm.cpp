@@ -3,6 +3,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/BLL_1Windows.h"
@@ -145,10 +146,7 @@ void TFormChoiceSP_KC::FormCreate() {
 
 void TFormChoiceSP_KC::ShowGoodsInfo() {
     initialPending_ = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     stock_.categoryKey = categoryKey;
     stock_.search = ProductFilter(ComboBox_FilterItems->currentText(), Edit_FilterContent->text(),
                                   QStringLiteral("S"), false);

@@ -729,12 +729,13 @@ void TFormZL_SP::tbJPClick() {
                                    MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     const int here = rows.bookmark();
-    rows.disableControls();
-    for (rows.first(); !rows.eof(); rows.next()) {
-        ProductRules::refreshShortCode(rows);
-        rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            ProductRules::refreshShortCode(rows);
+            rows.post();
+        }
     }
-    rows.enableControls();
     rows.gotoBookmark(here);
     // The new codes are pending rows; only an operator who may save writes them, by the save.
     if (!TFormDM::DenyOther(nullptr, QStringLiteral("SPTZ"), false))

@@ -3,6 +3,7 @@
 #include "platform/db/NativeStatement.h"
 
 #include <QAtomicInt>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcDb, "optical.db")
+
 QAtomicInt g_connectionCounter;
 // Bumped whenever a connection of this process may have changed the schema.
 QAtomicInt g_schemaGeneration;
@@ -449,11 +452,21 @@ void Connection::finishTransaction(bool committed) {
     nativeStatements_.large.clear();
     std::vector<std::function<void(bool)>> done;
     done.swap(atEnd_);
-    for (auto& fn : done)
-        fn(committed);
+    // The transaction has ended whatever a callback does: a failing one is logged, the others
+    // still run, and nothing escapes a rollback (which runs while an exception unwinds).
+    for (auto& fn : done) {
+        try {
+            fn(committed);
+        } catch (const std::exception& e) {
+            qCWarning(lcDb).noquote()
+                << "a callback at the end of a transaction failed:" << QString::fromUtf8(e.what());
+        } catch (...) {
+            qCWarning(lcDb) << "a callback at the end of a transaction failed";
+        }
+    }
 }
 
-void Connection::rollback() {
+void Connection::rollback() noexcept {
     if (depth_ <= 0)
         return;
     if (depth_ > 1) {

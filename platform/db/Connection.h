@@ -70,10 +70,11 @@ public:
     // Runs a statement and swallows any error; returns whether it succeeded.
     bool tryExec(const QString& sql, QString* error = nullptr);
 
-    // Transactions nest: only the outermost begin/commit reaches the database.
+    // Transactions nest: only the outermost begin/commit reaches the database. rollback()
+    // never throws: scopes call it while an exception unwinds.
     void begin();
     void commit();
-    void rollback();
+    void rollback() noexcept;
     bool inTransaction() const { return depth_ > 0; }
     int transactionDepth() const { return depth_; }
     // Whether the open transaction already holds the embedded engine's write lock (it has
@@ -87,7 +88,8 @@ public:
     // (Dialect::lockRow), unless holdsWriteLock() makes that needless.
     void lockRow(const QString& table, const QString& keyField, const QVariant& key);
     // Runs fn(committed) once the outermost transaction ends, committed or rolled back. Without
-    // an open transaction fn(true) runs at once.
+    // an open transaction fn(true) runs at once. What fn throws at the end of a transaction is
+    // logged and goes no further.
     void atTransactionEnd(std::function<void(bool committed)> fn);
 
     // Table and column names as the engine reports them (lower case on PostgreSQL).

@@ -22,7 +22,7 @@ Connection& accountSet() {
 void indentNames(Dataset& q) {
     if (!q.hasField(QStringLiteral("CC")))
         return;
-    q.disableControls();
+    const ControlsDisabled walk(q);
     for (q.first(); !q.eof(); q.next()) {
         const int level = q.asInteger(QStringLiteral("CC"));
         if (level <= 0)
@@ -31,7 +31,6 @@ void indentNames(Dataset& q) {
                    QString(4 * level, QLatin1Char(' ')) + q.asString(QStringLiteral("MC")));
         q.post();
     }
-    q.enableControls();
 }
 
 // The "all" row: BM "%" (no restriction for the callers' like conditions), sorted first.

@@ -237,6 +237,12 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
 }
 
 TBillForm::~TBillForm() {
+    // The child widgets outlive the document and the kind's members, and signal while they go
+    // (the focus leaves an edited box): from here on none of their handlers may run, the kind's
+    // no more than this base's.
+    const QList<QObject*> parts = findChildren<QObject*>();
+    for (QObject* part : parts)
+        disconnect(part, nullptr, this, nullptr);
     doc_->SQL_MX.onFieldChange = nullptr;
     doc_->SQL_ZB.onFieldChange = nullptr;
     doc_->SQL_MX.beforeInsert = nullptr;
@@ -468,8 +474,9 @@ bool TBillForm::FormCloseQuery() {
         return true;
     bool pending = dirty_;
     if (!doc_->isNew()) {
-        pending =
-            TFormDM::HasPendingChanges(doc_->SQL_ZB) || TFormDM::HasPendingChanges(doc_->SQL_MX);
+        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_MX) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_JS);
     }
     if (!pending)
         return true;

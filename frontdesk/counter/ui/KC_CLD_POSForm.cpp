@@ -113,8 +113,14 @@ BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const Dataset& hea
 BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const QString& deptCode,
                                               const QString& productCode) {
     auto* form = new TFormKC_CLD_POS;
-    form->setDepartment(deptCode);
     auto* dialog = new BillDialog(owner, form);
+    bool placed = false;
+    form->guarded([&] {
+        form->setDepartment(deptCode);
+        placed = true;
+    });
+    if (!placed)
+        return dialog;
     dialog->openBill(QString());
     if (!productCode.isEmpty() && form->document().isOpen()) {
         form->btOK->setFocus();
