@@ -1,8 +1,10 @@
-// Paged product lists and the next free code over 200,000 products: the first page, the last
-// page and GetNewCode, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server)
-// on PostgreSQL. The first page should stay well under 100 ms.
+// Paged product lists and the next free code over OPTICAL_BENCH_PRODUCTS products
+// (BenchProducts.h): the first page, the next, a page in the middle, the last page, a search
+// that finds nothing and GetNewCode, on the embedded engine and (when OPTICAL_TEST_PG_PORT names
+// a server) on PostgreSQL. A middle page should take at most twice the first.
+#include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
-#include "platform/db/TransactionScope.h"
+#include "platform/db/Dataset.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -13,43 +15,23 @@
 
 namespace {
 
-constexpr int kProducts = 200000;
-constexpr int kCategories = 20;
 constexpr int kPageSize = 50;
+const QString kWhere = QStringLiteral("QY_FLAG='T'");
 
 struct Engine {
     std::unique_ptr<TFormDM> dm;
-    QString pgDatabase;
     bool ready = false;
 };
 
 Engine g_engines[2];
 
+QString pgDatabase() {
+    return QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
+}
+
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
-}
-
-void fill(Connection& c) {
-    c.exec(QStringLiteral("create table BM_SP(BM varchar(20) not null primary key, "
-                          "MC varchar(60), TM varchar(20), LB varchar(10), LSJ numeric(16,4), "
-                          "QY_FLAG varchar(1))"));
-    TransactionScope t(c);
-    QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("insert into BM_SP values(?,?,?,?,?,?)"));
-    for (int i = 0; i < kProducts; ++i) {
-        const QString lb = QStringLiteral("%1").arg(i % kCategories + 1, 2, 10, QLatin1Char('0'));
-        q.addBindValue(lb + QStringLiteral("%1").arg(i / kCategories + 1, 6, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
-        q.addBindValue(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
-        q.addBindValue(lb);
-        q.addBindValue(10.0 + i % 500);
-        q.addBindValue(QStringLiteral("T"));
-        if (!q.exec())
-            throw DbError(QStringLiteral("insert failed"));
-    }
-    t.commit();
-    c.exec(QStringLiteral("analyze"));
 }
 
 // The data module of one engine, its account set holding the products.
@@ -62,11 +44,10 @@ Engine& engine(int dbType) {
     if (dbType == 0) {
         e.dm->MainConnection.open(ConnectionParams{0, folder().filePath(QStringLiteral("p.db"))});
     } else {
-        e.pgDatabase = QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(e.pgDatabase);
-        e.dm->MainConnection.open(benchServerParams(e.pgDatabase));
+        benchServerCreateDatabase(pgDatabase());
+        e.dm->MainConnection.open(benchServerParams(pgDatabase()));
     }
-    fill(e.dm->MainConnection);
+    benchFillProducts(e.dm->MainConnection, benchProducts(), 0);
     e.ready = true;
     return e;
 }
@@ -82,19 +63,33 @@ TFormDM* use(benchmark::State& state) {
     return FormDM;
 }
 
-void openPage(benchmark::State& state, int pageNo) {
+int pages() {
+    return (benchProducts() + kPageSize - 1) / kPageSize;
+}
+
+// Page pageNo of the enabled products (searched by short code when search is given), the count
+// read once before as the list reads it before it pages on.
+void openPage(benchmark::State& state, int pageNo, const QString& search = {}) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
+    QString where = kWhere;
+    if (!search.isEmpty())
+        where += QStringLiteral(" and (") +
+                 ProductFilter(QStringLiteral("简拼"), search, QString(), false) + QLatin1Char(')');
     int pageCount = 0, recordCount = 0;
-    const int page = pageNo > 0 ? pageNo : (kProducts + kPageSize - 1) / kPageSize;
+    CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
     for (auto _ : state) {
         Dataset list(&dm->MainConnection);
         OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       QStringLiteral("QY_FLAG='T'"), kPageSize, page, pageCount, recordCount);
+                       where, kPageSize, pageNo, pageCount, recordCount, {}, false);
         benchmark::DoNotOptimize(list.recordCount());
+        if (list.recordCount() != (search.isEmpty() ? kPageSize : 0))
+            state.SkipWithError("wrong page");
     }
-    if (recordCount != kProducts)
+    // The first page leaves a count it has not read unknown (-1).
+    if (recordCount != (search.isEmpty() ? benchProducts() : 0) &&
+        !(pageNo == 1 && recordCount < 0))
         state.SkipWithError("wrong record count");
 }
 
@@ -102,8 +97,21 @@ void BM_FirstPage(benchmark::State& state) {
     openPage(state, 1);
 }
 
+void BM_NextPage(benchmark::State& state) {
+    openPage(state, 2);
+}
+
+// A page in the middle typed as its number.
+void BM_MiddlePage(benchmark::State& state) {
+    openPage(state, pages() / 2);
+}
+
 void BM_LastPage(benchmark::State& state) {
-    openPage(state, 0);
+    openPage(state, pages());
+}
+
+void BM_SearchNone(benchmark::State& state) {
+    openPage(state, 1, QStringLiteral("XYZ9"));
 }
 
 void BM_GetNewCode(benchmark::State& state) {
@@ -115,13 +123,16 @@ void BM_GetNewCode(benchmark::State& state) {
         GetNewCode(code, QStringLiteral("05"), QStringLiteral("000001"), QStringLiteral("BM_SP"),
                    QStringLiteral("lb"));
     }
-    if (code != QStringLiteral("05010001"))
+    if (code != QStringLiteral("05%1").arg(benchProducts() / 20 + 1, 6, 10, QLatin1Char('0')))
         state.SkipWithError("unexpected proposal");
 }
 
 // Arg 0: embedded engine, 1: PostgreSQL.
 BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetNewCode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -136,8 +147,7 @@ int main(int argc, char** argv) {
         e.dm.reset();
     if (benchServerAvailable()) {
         try {
-            benchServerDropDatabase(
-                QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid()));
+            benchServerDropDatabase(pgDatabase());
         } catch (...) {
         }
     }
