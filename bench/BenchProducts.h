@@ -1,8 +1,8 @@
 #pragma once
 
-// The products of the list benchmarks: BM_SP and KC_KCDTB as an account set makes them, filled
-// by one statement each and then given the account set's indexes (as the upgrade gives them to
-// an existing set). OPTICAL_BENCH_PRODUCTS sets the number of products (20000, 200000,
+// The products of the list benchmarks: the tables of an account set, BM_SP and KC_KCDTB filled by
+// one statement each, then the account set's indexes (as the upgrade gives them to an existing
+// set). OPTICAL_BENCH_PRODUCTS sets the number of products (20000, 200000,
 // 2000000; 200000 when unset).
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -11,19 +11,11 @@
 #include "shell/accountsets/DataDictionary.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <cstdio>
 
 inline int benchProducts() {
     const int n = qEnvironmentVariableIntValue("OPTICAL_BENCH_PRODUCTS");
     return n > 0 ? n : 200000;
-}
-
-// The table an index statement of the account set is made on.
-inline QString benchIndexTable(const QString& sql) {
-    static const QRegularExpression on(QStringLiteral("\\bon\\s+(\\w+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return on.match(sql).captured(1).toUpper();
 }
 
 // n products in 20 categories, short codes "SZJPFQMJ<i % 997>", and when departments is above
@@ -32,12 +24,8 @@ inline void benchFillProducts(Connection& c, int n, int departments) {
     QStringList errors;
     const DataDictionary dictionary =
         DataDictionary::loadFolder(DataDictionary::defaultFolder(), &errors);
-    for (const char* name : {"BM_SP", "KC_KCDTB"}) {
-        const DictionaryTable* t = dictionary.table(QLatin1String(name));
-        if (!t)
-            throw DbError(QStringLiteral("no dictionary table ") + QLatin1String(name));
-        c.exec(AccountSetSchema::GetSQL(*t, c.dialect()));
-    }
+    for (const DictionaryTable& t : dictionary.tables)
+        c.exec(AccountSetSchema::GetSQL(t, c.dialect()));
     QElapsedTimer timer;
     timer.start();
     TransactionScope t(c);
@@ -63,15 +51,19 @@ inline void benchFillProducts(Connection& c, int n, int departments) {
     }
     t.commit();
     const qint64 filled = timer.restart();
-    for (const QString& sql :
-         AccountSetSchema::fixedIndexes() +
-             AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), c.dialect()))
-        if (benchIndexTable(sql) == QLatin1String("BM_SP") ||
-            benchIndexTable(sql) == QLatin1String("KC_KCDTB"))
-            c.exec(sql);
+    for (const QString& sql : AccountSetSchema::fixedIndexes() +
+                                  AccountSetSchema::dictionaryIndexes(
+                                      DataDictionary::defaultFolder(), c.dialect(), &dictionary))
+        c.exec(sql);
     const qint64 indexed = timer.restart();
-    c.exec(c.dialect().engineName() == QLatin1String("postgres") ? QStringLiteral("vacuum analyze")
-                                                                 : QStringLiteral("analyze"));
+    // Written out before the steps are timed, so none of them waits for the fill's writes.
+    if (c.dialect().engineName() == QLatin1String("postgres")) {
+        c.exec(QStringLiteral("vacuum analyze"));
+        c.tryExec(QStringLiteral("checkpoint"));
+    } else {
+        c.exec(QStringLiteral("analyze"));
+        c.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+    }
     std::fprintf(stderr, "%s: %d products filled in %lld ms, indexed in %lld ms\n",
                  qPrintable(c.dialect().engineName()), n, filled, indexed);
 }

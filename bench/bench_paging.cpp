@@ -1,7 +1,8 @@
 // Paged product lists and the next free code over OPTICAL_BENCH_PRODUCTS products
-// (BenchProducts.h): the first page, the next, a page in the middle, the last page, a search
-// that finds nothing and GetNewCode, on the embedded engine and (when OPTICAL_TEST_PG_PORT names
-// a server) on PostgreSQL. A middle page should take at most twice the first.
+// (BenchProducts.h): the first page, the next, a page in the middle reached from the page before
+// it and as a typed page number, the last page, a search that finds nothing and GetNewCode, on the
+// embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. A middle page
+// should take at most twice the first.
 #include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
 #include "platform/db/Dataset.h"
@@ -67,51 +68,65 @@ int pages() {
     return (benchProducts() + kPageSize - 1) / kPageSize;
 }
 
-// Page pageNo of the enabled products (searched by short code when search is given), the count
-// read once before as the list reads it before it pages on.
-void openPage(benchmark::State& state, int pageNo, const QString& search = {}) {
-    TFormDM* dm = use(state);
-    if (!dm)
-        return;
+QString whereOf(const QString& search) {
     QString where = kWhere;
     if (!search.isEmpty())
         where += QStringLiteral(" and (") +
                  ProductFilter(QStringLiteral("简拼"), search, QString(), false) + QLatin1Char(')');
-    int pageCount = 0, recordCount = 0;
-    CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
+    return where;
+}
+
+// Page pageNo of the enabled products (searched by short code when search is given) from where
+// a list starts it: its number for the first page and a typed one, the last code of the page
+// before for the next page (key true), the rows before the end for the last page.
+void openPage(benchmark::State& state, int pageNo, bool key, const QString& search = {}) {
+    TFormDM* dm = use(state);
+    if (!dm)
+        return;
+    Connection& db = dm->MainConnection;
+    PageStart start;
+    if (key && pageNo == pages())
+        start = PageStart::last(benchProducts() - (pages() - 1) * kPageSize);
+    else if (key && pageNo > 1)
+        start = PageStart::after(
+            db.scalar(db.dialect().limit(QStringLiteral("select BM from BM_SP where ") + kWhere +
+                                             QStringLiteral(" order by BM"),
+                                         1, kPageSize * (pageNo - 1) - 1))
+                .toString());
     for (auto _ : state) {
-        Dataset list(&dm->MainConnection);
-        OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       where, kPageSize, pageNo, pageCount, recordCount, {}, false);
+        Dataset list(&db);
+        OpenPageAt(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                   whereOf(search), kPageSize, pageNo, start);
         benchmark::DoNotOptimize(list.recordCount());
         if (list.recordCount() != (search.isEmpty() ? kPageSize : 0))
             state.SkipWithError("wrong page");
     }
-    // The first page leaves a count it has not read unknown (-1).
-    if (recordCount != (search.isEmpty() ? benchProducts() : 0) &&
-        !(pageNo == 1 && recordCount < 0))
-        state.SkipWithError("wrong record count");
 }
 
 void BM_FirstPage(benchmark::State& state) {
-    openPage(state, 1);
+    openPage(state, 1, false);
 }
 
 void BM_NextPage(benchmark::State& state) {
-    openPage(state, 2);
+    openPage(state, 2, true);
 }
 
-// A page in the middle typed as its number.
+// The page in the middle reached from the page before it.
 void BM_MiddlePage(benchmark::State& state) {
-    openPage(state, pages() / 2);
+    openPage(state, pages() / 2, true);
+}
+
+// The page in the middle as a typed page number.
+void BM_TypedMiddlePage(benchmark::State& state) {
+    openPage(state, pages() / 2, false);
 }
 
 void BM_LastPage(benchmark::State& state) {
-    openPage(state, pages());
+    openPage(state, pages(), true);
 }
 
 void BM_SearchNone(benchmark::State& state) {
-    openPage(state, 1, QStringLiteral("XYZ9"));
+    openPage(state, 1, false, QStringLiteral("XYZ9"));
 }
 
 void BM_GetNewCode(benchmark::State& state) {
@@ -131,6 +146,7 @@ void BM_GetNewCode(benchmark::State& state) {
 BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetNewCode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,10 @@
 // The product and stock pick-lists over OPTICAL_BENCH_PRODUCTS products (BenchProducts.h) with
-// stock rows in 5 departments, each step as the window takes it: the first page, a search by
-// short code that finds rows and one that finds none, the next page, a page in the middle
-// reached from the page before it and the prior page from there; beside them the bare SQL of
-// the same page. On the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on
-// PostgreSQL. Every step should stay under 20 ms. The record counts, which the windows read
-// apart from the page, are measured on their own.
+// stock rows in 5 departments, each step as the window takes it: the first page, searches by
+// short code that find a product in a thousand, none or a product in nine, the next page, a page
+// in the middle reached from the page before it, the prior page from there, the middle page as a
+// typed page number and the last page; beside them the bare SQL of the same page. On the embedded
+// engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. Every step should stay under
+// 20 ms. The record counts, which the windows read apart from the page, are measured on their own.
 #include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
 #include "masterdata/PickLists.h"
@@ -96,11 +96,23 @@ int middlePage() {
     return (benchProducts() / kPageSize) / 2;
 }
 
-// The page a step opens: the first, the next (2), the middle or the one before the middle.
-enum Step { First, Next, Middle, Prior };
+// The page a step opens: the first; the next from the first; the middle one from the page
+// before it; the prior one from the middle; the middle one as a typed page number; the last.
+enum Step { First, Next, Middle, Prior, Typed, Last };
 
 int pageOf(Step step) {
-    return step == First ? 1 : step == Next ? 2 : step == Middle ? middlePage() : middlePage() - 1;
+    switch (step) {
+    case First:
+        return 1;
+    case Next:
+        return 2;
+    case Prior:
+        return middlePage() - 1;
+    case Last:
+        return benchProducts() / kPageSize;
+    default:
+        return middlePage();
+    }
 }
 
 void expectPage(benchmark::State& state, const Dataset& list, Search s) {
@@ -109,20 +121,38 @@ void expectPage(benchmark::State& state, const Dataset& list, Search s) {
         state.SkipWithError("wrong page");
 }
 
-// The product pick-list's read of a page as the window takes it (the count read before when
-// the step pages on through counted rows).
+// The key a step starts from, read once as the page before it was shown: the last code of the
+// page before (next, middle), the first code of the page after (prior).
+PageStart startOf(Connection& db, Step step, const QString& keysSql) {
+    const Dialect& d = db.dialect();
+    switch (step) {
+    case Next:
+    case Middle:
+        return PageStart::after(
+            db.scalar(d.limit(keysSql, 1, kPageSize * (pageOf(step) - 1) - 1)).toString());
+    case Prior:
+        return PageStart::before(
+            db.scalar(d.limit(keysSql, 1, kPageSize * pageOf(step))).toString());
+    case Last:
+        return PageStart::last(kPageSize);
+    default:
+        return PageStart::number();
+    }
+}
+
+// The product pick-list's step as the window takes it: its condition (with the search's probe
+// of the index of contained text) and the page from the key of the page shown.
 void productPage(benchmark::State& state, Step step, Search s) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
-    const QString where = productCondition(s);
-    int pageCount = 0, recordCount = 0;
-    if (step != First)
-        CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
+    const PageStart start = startOf(dm->MainConnection, step,
+                                    QStringLiteral("select BM from BM_SP where ") +
+                                        productCondition(s) + QStringLiteral(" order by BM"));
     for (auto _ : state) {
         Dataset list(&dm->MainConnection);
-        OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       where, kPageSize, pageOf(step), pageCount, recordCount, {}, false);
+        OpenPageAt(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                   productCondition(s), kPageSize, pageOf(step), start);
         benchmark::DoNotOptimize(list.recordCount());
         expectPage(state, list, s);
     }
@@ -134,7 +164,8 @@ void productPageBare(benchmark::State& state, Step step, Search s) {
     if (!dm)
         return;
     const Dialect& d = dm->MainConnection.dialect();
-    QString sql = QStringLiteral("select * from BM_SP where ") + productCondition(s);
+    const QString where = QStringLiteral("select * from BM_SP where ") + productCondition(s);
+    QString sql = where;
     if (pageOf(step) > 1) {
         // The last code of the page before, read once.
         const QString before =
@@ -143,8 +174,7 @@ void productPageBare(benchmark::State& state, Step step, Search s) {
                                     productCondition(s) + QStringLiteral(" order by BM"),
                                 1, kPageSize * (pageOf(step) - 1) - 1))
                 .toString();
-        sql = QStringLiteral("select * from BM_SP where ") + productCondition(s) +
-              QStringLiteral(" and BM>'") + before + QLatin1Char('\'');
+        sql += QStringLiteral(" and BM>'") + before + QLatin1Char('\'');
     }
     sql = d.limit(sql + QStringLiteral(" order by BM"), kPageSize);
     for (auto _ : state) {
@@ -168,13 +198,13 @@ PickLists::StockQuery stockQuery(Search s) {
 void stockPage(benchmark::State& state, Step step, Search s) {
     if (!use(state))
         return;
-    const PickLists::StockQuery stock = stockQuery(s);
-    int pageCount = 0, recordCount = 0;
-    if (step != First)
-        stock.count(kPageSize, pageCount, recordCount);
+    const PageStart start =
+        startOf(FormDM->MainConnection, step,
+                QStringLiteral("select BM from (") + stockQuery(s).statement(nullptr, 0) +
+                    QStringLiteral(") T order by BM"));
     for (auto _ : state) {
         Dataset list(&FormDM->MainConnection);
-        stock.openPage(list, kPageSize, pageOf(step), pageCount, recordCount, false);
+        stockQuery(s).openPageAt(list, kPageSize, pageOf(step), start);
         benchmark::DoNotOptimize(list.recordCount());
         expectPage(state, list, s);
     }
@@ -204,20 +234,15 @@ void stockPageBare(benchmark::State& state, Step step, Search s) {
     }
 }
 
-// The counts the windows read apart from the page.
+// The counts, which the windows read on a thread of their own while the page is shown.
 void listCount(benchmark::State& state, bool stockList, Search s) {
     if (!use(state))
         return;
-    const PickLists::StockQuery stock = stockQuery(s);
-    const QString where = productCondition(s);
-    for (auto _ : state) {
-        int pageCount = 0, recordCount = 0;
-        if (stockList)
-            stock.count(kPageSize, pageCount, recordCount);
-        else
-            CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
-        benchmark::DoNotOptimize(recordCount);
-    }
+    const QString sql = stockList
+                            ? stockQuery(s).countStatement()
+                            : PagedCountStatement(QStringLiteral("BM_SP"), productCondition(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormDM->MainConnection.scalar(sql).toInt());
 }
 
 // Arg 0: embedded engine, 1: PostgreSQL.
@@ -240,6 +265,8 @@ PICK_BENCH(BM_ProductNextPageBare, productPageBare(s, Next, All));
 PICK_BENCH(BM_ProductMiddlePage, productPage(s, Middle, All));
 PICK_BENCH(BM_ProductMiddlePageBare, productPageBare(s, Middle, All));
 PICK_BENCH(BM_ProductPriorPage, productPage(s, Prior, All));
+PICK_BENCH(BM_ProductTypedMiddlePage, productPage(s, Typed, All));
+PICK_BENCH(BM_ProductLastPage, productPage(s, Last, All));
 PICK_BENCH(BM_StockFirstPage, stockPage(s, First, All));
 PICK_BENCH(BM_StockFirstPageBare, stockPageBare(s, First, All));
 PICK_BENCH(BM_StockSearch, stockPage(s, First, Found));
@@ -253,6 +280,8 @@ PICK_BENCH(BM_StockNextPageBare, stockPageBare(s, Next, All));
 PICK_BENCH(BM_StockMiddlePage, stockPage(s, Middle, All));
 PICK_BENCH(BM_StockMiddlePageBare, stockPageBare(s, Middle, All));
 PICK_BENCH(BM_StockPriorPage, stockPage(s, Prior, All));
+PICK_BENCH(BM_StockTypedMiddlePage, stockPage(s, Typed, All));
+PICK_BENCH(BM_StockLastPage, stockPage(s, Last, All));
 PICK_BENCH(BM_ProductCount, listCount(s, false, All));
 PICK_BENCH(BM_ProductSearchCount, listCount(s, false, Found));
 PICK_BENCH(BM_ProductSearchNoneCount, listCount(s, false, None));
