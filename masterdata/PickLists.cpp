@@ -268,24 +268,15 @@ void StockQuery::openPageAt(Dataset& rows, int pageSize, int pageNo, const PageS
     const QString sql =
         KeyedPageStatement(rows.connection()->dialect(), fields(), from(), where(nullptr), keys(),
                            QStringLiteral("BM"), pageSize, pageNo, start, binds);
-    rows.close();
-    rows.clearParams();
-    rows.setSql(sql);
-    for (const QVariant& v : std::as_const(binds))
-        rows.addParam(v);
-    rows.open();
+    rows.open(sql, binds);
 }
 
 void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount,
                           int& recordCount) const {
-    if (pageSize > 0) {
+    if (pageSize > 0)
         openPageAt(rows, pageSize, pageNo, PageStart::number());
-    } else {
-        rows.close();
-        rows.clearParams();
-        rows.setSql(statement(nullptr, 0));
-        rows.open();
-    }
+    else
+        rows.open(statement(nullptr, 0));
     if (rows.isEmpty()) {
         pageCount = 0;
         recordCount = 0;

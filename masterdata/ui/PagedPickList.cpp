@@ -143,6 +143,8 @@ PageStart PagedPickList::takePageStart() {
     pageStart_ = PageStart::number();
     if (start.kind == PageStart::Number && PageNo > 1 && !firstKey_.isEmpty())
         start = PageStart::at(firstKey_);
+    // The first page counts afresh; paging on keeps the count.
+    countAfresh_ = start.kind == PageStart::Number && PageNo <= 1;
     return start;
 }
 
@@ -159,6 +161,9 @@ void PagedPickList::pageShown(const QString& countSql, const QVariantList& binds
     countSql_ = countSql;
     countBinds_ = binds;
     lastWanted_ = false;
+    if (countAfresh_)
+        count_->forget();
+    countAfresh_ = false;
     count_->pageRead(*rows.connection(), countSql, binds, PageSize, PageNo, read);
     if (PageSize > 0 || read == 0) {
         RecordCount = count_->records();
@@ -257,6 +262,8 @@ void PagedPickList::lastPageClick() {
             return;
         }
         // A count that failed: read it here.
+        if (countSql_.isEmpty())
+            return;
         RecordCount = query().connection()->scalar(countSql_, countBinds_).toInt();
         PageCount = PageSize > 0 ? (RecordCount + PageSize - 1) / PageSize : 0;
     }

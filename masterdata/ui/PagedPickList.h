@@ -111,6 +111,7 @@ private:
     QString lastKey_;
     // "尾页" waits for a count on its way.
     bool lastWanted_ = false;
+    bool countAfresh_ = false;
     QString countSql_;
     QVariantList countBinds_;
     std::unique_ptr<ListCount> count_;

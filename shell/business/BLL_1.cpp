@@ -308,12 +308,7 @@ void OpenPageAt(Dataset& query, const QString& table, const QString& keyField,
     QVariantList all = binds;
     const QString sql = KeyedPageStatement(query.connection()->dialect(), fields, table, where,
                                            {keyField}, keyField, pageSize, pageNo, start, all);
-    query.close();
-    query.clearParams();
-    query.setSql(sql);
-    for (const QVariant& v : std::as_const(all))
-        query.addParam(v);
-    query.open();
+    query.open(sql, all);
 }
 
 QString PagedCountStatement(const QString& table, const QString& where) {
