@@ -1,10 +1,11 @@
 // The product and stock pick-lists over OPTICAL_BENCH_PRODUCTS products (BenchProducts.h) with
 // stock rows in 5 departments, each step as the window takes it: the first page, searches by
-// short code that find a product in a thousand, none or a product in nine, the next page, a page
-// in the middle reached from the page before it, the prior page from there, the middle page as a
-// typed page number and the last page; beside them the bare SQL of the same page. On the embedded
-// engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. Every step should stay under
-// 20 ms. The record counts, which the windows read apart from the page, are measured on their own.
+// short code that find a product in a thousand, none (also with a text too short for the index)
+// or a product in nine, the next page, a page in the middle reached from the page before it, the
+// prior page from there, the middle page as a typed page number and the last page; beside them
+// the bare SQL of the same page. On the embedded engine and (when OPTICAL_TEST_PG_PORT names a
+// server) on PostgreSQL. Every step should stay under 20 ms. The record counts, which the
+// windows read apart from the page, are measured on their own.
 #include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
 #include "masterdata/PickLists.h"
@@ -25,6 +26,8 @@ const QString kShortCode = QStringLiteral("J123");
 const QString kNoShortCode = QStringLiteral("XYZ9");
 // Found in one product of nine.
 const QString kCommonShortCode = QStringLiteral("FQMJ1");
+// Too short for trigrams, found nowhere.
+const QString kShortNoShortCode = QStringLiteral("X9");
 
 struct Engine {
     std::unique_ptr<TFormDM> dm;
@@ -70,7 +73,7 @@ TFormDM* use(benchmark::State& state) {
 
 // What a step reads: no search, a search that finds a product in a thousand, one that finds
 // none and one that finds a product in nine.
-enum Search { All, Found, None, Common };
+enum Search { All, Found, None, Common, ShortNone };
 
 QString searchText(Search s) {
     switch (s) {
@@ -80,6 +83,8 @@ QString searchText(Search s) {
         return kNoShortCode;
     case Common:
         return kCommonShortCode;
+    case ShortNone:
+        return kShortNoShortCode;
     default:
         return QString();
     }
@@ -117,7 +122,9 @@ int pageOf(Step step) {
 
 void expectPage(benchmark::State& state, const Dataset& list, Search s) {
     // A rare search fills a page from 50,000 products on.
-    if (s == None ? !list.isEmpty() : s == Found ? list.isEmpty() : list.recordCount() != kPageSize)
+    if (s == None || s == ShortNone ? !list.isEmpty()
+        : s == Found                ? list.isEmpty()
+                                    : list.recordCount() != kPageSize)
         state.SkipWithError("wrong page");
 }
 
@@ -258,6 +265,7 @@ PICK_BENCH(BM_ProductSearch, productPage(s, First, Found));
 PICK_BENCH(BM_ProductSearchBare, productPageBare(s, First, Found));
 PICK_BENCH(BM_ProductSearchNone, productPage(s, First, None));
 PICK_BENCH(BM_ProductSearchNoneBare, productPageBare(s, First, None));
+PICK_BENCH(BM_ProductSearchShortNone, productPage(s, First, ShortNone));
 PICK_BENCH(BM_ProductSearchCommon, productPage(s, First, Common));
 PICK_BENCH(BM_ProductSearchCommonBare, productPageBare(s, First, Common));
 PICK_BENCH(BM_ProductNextPage, productPage(s, Next, All));
@@ -273,6 +281,7 @@ PICK_BENCH(BM_StockSearch, stockPage(s, First, Found));
 PICK_BENCH(BM_StockSearchBare, stockPageBare(s, First, Found));
 PICK_BENCH(BM_StockSearchNone, stockPage(s, First, None));
 PICK_BENCH(BM_StockSearchNoneBare, stockPageBare(s, First, None));
+PICK_BENCH(BM_StockSearchShortNone, stockPage(s, First, ShortNone));
 PICK_BENCH(BM_StockSearchCommon, stockPage(s, First, Common));
 PICK_BENCH(BM_StockSearchCommonBare, stockPageBare(s, First, Common));
 PICK_BENCH(BM_StockNextPage, stockPage(s, Next, All));

@@ -434,8 +434,10 @@ QStringList ProductSearchFields(bool noAttr5) {
 namespace {
 
 // Narrowing by an index of contained text pays while it keeps fewer rows than this: more take
-// longer to fetch and sort than the rows read in code order until a page is full.
-constexpr int kNarrowLimit = 10000;
+// longer to fetch and sort than the rows read in code order until a page is full, which are
+// the fewer the more rows hold the text (about the square root of 4 times the table's rows at
+// the break-even, 3000 for 2,000,000 products).
+constexpr int kNarrowLimit = 3000;
 
 // A contains term on one column of table, narrowed through the column's index of contained text
 // where the engine's like does not use it by itself (Dialect::containsFilter) and narrowing pays.
