@@ -110,10 +110,12 @@ public:
         take();
         return phrases.join(QLatin1Char(' '));
     }
-    QString containsCandidates(const QString& name, int limit) const override {
-        return QStringLiteral("select count(*) from (select rowid from %1 where %1 match ? limit "
-                              "%2) T")
-            .arg(name)
+    QString containsCandidates(const QString& name, const QString& table,
+                               int limit) const override {
+        // The largest rowid stands for the row count: read from the end of the table's b-tree.
+        return QStringLiteral("select (select count(*) from (select rowid from %1 where %1 match "
+                              "? limit %3) T),(select max(rowid) from %2)")
+            .arg(name, table)
             .arg(limit);
     }
     QString forUpdate() const override { return QString(); }

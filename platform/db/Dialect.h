@@ -81,9 +81,11 @@ public:
         return QString();
     }
     // A query with the bound value of containsFilter giving how many rows the index keeps, read
-    // no further than limit, so a caller sees whether narrowing by it pays.
-    virtual QString containsCandidates(const QString& name, int limit) const {
+    // no further than limit, and about how many rows table has, so a caller sees whether
+    // narrowing by it pays.
+    virtual QString containsCandidates(const QString& name, const QString& table, int limit) const {
         Q_UNUSED(name);
+        Q_UNUSED(table);
         Q_UNUSED(limit);
         return QString();
     }

@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -433,11 +435,16 @@ QStringList ProductSearchFields(bool noAttr5) {
 
 namespace {
 
-// Narrowing by an index of contained text pays while it keeps fewer rows than this: more take
-// longer to fetch and sort than the rows read in code order until a page is full, which are
-// the fewer the more rows hold the text (about the square root of 4 times the table's rows at
-// the break-even, 3000 for 2,000,000 products).
+// Narrowing by an index of contained text pays while it keeps few rows: more take longer to
+// fetch and sort than the rows read in code order until a page is full, which are the fewer the
+// more rows hold the text. They cost the same at about twice the square root of the table's
+// rows (2,800 of 2,000,000 products); a text held more often is read in code order.
 constexpr int kNarrowLimit = 3000;
+
+qint64 narrowingPays(qint64 rows) {
+    const auto atBreakEven = qint64(2 * std::sqrt(double(qMax<qint64>(rows, 0))));
+    return std::clamp<qint64>(atBreakEven, 100, kNarrowLimit);
+}
 
 // A contains term on one column of table, narrowed through the column's index of contained text
 // where the engine's like does not use it by itself (Dialect::containsFilter) and narrowing pays.
@@ -456,7 +463,9 @@ SearchCondition narrowedByIndex(SearchCondition term, const QString& table, cons
     if (filter.isEmpty() || match.isEmpty() || !db.tableExists(index))
         return term;
     try {
-        if (db.scalar(d.containsCandidates(index, kNarrowLimit), {match}).toInt() >= kNarrowLimit)
+        QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
+        if (!probe.next() ||
+            probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
             return term;
     } catch (const DbError&) {
         return term; // an index the engine cannot read: the like alone
