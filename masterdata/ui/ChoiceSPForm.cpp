@@ -321,22 +321,22 @@ void TFormChoiceSP::ShowGoodsInfo() {
         rows.setSql(QStringLiteral("select * from BM_SP where BM is null"));
         rows.open();
     } else {
-        pagedWhere_ =
+        const QString where =
             PickLists::productCondition(categoryKey, supplier_, ComboBox_FilterItems->currentText(),
                                         Edit_FilterContent->text());
-        OpenPagedQuery(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       pagedWhere_, PageSize, PageNo, PageCount, RecordCount, {}, false);
-        showPageInfo();
-        countAfterShowing();
+        const PageStart start = takePageStart();
+        if (PageSize > 0)
+            OpenPageAt(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                       where, PageSize, PageNo, start);
+        else
+            OpenPagedQuery(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                           where, 0, 1, PageCount, RecordCount);
+        pageShown(PagedCountStatement(QStringLiteral("BM_SP"), where));
     }
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
     panel->syncGrid();
-}
-
-void TFormChoiceSP::countRecords() {
-    CountPagedQuery(QStringLiteral("BM_SP"), pagedWhere_, PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP::tbSaveClick() {

@@ -151,18 +151,17 @@ void TFormChoiceSP_KC::ShowGoodsInfo() {
     stock_.search = ProductFilter(ComboBox_FilterItems->currentText(), Edit_FilterContent->text(),
                                   QStringLiteral("S"), false);
     Dataset& rows = query();
-    stock_.openPage(rows, PageSize, PageNo, PageCount, RecordCount, false);
+    const PageStart start = takePageStart();
+    if (PageSize > 0)
+        stock_.openPageAt(rows, PageSize, PageNo, start);
+    else
+        stock_.openPage(rows, 0, 1, PageCount, RecordCount);
     DatasetFields::of(rows).define(QStringLiteral("SL"), FieldKind::BCD);
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
-    showPageInfo();
+    pageShown(stock_.countStatement());
     panel->syncGrid();
-    countAfterShowing();
-}
-
-void TFormChoiceSP_KC::countRecords() {
-    stock_.count(PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP_KC::tbBLClick() {

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -73,6 +74,10 @@ void Connection::open(const ConnectionParams& params) {
         if (params.dbType == Dialect::Embedded && h.isValid() &&
             qstrcmp(h.typeName(), "sqlite3*") == 0)
             sqlite_ = *static_cast<sqlite3* const*>(h.constData());
+        // The driver names the client library's handle by its struct's name.
+        if (params.dbType == Dialect::Server && h.isValid() &&
+            (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+            pgCancel_ = PQgetCancel(*static_cast<PGconn* const*>(h.constData()));
     }
     if (params.dbType == Dialect::Embedded) {
         tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -102,6 +107,10 @@ void Connection::close() {
         schemaVersionStmt_ = nullptr;
     }
     sqlite_ = nullptr;
+    if (pgCancel_) {
+        PQfreeCancel(static_cast<PGcancel*>(pgCancel_));
+        pgCancel_ = nullptr;
+    }
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.rollback();
@@ -124,6 +133,21 @@ bool Connection::isOpen() const {
 
 QSqlDatabase Connection::database() const {
     return db_;
+}
+
+std::function<void()> Connection::interrupter() const {
+    if (sqlite_) {
+        sqlite3* handle = sqlite_;
+        return [handle] { sqlite3_interrupt(handle); };
+    }
+    if (pgCancel_) {
+        auto* cancel = static_cast<PGcancel*>(pgCancel_);
+        return [cancel] {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+        };
+    }
+    return {};
 }
 
 bool Connection::holdsWriteLock() const {

@@ -49,6 +49,10 @@ public:
     const Dialect& dialect() const { return *dialect_; }
     QSqlDatabase database() const;
     QString connectionName() const { return name_; }
+    // Stops the statement this connection is running, from any thread: the statement fails
+    // (its caller gets DbError); with none running it does nothing. Valid while the connection
+    // stays open; empty when the engine offers no way.
+    std::function<void()> interrupter() const;
 
     // Runs a statement with positional (?) or named (:name) bound values. Throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
@@ -150,6 +154,8 @@ private:
     quint64 transactionSerial_ = 0;
     // The embedded engine's own handle, for its transaction state.
     sqlite3* sqlite_ = nullptr;
+    // The server connection's cancel request (a PGcancel of the client library).
+    void* pgCancel_ = nullptr;
     // Kept, so a statement needs no look-up of the connection by its name.
     QSqlDatabase db_;
     bool rollbackOnly_ = false;

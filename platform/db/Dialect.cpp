@@ -58,6 +58,66 @@ public:
         // SQLite's LIKE ignores ASCII letter case already.
         return like(e, p);
     }
+    QStringList containsIndex(const QString& name, const QString& table,
+                              const QString& column) const override {
+        // The table keeps only the trigrams; the text stays in the table it indexes, under that
+        // table's rowid (kept by VACUUM for a table with a key, as every account-set table has).
+        // The triggers come before the fill, which reads the whole table again: a row written
+        // in between is indexed once.
+        const QString oldRow = QStringLiteral("insert into %1(%1,rowid,%2) values('delete',"
+                                              "old.rowid,old.%2)")
+                                   .arg(name, column);
+        const QString newRow =
+            QStringLiteral("insert into %1(rowid,%2) values(new.rowid,new.%2)").arg(name, column);
+        return {
+            QStringLiteral("create virtual table if not exists %1 using fts5(%3, content='%2', "
+                           "content_rowid='rowid', tokenize='trigram')")
+                .arg(name, table, column),
+            QStringLiteral("create trigger if not exists %1_AI after insert on %2 begin %3; end")
+                .arg(name, table, newRow),
+            QStringLiteral("create trigger if not exists %1_AD after delete on %2 begin %3; end")
+                .arg(name, table, oldRow),
+            QStringLiteral("create trigger if not exists %1_AU after update of %3 on %2 when "
+                           "old.%3 is not new.%3 begin %4; %5; end")
+                .arg(name, table, column, oldRow, newRow),
+            // Filled from the table when it does not index every row (a set made before it).
+            QStringLiteral("insert into %1(%1) select 'rebuild' where (select count(*) from "
+                           "%1_docsize)<>(select count(*) from %2)")
+                .arg(name, table)};
+    }
+    QString containsFilter(const QString& name, const QString& rowAlias) const override {
+        const QString rowid =
+            rowAlias.isEmpty() ? QStringLiteral("rowid") : rowAlias + QStringLiteral(".rowid");
+        return QStringLiteral("%2 in (select rowid from %1 where %1 match ?)").arg(name, rowid);
+    }
+    QString containsMatch(const QString& text) const override {
+        // Trigrams match case-folded text: never fewer rows than the like beside them.
+        QStringList phrases;
+        QString run;
+        const auto take = [&] {
+            if (run.toUcs4().size() >= 3)
+                phrases << QLatin1Char('"') +
+                               QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+            run.clear();
+        };
+        for (const QChar c : text) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                take();
+            else
+                run += c;
+        }
+        take();
+        return phrases.join(QLatin1Char(' '));
+    }
+    QString containsCandidates(const QString& name, const QString& table,
+                               int limit) const override {
+        // The largest rowid stands for the row count: read from the end of the table's b-tree.
+        return QStringLiteral("select (select count(*) from (select rowid from %1 where %1 match "
+                              "? limit %3) T),(select max(rowid) from %2)")
+            .arg(name, table)
+            .arg(limit);
+    }
     QString forUpdate() const override { return QString(); }
     QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("update %1 set %2=%2 where %2=?").arg(table, keyField);
@@ -137,14 +197,14 @@ public:
     QString likeNoCase(const QString& e, const QString& p) const override {
         return QStringLiteral("%1 ilike %2 escape '\\'").arg(e, p);
     }
-    QString containsIndex(const QString& name, const QString& table,
-                          const QString& column) const override {
+    QStringList containsIndex(const QString& name, const QString& table,
+                              const QString& column) const override {
         // One statement that never fails: the block's own exception handler undoes a missing
         // extension or a refused CREATE EXTENSION without aborting the caller's transaction.
-        return QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
-                              "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
-                              "EXCEPTION WHEN OTHERS THEN NULL; END $$")
-            .arg(name, table, column);
+        return {QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
+                               "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
+                               "EXCEPTION WHEN OTHERS THEN NULL; END $$")
+                    .arg(name, table, column)};
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockRow(const QString& table, const QString& keyField) const override {

@@ -60,15 +60,42 @@ public:
     // The same ignoring letter case.
     virtual QString likeNoCase(const QString& expr,
                                const QString& pattern = QStringLiteral("?")) const = 0;
-    // An index named name that serves "column like '%text%'" on table: a trigram index on the
-    // server, made together with its extension and skipped without an error where the server
-    // lacks it (the search then reads the table, as without the index); empty where the engine
-    // has no such index. Names are plain identifiers (checked by the caller).
-    virtual QString containsIndex(const QString& name, const QString& table,
-                                  const QString& column) const {
+    // The statements that make an index named name serving "column like '%text%'" on table and
+    // fill it with the rows already there; each is safe to run again. On the server a trigram
+    // index, made together with its extension and skipped without an error where the server
+    // lacks it (the search then reads the table, as without the index); on the embedded engine
+    // a full-text table of the column's trigrams named name, kept in step with table by
+    // triggers. Names are plain identifiers (checked by the caller).
+    virtual QStringList containsIndex(const QString& name, const QString& table,
+                                      const QString& column) const {
         Q_UNUSED(name);
         Q_UNUSED(table);
         Q_UNUSED(column);
+        return {};
+    }
+    // Where a "like '%text%'" on an indexed column does not use the index by itself: a condition
+    // on the rows of the table (rowAlias: its alias, "" none) with one bound value, the value of
+    // containsMatch, that keeps the rows the index may find the text in (a superset of the like,
+    // which stays beside it). Empty where the like itself uses the index.
+    virtual QString containsFilter(const QString& name, const QString& rowAlias) const {
+        Q_UNUSED(name);
+        Q_UNUSED(rowAlias);
+        return QString();
+    }
+    // The bound value of containsFilter for the text of a like pattern: its runs of three
+    // characters or more between the wildcards and the escape character, all of which a row
+    // must contain; empty when there is no such run (the index then narrows nothing).
+    virtual QString containsMatch(const QString& text) const {
+        Q_UNUSED(text);
+        return QString();
+    }
+    // A query with the bound value of containsFilter giving how many rows the index keeps, read
+    // no further than limit, and about how many rows table has, so a caller sees whether
+    // narrowing by it pays.
+    virtual QString containsCandidates(const QString& name, const QString& table, int limit) const {
+        Q_UNUSED(name);
+        Q_UNUSED(table);
+        Q_UNUSED(limit);
         return QString();
     }
 

@@ -116,7 +116,7 @@ bool AccountSetCreator::CreateTable() {
             for (const QString& sql : AccountSetSchema::fixedIndexes())
                 execGuarded(sql, nullptr);
             for (const QString& sql :
-                 AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect))
+                 AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect, &d))
                 execGuarded(sql, nullptr);
             for (const QString& sql : AccountSetSchema::extraColumnStatements(cmMax_))
                 execGuarded(sql, nullptr);
