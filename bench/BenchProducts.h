@@ -2,8 +2,8 @@
 
 // The products of the list benchmarks: the tables of an account set, BM_SP and KC_KCDTB filled by
 // one statement each, then the account set's indexes (as the upgrade gives them to an existing
-// set). OPTICAL_BENCH_PRODUCTS sets the number of products (20000, 200000,
-// 2000000; 200000 when unset).
+// set). The number of products is benchProducts() (BenchServer.h).
+#include "bench/BenchServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionScope.h"
@@ -12,11 +12,6 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
-
-inline int benchProducts() {
-    const int n = qEnvironmentVariableIntValue("OPTICAL_BENCH_PRODUCTS");
-    return n > 0 ? n : 200000;
-}
 
 // n products in 20 categories, short codes "SZJPFQMJ<i % 997>", and when departments is above
 // 0 a stock row of every product in each department "D01".."Dnn", one in seven held at zero.
