@@ -12,6 +12,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/BLL_2.h"
 #include "shell/business/Pinyin.h"
@@ -548,10 +549,7 @@ TFormHY_Card_List::TFormHY_Card_List(QWidget* owner, const QString& condition)
 TFormHY_Card_List::~TFormHY_Card_List() = default;
 
 void TFormHY_Card_List::ShowCardInfo() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     QString where;
     const QString filter =
         PartnerFilter(ComboBox_Filter->currentText(), Edit_Filter->text(), QStringLiteral("B"), 1);

@@ -78,9 +78,11 @@ void TFormHY_DFD::fillContents() {
     const QString text = DBComboBox_DXNR->currentText();
     DBComboBox_DXNR->clear();
     Dataset contents(&document().connection());
-    contents.open(QStringLiteral("select distinct DXNR from DFD_ZB where BMBM like ? and DXNR<>'' "
-                                 "order by DXNR"),
-                  {SQL_ZB().asString(QStringLiteral("BMBM")) + QLatin1Char('%')});
+    contents.open(
+        QStringLiteral("select distinct DXNR from DFD_ZB where %1 and DXNR<>'' "
+                       "order by DXNR")
+            .arg(Dialect::like(QStringLiteral("BMBM"))),
+        {Dialect::likeValue(SQL_ZB().asString(QStringLiteral("BMBM")), Dialect::Match::Prefix)});
     for (contents.first(); !contents.eof(); contents.next())
         DBComboBox_DXNR->addItem(contents.asString(QStringLiteral("DXNR")));
     DBComboBox_DXNR->setEditText(text);

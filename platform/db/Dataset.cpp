@@ -81,6 +81,10 @@ void Dataset::open() {
     readUnderLock_ = false;
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
+    resetRows([this] { openRows(); });
+}
+
+void Dataset::openRows() {
     rollbackSnapshot_.reset();
     rows_.clear();
     deleted_.clear();
@@ -141,14 +145,17 @@ std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const {
 }
 
 void Dataset::close() {
-    rollbackSnapshot_.reset();
-    rows_.clear();
-    deleted_.clear();
-    view_.clear();
-    cursor_ = -1;
-    eof_ = bof_ = true;
-    state_ = Inactive;
-    Q_EMIT modelReset();
+    resetRows(
+        [this] {
+            rollbackSnapshot_.reset();
+            rows_.clear();
+            deleted_.clear();
+            view_.clear();
+            cursor_ = -1;
+            eof_ = bof_ = true;
+            state_ = Inactive;
+        },
+        false);
     Q_EMIT stateChanged();
 }
 
@@ -222,7 +229,38 @@ bool Dataset::rowVisible(int raw) const {
     return true;
 }
 
+void Dataset::resetRows(const std::function<void()>& change, bool currentMoves) {
+    try {
+        beginReset();
+        change();
+    } catch (...) {
+        endReset(false);
+        throw;
+    }
+    endReset(currentMoves);
+}
+
+void Dataset::beginReset() {
+    if (resetDepth_++ == 0) {
+        resetMovesCurrent_ = false;
+        Q_EMIT aboutToReset();
+    }
+}
+
+void Dataset::endReset(bool currentMoves) {
+    resetMovesCurrent_ = resetMovesCurrent_ || currentMoves;
+    if (--resetDepth_ > 0)
+        return;
+    Q_EMIT modelReset();
+    if (resetMovesCurrent_)
+        Q_EMIT currentChanged(cursor_);
+}
+
 void Dataset::rebuildView() {
+    resetRows([this] { buildView(); });
+}
+
+void Dataset::buildView() {
     const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
     view_.clear();
     view_.reserve(rows_.size());
@@ -260,17 +298,16 @@ void Dataset::rebuildView() {
             }
     }
     eof_ = bof_ = view_.isEmpty();
-    if (controlsDisabled_ == 0) {
-        Q_EMIT modelReset();
-        Q_EMIT currentChanged(cursor_);
-    }
+}
+
+void Dataset::disableControls() {
+    if (controlsDisabled_++ == 0)
+        beginReset();
 }
 
 void Dataset::enableControls() {
-    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
-        Q_EMIT modelReset();
-        Q_EMIT currentChanged(cursor_);
-    }
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+        endReset(true);
 }
 
 void Dataset::setCursor(int pos) {
@@ -817,10 +854,13 @@ void Dataset::applyUpdates() {
             if (!self || !self->rollbackSnapshot_)
                 return;
             if (!committed) {
-                self->rows_ = self->rollbackSnapshot_->rows;
-                self->deleted_ = self->rollbackSnapshot_->deleted;
-                self->rollbackSnapshot_.reset();
-                self->rebuildView();
+                Dataset* ds = self.data();
+                ds->resetRows([ds] {
+                    ds->rows_ = ds->rollbackSnapshot_->rows;
+                    ds->deleted_ = ds->rollbackSnapshot_->deleted;
+                    ds->rollbackSnapshot_.reset();
+                    ds->buildView();
+                });
             } else {
                 self->rollbackSnapshot_.reset();
             }
@@ -837,6 +877,10 @@ void Dataset::applyUpdates() {
 void Dataset::cancelUpdates() {
     if (state_ == Edit || state_ == Insert)
         cancel();
+    resetRows([this] { restoreAsRead(); });
+}
+
+void Dataset::restoreAsRead() {
     QVector<Row> kept;
     for (Row& r : rows_) {
         if (r.status == Inserted)
@@ -854,7 +898,7 @@ void Dataset::cancelUpdates() {
                      [](const Row& a, const Row& b) { return a.id < b.id; });
     rows_ = kept;
     deleted_.clear();
-    rebuildView();
+    buildView();
 }
 
 void Dataset::acceptChanges() {

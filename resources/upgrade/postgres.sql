@@ -1790,6 +1790,7 @@ create index if not exists INDEX_XTD_ZB_ID_XSD on XTD_ZB(ID_XSD)
 create index if not exists INDEX_KC_KCDTB_SPBM on KC_KCDTB(SPBM)
 create index if not exists INDEX_BM_SP_LB on BM_SP(LB)
 create index if not exists INDEX_HY_CARD_KHBM on HY_CARD(KHBM)
+create index if not exists INDEX_DJQ_MX_HM on DJQ_MX(HM)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)

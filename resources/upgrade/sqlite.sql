@@ -1738,6 +1738,11 @@ alter table QCKMD_MX add FZHS varchar(10)
 create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)
 create index if not exists INDEX_BM_SP_ENABLED on BM_SP(QY_FLAG,LB)
 create index if not exists INDEX_KC_KCDTB_HELD on KC_KCDTB(BMBM,SPBM,KCSL)
+create virtual table if not exists INDEX_BM_SP_JP_CONTAINS using fts5(JP, content='BM_SP', content_rowid='rowid', tokenize='trigram')
+create trigger if not exists INDEX_BM_SP_JP_CONTAINS_AI after insert on BM_SP begin insert into INDEX_BM_SP_JP_CONTAINS(rowid,JP) values(new.rowid,new.JP); end
+create trigger if not exists INDEX_BM_SP_JP_CONTAINS_AD after delete on BM_SP begin insert into INDEX_BM_SP_JP_CONTAINS(INDEX_BM_SP_JP_CONTAINS,rowid,JP) values('delete',old.rowid,old.JP); end
+create trigger if not exists INDEX_BM_SP_JP_CONTAINS_AU after update of JP on BM_SP when old.JP is not new.JP begin insert into INDEX_BM_SP_JP_CONTAINS(INDEX_BM_SP_JP_CONTAINS,rowid,JP) values('delete',old.rowid,old.JP); insert into INDEX_BM_SP_JP_CONTAINS(rowid,JP) values(new.rowid,new.JP); end
+insert into INDEX_BM_SP_JP_CONTAINS(INDEX_BM_SP_JP_CONTAINS) select 'rebuild' where (select count(*) from INDEX_BM_SP_JP_CONTAINS_docsize)<>(select count(*) from BM_SP)
 create index if not exists INDEX_BHD_MX_SPBM on BHD_MX(SPBM)
 create index if not exists INDEX_BSD_MX_SPBM on BSD_MX(SPBM)
 create index if not exists INDEX_BYD_MX_SPBM on BYD_MX(SPBM)
@@ -1789,6 +1794,7 @@ create index if not exists INDEX_XTD_ZB_ID_XSD on XTD_ZB(ID_XSD)
 create index if not exists INDEX_KC_KCDTB_SPBM on KC_KCDTB(SPBM)
 create index if not exists INDEX_BM_SP_LB on BM_SP(LB)
 create index if not exists INDEX_HY_CARD_KHBM on HY_CARD(KHBM)
+create index if not exists INDEX_DJQ_MX_HM on DJQ_MX(HM)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)

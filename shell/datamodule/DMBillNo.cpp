@@ -168,9 +168,11 @@ QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const Q
 void TFormDM::SetSummaryFromBillName(const QString& shortName, Dataset& dataSet,
                                      const QString& extra) {
     Connection& c = mainConnection();
-    const QVariant fullName = c.scalar(
-        c.dialect().limit(QStringLiteral("select FullName from GG_PZ where ShortName like ?"), 1),
-        {shortName + QLatin1Char('%')});
+    const QVariant fullName =
+        c.scalar(c.dialect().limit(QStringLiteral("select FullName from GG_PZ where ") +
+                                       Dialect::like(QStringLiteral("ShortName")),
+                                   1),
+                 {Dialect::likeValue(shortName, Dialect::Match::Prefix)});
     if (!fullName.isValid())
         return;
     QString summary = fullName.toString().remove(QStringLiteral("单"));

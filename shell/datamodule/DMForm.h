@@ -496,6 +496,9 @@ inline bool& VoucherEarnsPoints = TFormDM::options.VoucherEarnsPoints;
 // Opens Default.ini and PrintFormat.ini in the program folder (step 3 of start-up).
 void OpenIniFiles();
 void CloseIniFiles();
+// Tells the user, once, of each settings file OpenIniFiles found damaged: it was kept beside
+// as name.bad and its settings start from their defaults. The start-up calls it.
+void ReportResetIniFiles();
 
 // Binds the USB port library; true when it cannot be loaded.
 bool LoadPortApi();

@@ -7,6 +7,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/ReportPreview.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/datamodule/GridLayoutRows.h"
 #include "shell/ui/DMFormWindows.h"
 
@@ -21,19 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Restores the cursor and the dataset's controls however the export ends.
-struct BusyScope {
-    explicit BusyScope(Dataset& dataSet) : dataSet_(dataSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        dataSet_.disableControls();
-    }
-    ~BusyScope() {
-        dataSet_.enableControls();
-        QApplication::restoreOverrideCursor();
-    }
-    Dataset& dataSet_;
-};
 
 TableColumn::Kind kindOfType(const QString& lx) {
     const QString type = lx.toLower();
@@ -123,7 +111,8 @@ void exportColumns(Dataset& dataSet, const std::function<QList<TableColumn>()>& 
 
     QApplication::processEvents();
     {
-        BusyScope busy(dataSet);
+        const WaitCursor wait;
+        const ControlsDisabled walk(dataSet);
         if (!dataSet.isOpen())
             dataSet.open();
         TCovExcel excel;

@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/accountsets/AccountSetCreator.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
@@ -660,9 +661,8 @@ template <typename Step> void TFormZT_Setup::withCreator(Step step) {
 
 void TFormZT_Setup::btCreateClick(int tag) {
     withCreator([tag](AccountSetCreator& creator, const AccountSetEntry& e) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         creator.createAccountSet(e, tag == 1);
-        QApplication::restoreOverrideCursor();
     });
 }
 

@@ -1,3 +1,4 @@
+#include "platform/db/DatasetModel.h"
 #include "tests/support/Concurrently.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/document/PurchaseOrder.h"
@@ -56,6 +57,28 @@ TEST_P(DocumentCycleTest, ResavingRenumberedLinesKeepsThemInOrder) {
     EXPECT_EQ(lines.valueAt(0, "SPBM").toString(), "P2");
     EXPECT_EQ(lines.valueAt(1, "SPBM").toString(), "P1");
     EXPECT_EQ(lines.valueAt(1, "XH").toInt(), 2);
+}
+
+// A renumbering that fails half way leaves the grid over the lines told of them, as before.
+TEST_P(DocumentCycleTest, FailedRenumberingLeavesTheLinesShown) {
+    PurchaseOrder order(db());
+    fill(order, "A1", "01", {{"P1", 1, 80}, {"P2", 2, 100}});
+    DatasetModel grid(&order.SQL_MX);
+    order.SQL_MX.first();
+    order.SQL_MX.insert();
+    order.SQL_MX.setValue("SPBM", "P2");
+    order.SQL_MX.post();
+    order.SQL_MX.onFieldChange = [](Dataset&, const QString& field) {
+        if (field.compare(QLatin1String("XH"), Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("编号失败"));
+    };
+    EXPECT_THROW(order.normaliseLines(), DbError);
+    order.SQL_MX.onFieldChange = nullptr;
+    int resets = 0;
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    order.SQL_MX.setSort(QStringLiteral("XH"));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(grid.rowCount(), 3);
 }
 
 TEST_P(DocumentCycleTest, OrderAdvanceOpensOnAuditAndComesBackOnUnaudit) {

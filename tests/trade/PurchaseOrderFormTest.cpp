@@ -220,6 +220,35 @@ TEST_P(PurchaseOrderFormTest, HotKeyOfTheTableFocusesTheAdvance) {
     EXPECT_EQ(QApplication::focusWidget(), f->DBEdit_YJS);
 }
 
+// A window freed without being closed (at exit, say) runs none of its handlers on the way out:
+// the focus leaving an edited box must not reach the document already freed. The sanitizer
+// build sees a fault here; any build sees a statement run or a message shown.
+TEST_P(PurchaseOrderFormTest, WindowFreedWithoutClosingRunsNoHandler) {
+    auto saved = newOrder();
+    ASSERT_TRUE(saved->SaveBill(true));
+    const QString no = saved->Edit_ID->text();
+    saved.reset();
+    for (const char* box : {"Edit_ID", "DBEdit_YJS"}) {
+        SCOPED_TRACE(box);
+        auto f = newOrder();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        auto* edit = f->findChild<QLineEdit*>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(box) == QLatin1String("Edit_ID") ? no : "100");
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        prompt.clear();
+        int statements = 0;
+        db().onStatement([&statements](int) { ++statements; });
+        f.reset();
+        db().onStatement({});
+        EXPECT_EQ(statements, 0);
+        EXPECT_EQ(prompt.count(), 0) << prompt.texts().join('\n').toStdString();
+    }
+}
+
 // A statement failing inside the audit is reported and leaves the order as it was.
 TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
     auto f = newOrder();

@@ -235,7 +235,7 @@ int BusinessDocument::normaliseLines() {
         SQL_MX.post();
     const QString id = billNo();
     int firstWithoutQty = 0;
-    SQL_MX.disableControls();
+    ControlsDisabled walk(SQL_MX);
     const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
     const int idColumn = SQL_MX.fieldIndex(kID);
     int position = 0;
@@ -254,7 +254,6 @@ int BusinessDocument::normaliseLines() {
         ++position;
     }
     SQL_MX.post();
-    SQL_MX.enableControls();
     return firstWithoutQty;
 }
 

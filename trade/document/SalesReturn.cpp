@@ -52,11 +52,13 @@ void SalesReturn::findProducts(Dataset& rows, const QString& code, int mode) {
         rows.open(head + QStringLiteral("BM=? order by LB,BM"), {code});
         return;
     }
-    rows.open(head + QStringLiteral("(TM=? or BM=? or JP like ?) order by LB,BM"),
-              {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+    rows.open(head + QStringLiteral("(TM=? or BM=? or %1) order by LB,BM")
+                         .arg(Dialect::like(QStringLiteral("JP"))),
+              {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     // As at the sale: the last digits of a barcode when nothing matches exactly.
     if (rows.isEmpty() && barcodeBySuffix)
-        rows.open(head + QStringLiteral("TM like ? order by LB,BM"), {QLatin1Char('%') + code});
+        rows.open(head + Dialect::like(QStringLiteral("TM")) + QStringLiteral(" order by LB,BM"),
+                  {Dialect::likeValue(code, Dialect::Match::Suffix)});
 }
 
 void SalesReturn::fillLineFromProduct(const Dataset& product) {

@@ -239,6 +239,12 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
 }
 
 TBillForm::~TBillForm() {
+    // The child widgets outlive the document and the kind's members, and signal while they go
+    // (the focus leaves an edited box): from here on none of their handlers may run, the kind's
+    // no more than this base's.
+    const QList<QObject*> parts = findChildren<QObject*>();
+    for (QObject* part : parts)
+        disconnect(part, nullptr, this, nullptr);
     doc_->SQL_MX.onFieldChange = nullptr;
     doc_->SQL_ZB.onFieldChange = nullptr;
     doc_->SQL_MX.beforeInsert = nullptr;
@@ -479,8 +485,9 @@ bool TBillForm::FormCloseQuery() {
         return true;
     bool pending = dirty_;
     if (!doc_->isNew()) {
-        pending =
-            TFormDM::HasPendingChanges(doc_->SQL_ZB) || TFormDM::HasPendingChanges(doc_->SQL_MX);
+        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_MX) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_JS);
     }
     if (!pending)
         return true;
@@ -600,11 +607,13 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     Dataset rows(&doc_->connection());
     const QString kindOnly = partnerCondition();
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(
-            QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-            {text, like, like, like});
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                      QStringLiteral(" and (BM=? or %1 or %2 or %3) order by BM")
+                          .arg(Dialect::like(QStringLiteral("JP")),
+                               Dialect::like(QStringLiteral("DH")),
+                               Dialect::like(QStringLiteral("SJ"))),
+                  {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
                       QStringLiteral(" and BM=?"),
@@ -793,8 +802,9 @@ bool TBillForm::EnterProduct(const QString& code, int mode) {
     if (mode == 1)
         product.open(productQuery(QStringLiteral("BM=?")), {code});
     else
-        product.open(productQuery(QStringLiteral("TM=? or BM=? or JP like ?")),
-                     {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+        product.open(
+            productQuery(QStringLiteral("TM=? or BM=? or ") + Dialect::like(QStringLiteral("JP"))),
+            {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     if (product.isEmpty()) {
         if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
                    MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {

@@ -93,6 +93,9 @@ public:
     virtual void frReport1GetValue(const QString& name, QString& value);
     // Runs one hot-key action; false when its condition does not hold.
     bool runHotKey(int action);
+    // Runs fn; a database error is shown with the window as owner. Handlers run through it, and
+    // so does whoever calls the window's work directly (a dialog opening a bill).
+    template <class Fn> void guarded(Fn&& fn);
 
     // ---- operations ----
     bool SaveBill(bool silent);
@@ -220,8 +223,6 @@ protected:
     QHBoxLayout* sideRow() const { return side_; }
     // Shows every bound editor from the header.
     void showHeader();
-    // Runs fn; a database error is shown with the window as owner.
-    template <class Fn> void guarded(Fn&& fn);
     // Puts the focus on a header editor of that column, if there is one.
     void focusField(const QString& field);
     void setNumberBox(const QString& number);

@@ -60,9 +60,11 @@ bool TSalesBillWindow::accepted(const QString& refusal) {
 
 void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool typed) {
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+                                 "(BM=? or %1 or %2 or %3) order by BM")
+                      .arg(Dialect::like(QStringLiteral("JP")), Dialect::like(QStringLiteral("DH")),
+                           Dialect::like(QStringLiteral("SJ"))),
                   {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});

@@ -4,6 +4,7 @@
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/DMForm.h"
@@ -15,7 +16,6 @@
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -226,7 +226,7 @@ QDialog* TFormXS_XSD_POS::CreateForBill(QWidget* owner, const QString& billNo) {
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
@@ -238,9 +238,16 @@ QDialog* TFormXS_XSD_POS::CreateFromPrescription(QWidget* owner, const QString& 
     auto* form = new TFormXS_XSD_POS(nullptr, caption);
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
-    form->LoadPrescription(prescriptionId);
+    // Without its prescription no sale is started for it: the window opens empty.
+    bool loaded = false;
+    form->guarded([&] {
+        form->LoadPrescription(prescriptionId);
+        loaded = true;
+    });
+    if (!loaded)
+        return dialog;
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
@@ -827,16 +834,14 @@ void TFormXS_XSD_POS::PostBill() {
         return;
     if (!postChecked())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         b.post(true);
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("落单失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    QApplication::restoreOverrideCursor();
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                     {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
     showHeader();

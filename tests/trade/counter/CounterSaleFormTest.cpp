@@ -284,6 +284,27 @@ TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
     EXPECT_FALSE(f->isClosed());
 }
 
+// Whatever stops the posting, the wait cursor it shows goes with it.
+TEST_P(CounterSaleFormTest, APostingStoppedByAnyErrorPutsTheCursorBack) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payAll(*f);
+    // The first statement of the posting's transaction, after the sale was hung (saved).
+    db().onStatement([&](int) {
+        if (db().inTransaction() && !f->bill().isNew())
+            throw std::runtime_error("power cut");
+    });
+    f->btLD->click();
+    db().onStatement({});
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("power cut"));
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
+}
+
 // The counter's own side buttons replace the sales bill's, and it has no reference menu: each
 // caption, and so each Alt key, is there once.
 TEST_P(CounterSaleFormTest, ToolbarShowsEachButtonOnce) {
@@ -492,6 +513,58 @@ TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescri
     // Any other title than "前台销售" closes after posting; the number was drawn only once.
     EXPECT_TRUE(g->isClosed());
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
+}
+
+// Opening the counter on a stored sale, a new one or a prescription runs its reads as a handler
+// does: once the dialog exists, a failing statement is shown and the caller gets the dialog
+// back to run and free; nothing is left behind hidden under the owner.
+TEST_P(CounterSaleFormTest, AFailingReadWhileTheCounterOpensIsShownAndTheDialogReturned) {
+    exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
+    QString no;
+    {
+        auto f = till();
+        f->CodebarEnter("P1");
+        no = f->Edit_ID->text();
+        f->btGDClick();
+    }
+    ASSERT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
+    const QList<std::function<QDialog*(QWidget*)>> opens = {
+        [&](QWidget* owner) { return TFormXS_XSD_POS::CreateForBill(owner, no); },
+        [&](QWidget* owner) { return TFormXS_XSD_POS::CreateForBill(owner, QString()); },
+        [&](QWidget* owner) {
+            return TFormXS_XSD_POS::CreateFromPrescription(owner, QStringLiteral("选镜收款"), "Y1",
+                                                           no);
+        },
+    };
+    for (int i = 0; i < opens.size(); ++i) {
+        int shown = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(QStringLiteral("opening %1, statement %2").arg(i).arg(k).toStdString());
+            QWidget owner;
+            prompt.clear();
+            db().failAtStatement(k);
+            std::unique_ptr<QDialog> dialog;
+            bool escaped = false;
+            try {
+                dialog.reset(opens[i](&owner));
+            } catch (const DbError&) {
+                escaped = true; // before there was a dialog: the caller's handler shows it
+            }
+            const bool reached = db().statementCount() >= k;
+            db().failAtStatement(0);
+            EXPECT_EQ(owner.findChildren<QDialog*>().size(), dialog ? 1 : 0);
+            if (!reached)
+                break;
+            if (!escaped) {
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_GE(prompt.count(), 1) << "failed silently";
+                shown += prompt.count() > 0;
+            }
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(shown, 0); // the loads ran inside the dialog
+    }
 }
 
 // The new set's own hot keys recall the prior and the next bill at every counter window.
