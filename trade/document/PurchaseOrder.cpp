@@ -41,6 +41,14 @@ void PurchaseOrder::copyAdvanceToSettlement() {
 }
 
 // Payments settle the advance out of WJS, so WJS differing from YJS means they exist.
+void PurchaseOrder::fillLineFromProduct(const Dataset& product) {
+    BusinessDocument::fillLineFromProduct(product);
+    SQL_MX.setValue(QStringLiteral("WDSL"), 1);
+    SQL_MX.setValue(QStringLiteral("YDSL"), QVariant());
+    for (const char* f : {"PFJ", "LSJ", "HYJ"})
+        SQL_MX.setValue(QLatin1String(f), product.value(QLatin1String(f)));
+}
+
 bool PurchaseOrder::isSettled(const Dataset& header) const {
     return money(header.asFloat(QStringLiteral("WJS")) - header.asFloat(QStringLiteral("YJS"))) !=
            0;

@@ -24,6 +24,9 @@ public:
     // A change of YJS follows into the settlement line, when there is one.
     void copyAdvanceToSettlement();
 
+    // An ordered product is all still to come (WDSL 1) and shows its sale prices.
+    void fillLineFromProduct(const Dataset& product) override;
+
 protected:
     void newBillDefaults(Dataset& header) override;
     bool isSettled(const Dataset& header) const override;

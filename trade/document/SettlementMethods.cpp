@@ -35,12 +35,12 @@ int firstOfKind(const Dataset& rows, int kind) {
     return -1;
 }
 
-bool receivedTyped(int kind) {
-    return kind != PaymentMethodRules::MultiAccount;
+bool isSplit(int kind) {
+    return kind == PaymentMethodRules::MultiAccount;
 }
 
 QString receivedTypingRefusal(int kind) {
-    if (receivedTyped(kind))
+    if (!isSplit(kind))
         return {};
     return QStringLiteral("使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！");
 }

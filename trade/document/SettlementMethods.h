@@ -18,8 +18,9 @@ int kindOf(const Dataset& rows, const QString& code);
 // The row (from 0) of the first method of a kind among rows; -1 when there is none.
 int firstOfKind(const Dataset& rows, int kind);
 
-// The split of the multi-account method sets the amount received: it is not typed.
-bool receivedTyped(int kind);
+// The multi-account method: its dialog splits the amount received over the other methods, so
+// the amount is not typed in the header.
+bool isSplit(int kind);
 // Why the amount received may not be typed with the method, "" when it may.
 QString receivedTypingRefusal(int kind);
 // Only cash takes more than is due (the rest is change): the refusal of a larger amount, "".
