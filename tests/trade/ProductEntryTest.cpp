@@ -190,8 +190,8 @@ TEST_P(ProductEntryTest, SettlementMethodKindsRuleTheAmountReceived) {
 }
 
 // The order's side panel: the cheapest receipts first, the stock and the recent sales in the
-// store or in every store.
-TEST_P(ProductEntryTest, TheProductsFiguresCountInTheStoreOrInAll) {
+// store or in every store; the order's copy of a replenishment bill, one line a product.
+TEST_P(ProductEntryTest, TheProductsFiguresCountInTheStoreOrInAllAndAReplenishmentOnce) {
     stock("02", "P1", 5, 250, 50);
     for (int i = 1; i <= 12; ++i) {
         const QString no = QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -221,6 +221,16 @@ TEST_P(ProductEntryTest, TheProductsFiguresCountInTheStoreOrInAll) {
     EXPECT_NEAR(ProductFigures::sold(db(), "P1", 5, std::nullopt), 6, 1e-9);
     EXPECT_NEAR(ProductFigures::sold(db(), "P1", 30, std::nullopt), 14, 1e-9);
     db().dialect().clearFixedClock();
+
+    // What a replenishment bill asks for, once per product.
+    for (const auto& [xh, code, qty] : {std::tuple{1, "P2", 1}, {2, "P1", 2}, {3, "P2", 3}})
+        exec("insert into BHD_MX(ID,XH,SPBM,SL) values('B1',?,?,?)",
+             {xh, QString::fromLatin1(code), qty});
+    Dataset asked(&db());
+    PurchaseOrder::openReplenishedProducts(asked, QStringLiteral("B1"));
+    EXPECT_EQ(codes(asked), QStringLiteral("P1,P2"));
+    EXPECT_NEAR(asked.valueAt(1, "SL").toDouble(), 4, 1e-9);
+    EXPECT_NEAR(asked.valueAt(1, "JJ").toDouble(), 50, 1e-9);
 }
 
 TRADE_ENGINES(ProductEntryTest);

@@ -446,11 +446,7 @@ void TFormCG_DHD::PopupMenu1_BHDClick() {
     if (number.isEmpty())
         return;
     Dataset source(&TFormDM::Instance().MainConnection);
-    source.open(QStringLiteral("select P.BM,P.MC,P.SX01,P.SX02,P.SX03,P.SX04,P.JLDW,P.PFJ,P.LSJ,"
-                               "P.HYJ,P.GZJ,P.JJ,S.SL from (select SPBM,sum(SL) as SL from BHD_MX "
-                               "where ID=? group by SPBM) S join BM_SP P on P.BM=S.SPBM "
-                               "order by P.LB,P.BM"),
-                {number});
+    PurchaseOrder::openReplenishedProducts(source, number);
     Dataset& line = SQL_MX();
     ready = false;
     for (int r = 0; r < source.recordCount(); ++r) {
