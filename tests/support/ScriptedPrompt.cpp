@@ -33,6 +33,8 @@ int ScriptedPrompt::message(QWidget*, const QString& text, const QString& captio
     shown_.push_back(Shown{QStringLiteral("message"), caption, text, iconOf(flags), flags});
     if (!answers_.isEmpty())
         return answers_.dequeue();
+    if (everyMessage_)
+        return everyMessage_(shown_.last());
     return defaultAnswerOf(flags);
 }
 
@@ -62,7 +64,9 @@ int ScriptedPrompt::runModal(QDialog* dialog)
                            dialog ? QString::fromLatin1(dialog->metaObject()->className())
                                   : QString(),
                            PromptIcon::None, 0});
-    if (modals_.isEmpty())
-        return 0;
-    return modals_.dequeue()(dialog);
+    if (!modals_.isEmpty())
+        return modals_.dequeue()(dialog);
+    if (everyModal_)
+        return everyModal_(dialog);
+    return 0;
 }
