@@ -33,10 +33,18 @@ set(OPTICAL_PCH_WINDOWS
     <memory> <vector>)
 set(OPTICAL_PCH_TESTS ${OPTICAL_PCH_WINDOWS} <QFile> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
-# optical_precompile(TARGET SCOPE HEADERS...): the headers precompiled for the target (PUBLIC:
-# also for every target linking it, each with its own flags).
-function(optical_precompile target scope)
-    if(OPTICAL_PCH)
-        target_precompile_headers(${target} ${scope} ${ARGN})
+# optical_precompile(TARGET GROUP HEADERS...): the headers precompiled once for the first target
+# of the group and used by every later one (their flags differ only in macros the headers never
+# read, which the compiler checks: a header it cannot use is a warning, so an error here).
+function(optical_precompile target group)
+    if(NOT OPTICAL_PCH)
+        return()
+    endif()
+    get_property(owner GLOBAL PROPERTY OPTICAL_PCH_OWNER_${group})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        set_property(GLOBAL PROPERTY OPTICAL_PCH_OWNER_${group} ${target})
     endif()
 endfunction()

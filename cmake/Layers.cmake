@@ -35,7 +35,7 @@ function(optical_window_library name dir)
     _optical_library(${name} "${srcs}" Qt6::Widgets ${ARG_LIBS})
     get_target_property(type ${name} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        optical_precompile(${name} PRIVATE ${OPTICAL_PCH_WINDOWS})
+        optical_precompile(${name} windows ${OPTICAL_PCH_WINDOWS})
     endif()
 endfunction()
 
