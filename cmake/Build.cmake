@@ -16,7 +16,7 @@ if(OPTICAL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     # What the tests and the processes they start run under (read by the sanitizer runtimes).
     set(OPTICAL_SANITIZER_ENV
-        "ASAN_OPTIONS=detect_leaks=0"
+        "ASAN_OPTIONS=detect_leaks=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
     set(OPTICAL_TEST_TIMEOUT 900)
 else()

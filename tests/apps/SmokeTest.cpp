@@ -2,6 +2,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "posapp/ui/PosMainForm.h"
 #include "posapp/ui/PosProgram.h"
+#include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/LoginForm.h"
@@ -11,6 +12,7 @@
 #include "shell/ui/OpenDJForm.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestEnv.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -236,9 +238,10 @@ private:
         if (top) {
             visit_->opened = true;
             visit_->modal = true;
-        } else
+        } else {
             visit_->notes << QStringLiteral("opened ") +
                                  QString::fromLatin1(dialog->metaObject()->className());
+        }
         dialog->show();
         settle();
         if (top)
@@ -572,6 +575,55 @@ INSTANTIATE_TEST_SUITE_P(Windows, BackOfficeSmokeTest, ::testing::ValuesIn(backO
                              return info.param.window.toStdString() + '_' +
                                     engineName(info.param.engine).toStdString();
                          });
+
+// The start tools/run makes in a fresh program folder: the embedded demo set built and chosen,
+// the administrator's login with the default password, the main window with its start-up
+// windows, and its close through the exit question.
+TEST(FirstStartSmokeTest, TheDemoSetLogsInAndTheMainWindowOpensAndCloses) {
+    QtLog log;
+    ScriptedPrompt prompt;
+    Clerk clerk{prompt};
+    TestFolder folder;
+    const bool ownsDataModule = !FormDM;
+    if (ownsDataModule)
+        FormDM = new TFormDM;
+    QString error;
+    ASSERT_TRUE(EnsureDefaultAccountSet(&error)) << error.toStdString();
+    {
+        TFormLogin login;
+        EXPECT_EQ(login.cbZT->currentText(), defaultAccountSetName());
+        login.cbLoginName->setEditText(QStringLiteral("admin"));
+        login.edPassword->setText(QStringLiteral(OPTICAL_DEFAULT_ADMIN_PASSWORD));
+        login.btLoginClick();
+        ASSERT_EQ(login.result(), QDialog::Accepted) << prompt.texts().join('|').toStdString();
+    }
+    RegisterBackOfficeForms();
+    QPointer<TFormMain> main = ShowMainWindow();
+    settle();
+    Visit start{QStringLiteral("start-up")};
+    clerk.visit(start, false,
+                [&] {
+                    main->StartupTimer()->stop();
+                    main->StartupTimerTimer();
+                },
+                {});
+    Visit close{QStringLiteral("FormMain")};
+    clerk.visit(
+        close, false, [] {}, [&]() -> QWidget* { return main; });
+    // The start-up windows come by the options and the day's reminders: only what they say
+    // counts; the main window must close.
+    start.opened = start.told = start.closed = true;
+    judge(QStringLiteral("first start"), {start, close}, log.take());
+    EXPECT_TRUE(main.isNull());
+    delete main.data();
+    TFormDM::CloseAll();
+    FormDM->ZTConnection.close();
+    if (ownsDataModule) {
+        delete FormDM;
+        FormDM = nullptr;
+    }
+    ResetLoginState();
+}
 
 // ---- the front desk ---------------------------------------------------------------------------
 

@@ -169,7 +169,8 @@ TEST_P(PrintFormatTest, ReportLayoutsKeepTheirExtensionAndLoad) {
     EXPECT_EQ(loaded, layout);
 
     // A damaged stored layout is reported and gives no format; the report keeps what it had.
-    store("GG_BB", "ZW101", QByteArray("MZ\x90\x00 not a layout", 20),
+    const char damaged[] = "MZ\x90\x00 not a layout";
+    store("GG_BB", "ZW101", QByteArray(damaged, sizeof damaged - 1),
           QStringLiteral("2026-02-02 10:00:00"));
     TFormDM::ResolveReportFormat(file, preview, QStringLiteral("ZW101"), loaded);
     EXPECT_EQ(file, QString());
