@@ -45,21 +45,32 @@ namespace {
 // Faults the windows show today, each by its window and a part of the fault's text: the visit
 // must still show it (else the entry is stale and fails, so the list shrinks as faults are
 // fixed), and any other fault of the window still fails. A window that crashes cannot run at all
-// and is skipped.
+// and is skipped (or only the visit that crashes is).
 struct KnownFault {
     const char* window; // registry code, bill window class or front-desk button
-    const char* fault;  // part of the fault's text; "crash" for a window that crashes
+    // Part of the fault's text; "crash" for a window that crashes, "crash at exit" for one that
+    // crashes when freed open.
+    const char* fault;
 };
 // The bill grids' cell editor is closed and committed through a view it does not belong to (the
 // frozen columns' view and the grid's own share the delegate).
 #define OPTICAL_FOREIGN_EDITOR "called with an editor that does not belong to this view"
 const KnownFault kKnownFaults[] = {
-    {"CG_DHD", OPTICAL_FOREIGN_EDITOR},          {"CG_RKD", OPTICAL_FOREIGN_EDITOR},
-    {"CG_THD", OPTICAL_FOREIGN_EDITOR},          {"QT_TH", OPTICAL_FOREIGN_EDITOR},
-    {"QT_XS", OPTICAL_FOREIGN_EDITOR},           {"XS_DHD", OPTICAL_FOREIGN_EDITOR},
-    {"XS_THD", OPTICAL_FOREIGN_EDITOR},          {"XS_XSD", OPTICAL_FOREIGN_EDITOR},
-    {"TFormXS_BHD", OPTICAL_FOREIGN_EDITOR},     {"TFormXS_THD_POS", OPTICAL_FOREIGN_EDITOR},
+    {"CG_DHD", OPTICAL_FOREIGN_EDITOR},
+    {"CG_RKD", OPTICAL_FOREIGN_EDITOR},
+    {"CG_THD", OPTICAL_FOREIGN_EDITOR},
+    {"QT_TH", OPTICAL_FOREIGN_EDITOR},
+    {"QT_XS", OPTICAL_FOREIGN_EDITOR},
+    {"XS_DHD", OPTICAL_FOREIGN_EDITOR},
+    {"XS_THD", OPTICAL_FOREIGN_EDITOR},
+    {"XS_XSD", OPTICAL_FOREIGN_EDITOR},
+    {"TFormXS_BHD", OPTICAL_FOREIGN_EDITOR},
+    {"TFormXS_THD_POS", OPTICAL_FOREIGN_EDITOR},
     {"TFormXS_XSD_POS", OPTICAL_FOREIGN_EDITOR},
+    // Freed open, a field's "editing finished" handler runs on the half-destroyed window (the
+    // coupon batch dialog the list opens, the counter receipt).
+    {"FZ_DJQ", "crash at exit"},
+    {"TFormJS_SKD_POS", "crash at exit"},
 };
 #undef OPTICAL_FOREIGN_EDITOR
 
@@ -71,11 +82,15 @@ QList<const KnownFault*> knownFaults(const QString& window) {
     return found;
 }
 
-const KnownFault* knownCrash(const QString& window) {
+const KnownFault* knownFault(const QString& window, const char* fault) {
     for (const KnownFault* k : knownFaults(window))
-        if (qstrcmp(k->fault, "crash") == 0)
+        if (qstrcmp(k->fault, fault) == 0)
             return k;
     return nullptr;
+}
+
+const KnownFault* knownCrash(const QString& window) {
+    return knownFault(window, "crash");
 }
 
 // Records every Qt warning, critical and fatal message of the process while it lives; the
@@ -145,6 +160,9 @@ QString plainCaption(QString text) {
 // One window's visit and what was seen in it.
 struct Visit {
     QString window;
+    // Left open with its row and freed with its owner, as at the program's exit, instead of
+    // closed.
+    bool leftOpen = false;
     bool opened = false;
     bool modal = false;
     bool closed = false;
@@ -185,9 +203,11 @@ public:
                 v.opened = true;
                 exercise(child);
                 QPointer<QWidget> alive(child);
-                closeWindow(child);
-                settle();
-                v.closed = !alive || !alive->isVisible();
+                if (!v.leftOpen) {
+                    closeWindow(child);
+                    settle();
+                }
+                v.closed = v.leftOpen || !alive || !alive->isVisible();
             }
         } catch (const std::exception& e) {
             v.faults << QStringLiteral("an error escaped: ") + QString::fromUtf8(e.what());
@@ -247,7 +267,10 @@ private:
         if (top)
             exercise(dialog);
         QPointer<QDialog> alive(dialog);
-        if (top) {
+        if (top && visit_->leftOpen) {
+            // Whoever ran it frees it still open.
+            visit_->closed = true;
+        } else if (top) {
             closeWindow(dialog);
             visit_->closed = !alive || !alive->isVisible();
         } else if (alive && alive->isVisible()) {
@@ -275,6 +298,22 @@ private:
         }
         if (typeIntoGrid(window))
             visit_->entered = true;
+        // A window freed open takes the focus from a field as it goes: the first field of its
+        // tab order holds it then (a bill's number box), with a character typed and not yet
+        // taken.
+        if (visit_->leftOpen) {
+            for (QWidget* w = window->nextInFocusChain(); w && w != window;
+                 w = w->nextInFocusChain()) {
+                auto* field = qobject_cast<QLineEdit*>(w);
+                if (field && field->isVisible() && field->isEnabled() && !field->isReadOnly() &&
+                    window->isAncestorOf(w)) {
+                    field->setFocus();
+                    QTest::keyClick(field, Qt::Key_1);
+                    settle();
+                    break;
+                }
+            }
+        }
     }
 
     static QTreeWidgetItem* treeItem(QTreeWidget* tree, const QStringList& path) {
@@ -419,8 +458,9 @@ private:
 void judge(const QString& window, const QList<Visit>& visits, const QStringList& warnings) {
     QStringList faults;
     for (const Visit& v : visits) {
-        const QString pass =
-            v.entered ? QStringLiteral("with a row entered") : QStringLiteral("untouched");
+        const QString pass = v.leftOpen  ? QStringLiteral("left open at exit")
+                             : v.entered ? QStringLiteral("with a row entered")
+                                         : QStringLiteral("untouched");
         // A window may refuse to open with a message (a right, a kind of account set), and a
         // modal window may insist on its own buttons (it is freed all the same); an MDI window
         // that stays, or a window that neither opens nor says why, is a fault.
@@ -440,7 +480,7 @@ void judge(const QString& window, const QList<Visit>& visits, const QStringList&
             notes << QStringLiteral("did not open");
         else if (!v.closed)
             notes << QStringLiteral("the modal window stayed open after its close");
-        if (v.entered && !v.askedOnClose)
+        if (v.entered && !v.askedOnClose && !v.leftOpen)
             notes << QStringLiteral("closed with a row entered and no question");
     }
     notes.removeDuplicates();
@@ -448,6 +488,8 @@ void judge(const QString& window, const QList<Visit>& visits, const QStringList&
         std::cout << window.toStdString() << ":\n  " << notes.join("\n  ").toStdString() << "\n";
 
     for (const KnownFault* known : knownFaults(window)) {
+        if (qstrncmp(known->fault, "crash", 5) == 0)
+            continue;
         const QString part = QString::fromUtf8(known->fault);
         const qsizetype before = faults.size();
         faults.erase(std::remove_if(faults.begin(), faults.end(),
@@ -562,10 +604,22 @@ TEST_P(BackOfficeSmokeTest, OpensTakesARowAndCloses) {
     };
     QList<Visit> visits;
     for (bool withEdits : {false, true}) {
-        Visit v;
-        v.window = c.window;
+        Visit v{c.window};
         clerk.visit(v, withEdits, opener, child);
         visits << v;
+    }
+    // Then the window is freed open with a row entered, without a close first (as at the
+    // program's end); the main window goes after it.
+    if (!knownFault(c.window, "crash at exit")) {
+        Visit v{c.window, true};
+        clerk.visit(v, true, opener, child);
+        delete registry.liveChild(c.window);
+        settle();
+        main.reset();
+        settle();
+        visits << v;
+    } else {
+        std::cout << c.window.toStdString() << ": not freed open, known to crash then\n";
     }
     judge(c.window, visits, log.take());
 }
@@ -664,9 +718,9 @@ TEST_P(FrontDeskSmokeTest, EveryFunctionOpensTakesARowAndCloses) {
                     continue;
                 const QString item = name + QLatin1Char('/') + action->objectName();
                 QList<Visit> menuVisits;
-                for (bool withEdits : {false, true}) {
-                    Visit v{item};
-                    clerk.visit(v, withEdits, [&] { action->trigger(); }, {});
+                for (bool leftOpen : {false, false, true}) {
+                    Visit v{item, leftOpen};
+                    clerk.visit(v, menuVisits.size() > 0, [&] { action->trigger(); }, {});
                     menuVisits << v;
                 }
                 judge(item, menuVisits, log.take());
@@ -675,6 +729,13 @@ TEST_P(FrontDeskSmokeTest, EveryFunctionOpensTakesARowAndCloses) {
         }
         visits << Visit{name};
         clerk.visit(visits[1], true, [&] { button->click(); }, {});
+        // Then freed open with a row entered, as when the program ends under it.
+        if (!knownFault(name, "crash at exit")) {
+            visits << Visit{name, true};
+            clerk.visit(visits[2], true, [&] { button->click(); }, {});
+        } else {
+            std::cout << name.toStdString() << ": not freed open, known to crash then\n";
+        }
         judge(name, visits, log.take());
     }
     main.reject();
