@@ -3,9 +3,12 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QStringList>
+#include <cstdio>
 
 // The PostgreSQL server the benchmarks use when OPTICAL_TEST_PG_PORT names one (as after
-// `eval "$(tools/pg-start)"`).
+// `eval "$(tools/pg-start --durable)"`: a benchmark compares against floors on a server that
+// syncs its log, as a shop's does).
 inline bool benchServerAvailable() {
     return !qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty();
 }
@@ -22,9 +25,22 @@ inline ConnectionParams benchServerParams(const QString& database) {
 }
 
 // An empty database of that name on the server; one a run before left behind is dropped first.
+// Says once whether the server syncs its commits: figures of a server that does not are no
+// measure of a shop's.
 inline void benchServerCreateDatabase(const QString& database) {
     Connection admin;
     admin.open(benchServerParams(QStringLiteral("postgres")));
+    static bool told = false;
+    if (!told) {
+        told = true;
+        const QString fsync = admin.scalar(QStringLiteral("show fsync")).toString();
+        const QString commit = admin.scalar(QStringLiteral("show synchronous_commit")).toString();
+        std::fprintf(stderr, "PostgreSQL: fsync=%s synchronous_commit=%s%s\n", qPrintable(fsync),
+                     qPrintable(commit),
+                     fsync == QLatin1String("on") && commit == QLatin1String("on")
+                         ? ""
+                         : " (not durable: start it with tools/pg-start --durable)");
+    }
     admin.exec(admin.dialect().dropDatabase(database));
     admin.exec(admin.dialect().createDatabase(database));
 }
@@ -33,4 +49,35 @@ inline void benchServerDropDatabase(const QString& database) {
     Connection admin;
     admin.open(benchServerParams(QStringLiteral("postgres")));
     admin.exec(admin.dialect().dropDatabase(database));
+}
+
+// Sizes of a run: OPTICAL_BENCH_PRODUCTS products (20,000, 200,000 or 2,000,000) and
+// OPTICAL_BENCH_LINES lines per bill (10, 100 or 1,000); the small sizes when unset.
+inline int benchSize(const char* variable, int fallback) {
+    bool ok = false;
+    const int n = qEnvironmentVariable(variable).toInt(&ok);
+    return ok && n > 0 ? n : fallback;
+}
+inline int benchProducts() {
+    return benchSize("OPTICAL_BENCH_PRODUCTS", 20000);
+}
+inline int benchLines() {
+    return benchSize("OPTICAL_BENCH_LINES", 10);
+}
+
+// Rows of one multi-row statement, as the datasets bound them.
+constexpr int kBenchRowsPerStatement = 500;
+
+// "t,t,...,t": the tuples of a multi-row statement.
+inline QString benchTuples(int rows, const QString& tuple) {
+    return QStringList(rows, tuple).join(QLatin1Char(','));
+}
+
+// Product codes of a run, and the product of line i of a bill of lines lines: spread over the
+// whole range, so a bill reaches products all over the tables.
+inline QString benchProductCode(int i) {
+    return QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+inline QString benchLineProduct(int i, int lines, int products) {
+    return benchProductCode(int(qint64(i) * products / lines));
 }

@@ -1,7 +1,10 @@
-// One counter sale of three lines paid by card, coupon and cash, checked, saved and posted as the
-// till's "落单" does, beside the bare SQL of the same rows in the same two transactions (the save,
-// then the posting), on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on
-// PostgreSQL, in one run. The goal: the sale within 3 times its bare SQL.
+// One counter sale of OPTICAL_BENCH_LINES lines among OPTICAL_BENCH_PRODUCTS stocked products,
+// paid by card, coupon and cash, checked, saved and posted as the till's "落单" does, beside the
+// bare SQL of the same rows in the same two transactions (the save, then the posting), on the
+// embedded engine and (when OPTICAL_TEST_PG_PORT names a server, started durable) on PostgreSQL,
+// in one run. The bare SQL writes as the sale does: lines and settlement lines in multi-row
+// statements, the audit only of a bill not yet audited, on the same connection and so with the
+// same durability (every commit synced). The goal: the sale within 3 times its bare SQL.
 #include "bench/BenchServer.h"
 #include "frontdesk/counter/CounterSale.h"
 #include "platform/core/ProgramFolder.h"
@@ -14,12 +17,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-const char* const kProducts[] = {"P1", "P2", "P3"};
+const int kProductCount = benchProducts();
+const int kLines = std::min(benchLines(), kProductCount);
+constexpr int kRowsPerStatement = kBenchRowsPerStatement;
+
+QString lineProduct(int line) {
+    return benchLineProduct(line, kLines, kProductCount);
+}
 
 struct Set {
     std::unique_ptr<TFormDM> dm;
@@ -73,15 +83,23 @@ Set& set(int dbType) {
                {QLatin1String(bm), QStringLiteral("方式") + QLatin1String(bm), lx});
     c.exec(QStringLiteral("insert into DJQ_ZB(PH,MC,MZ,SL,QQ,ZQ) values('QB','券',30,0,?,?)"),
            {QDate(2000, 1, 1), QDate(2099, 12, 31)});
-    for (const char* p : kProducts) {
-        c.exec(QStringLiteral("insert into BM_SP(BM,MC,TM,JLDW,LSJ,HYJ,QY_FLAG,JP,LB) "
-                              "values(?,?,?,'片',120,100,'T','','01')"),
-               {QLatin1String(p), QStringLiteral("镜片") + QLatin1String(p), QLatin1String(p)});
-        c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
-                              "values('01',?,1e9,5e10,50)"),
-               {QLatin1String(p)});
+    for (int from = 0; from < kProductCount; from += kRowsPerStatement) {
+        const int rows = std::min(kRowsPerStatement, kProductCount - from);
+        QVariantList products, stock;
+        for (int i = from; i < from + rows; ++i) {
+            const QString p = benchProductCode(i);
+            products << p << QStringLiteral("镜片") + p << p;
+            stock << p;
+        }
+        c.exec(QStringLiteral("insert into BM_SP(BM,MC,TM,JLDW,LSJ,HYJ,QY_FLAG,JP,LB) values ") +
+                   benchTuples(rows, QStringLiteral("(?,?,?,'片',120,100,'T','','01')")),
+               products);
+        c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) values ") +
+                   benchTuples(rows, QStringLiteral("('01',?,1e9,5e10,50)")),
+               stock);
     }
     t.commit();
+    c.exec(QStringLiteral("analyze"));
     s.methods = std::make_unique<Dataset>(&c);
     s.methods->open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
     return s;
@@ -122,9 +140,9 @@ void ringUp(Set& s, CounterSale& bill) {
     Dataset partner(&c);
     partner.open(QStringLiteral("select * from BM_WLDW where BM='H1'"));
     bill.applyPriceKind(partner);
-    for (const char* code : kProducts) {
+    for (int line = 0; line < kLines; ++line) {
         Dataset product(&c);
-        bill.findProducts(product, QLatin1String(code), 2);
+        bill.findProducts(product, lineProduct(line), 2);
         bill.SQL_MX.append();
         bill.fillLineFromProduct(product);
         bill.priceCurrentLine(false);
@@ -164,8 +182,9 @@ void BM_CounterSalePost(benchmark::State& state) {
     }
 }
 
-// The rows the sale writes: serial, header, three lines and three settlement lines; then the
-// three stock rows, the member row, the coupon and the audit flag.
+// The rows the sale writes: serial, header, the lines and three settlement lines; then the
+// stock rows, the member row, the coupon and the audit flag.
+// Each statement is prepared once and kept on the connection, as the sale's are.
 void BM_CounterSaleBareSql(benchmark::State& state) {
     Set* s = use(state);
     if (!s)
@@ -179,36 +198,44 @@ void BM_CounterSaleBareSql(benchmark::State& state) {
         state.ResumeTiming();
         {
             TransactionScope t(c);
-            c.exec(QStringLiteral("update GG_LSH set LSH=LSH+1 where YGBM=? and DJLX='XSD'"),
-                   {UserCode});
-            c.exec(QStringLiteral(
-                       "insert into XSD_ZB(ID,RQ,BMBM,DWBM,JBRBM,ZJE,ZHJ,YJS,SK,ZL,XJS,EJS,WJS,"
-                       "CZJE,BCJF,SH,ZDR,LX) values(?,?,'01','H1',?,300,300,300,320,20,300,300,0,"
-                       "100,170,'F',?,?)"),
-                   {no, ServerDate, UserCode, OperatorName, QStringLiteral("零售")});
-            for (int i = 0; i < 3; ++i)
-                c.exec(QStringLiteral("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) "
-                                      "values(?,?,?,?,1,100,100,100,50,'F','T')"),
-                       {no, i + 1, QLatin1String(kProducts[i]), QLatin1String(kProducts[i])});
-            const std::pair<const char*, int> lines[] = {{"01", 0}, {"02", 2}, {"04", 4}};
-            for (int i = 0; i < 3; ++i)
-                c.exec(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) "
-                                      "values(?,?,?,?,100,100,?)"),
-                       {no, i + 1, QLatin1String(lines[i].first), lines[i].second,
-                        lines[i].second == 4 ? QVariant(hm) : QVariant()});
+            c.run(QStringLiteral("update GG_LSH set LSH=LSH+1 where YGBM=? and DJLX='XSD'"),
+                  {UserCode});
+            const double total = 100.0 * kLines;
+            c.run(QStringLiteral(
+                      "insert into XSD_ZB(ID,RQ,BMBM,DWBM,JBRBM,ZJE,ZHJ,YJS,SK,ZL,XJS,EJS,WJS,"
+                      "CZJE,BCJF,SH,ZDR,LX) values(?,?,'01','H1',?,?,?,?,?,20,?,?,0,"
+                      "100,?,'F',?,?)"),
+                  {no, ServerDate, UserCode, total, total, total, total + 20, total, total,
+                   total - 130, OperatorName, QStringLiteral("零售")});
+            for (int from = 0; from < kLines; from += kRowsPerStatement) {
+                const int rows = std::min(kRowsPerStatement, kLines - from);
+                QVariantList binds;
+                for (int i = from; i < from + rows; ++i)
+                    binds << no << i + 1 << lineProduct(i) << lineProduct(i);
+                c.run(QStringLiteral(
+                          "insert into XSD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,XSCB,ZP,JF) values ") +
+                          benchTuples(rows, QStringLiteral("(?,?,?,?,1,100,100,100,50,'F','T')")),
+                      binds);
+            }
+            c.run(QStringLiteral("insert into XSD_JS(ID,XH,BM,LX,SK,JSJE,PH) values "
+                                 "(?,1,'01',0,?,?,NULL),(?,2,'02',2,100,100,NULL),"
+                                 "(?,3,'04',4,30,30,?)"),
+                  {no, total - 110, total - 130, no, no, hm});
             t.commit();
         }
         TransactionScope t(c);
-        for (const char* p : kProducts)
-            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL-1,KCJE=KCJE-50 "
-                                  "where BMBM='01' and SPBM=?"),
-                   {QLatin1String(p)});
-        c.exec(QStringLiteral("update BM_WLDW set LJXF=LJXF+300,LJJF=LJJF+170,SYJF=SYJF+170,"
-                              "CARD_XF=CARD_XF+100,CARD_YE=CARD_YE-100,YUSYE=YUSYE-100,"
-                              "WLYE=WLYE+100,ZJXFRQ=? where BM='H1'"),
-               {ServerDate});
-        c.exec(QStringLiteral("update DJQ_MX set ZT=1,ID=? where HM=?"), {no, hm});
-        c.exec(QStringLiteral("update XSD_ZB set SH='T',SHR=? where ID=?"), {OperatorName, no});
+        for (int i = 0; i < kLines; ++i)
+            c.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL-1,KCJE=KCJE-50 "
+                                 "where BMBM='01' and SPBM=?"),
+                  {lineProduct(i)});
+        c.run(QStringLiteral("update BM_WLDW set LJXF=LJXF+?,LJJF=LJJF+?,SYJF=SYJF+?,"
+                             "CARD_XF=CARD_XF+100,CARD_YE=CARD_YE-100,YUSYE=YUSYE-100,"
+                             "WLYE=WLYE+100,ZJXFRQ=? where BM='H1'"),
+              {100.0 * kLines, 100.0 * kLines - 130, 100.0 * kLines - 130, ServerDate});
+        c.run(QStringLiteral("update DJQ_MX set ZT=1,ID=? where HM=? and ZT=0"), {no, hm});
+        if (c.run(QStringLiteral("update XSD_ZB set SH='T',SHR=? where ID=? and SH='F'"),
+                  {OperatorName, no}) != 1)
+            state.SkipWithError("audit refused");
         t.commit();
     }
 }

@@ -1,27 +1,41 @@
 // Reading rows into a Dataset and writing its pending changes, against plain QSqlQuery doing the
 // same work on the same data in the same run, on the embedded engine and (when
-// OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. The figures to watch are the ratios printed
-// at the end: each Dataset benchmark over its plain counterpart on the same engine (the medians
-// when run with --benchmark_repetitions=N, advisable on a busy machine).
+// OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. The plain writes are what a careful hand
+// would write for the same result: the multi-row statements the dataset sends, prepared once,
+// with the same check that no row changed since it was read, in one transaction on the same
+// connection (so with the same durability). Sizes: OPTICAL_BENCH_PRODUCTS rows read,
+// OPTICAL_BENCH_LINES rows changed and added. The figures to watch are the ratios printed at the
+// end: each Dataset benchmark over its plain counterpart on the same engine (the medians when
+// run with --benchmark_repetitions=N, advisable on a busy machine).
 #include "bench/BenchServer.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/TransactionScope.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kChanges = 22000;
+const int kRows = benchProducts();
+const int kChanges = std::min(benchLines(), kRows);
+constexpr int kRowsPerStatement = kBenchRowsPerStatement;
 
 QString code(int i) {
     return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+QString tuples(int rows, const QString& first, const QString& rest) {
+    QStringList out{first};
+    for (int i = 1; i < rows; ++i)
+        out << rest;
+    return out.join(QLatin1Char(','));
 }
 
 struct Engine {
@@ -46,14 +60,18 @@ struct Engine {
         conn->exec(QStringLiteral("create table BM_SP") + columns);
         conn->exec(QStringLiteral("create table BM_SP_NEW") + columns);
         TransactionScope t(*conn);
-        QSqlQuery q(conn->database());
-        q.prepare(QStringLiteral("insert into BM_SP values(?,?,?,?,?)"));
-        for (int i = 0; i < kRows; ++i) {
-            q.addBindValue(code(i));
-            q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
-            q.addBindValue(QStringLiteral("SZJP%1").arg(i));
-            q.addBindValue(10.0 + i % 500);
-            q.addBindValue(QStringLiteral("T"));
+        for (int from = 0; from < kRows; from += kRowsPerStatement) {
+            const int rows = std::min(kRowsPerStatement, kRows - from);
+            QSqlQuery q(conn->database());
+            q.prepare(QStringLiteral("insert into BM_SP values ") +
+                      tuples(rows, QStringLiteral("(?,?,?,?,?)"), QStringLiteral("(?,?,?,?,?)")));
+            for (int i = from; i < from + rows; ++i) {
+                q.addBindValue(code(i));
+                q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
+                q.addBindValue(QStringLiteral("SZJP%1").arg(i));
+                q.addBindValue(10.0 + i % 500);
+                q.addBindValue(QStringLiteral("T"));
+            }
             if (!q.exec())
                 throw DbError(QStringLiteral("insert failed"));
         }
@@ -135,20 +153,73 @@ void BM_WriteDatasetChanges(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChanges);
 }
 
+// One statement text per run length, prepared once and kept, as the connection keeps them.
+class PlainStatements {
+public:
+    PlainStatements(Connection* conn, std::function<QString(int rows)> text)
+        : conn_(conn), text_(std::move(text)) {}
+    QSqlQuery& of(int rows) {
+        auto it = kept_.find(rows);
+        if (it == kept_.end()) {
+            QSqlQuery q(conn_->database());
+            if (!q.prepare(text_(rows)))
+                throw DbError(QStringLiteral("prepare failed"));
+            it = kept_.emplace(rows, std::move(q)).first;
+        }
+        return it->second;
+    }
+
+private:
+    Connection* conn_;
+    std::function<QString(int)> text_;
+    std::map<int, QSqlQuery> kept_;
+};
+
+// The new price by key, each row matched only while all its columns are as read.
+QString plainUpdate(Connection* conn, int rows) {
+    const bool server = conn->dbType() == Dialect::Server;
+    const QString first = server ? QStringLiteral("(CAST(? AS numeric(16,4)),CAST(? AS "
+                                                  "varchar(20)),CAST(? AS varchar(60)),CAST(? AS "
+                                                  "varchar(30)),CAST(? AS numeric(16,4)),CAST(? "
+                                                  "AS varchar(1)))")
+                                 : QStringLiteral("(?,?,?,?,?,?)");
+    return QStringLiteral("WITH v(n,bm,mc,jp,lsj,qy) AS (VALUES %1) UPDATE BM_SP SET LSJ=v.n "
+                          "FROM v WHERE BM_SP.BM=v.bm AND BM_SP.MC=v.mc AND BM_SP.JP=v.jp AND "
+                          "BM_SP.LSJ=v.lsj AND BM_SP.QY_FLAG=v.qy")
+        .arg(tuples(rows, first, QStringLiteral("(?,?,?,?,?,?)")));
+}
+
 void BM_WritePlainUpdates(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
     static int round = 0;
+    PlainStatements statements(conn, [conn](int rows) { return plainUpdate(conn, rows); });
     for (auto _ : state) {
+        state.PauseTiming();
+        // The rows as read, as the dataset holds them.
+        QList<QVariantList> read;
+        {
+            QSqlQuery q(conn->database());
+            q.prepare(QStringLiteral("select BM,MC,JP,LSJ,QY_FLAG from BM_SP where BM < ?"));
+            q.addBindValue(code(kChanges));
+            q.exec();
+            while (q.next())
+                read << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
+        }
         ++round;
+        state.ResumeTiming();
         TransactionScope t(*conn);
-        QSqlQuery q(conn->database());
-        q.prepare(QStringLiteral("update BM_SP set LSJ=? where BM=?"));
-        for (int i = 0; i < kChanges; ++i) {
-            q.addBindValue(30.0 + round);
-            q.addBindValue(code(i));
-            if (!q.exec())
+        for (int from = 0; from < read.size(); from += kRowsPerStatement) {
+            const int rows = std::min<int>(kRowsPerStatement, int(read.size()) - from);
+            QSqlQuery& q = statements.of(rows);
+            int b = 0;
+            for (int i = from; i < from + rows; ++i) {
+                q.bindValue(b++, 30.0 + round);
+                for (const QVariant& v : read[i])
+                    q.bindValue(b++, v);
+            }
+            if (!q.exec() || q.numRowsAffected() != rows)
                 throw DbError(QStringLiteral("update failed"));
         }
         t.commit();
@@ -182,18 +253,25 @@ void BM_WritePlainInserts(benchmark::State& state) {
     Connection* conn = use(state);
     if (!conn)
         return;
+    PlainStatements statements(conn, [](int rows) {
+        return QStringLiteral("insert into BM_SP_NEW(BM,MC,LSJ,QY_FLAG) values ") +
+               tuples(rows, QStringLiteral("(?,?,?,?)"), QStringLiteral("(?,?,?,?)"));
+    });
     for (auto _ : state) {
         state.PauseTiming();
         conn->exec(QStringLiteral("delete from BM_SP_NEW"));
         state.ResumeTiming();
         TransactionScope t(*conn);
-        QSqlQuery q(conn->database());
-        q.prepare(QStringLiteral("insert into BM_SP_NEW(BM,MC,LSJ,QY_FLAG) values(?,?,?,?)"));
-        for (int i = 0; i < kChanges; ++i) {
-            q.addBindValue(code(i));
-            q.addBindValue(QStringLiteral("树脂镜片 1.61 %1").arg(i));
-            q.addBindValue(12.5);
-            q.addBindValue(QStringLiteral("T"));
+        for (int from = 0; from < kChanges; from += kRowsPerStatement) {
+            const int rows = std::min(kRowsPerStatement, kChanges - from);
+            QSqlQuery& q = statements.of(rows);
+            int b = 0;
+            for (int i = from; i < from + rows; ++i) {
+                q.bindValue(b++, code(i));
+                q.bindValue(b++, QStringLiteral("树脂镜片 1.61 %1").arg(i));
+                q.bindValue(b++, 12.5);
+                q.bindValue(b++, QStringLiteral("T"));
+            }
             if (!q.exec())
                 throw DbError(QStringLiteral("insert failed"));
         }

@@ -1,7 +1,10 @@
-// Saving and auditing a 100-line purchase order, and posting 100 stock lines through
-// PostStockLine, beside the bare SQL of the same writes, on the embedded engine and (when
-// OPTICAL_TEST_PG_PORT names a server) on PostgreSQL, in one run. Compare each pair's times:
-// the ratio is what the document model and the posting rule cost over the writes themselves.
+// Saving and auditing a purchase order of OPTICAL_BENCH_LINES lines among OPTICAL_BENCH_PRODUCTS
+// products, and posting as many stock lines through PostStockLine, beside the bare SQL of the
+// same writes, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server, started
+// durable) on PostgreSQL, in one run. The bare SQL writes as the model does: the serial row
+// locked, the lines in multi-row statements, the audit only of a bill not yet audited, on the
+// same connection (the same durability). Compare each pair's times: the ratio is what the
+// document model and the posting rule cost over the writes themselves.
 #include "bench/BenchServer.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
@@ -14,12 +17,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-constexpr int kLines = 100;
+const int kProducts = benchProducts();
+const int kLines = std::min(benchLines(), kProducts);
+constexpr int kRowsPerStatement = kBenchRowsPerStatement;
 
 struct Set {
     std::unique_ptr<Connection> db;
@@ -31,8 +37,8 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-QString productCode(int i) {
-    return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+QString lineProduct(int i) {
+    return benchLineProduct(i, kLines, kProducts);
 }
 
 // A formal account set with a store, a supplier and the products of the lines.
@@ -50,9 +56,7 @@ Set& set(int dbType) {
         s.db->open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
     } else {
         s.pgDatabase = QStringLiteral("bench_document_%1").arg(QCoreApplication::applicationPid());
-        Connection admin;
-        admin.open(benchServerParams(QStringLiteral("postgres")));
-        admin.exec(admin.dialect().createDatabase(s.pgDatabase));
+        benchServerCreateDatabase(s.pgDatabase);
         s.db->open(benchServerParams(s.pgDatabase));
     }
     AccountSetCreator creator(zt, *s.db);
@@ -65,10 +69,17 @@ Set& set(int dbType) {
     c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE) "
                           "values('G1','供货商',1,'T',0,0,0,0,0)"));
     TransactionScope t(c);
-    for (int i = 0; i < kLines; ++i)
-        c.exec(QStringLiteral("insert into BM_SP(BM,MC,QY_FLAG) values(?,?,'T')"),
-               {productCode(i), QStringLiteral("镜片%1").arg(i)});
+    for (int from = 0; from < kProducts; from += kRowsPerStatement) {
+        const int rows = std::min(kRowsPerStatement, kProducts - from);
+        QVariantList binds;
+        for (int i = from; i < from + rows; ++i)
+            binds << benchProductCode(i) << QStringLiteral("镜片%1").arg(i);
+        c.exec(QStringLiteral("insert into BM_SP(BM,MC,QY_FLAG) values ") +
+                   benchTuples(rows, QStringLiteral("(?,?,'T')")),
+               binds);
+    }
     t.commit();
+    c.exec(QStringLiteral("analyze"));
     return s;
 }
 
@@ -85,7 +96,7 @@ void fillOrder(PurchaseOrder& order, const QString& no) {
         order.SQL_MX.append();
         order.SQL_MX.setValue("ID", no);
         order.SQL_MX.setValue("XH", i + 1);
-        order.SQL_MX.setValue("SPBM", productCode(i));
+        order.SQL_MX.setValue("SPBM", lineProduct(i));
         order.SQL_MX.setValue("SPMC", QStringLiteral("镜片%1").arg(i));
         order.SQL_MX.setValue("SL", 1);
         order.SQL_MX.setValue("DJ", 12.5);
@@ -109,7 +120,8 @@ void orderSaveAudit(benchmark::State& state, int dbType) {
     }
 }
 
-// The same writes as the model makes, written out: header and lines, then the audit.
+// The same writes as the model makes, written out: header and lines, then the audit; each
+// statement prepared once and kept on the connection, as the model's are.
 void orderBareSql(benchmark::State& state, int dbType) {
     Connection& c = *set(dbType).db;
     static int n = 0; // the function runs more than once per benchmark
@@ -117,20 +129,30 @@ void orderBareSql(benchmark::State& state, int dbType) {
         const QString no = QStringLiteral("S%1").arg(n++);
         {
             TransactionScope t(c);
-            c.exec(QStringLiteral("insert into DHD_ZB(ID,RQ,BMBM,DWBM,JBRBM,YJS,ZHJ,SH,ZDR) "
-                                  "values(?,?,'01','G1','000',100,?,'F',?)"),
-                   {no, ServerDate, kLines * 12.5, OperatorName});
-            c.exec(QStringLiteral("delete from DHD_MX where ID=?"), {no});
-            for (int i = 0; i < kLines; ++i)
-                c.exec(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
-                                      "values(?,?,?,?,1,12.5,12.5,12.5,1)"),
-                       {no, i + 1, productCode(i), QStringLiteral("镜片%1").arg(i)});
+            // The operator's serial row, locked as the numbering does.
+            c.run(QStringLiteral("update GG_LSH set LSH=LSH where YGBM=? and DJLX='DHD' and RQ=?"),
+                  {UserCode, ServerDate});
+            c.run(QStringLiteral("insert into DHD_ZB(ID,RQ,BMBM,DWBM,JBRBM,YJS,ZHJ,SH,ZDR) "
+                                 "values(?,?,'01','G1','000',100,?,'F',?)"),
+                  {no, ServerDate, kLines * 12.5, OperatorName});
+            c.run(QStringLiteral("delete from DHD_MX where ID=?"), {no});
+            for (int from = 0; from < kLines; from += kRowsPerStatement) {
+                const int rows = std::min(kRowsPerStatement, kLines - from);
+                QVariantList binds;
+                for (int i = from; i < from + rows; ++i)
+                    binds << no << i + 1 << lineProduct(i) << QStringLiteral("镜片%1").arg(i);
+                c.run(QStringLiteral("insert into DHD_MX(ID,XH,SPBM,SPMC,SL,DJ,JE,HJ,WDSL) "
+                                     "values ") +
+                          benchTuples(rows, QStringLiteral("(?,?,?,?,1,12.5,12.5,12.5,1)")),
+                      binds);
+            }
             t.commit();
         }
         TransactionScope t(c);
-        c.exec(QStringLiteral("update DHD_ZB set SH='T',SHR=?,WJS=100 where ID=?"),
-               {OperatorName, no});
-        c.exec(QStringLiteral("update BM_WLDW set YUFYE=YUFYE+100,WLYE=WLYE+100 where BM='G1'"));
+        if (c.run(QStringLiteral("update DHD_ZB set SH='T',SHR=?,WJS=100 where ID=? and SH='F'"),
+                  {OperatorName, no}) != 1)
+            state.SkipWithError("audit refused");
+        c.run(QStringLiteral("update BM_WLDW set YUFYE=YUFYE+100,WLYE=WLYE+100 where BM='G1'"));
         t.commit();
     }
 }
@@ -140,7 +162,7 @@ void posting(benchmark::State& state, int dbType) {
     for (auto _ : state) {
         TransactionScope t(c);
         for (int i = kLines - 1; i >= 0; --i)
-            PostStockLine(c, QStringLiteral("01"), productCode(i), 2, 25, true,
+            PostStockLine(c, QStringLiteral("01"), lineProduct(i), 2, 25, true,
                           QStringLiteral("审核通过"));
         t.commit();
     }
@@ -151,9 +173,9 @@ void postingBareSql(benchmark::State& state, int dbType) {
     for (auto _ : state) {
         TransactionScope t(c);
         for (int i = kLines - 1; i >= 0; --i)
-            c.exec(QStringLiteral("update KC_KCDTB set KCSL=KCSL+2,KCJE=KCJE+25,CBJJ=12.5 "
-                                  "where BMBM='02' and SPBM=?"),
-                   {productCode(i)});
+            c.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL+2,KCJE=KCJE+25,CBJJ=12.5 "
+                                 "where BMBM='02' and SPBM=?"),
+                  {lineProduct(i)});
         t.commit();
     }
 }
@@ -178,15 +200,15 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kLines; ++i)
             c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
                                   "values('02',?,0,0,0)"),
-                   {productCode(i)});
-        benchmark::RegisterBenchmark(("BM_OrderSaveAudit100/" + engine).c_str(), orderSaveAudit,
+                   {lineProduct(i)});
+        benchmark::RegisterBenchmark(("BM_OrderSaveAudit/" + engine).c_str(), orderSaveAudit,
                                      dbType)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_OrderBareSql100/" + engine).c_str(), orderBareSql, dbType)
+        benchmark::RegisterBenchmark(("BM_OrderBareSql/" + engine).c_str(), orderBareSql, dbType)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_PostStockLine100/" + engine).c_str(), posting, dbType)
+        benchmark::RegisterBenchmark(("BM_PostStockLine/" + engine).c_str(), posting, dbType)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_PostingBareSql100/" + engine).c_str(), postingBareSql,
+        benchmark::RegisterBenchmark(("BM_PostingBareSql/" + engine).c_str(), postingBareSql,
                                      dbType)
             ->Unit(benchmark::kMillisecond);
     }

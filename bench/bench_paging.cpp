@@ -1,8 +1,11 @@
-// Paged product lists and the next free code over 200,000 products: the first page, the last
-// page and GetNewCode, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server)
-// on PostgreSQL. The first page should stay well under 100 ms.
+// Paged product lists and the next free code over OPTICAL_BENCH_PRODUCTS products
+// (BenchProducts.h): the first page, the next, a page in the middle reached from the page before
+// it and as a typed page number, the last page, a search that finds nothing and GetNewCode, on the
+// embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. A middle page
+// should take at most twice the first.
+#include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
-#include "platform/db/TransactionScope.h"
+#include "platform/db/Dataset.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -13,43 +16,23 @@
 
 namespace {
 
-constexpr int kProducts = 200000;
-constexpr int kCategories = 20;
 constexpr int kPageSize = 50;
+const QString kWhere = QStringLiteral("QY_FLAG='T'");
 
 struct Engine {
     std::unique_ptr<TFormDM> dm;
-    QString pgDatabase;
     bool ready = false;
 };
 
 Engine g_engines[2];
 
+QString pgDatabase() {
+    return QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
+}
+
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
-}
-
-void fill(Connection& c) {
-    c.exec(QStringLiteral("create table BM_SP(BM varchar(20) not null primary key, "
-                          "MC varchar(60), TM varchar(20), LB varchar(10), LSJ numeric(16,4), "
-                          "QY_FLAG varchar(1))"));
-    TransactionScope t(c);
-    QSqlQuery q(c.database());
-    q.prepare(QStringLiteral("insert into BM_SP values(?,?,?,?,?,?)"));
-    for (int i = 0; i < kProducts; ++i) {
-        const QString lb = QStringLiteral("%1").arg(i % kCategories + 1, 2, 10, QLatin1Char('0'));
-        q.addBindValue(lb + QStringLiteral("%1").arg(i / kCategories + 1, 6, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
-        q.addBindValue(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
-        q.addBindValue(lb);
-        q.addBindValue(10.0 + i % 500);
-        q.addBindValue(QStringLiteral("T"));
-        if (!q.exec())
-            throw DbError(QStringLiteral("insert failed"));
-    }
-    t.commit();
-    c.exec(QStringLiteral("analyze"));
 }
 
 // The data module of one engine, its account set holding the products.
@@ -62,11 +45,10 @@ Engine& engine(int dbType) {
     if (dbType == 0) {
         e.dm->MainConnection.open(ConnectionParams{0, folder().filePath(QStringLiteral("p.db"))});
     } else {
-        e.pgDatabase = QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(e.pgDatabase);
-        e.dm->MainConnection.open(benchServerParams(e.pgDatabase));
+        benchServerCreateDatabase(pgDatabase());
+        e.dm->MainConnection.open(benchServerParams(pgDatabase()));
     }
-    fill(e.dm->MainConnection);
+    benchFillProducts(e.dm->MainConnection, benchProducts(), 0);
     e.ready = true;
     return e;
 }
@@ -82,28 +64,69 @@ TFormDM* use(benchmark::State& state) {
     return FormDM;
 }
 
-void openPage(benchmark::State& state, int pageNo) {
+int pages() {
+    return (benchProducts() + kPageSize - 1) / kPageSize;
+}
+
+QString whereOf(const QString& search) {
+    QString where = kWhere;
+    if (!search.isEmpty())
+        where += QStringLiteral(" and (") +
+                 ProductFilter(QStringLiteral("简拼"), search, QString(), false) + QLatin1Char(')');
+    return where;
+}
+
+// Page pageNo of the enabled products (searched by short code when search is given) from where
+// a list starts it: its number for the first page and a typed one, the last code of the page
+// before for the next page (key true), the rows before the end for the last page.
+void openPage(benchmark::State& state, int pageNo, bool key, const QString& search = {}) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
-    int pageCount = 0, recordCount = 0;
-    const int page = pageNo > 0 ? pageNo : (kProducts + kPageSize - 1) / kPageSize;
+    Connection& db = dm->MainConnection;
+    PageStart start;
+    if (key && pageNo == pages())
+        start = PageStart::last(benchProducts() - (pages() - 1) * kPageSize);
+    else if (key && pageNo > 1)
+        start = PageStart::after(
+            db.scalar(db.dialect().limit(QStringLiteral("select BM from BM_SP where ") + kWhere +
+                                             QStringLiteral(" order by BM"),
+                                         1, kPageSize * (pageNo - 1) - 1))
+                .toString());
     for (auto _ : state) {
-        Dataset list(&dm->MainConnection);
-        OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       QStringLiteral("QY_FLAG='T'"), kPageSize, page, pageCount, recordCount);
+        Dataset list(&db);
+        OpenPageAt(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                   whereOf(search), kPageSize, pageNo, start);
         benchmark::DoNotOptimize(list.recordCount());
+        if (list.recordCount() != (search.isEmpty() ? kPageSize : 0))
+            state.SkipWithError("wrong page");
     }
-    if (recordCount != kProducts)
-        state.SkipWithError("wrong record count");
 }
 
 void BM_FirstPage(benchmark::State& state) {
-    openPage(state, 1);
+    openPage(state, 1, false);
+}
+
+void BM_NextPage(benchmark::State& state) {
+    openPage(state, 2, true);
+}
+
+// The page in the middle reached from the page before it.
+void BM_MiddlePage(benchmark::State& state) {
+    openPage(state, pages() / 2, true);
+}
+
+// The page in the middle as a typed page number.
+void BM_TypedMiddlePage(benchmark::State& state) {
+    openPage(state, pages() / 2, false);
 }
 
 void BM_LastPage(benchmark::State& state) {
-    openPage(state, 0);
+    openPage(state, pages(), true);
+}
+
+void BM_SearchNone(benchmark::State& state) {
+    openPage(state, 1, false, QStringLiteral("XYZ9"));
 }
 
 void BM_GetNewCode(benchmark::State& state) {
@@ -115,13 +138,17 @@ void BM_GetNewCode(benchmark::State& state) {
         GetNewCode(code, QStringLiteral("05"), QStringLiteral("000001"), QStringLiteral("BM_SP"),
                    QStringLiteral("lb"));
     }
-    if (code != QStringLiteral("05010001"))
+    if (code != QStringLiteral("05%1").arg(benchProducts() / 20 + 1, 6, 10, QLatin1Char('0')))
         state.SkipWithError("unexpected proposal");
 }
 
 // Arg 0: embedded engine, 1: PostgreSQL.
 BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetNewCode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -136,8 +163,7 @@ int main(int argc, char** argv) {
         e.dm.reset();
     if (benchServerAvailable()) {
         try {
-            benchServerDropDatabase(
-                QStringLiteral("bench_paging_%1").arg(QCoreApplication::applicationPid()));
+            benchServerDropDatabase(pgDatabase());
         } catch (...) {
         }
     }

@@ -1,30 +1,33 @@
-// The product and stock pick-lists over 200,000 products with stock rows in 10 departments:
-// the first page, a search by short code and the next page, each beside the bare SQL of the same
-// page, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL.
-// Every step should stay under 20 ms. The record counts, which the windows read once the page
-// is shown, are measured on their own.
+// The product and stock pick-lists over OPTICAL_BENCH_PRODUCTS products (BenchProducts.h) with
+// stock rows in 5 departments, each step as the window takes it: the first page, searches by
+// short code that find a product in a thousand, none (also with a text too short for the index)
+// or a product in nine, the next page, a page in the middle reached from the page before it, the
+// prior page from there, the middle page as a typed page number and the last page; beside them
+// the bare SQL of the same page. On the embedded engine and (when OPTICAL_TEST_PG_PORT names a
+// server) on PostgreSQL. Every step should stay under 20 ms. The record counts, which the
+// windows read apart from the page, are measured on their own.
+#include "bench/BenchProducts.h"
 #include "bench/BenchServer.h"
 #include "masterdata/PickLists.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/TransactionScope.h"
-#include "shell/accountsets/AccountSetSchema.h"
-#include "shell/accountsets/DataDictionary.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-constexpr int kProducts = 200000;
-constexpr int kCategories = 20;
-constexpr int kDepartments = 10;
+constexpr int kDepartments = 5;
 constexpr int kPageSize = 50;
 const QString kShortCode = QStringLiteral("J123");
+const QString kNoShortCode = QStringLiteral("XYZ9");
+// Found in one product of nine.
+const QString kCommonShortCode = QStringLiteral("FQMJ1");
+// Too short for trigrams, found nowhere.
+const QString kShortNoShortCode = QStringLiteral("X9");
 
 struct Engine {
     std::unique_ptr<TFormDM> dm;
@@ -35,59 +38,6 @@ Engine g_engines[2];
 
 QString pgDatabase() {
     return QStringLiteral("bench_picklists_%1").arg(QCoreApplication::applicationPid());
-}
-
-void fill(Connection& c) {
-    c.exec(QStringLiteral(
-        "create table BM_SP(BM varchar(30) not null primary key, TM varchar(50), HH varchar(30), "
-        "MC varchar(50), "
-        "SX01 varchar(50), SX02 varchar(50), SX03 varchar(50), SX04 varchar(50), SX05 varchar(50), "
-        "SX06 varchar(50), QGD varchar(10), SGD varchar(10), ZSL numeric(16,3), JLDW varchar(4), "
-        "JJ numeric(16,4), PFJ numeric(16,4), LSJ numeric(16,4), HYJ numeric(16,4), "
-        "HWBH varchar(10), JP varchar(100), GHSBM varchar(15), LB varchar(10), QY_FLAG "
-        "varchar(1))"));
-    c.exec(QStringLiteral("create table KC_KCDTB(BMBM varchar(10) not null, SPBM varchar(30) not "
-                          "null, KCSL numeric(16,4) default 0, constraint KC_KCDTB_INDEX primary "
-                          "key(BMBM,SPBM))"));
-    for (const QString& sql :
-         AccountSetSchema::fixedIndexes() +
-             AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), c.dialect()))
-        if (sql.contains(QLatin1String(" BM_SP(")) || sql.contains(QLatin1String(" ON BM_SP ")) ||
-            sql.contains(QLatin1String(" KC_KCDTB(")))
-            c.exec(sql);
-    TransactionScope t(c);
-    QSqlQuery q(c.database());
-    q.prepare(
-        QStringLiteral("insert into BM_SP(BM,TM,MC,SX01,SX02,SX03,JLDW,LSJ,PFJ,JP,LB,QY_FLAG) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?)"));
-    for (int i = 0; i < kProducts; ++i) {
-        const QString lb = QStringLiteral("%1").arg(i % kCategories + 1, 2, 10, QLatin1Char('0'));
-        q.addBindValue(lb + QStringLiteral("%1").arg(i / kCategories + 1, 6, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("树脂镜片 1.56 非球面 %1").arg(i));
-        q.addBindValue(QStringLiteral("品牌%1").arg(i % 40));
-        q.addBindValue(QStringLiteral("膜层%1").arg(i % 7));
-        q.addBindValue(QStringLiteral("-%1.00/-0.50/1.560").arg(i % 8));
-        q.addBindValue(QStringLiteral("片"));
-        q.addBindValue(10.0 + i % 500);
-        q.addBindValue(8.0 + i % 400);
-        q.addBindValue(QStringLiteral("SZJPFQM") + QStringLiteral("J%1").arg(i % 997));
-        q.addBindValue(lb);
-        q.addBindValue(QStringLiteral("T"));
-        if (!q.exec())
-            throw DbError(QStringLiteral("insert failed"));
-    }
-    QString departments;
-    for (int d = 1; d <= kDepartments; ++d)
-        departments += (d > 1 ? QStringLiteral(" union all ") : QString()) +
-                       QStringLiteral("select 'D%1' as D").arg(d, 2, 10, QLatin1Char('0'));
-    // Every product in every department; one in seven held at zero or below.
-    c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL) select T.D,S.BM,"
-                          "case when S.LSJ<80 then 0 else S.LSJ-10 end from BM_SP S,(") +
-           departments + QStringLiteral(") T"));
-    t.commit();
-    c.exec(c.dialect().engineName() == QLatin1String("postgres") ? QStringLiteral("vacuum analyze")
-                                                                 : QStringLiteral("analyze"));
 }
 
 Engine& engine(int dbType) {
@@ -103,7 +53,7 @@ Engine& engine(int dbType) {
         benchServerCreateDatabase(pgDatabase());
         e.dm->MainConnection.open(benchServerParams(pgDatabase()));
     }
-    fill(e.dm->MainConnection);
+    benchFillProducts(e.dm->MainConnection, benchProducts(), kDepartments);
     e.ready = true;
     return e;
 }
@@ -121,168 +71,232 @@ TFormDM* use(benchmark::State& state) {
     return FormDM;
 }
 
-QString productCondition(bool search) {
-    return PickLists::productCondition(QStringLiteral("%"), QString(),
-                                       search ? QStringLiteral("简拼") : QString(),
-                                       search ? kShortCode : QString());
+// What a step reads: no search, a search that finds a product in a thousand, one that finds
+// none and one that finds a product in nine.
+enum Search { All, Found, None, Common, ShortNone };
+
+QString searchText(Search s) {
+    switch (s) {
+    case Found:
+        return kShortCode;
+    case None:
+        return kNoShortCode;
+    case Common:
+        return kCommonShortCode;
+    case ShortNone:
+        return kShortNoShortCode;
+    default:
+        return QString();
+    }
 }
 
-// The product pick-list's read of page pageNo as the window opens it (the count follows once
-// it has painted), and the bare SQL of the same page.
-void productPage(benchmark::State& state, int pageNo, bool search, bool bare) {
+QString productCondition(Search s) {
+    return PickLists::productCondition(QStringLiteral("%"), QString(),
+                                       s == All ? QString() : QStringLiteral("简拼"),
+                                       searchText(s));
+}
+
+// The page in the middle of the unsearched list.
+int middlePage() {
+    return (benchProducts() / kPageSize) / 2;
+}
+
+// The page a step opens: the first; the next from the first; the middle one from the page
+// before it; the prior one from the middle; the middle one as a typed page number; the last.
+enum Step { First, Next, Middle, Prior, Typed, Last };
+
+int pageOf(Step step) {
+    switch (step) {
+    case First:
+        return 1;
+    case Next:
+        return 2;
+    case Prior:
+        return middlePage() - 1;
+    case Last:
+        return benchProducts() / kPageSize;
+    default:
+        return middlePage();
+    }
+}
+
+void expectPage(benchmark::State& state, const Dataset& list, Search s) {
+    // A rare search fills a page from 50,000 products on.
+    if (s == None || s == ShortNone ? !list.isEmpty()
+        : s == Found                ? list.isEmpty()
+                                    : list.recordCount() != kPageSize)
+        state.SkipWithError("wrong page");
+}
+
+// The key a step starts from, read once as the page before it was shown: the last code of the
+// page before (next, middle), the first code of the page after (prior).
+PageStart startOf(Connection& db, Step step, const QString& keysSql) {
+    const Dialect& d = db.dialect();
+    switch (step) {
+    case Next:
+    case Middle:
+        return PageStart::after(
+            db.scalar(d.limit(keysSql, 1, kPageSize * (pageOf(step) - 1) - 1)).toString());
+    case Prior:
+        return PageStart::before(
+            db.scalar(d.limit(keysSql, 1, kPageSize * pageOf(step))).toString());
+    case Last:
+        return PageStart::last(kPageSize);
+    default:
+        return PageStart::number();
+    }
+}
+
+// The product pick-list's step as the window takes it: its condition (with the search's probe
+// of the index of contained text) and the page from the key of the page shown.
+void productPage(benchmark::State& state, Step step, Search s) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
-    const QString where = productCondition(search);
-    QString sql = QStringLiteral("select * from BM_SP where ") + where;
-    if (bare && pageNo > 1) {
-        Dataset first(&dm->MainConnection);
-        first.open(
-            dm->MainConnection.dialect().limit(sql + QStringLiteral(" order by BM"), kPageSize));
-        first.last();
-        sql +=
-            QStringLiteral(" and BM>'") + first.asString(QStringLiteral("BM")) + QLatin1Char('\'');
-    }
-    sql = dm->MainConnection.dialect().limit(sql + QStringLiteral(" order by BM"), kPageSize);
-    int pageCount = 0, recordCount = 0;
+    const PageStart start = startOf(dm->MainConnection, step,
+                                    QStringLiteral("select BM from BM_SP where ") +
+                                        productCondition(s) + QStringLiteral(" order by BM"));
     for (auto _ : state) {
         Dataset list(&dm->MainConnection);
-        if (bare)
-            list.open(sql);
-        else
-            OpenPagedQuery(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                           where, kPageSize, pageNo, pageCount, recordCount, {}, false);
+        OpenPageAt(list, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                   productCondition(s), kPageSize, pageOf(step), start);
         benchmark::DoNotOptimize(list.recordCount());
-        if (list.recordCount() != kPageSize)
-            state.SkipWithError("short page");
+        expectPage(state, list, s);
+    }
+}
+
+// The bare SQL of the same page: the rows after the last code of the page before.
+void productPageBare(benchmark::State& state, Step step, Search s) {
+    TFormDM* dm = use(state);
+    if (!dm)
+        return;
+    const Dialect& d = dm->MainConnection.dialect();
+    const QString where = QStringLiteral("select * from BM_SP where ") + productCondition(s);
+    QString sql = where;
+    if (pageOf(step) > 1) {
+        // The last code of the page before, read once.
+        const QString before =
+            dm->MainConnection
+                .scalar(d.limit(QStringLiteral("select BM from BM_SP where ") +
+                                    productCondition(s) + QStringLiteral(" order by BM"),
+                                1, kPageSize * (pageOf(step) - 1) - 1))
+                .toString();
+        sql += QStringLiteral(" and BM>'") + before + QLatin1Char('\'');
+    }
+    sql = d.limit(sql + QStringLiteral(" order by BM"), kPageSize);
+    for (auto _ : state) {
+        Dataset list(&dm->MainConnection);
+        list.open(sql);
+        benchmark::DoNotOptimize(list.recordCount());
+        expectPage(state, list, s);
     }
 }
 
 // The stock list of one department, searched by short code or not.
-PickLists::StockQuery stockQuery(bool search) {
+PickLists::StockQuery stockQuery(Search s) {
     PickLists::StockQuery stock;
-    stock.dept = QStringLiteral("D05");
+    stock.dept = QStringLiteral("D03");
     stock.search =
-        search ? ProductFilter(QStringLiteral("简拼"), kShortCode, QStringLiteral("S"), false)
-               : QString();
+        s == All ? QString()
+                 : ProductFilter(QStringLiteral("简拼"), searchText(s), QStringLiteral("S"), false);
     return stock;
 }
 
-void stockPage(benchmark::State& state, int pageNo, bool search, bool bare) {
+void stockPage(benchmark::State& state, Step step, Search s) {
+    if (!use(state))
+        return;
+    const PageStart start =
+        startOf(FormDM->MainConnection, step,
+                QStringLiteral("select BM from (") + stockQuery(s).statement(nullptr, 0) +
+                    QStringLiteral(") T order by BM"));
+    for (auto _ : state) {
+        Dataset list(&FormDM->MainConnection);
+        stockQuery(s).openPageAt(list, kPageSize, pageOf(step), start);
+        benchmark::DoNotOptimize(list.recordCount());
+        expectPage(state, list, s);
+    }
+}
+
+void stockPageBare(benchmark::State& state, Step step, Search s) {
     TFormDM* dm = use(state);
     if (!dm)
         return;
-    const PickLists::StockQuery stock = stockQuery(search);
+    const PickLists::StockQuery stock = stockQuery(s);
     QString sql = stock.statement(nullptr, kPageSize);
-    if (bare && pageNo > 1) {
-        Dataset first(&dm->MainConnection);
-        first.open(sql);
-        first.last();
-        const QString after = first.asString(QStringLiteral("BM"));
-        sql = stock.statement(&after, kPageSize);
-    }
-    int pageCount = 0, recordCount = 0;
-    if (!bare && pageNo > 1) {
-        // The list was opened on its first page and counted before the user pages on.
-        Dataset first(&dm->MainConnection);
-        stock.openPage(first, kPageSize, 1, pageCount, recordCount);
+    if (pageOf(step) > 1) {
+        const QString before =
+            dm->MainConnection
+                .scalar(dm->MainConnection.dialect().limit(QStringLiteral("select BM from (") +
+                                                               stock.statement(nullptr, 0) +
+                                                               QStringLiteral(") T order by BM"),
+                                                           1, kPageSize * (pageOf(step) - 1) - 1))
+                .toString();
+        sql = stock.statement(&before, kPageSize);
     }
     for (auto _ : state) {
         Dataset list(&dm->MainConnection);
-        if (bare)
-            list.open(sql);
-        else
-            stock.openPage(list, kPageSize, pageNo, pageCount, recordCount, false);
+        list.open(sql);
         benchmark::DoNotOptimize(list.recordCount());
-        if (list.recordCount() != kPageSize)
-            state.SkipWithError("short page");
+        expectPage(state, list, s);
     }
 }
 
-// The counts the windows read once the first page is shown.
-void listCount(benchmark::State& state, bool stockList, bool search) {
+// The counts, which the windows read on a thread of their own while the page is shown.
+void listCount(benchmark::State& state, bool stockList, Search s) {
     if (!use(state))
         return;
-    const PickLists::StockQuery stock = stockQuery(search);
-    const QString where = productCondition(search);
-    for (auto _ : state) {
-        int pageCount = 0, recordCount = 0;
-        if (stockList)
-            stock.count(kPageSize, pageCount, recordCount);
-        else
-            CountPagedQuery(QStringLiteral("BM_SP"), where, kPageSize, pageCount, recordCount);
-        benchmark::DoNotOptimize(recordCount);
-    }
-}
-
-void BM_ProductCount(benchmark::State& s) {
-    listCount(s, false, false);
-}
-void BM_ProductSearchCount(benchmark::State& s) {
-    listCount(s, false, true);
-}
-void BM_StockCount(benchmark::State& s) {
-    listCount(s, true, false);
-}
-void BM_StockSearchCount(benchmark::State& s) {
-    listCount(s, true, true);
-}
-
-void BM_ProductFirstPage(benchmark::State& s) {
-    productPage(s, 1, false, false);
-}
-void BM_ProductFirstPageBare(benchmark::State& s) {
-    productPage(s, 1, false, true);
-}
-void BM_ProductSearch(benchmark::State& s) {
-    productPage(s, 1, true, false);
-}
-void BM_ProductSearchBare(benchmark::State& s) {
-    productPage(s, 1, true, true);
-}
-void BM_ProductNextPage(benchmark::State& s) {
-    productPage(s, 2, false, false);
-}
-void BM_ProductNextPageBare(benchmark::State& s) {
-    productPage(s, 2, false, true);
-}
-void BM_StockFirstPage(benchmark::State& s) {
-    stockPage(s, 1, false, false);
-}
-void BM_StockFirstPageBare(benchmark::State& s) {
-    stockPage(s, 1, false, true);
-}
-void BM_StockSearch(benchmark::State& s) {
-    stockPage(s, 1, true, false);
-}
-void BM_StockSearchBare(benchmark::State& s) {
-    stockPage(s, 1, true, true);
-}
-void BM_StockNextPage(benchmark::State& s) {
-    stockPage(s, 2, false, false);
-}
-void BM_StockNextPageBare(benchmark::State& s) {
-    stockPage(s, 2, false, true);
+    const QString sql = stockList
+                            ? stockQuery(s).countStatement()
+                            : PagedCountStatement(QStringLiteral("BM_SP"), productCondition(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormDM->MainConnection.scalar(sql).toInt());
 }
 
 // Arg 0: embedded engine, 1: PostgreSQL.
-#define PICK_BENCH(name) BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-PICK_BENCH(BM_ProductFirstPage);
-PICK_BENCH(BM_ProductFirstPageBare);
-PICK_BENCH(BM_ProductSearch);
-PICK_BENCH(BM_ProductSearchBare);
-PICK_BENCH(BM_ProductNextPage);
-PICK_BENCH(BM_ProductNextPageBare);
-PICK_BENCH(BM_StockFirstPage);
-PICK_BENCH(BM_StockFirstPageBare);
-PICK_BENCH(BM_StockSearch);
-PICK_BENCH(BM_StockSearchBare);
-PICK_BENCH(BM_StockNextPage);
-PICK_BENCH(BM_StockNextPageBare);
-PICK_BENCH(BM_ProductCount);
-PICK_BENCH(BM_ProductSearchCount);
-PICK_BENCH(BM_StockCount);
-PICK_BENCH(BM_StockSearchCount);
+#define PICK_BENCH(name, body)                                                                     \
+    void name(benchmark::State& s) {                                                               \
+        body;                                                                                      \
+    }                                                                                              \
+    BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+
+PICK_BENCH(BM_ProductFirstPage, productPage(s, First, All));
+PICK_BENCH(BM_ProductFirstPageBare, productPageBare(s, First, All));
+PICK_BENCH(BM_ProductSearch, productPage(s, First, Found));
+PICK_BENCH(BM_ProductSearchBare, productPageBare(s, First, Found));
+PICK_BENCH(BM_ProductSearchNone, productPage(s, First, None));
+PICK_BENCH(BM_ProductSearchNoneBare, productPageBare(s, First, None));
+PICK_BENCH(BM_ProductSearchShortNone, productPage(s, First, ShortNone));
+PICK_BENCH(BM_ProductSearchCommon, productPage(s, First, Common));
+PICK_BENCH(BM_ProductSearchCommonBare, productPageBare(s, First, Common));
+PICK_BENCH(BM_ProductNextPage, productPage(s, Next, All));
+PICK_BENCH(BM_ProductNextPageBare, productPageBare(s, Next, All));
+PICK_BENCH(BM_ProductMiddlePage, productPage(s, Middle, All));
+PICK_BENCH(BM_ProductMiddlePageBare, productPageBare(s, Middle, All));
+PICK_BENCH(BM_ProductPriorPage, productPage(s, Prior, All));
+PICK_BENCH(BM_ProductTypedMiddlePage, productPage(s, Typed, All));
+PICK_BENCH(BM_ProductLastPage, productPage(s, Last, All));
+PICK_BENCH(BM_StockFirstPage, stockPage(s, First, All));
+PICK_BENCH(BM_StockFirstPageBare, stockPageBare(s, First, All));
+PICK_BENCH(BM_StockSearch, stockPage(s, First, Found));
+PICK_BENCH(BM_StockSearchBare, stockPageBare(s, First, Found));
+PICK_BENCH(BM_StockSearchNone, stockPage(s, First, None));
+PICK_BENCH(BM_StockSearchNoneBare, stockPageBare(s, First, None));
+PICK_BENCH(BM_StockSearchShortNone, stockPage(s, First, ShortNone));
+PICK_BENCH(BM_StockSearchCommon, stockPage(s, First, Common));
+PICK_BENCH(BM_StockSearchCommonBare, stockPageBare(s, First, Common));
+PICK_BENCH(BM_StockNextPage, stockPage(s, Next, All));
+PICK_BENCH(BM_StockNextPageBare, stockPageBare(s, Next, All));
+PICK_BENCH(BM_StockMiddlePage, stockPage(s, Middle, All));
+PICK_BENCH(BM_StockMiddlePageBare, stockPageBare(s, Middle, All));
+PICK_BENCH(BM_StockPriorPage, stockPage(s, Prior, All));
+PICK_BENCH(BM_StockTypedMiddlePage, stockPage(s, Typed, All));
+PICK_BENCH(BM_StockLastPage, stockPage(s, Last, All));
+PICK_BENCH(BM_ProductCount, listCount(s, false, All));
+PICK_BENCH(BM_ProductSearchCount, listCount(s, false, Found));
+PICK_BENCH(BM_ProductSearchNoneCount, listCount(s, false, None));
+PICK_BENCH(BM_StockCount, listCount(s, true, All));
+PICK_BENCH(BM_StockSearchCount, listCount(s, true, Found));
+PICK_BENCH(BM_StockSearchNoneCount, listCount(s, true, None));
 
 } // namespace
 

@@ -108,13 +108,14 @@ Condition NodeCondition(const NodeKey& key, const QDate& serverDate, const QStri
         c.add(QStringLiteral("DWLX=?"), {key.root});
     }
     if (category)
-        c.add(QStringLiteral(" and ") + alias + QStringLiteral("LB like ?"),
-              {key.code + QLatin1Char('%')});
+        c.add(QStringLiteral(" and ") + Dialect::like(alias + QStringLiteral("LB")),
+              {Dialect::likeValue(key.code, Dialect::Match::Prefix)});
     if (key.root == Birthdays) {
         const QDate day = ReminderDay(serverDate, alertDays);
-        c.add(QStringLiteral(" and (SR like ? or SR like ?)"),
-              {QLatin1Char('%') + SolarToLunar(day).right(4),
-               QLatin1Char('%') + day.toString(QStringLiteral("yyyy-MM-dd")).right(5)});
+        c.add(QStringLiteral(" and (%1 or %1)").arg(Dialect::like(QStringLiteral("SR"))),
+              {Dialect::likeValue(SolarToLunar(day).right(4), Dialect::Match::Suffix),
+               Dialect::likeValue(day.toString(QStringLiteral("yyyy-MM-dd")).right(5),
+                                  Dialect::Match::Suffix)});
     } else if (key.root == CardExpiry) {
         c.add(QStringLiteral(" and C.YXQZ<?"), {dayText(serverDate)});
     }

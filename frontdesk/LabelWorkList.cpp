@@ -145,16 +145,15 @@ void LabelWorkList::appendFrom(const Dataset& rowsIn, const QString& dept,
 }
 
 int LabelWorkList::extractFromStock(const QString& dept, const QString& category, bool limit) {
-    const QString prefix =
-        (category.isEmpty() || category == QLatin1String("%") ? QString() : category) +
-        QLatin1Char('%');
+    const QString prefix = category.isEmpty() || category == QLatin1String("%")
+                               ? QStringLiteral("%")
+                               : Dialect::likeValue(category, Dialect::Match::Prefix);
     Dataset rows(&conn_);
     if (labels_) {
-        QString sql =
-            QStringLiteral("select %1,K.KCSL as KCSL from BM_SP S inner join "
-                           "(select SPBM,sum(KCSL) as KCSL from KC_KCDTB where BMBM=? "
-                           "group by SPBM) K on K.SPBM=S.BM where S.QY_FLAG='T' and S.LB like ?")
-                .arg(kProductColumns);
+        QString sql = QStringLiteral("select %1,K.KCSL as KCSL from BM_SP S inner join "
+                                     "(select SPBM,sum(KCSL) as KCSL from KC_KCDTB where BMBM=? "
+                                     "group by SPBM) K on K.SPBM=S.BM where S.QY_FLAG='T' and %2")
+                          .arg(kProductColumns, Dialect::like(QStringLiteral("S.LB")));
         if (limit)
             sql += QStringLiteral(" and (S.TM is null or S.TM='' or ") +
                    conn_.dialect().substring(QStringLiteral("S.TM"), 1, 2) +
@@ -162,8 +161,8 @@ int LabelWorkList::extractFromStock(const QString& dept, const QString& category
         rows.open(sql + QStringLiteral(" order by S.LB,S.BM"), {dept, prefix});
         appendFrom(rows, dept, QStringLiteral("KCSL"), 0);
     } else {
-        QString sql = QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and S.LB like ?")
-                          .arg(kProductColumns);
+        QString sql = QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and %2")
+                          .arg(kProductColumns, Dialect::like(QStringLiteral("S.LB")));
         QVariantList binds = {prefix};
         if (limit) {
             sql += QStringLiteral(" and exists(select 1 from KC_KCDTB K where K.SPBM=S.BM and "
@@ -207,9 +206,9 @@ int LabelWorkList::extractReceiptLines(const QString& receiptNo, const QList<int
 void LabelWorkList::findProducts(const QString& text, Dataset& products) {
     products.setConnection(&conn_);
     products.open(QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and "
-                                 "(S.TM=? or S.BM=? or S.JP like ?) order by S.LB,S.BM")
-                      .arg(kProductColumns),
-                  {text, text, QLatin1Char('%') + text + QLatin1Char('%')});
+                                 "(S.TM=? or S.BM=? or %2) order by S.LB,S.BM")
+                      .arg(kProductColumns, Dialect::like(QStringLiteral("S.JP"))),
+                  {text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
 }
 
 int LabelWorkList::copiesFor(const QString& dept, const QString& productCode) {

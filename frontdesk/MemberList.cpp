@@ -17,16 +17,17 @@ namespace {
 
 // The lunar "mmdd" and the solar "mm-dd" endings of SR that mean a birthday on target.
 QStringList birthdayPatterns(const QDate& target) {
-    return {QLatin1Char('%') + SolarToLunar(target).right(4),
-            QLatin1Char('%') + target.toString(QStringLiteral("yyyy-MM-dd")).right(5)};
+    return {Dialect::likeValue(SolarToLunar(target).right(4), Dialect::Match::Suffix),
+            Dialect::likeValue(target.toString(QStringLiteral("yyyy-MM-dd")).right(5),
+                               Dialect::Match::Suffix)};
 }
 
 } // namespace
 
 QString birthdayCondition(const QDate& target) {
     const QStringList patterns = birthdayPatterns(target);
-    return QStringLiteral("SR like ") + sqlQuote(patterns[0]) + QStringLiteral(" or SR like ") +
-           sqlQuote(patterns[1]);
+    return Dialect::like(QStringLiteral("SR"), sqlQuote(patterns[0])) + QStringLiteral(" or ") +
+           Dialect::like(QStringLiteral("SR"), sqlQuote(patterns[1]));
 }
 
 QDate birthdayTarget(const QDate& today, const QString& days) {
@@ -39,8 +40,12 @@ QueryCondition::Bound listCondition(const QString& categoryKey, const QString& s
                                     const QString& searchText, const QDate& birthday,
                                     const QString& extra) {
     QueryCondition::Bound c;
-    c.sql = QStringLiteral("DWLX=3 and LB like ? and QY_FLAG='T'");
-    c.binds << (categoryKey == QLatin1String("%") ? categoryKey : categoryKey + QLatin1Char('%'));
+    c.sql = QStringLiteral("DWLX=3 and ") + Dialect::like(QStringLiteral("LB")) +
+            QStringLiteral(" and QY_FLAG='T'");
+    // "%" stands for every category.
+    c.binds << (categoryKey == QLatin1String("%")
+                    ? categoryKey
+                    : Dialect::likeValue(categoryKey, Dialect::Match::Prefix));
     auto add = [&c](const QString& sql, const QVariantList& binds) {
         if (sql.trimmed().isEmpty())
             return;
@@ -49,7 +54,8 @@ QueryCondition::Bound listCondition(const QString& categoryKey, const QString& s
     };
     if (birthday.isValid()) {
         const QStringList patterns = birthdayPatterns(birthday);
-        add(QStringLiteral("SR like ? or SR like ?"), {patterns[0], patterns[1]});
+        add(QStringLiteral("%1 or %1").arg(Dialect::like(QStringLiteral("SR"))),
+            {patterns[0], patterns[1]});
     }
     QVariantList searchBinds;
     add(PartnerFilter(searchCaption, searchText, QString(), 2, searchBinds), searchBinds);

@@ -38,8 +38,8 @@ QString ListQuery(Kind kind, const Filter& f, QVariantList& binds) {
         sql +=
             TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and")) + QLatin1Char('\n');
     } else {
-        sql += QStringLiteral("and BMBM like ?\n");
-        binds << f.dept + QLatin1Char('%');
+        sql += QStringLiteral("and ") + Dialect::like(QStringLiteral("BMBM")) + QLatin1Char('\n');
+        binds << Dialect::likeValue(f.dept, Dialect::Match::Prefix);
     }
     const QString endOfToday =
         f.today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");

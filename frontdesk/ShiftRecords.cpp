@@ -30,8 +30,8 @@ void openHandovers(Dataset& rows, const QDate& from, const QDate& to, const QStr
                   QStringLiteral(" between ? and ?");
     QVariantList binds = {from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
     if (deptCode != QLatin1String("%")) {
-        sql += QStringLiteral(" and BMBM like ?");
-        binds << deptCode + QLatin1Char('%');
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
+        binds << Dialect::likeValue(deptCode, Dialect::Match::Prefix);
     } else {
         sql += TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and"));
     }
@@ -93,8 +93,8 @@ QList<ProductRow> shiftProducts(Connection& conn, bool today, const QString& cat
                 .arg(QLatin1String(kind));
         sql += period(conn, today, QStringLiteral("Z."), binds);
         if (categoryCode != QLatin1String("%")) {
-            sql += QStringLiteral(" and S.LB like ?");
-            binds << categoryCode + QLatin1Char('%');
+            sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("S.LB"));
+            binds << Dialect::likeValue(categoryCode, Dialect::Match::Prefix);
         }
         Dataset q(&conn);
         q.open(sql + QStringLiteral(" group by S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW"), binds);

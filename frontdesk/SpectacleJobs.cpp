@@ -57,7 +57,8 @@ QString ListQuery(const Filter& f, QVariantList& binds) {
         sql += TFormDM::DeptFilter(QStringLiteral("Y.BMBM"), QStringLiteral("and")) +
                QLatin1Char('\n');
     else
-        add(QStringLiteral("and Y.BMBM like ?"), f.dept + QLatin1Char('%'));
+        add(QStringLiteral("and ") + Dialect::like(QStringLiteral("Y.BMBM")),
+            Dialect::likeValue(f.dept, Dialect::Match::Prefix));
     if (!f.optometrist.isEmpty())
         add(QStringLiteral("and Y.YGSMC=?"), f.optometrist);
     if (!f.lensMaker.isEmpty())

@@ -7,13 +7,10 @@
 
 namespace {
 
-// LIKE pattern matching the quoted code anywhere in a list, wildcards of the code escaped.
+// LIKE pattern matching the quoted code anywhere in a list.
 QString listPattern(const QString& code) {
-    QString escaped = code;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QStringLiteral("%'") + escaped + QStringLiteral("'%");
+    return Dialect::likeValue(QLatin1Char('\'') + code + QLatin1Char('\''),
+                              Dialect::Match::Contains);
 }
 
 } // namespace
@@ -38,8 +35,7 @@ bool CodeUsage::inUse(const QString& code) const {
                 continue;
             const QVariant hit =
                 db.scalar(db.dialect().limit(QStringLiteral("select 1 from ") + table +
-                                                 QStringLiteral(" where ") + list +
-                                                 QStringLiteral(" like ? escape '\\'"),
+                                                 QStringLiteral(" where ") + Dialect::like(list),
                                              1),
                           {listPattern(code)});
             if (!hit.isValid())

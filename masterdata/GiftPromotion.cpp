@@ -3,13 +3,35 @@
 #include "platform/db/Dataset.h"
 #include "shell/datamodule/DecimalRounding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Whole multiples of step in value; 0.9 / 0.3 counts 3, not 2.9999.
+// Quantities and amounts are stored with four decimals: as whole numbers of their last place
+// they divide exactly, so 0.9 / 0.3 counts 3 and a quotient just below a whole number counts the
+// times below it.
+constexpr int kStoredPlaces = 4;
+constexpr double kUnitsPerWhole = 1e4;
+
+qint64 storedUnits(double value) {
+    return qint64(
+        std::llround(DecimalRounding::roundHalfAway(value, kStoredPlaces) * kUnitsPerWhole));
+}
+
+// Whole multiples of step in value.
 int wholeTimes(double value, double step) {
-    return int(std::floor(DecimalRounding::roundHalfAway(value / step, 8)));
+    const qint64 s = storedUnits(step);
+    const qint64 v = storedUnits(value);
+    if (s <= 0 || v <= 0)
+        return 0;
+    return int(std::min<qint64>(v / s, std::numeric_limits<int>::max()));
+}
+
+// value reaches the threshold, both as stored.
+bool reaches(double value, double threshold) {
+    return storedUnits(threshold) > 0 && storedUnits(value) >= storedUnits(threshold);
 }
 
 double amount(double value) {
@@ -50,9 +72,9 @@ SingleProductGift SingleProductGiftOf(const GiftScheme& scheme, double quantity,
     SingleProductGift gift;
     if (scheme.isCombined())
         return gift;
-    if (scheme.MZSL > 0 && quantity >= scheme.MZSL)
+    if (reaches(quantity, scheme.MZSL))
         gift.times = wholeTimes(quantity, scheme.MZSL);
-    else if (scheme.MZJE > 0 && spent >= scheme.MZJE)
+    else if (reaches(spent, scheme.MZJE))
         gift.times = wholeTimes(spent, scheme.MZJE);
     if (gift.times <= 0) {
         gift.times = 0;

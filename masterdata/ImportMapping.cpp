@@ -111,7 +111,7 @@ ColumnMap columnMap(Dataset& mapping, const Sheet& sheet) {
 
 int importRows(Dataset& target, const ColumnMap& map, const Sheet& sheet, int from) {
     QList<int> appended;
-    target.disableControls();
+    const ControlsDisabled walk(target);
     try {
         for (int r = qMax(0, from); r < sheet.rows.size(); ++r) {
             const int before = target.recordCount();
@@ -132,10 +132,8 @@ int importRows(Dataset& target, const ColumnMap& map, const Sheet& sheet, int fr
         for (int i = int(appended.size()) - 1; i >= 0; --i)
             if (target.gotoBookmark(appended.at(i)))
                 target.remove();
-        target.enableControls();
         throw;
     }
-    target.enableControls();
     return int(appended.size());
 }
 

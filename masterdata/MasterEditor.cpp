@@ -233,15 +233,16 @@ bool MasterEditor::save(QWidget* owner, bool announce) {
     bool saved = false;
     {
         const ShowAllRows all(rows_, rowFilter_);
-        rows_.disableControls();
-        for (rows_.first(); !rows_.eof(); rows_.next()) {
-            finding = checkCurrentRow();
-            if (!finding.isEmpty()) {
-                stopAt = rows_.bookmark();
-                break;
+        {
+            const ControlsDisabled walk(rows_);
+            for (rows_.first(); !rows_.eof(); rows_.next()) {
+                finding = checkCurrentRow();
+                if (!finding.isEmpty()) {
+                    stopAt = rows_.bookmark();
+                    break;
+                }
             }
         }
-        rows_.enableControls();
         if (finding.isEmpty()) {
             Connection& db = *rows_.connection();
             QList<int> written;

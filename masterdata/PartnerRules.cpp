@@ -112,7 +112,10 @@ QString listCondition(int kind, const QString& categoryKey, const QString& searc
     else if (categoryKey == CategoryMarker::PercentCategory)
         condition += QStringLiteral(" and LB=") + sqlQuote(kCategoryRoot);
     else if (categoryKey != kCategoryRoot)
-        condition += QStringLiteral(" and LB like ") + sqlQuote(categoryKey + kCategoryRoot);
+        condition +=
+            QStringLiteral(" and ") +
+            Dialect::like(QStringLiteral("LB"),
+                          sqlQuote(Dialect::likeValue(categoryKey, Dialect::Match::Prefix)));
     const QString search = PartnerFilter(searchCaption, searchText, QString(), 0);
     if (!search.isEmpty())
         condition += QStringLiteral(" and (") + search + QLatin1Char(')');

@@ -15,9 +15,11 @@ namespace {
 
 QString categoryLike(const QString& alias, const QString& key) {
     // Every category ("%%" matches any code) needs no pattern to be matched row by row.
-    const QString category = key == QLatin1String("%") ? alias + QStringLiteral("LB is not null")
-                                                       : alias + QStringLiteral("LB like ") +
-                                                             sqlQuote(key + QLatin1Char('%'));
+    const QString category =
+        key == QLatin1String("%")
+            ? alias + QStringLiteral("LB is not null")
+            : Dialect::like(alias + QStringLiteral("LB"),
+                            sqlQuote(Dialect::likeValue(key, Dialect::Match::Prefix)));
     return category + QStringLiteral(" and ") + alias + QStringLiteral("QY_FLAG=") +
            sqlQuote(QStringLiteral("T"));
 }
@@ -54,19 +56,20 @@ bool fillShortCodes(Dataset& rows, const QStringList& sources, const QString& ta
     if (rows.state() != Dataset::Browse)
         rows.post();
     const int at = rows.recNo();
-    rows.disableControls();
-    for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
-        rows.setRecNo(recNo);
-        QString text;
-        for (const QString& field : sources)
-            text += rows.asString(field);
-        const QString code = PinyinInitials(text);
-        if (rows.asString(target) != code) {
-            rows.setValue(target, code);
-            rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
+            rows.setRecNo(recNo);
+            QString text;
+            for (const QString& field : sources)
+                text += rows.asString(field);
+            const QString code = PinyinInitials(text);
+            if (rows.asString(target) != code) {
+                rows.setValue(target, code);
+                rows.post();
+            }
         }
     }
-    rows.enableControls();
     if (at > 0)
         rows.setRecNo(at);
     return true;
@@ -81,10 +84,12 @@ bool lookupAttribute(const QString& table, const QString& caption, const QString
         return true;
     }
     Dataset found(&TFormDM::Instance().MainConnection);
-    const QString contains = QLatin1Char('%') + text + QLatin1Char('%');
-    found.open(QStringLiteral("select MC from ") + table +
-                   QStringLiteral(" where BM=? or MC like ? or JP like ?"),
-               {text, contains, contains});
+    const QString contains = Dialect::likeValue(text, Dialect::Match::Contains);
+    found.open(
+        QStringLiteral("select MC from ") + table +
+            QStringLiteral(" where BM=? or %1 or %2")
+                .arg(Dialect::like(QStringLiteral("MC")), Dialect::like(QStringLiteral("JP"))),
+        {text, contains, contains});
     QString code;
     if (found.recordCount() == 1) {
         name = found.asString(QStringLiteral("MC"));
@@ -118,8 +123,8 @@ bool lookupProduct(QWidget* owner, const QString& text, bool typed, QString& cod
     QString sql = QStringLiteral("select * from BM_SP where BM=?");
     QVariantList binds = {text};
     if (typed) {
-        sql += QStringLiteral(" or TM =? or JP like ?");
-        binds << text << QLatin1Char('%') + text + QLatin1Char('%');
+        sql += QStringLiteral(" or TM =? or ") + Dialect::like(QStringLiteral("JP"));
+        binds << text << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     found.open(sql + QStringLiteral(" order by LB,BM"), binds);
     if (found.isEmpty()) {
@@ -210,23 +215,41 @@ QString StockQuery::productWhere(const QString* after) const {
     return withSearch(condition, search);
 }
 
-QString StockQuery::where(const QString* after) const {
-    // The inner join of the listed form: only products held above zero.
-    if (!heldOnly())
-        return productWhere(after);
-    return QStringLiteral("exists(select 1 from KC_KCDTB K where K.BMBM=") + sqlQuote(dept) +
-           QStringLiteral(" and K.SPBM=S.BM and K.KCSL>0) and ") + productWhere(after);
+QString StockQuery::from() const {
+    // Only products held above zero: the department's stock rows (one per product) joined to
+    // their products, so a page reads from the stock index and the product key alike.
+    return heldOnly() ? QStringLiteral("BM_SP S join KC_KCDTB K on K.SPBM=S.BM")
+                      : QStringLiteral("BM_SP S");
 }
 
-QString StockQuery::statement(const QString* after, int limit) const {
+QStringList StockQuery::keys() const {
+    return heldOnly() ? QStringList{QStringLiteral("S.BM"), QStringLiteral("K.SPBM")}
+                      : QStringList{QStringLiteral("S.BM")};
+}
+
+QString StockQuery::where(const QString* after) const {
+    if (!heldOnly())
+        return productWhere(after);
+    QString held = QStringLiteral("K.BMBM=") + sqlQuote(dept) + QStringLiteral(" and K.KCSL>0");
+    if (after)
+        held += QStringLiteral(" and K.SPBM>") + sqlQuote(*after);
+    return held + QStringLiteral(" and ") + productWhere(after);
+}
+
+QString StockQuery::fields() const {
+    if (heldOnly())
+        return QStringLiteral("S.*,K.KCSL as SL");
     QString quantity = QStringLiteral("(select sum(K.KCSL) from KC_KCDTB K where K.BMBM=") +
                        sqlQuote(dept) + QStringLiteral(" and K.SPBM=S.BM");
     if (!allowNegative)
         quantity += QStringLiteral(" and K.KCSL>0");
-    quantity += QStringLiteral(")");
-    const QString sql = QStringLiteral("select S.*,") + quantity +
-                        QStringLiteral(" as SL from BM_SP S where ") + where(after) +
-                        QStringLiteral(" order by S.BM");
+    return QStringLiteral("S.*,") + quantity + QStringLiteral(") as SL");
+}
+
+QString StockQuery::statement(const QString* after, int limit) const {
+    const QString sql = QStringLiteral("select ") + fields() + QStringLiteral(" from ") + from() +
+                        QStringLiteral(" where ") + where(after) + QStringLiteral(" order by ") +
+                        keys().first();
     if (limit <= 0)
         return sql;
     Connection& db = TFormDM::Instance().MainConnection;
@@ -234,67 +257,37 @@ QString StockQuery::statement(const QString* after, int limit) const {
 }
 
 QString StockQuery::countStatement() const {
-    if (!heldOnly())
-        return QStringLiteral("select count(*) from BM_SP S where ") + where(nullptr);
-    // A department holds one stock row per product, so the held rows count the products; read
-    // from the stock index they need no probe per product into the stock table.
-    return QStringLiteral("select count(*) from KC_KCDTB K join BM_SP S on S.BM=K.SPBM where "
-                          "K.BMBM=") +
-           sqlQuote(dept) + QStringLiteral(" and K.KCSL>0 and ") + productWhere(nullptr);
+    return QStringLiteral("select count(*) from ") + from() + QStringLiteral(" where ") +
+           where(nullptr);
 }
 
 void StockQuery::count(int pageSize, int& pageCount, int& recordCount) const {
     if (pageSize <= 0)
         return;
-    const QString sql = countStatement();
-    counted_ = TFormDM::Instance().MainConnection.scalar(sql).toInt();
-    countedFor_ = sql;
-    recordCount = counted_;
+    recordCount = TFormDM::Instance().MainConnection.scalar(countStatement()).toInt();
     pageCount = (recordCount + pageSize - 1) / pageSize;
 }
 
-void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount,
-                          bool countNow) const {
-    Connection& db = TFormDM::Instance().MainConnection;
-    QString after;
-    const bool later = pageSize > 0 && pageNo > 1;
-    if (later) {
-        // The last code of the earlier pages; none sorts below every code.
-        const QString keys =
-            db.dialect().limit(QStringLiteral("select S.BM from BM_SP S where ") + where(nullptr) +
-                                   QStringLiteral(" order by S.BM"),
-                               pageSize * (pageNo - 1));
-        after = db.scalar(QStringLiteral("select max(BM) from (") + keys + QStringLiteral(") T"))
-                    .toString();
-    }
-    rows.close();
-    rows.clearParams();
-    rows.setSql(statement(later ? &after : nullptr, pageSize));
-    rows.open();
+void StockQuery::openPageAt(Dataset& rows, int pageSize, int pageNo, const PageStart& start) const {
+    QVariantList binds;
+    const QString sql =
+        KeyedPageStatement(rows.connection()->dialect(), fields(), from(), where(nullptr), keys(),
+                           QStringLiteral("BM"), pageSize, pageNo, start, binds);
+    rows.open(sql, binds);
+}
+
+void StockQuery::openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount,
+                          int& recordCount) const {
+    if (pageSize > 0)
+        openPageAt(rows, pageSize, pageNo, PageStart::number());
+    else
+        rows.open(statement(nullptr, 0));
     if (rows.isEmpty()) {
         pageCount = 0;
         recordCount = 0;
         return;
     }
-    if (pageSize <= 0)
-        return;
-    // Paging on through the same rows keeps their count.
-    const QString sql = countStatement();
-    if (later && sql == countedFor_) {
-        recordCount = counted_;
-    } else if (rows.recordCount() < pageSize) {
-        // A short page is the last one: its rows and the full pages before it are the count.
-        counted_ = pageSize * (pageNo - 1) + rows.recordCount();
-        countedFor_ = sql;
-        recordCount = counted_;
-    } else if (countNow) {
-        count(pageSize, pageCount, recordCount);
-        return;
-    } else {
-        pageCount = recordCount = -1;
-        return;
-    }
-    pageCount = (recordCount + pageSize - 1) / pageSize;
+    count(pageSize, pageCount, recordCount);
 }
 
 } // namespace PickLists

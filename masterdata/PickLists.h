@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/business/BLL_1.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -81,8 +83,8 @@ struct TickList {
 // The product rows of the stock pick-list with the quantity SL one department holds. Without
 // negative stock only products held above zero are listed, except for a sales order ("XDD"),
 // which lists every product with its positive stock or an empty quantity; with negative stock
-// every product is listed with its stock. The quantity is summed per row of the page, so a page
-// reads only its own rows.
+// every product is listed with its stock. The quantity comes with each row (its stock row, or
+// the sum of its stock rows), so a page reads only its own rows.
 class StockQuery {
 public:
     QString dept;
@@ -92,15 +94,13 @@ public:
     // A condition on the products under the alias S ("" none).
     QString search;
 
-    // Opens page pageNo of pageSize rows (0: every row, unpaged) ordered by code into rows. The
-    // page starts after the last code of the earlier pages; the counts are set while paging
-    // and are 0 for an empty page. With countNow false a count not known yet is left to
-    // count() and both counts are -1 meanwhile (a short page counts itself).
-    void openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount,
-                  bool countNow = true) const;
+    // Opens page pageNo of pageSize rows (0: every row, unpaged) ordered by code into rows and
+    // counts them when paging (0 for an empty page).
+    void openPage(Dataset& rows, int pageSize, int pageNo, int& pageCount, int& recordCount) const;
+    // Opens the page of pageSize rows (above 0) that start gives (pageNo: its number, for a
+    // Number start) into rows, counting nothing.
+    void openPageAt(Dataset& rows, int pageSize, int pageNo, const PageStart& start) const;
     void count(int pageSize, int& pageCount, int& recordCount) const;
-    // The record count is read again only when the rows it counts may differ (another
-    // condition, or the first page).
     // The statement of the rows after the code after (nullptr from the first), at most limit
     // rows (0 all).
     QString statement(const QString* after, int limit) const;
@@ -112,9 +112,10 @@ private:
     // The category, enabled, after and search conditions on S.
     QString productWhere(const QString* after) const;
     QString where(const QString* after) const;
-
-    mutable QString countedFor_;
-    mutable int counted_ = 0;
+    QString fields() const;
+    QString from() const;
+    // The key that orders the rows, and the stock rows' code joined to it.
+    QStringList keys() const;
 };
 
 } // namespace PickLists

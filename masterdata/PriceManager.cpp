@@ -72,17 +72,18 @@ void PriceManager::list(const Listing& listing) {
         for (prices.first(); !prices.eof(); prices.next())
             byProduct.insert(prices.asString(QStringLiteral("SPBM")).toUpper(), prices.recNo());
         const QStringList columns = percentageColumns();
-        products_.disableControls();
-        for (products_.first(); !products_.eof(); products_.next()) {
-            const int at = byProduct.value(products_.asString(QStringLiteral("BM")).toUpper());
-            if (!at)
-                continue;
-            prices.setRecNo(at);
-            for (const QString& c : columns)
-                products_.setValue(c, prices.value(c));
-            products_.post();
+        {
+            const ControlsDisabled walk(products_);
+            for (products_.first(); !products_.eof(); products_.next()) {
+                const int at = byProduct.value(products_.asString(QStringLiteral("BM")).toUpper());
+                if (!at)
+                    continue;
+                prices.setRecNo(at);
+                for (const QString& c : columns)
+                    products_.setValue(c, prices.value(c));
+                products_.post();
+            }
         }
-        products_.enableControls();
         // Shown, not changed: the product rows keep their standard prices.
         products_.acceptChanges();
     }
@@ -111,19 +112,21 @@ bool PriceManager::reprice(QWidget* owner, const QString& baseKind,
                              ? QStringLiteral("JJ")
                              : ProductPriceList::columnOf(baseKind);
     if (products_.isOpen() && !products_.isEmpty()) {
-        products_.disableControls();
-        for (int r = products_.recordCount(); r >= 1; --r) {
-            products_.setRecNo(r);
-            if (products_.isNull(base))
-                continue;
-            const double basePrice = products_.asFloat(base);
-            for (int i = 0; i < columns.size(); ++i)
-                if (factors[i])
-                    products_.setValue(columns[i], TFormDM::RoundTo(PriceDecimals, captions[i + 1],
-                                                                    basePrice * *factors[i]));
-            products_.post();
+        {
+            const ControlsDisabled walk(products_);
+            for (int r = products_.recordCount(); r >= 1; --r) {
+                products_.setRecNo(r);
+                if (products_.isNull(base))
+                    continue;
+                const double basePrice = products_.asFloat(base);
+                for (int i = 0; i < columns.size(); ++i)
+                    if (factors[i])
+                        products_.setValue(columns[i],
+                                           TFormDM::RoundTo(PriceDecimals, captions[i + 1],
+                                                            basePrice * *factors[i]));
+                products_.post();
+            }
         }
-        products_.enableControls();
         products_.first();
     }
     tell(owner, QStringLiteral("调价成功！"), false);

@@ -75,17 +75,18 @@ bool ProductDefinition::check(QWidget* owner) {
         warn(owner, finding.message);
         return false;
     }
-    lines_.disableControls();
-    int r = 0;
-    for (lines_.first(); !lines_.eof(); lines_.next(), ++r) {
-        if (lines_.asString(QStringLiteral("SPBM")) != productCode_)
-            lines_.setValue(QStringLiteral("SPBM"), productCode_);
-        if (split && (!rows[r].share || *rows[r].share != finding.shares[r]))
-            lines_.setValue(QStringLiteral("CBBL"), finding.shares[r]);
-        if (lines_.state() != Dataset::Browse)
-            lines_.post();
+    {
+        const ControlsDisabled walk(lines_);
+        int r = 0;
+        for (lines_.first(); !lines_.eof(); lines_.next(), ++r) {
+            if (lines_.asString(QStringLiteral("SPBM")) != productCode_)
+                lines_.setValue(QStringLiteral("SPBM"), productCode_);
+            if (split && (!rows[r].share || *rows[r].share != finding.shares[r]))
+                lines_.setValue(QStringLiteral("CBBL"), finding.shares[r]);
+            if (lines_.state() != Dataset::Browse)
+                lines_.post();
+        }
     }
-    lines_.enableControls();
     lines_.first();
     return true;
 }

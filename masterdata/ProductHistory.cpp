@@ -51,8 +51,8 @@ void open(Dataset& rows, Kind kind, const QString& productCode, const QString& d
     if (deptKey == QLatin1String("%")) {
         sql += TFormDM::DeptFilter(QStringLiteral("h.BMBM"), QStringLiteral("and"));
     } else {
-        sql += QStringLiteral(" and h.BMBM like ?");
-        binds << deptKey + QLatin1Char('%');
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("h.BMBM"));
+        binds << Dialect::likeValue(deptKey, Dialect::Match::Prefix);
     }
     rows.close();
     rows.open(sql + QStringLiteral(" order by h.RQ desc, h.ID desc"), binds);

@@ -12,9 +12,8 @@ bool ProductPicker::find(QWidget* owner, Dataset& rows, const QString& columns, 
         sql += QStringLiteral("BM=?");
     } else {
         sql += QStringLiteral("(BM=? or ") +
-               rows.connection()->dialect().likeNoCase(QStringLiteral("JP"), QStringLiteral("?")) +
-               QStringLiteral(")");
-        binds << QStringLiteral("%") + text + QStringLiteral("%");
+               rows.connection()->dialect().likeNoCase(QStringLiteral("JP")) + QStringLiteral(")");
+        binds << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     sql += QStringLiteral(" and QY_FLAG='T' order by LB,BM");
     rows.open(sql, binds);

@@ -45,8 +45,12 @@ QString columnOf(const QString& caption) {
 
 QString sql(const QString& categoryKey, const QList<Condition>& conditions, const QString& extra,
             QVariantList& binds) {
-    QString text = QStringLiteral("select * from BM_SP where LB like ?");
-    QVariantList values{categoryKey + QLatin1Char('%')};
+    QString text =
+        QStringLiteral("select * from BM_SP where ") + Dialect::like(QStringLiteral("LB"));
+    // The root's key "%" takes every category.
+    QVariantList values{categoryKey == QLatin1String("%")
+                            ? categoryKey
+                            : Dialect::likeValue(categoryKey, Dialect::Match::Prefix)};
     for (int i = 0; i < conditions.size() && i < 3; ++i) {
         const QString column = columnOf(conditions[i].kind);
         const QString value = conditions[i].value.trimmed();

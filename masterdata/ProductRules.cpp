@@ -86,25 +86,19 @@ int buildPowerGrid(MasterEditor& editor, const PowerRange& range) {
     for (const QString& field : rows.fieldNames())
         if (field.compare(QLatin1String("BM"), Qt::CaseInsensitive) != 0)
             kept.append({field, rows.value(field)});
-    rows.disableControls();
-    try {
-        for (int i = 0; i < grid.size(); ++i) {
-            if (i > 0) {
-                // The first new code asks the database, the others follow it.
-                if (!editor.insertRow(nullptr, i > 1))
-                    break;
-                for (const auto& [field, value] : std::as_const(kept))
-                    rows.setValue(field, value);
-            }
-            rows.setValue(QStringLiteral("QGD"), grid.at(i).first);
-            rows.setValue(QStringLiteral("SGD"), grid.at(i).second);
-            rows.post();
+    const ControlsDisabled walk(rows);
+    for (int i = 0; i < grid.size(); ++i) {
+        if (i > 0) {
+            // The first new code asks the database, the others follow it.
+            if (!editor.insertRow(nullptr, i > 1))
+                break;
+            for (const auto& [field, value] : std::as_const(kept))
+                rows.setValue(field, value);
         }
-    } catch (...) {
-        rows.enableControls();
-        throw;
+        rows.setValue(QStringLiteral("QGD"), grid.at(i).first);
+        rows.setValue(QStringLiteral("SGD"), grid.at(i).second);
+        rows.post();
     }
-    rows.enableControls();
     return int(grid.size());
 }
 
@@ -161,10 +155,12 @@ QList<QPair<QString, QString>> powerGrid(const PowerRange& r) {
 QList<QPair<QString, QString>> listMatches(Connection& db, const QString& table,
                                            const QString& text) {
     requirePlainIdentifier(table);
-    const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-    QSqlQuery q = db.exec(QStringLiteral("select BM,MC from ") + table +
-                              QStringLiteral(" where BM=? or MC like ? or JP like ? order by BM"),
-                          {text, like, like});
+    const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+    QSqlQuery q = db.exec(
+        QStringLiteral("select BM,MC from ") + table +
+            QStringLiteral(" where BM=? or %1 or %2 order by BM")
+                .arg(Dialect::like(QStringLiteral("MC")), Dialect::like(QStringLiteral("JP"))),
+        {text, like, like});
     QList<QPair<QString, QString>> rows;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});

@@ -13,6 +13,7 @@ namespace {
 int runBackOffice(GuardedApplication& app) {
     // 3. Workstation settings and per-user print formats.
     OpenIniFiles();
+    ReportResetIniFiles();
 
     // 4. Product identity and the single-instance rule.
     const TFormDM::StartupResult started = TFormDM::ApplyStartupTitle(QStringLiteral("后台"));

@@ -31,7 +31,7 @@ bool CounterReceipt::startForSale(const QString& billNo, const QString& saleNo) 
     sale.open(QStringLiteral("select * from XSD_ZB where ID=?"), {saleNo});
     if (sale.isEmpty())
         return false;
-    load(billNo);
+    // Only new receipts: nothing stored under the number is read into this one.
     startNew(billNo);
     const double open = money(sale.asFloat(QStringLiteral("WJS")));
     SQL_ZB.setValue(QStringLiteral("ZJE"), open);
@@ -56,9 +56,6 @@ void CounterReceipt::chooseMethod(const Dataset& method) {
     SQL_ZB.setValue(QStringLiteral("JSFSMC"), method.value(QStringLiteral("MC")));
     SQL_ZB.post();
     mirrorSettlementMethod(method, SQL_ZB.asFloat(QStringLiteral("ZJE")));
-    SQL_JS.edit();
-    SQL_JS.setValue(QStringLiteral("LX"), method.value(QStringLiteral("LX")));
-    SQL_JS.post();
 }
 
 QString CounterReceipt::check() const {

@@ -48,18 +48,31 @@ QString gatewayText(int code) {
 }
 
 // Needs an enterprise ID, else the settings dialog; false while there is still none.
-bool haveAccount() {
+// What the user asked for, as the refusals name it.
+const QString kSending = QStringLiteral("发送短信");
+const QString kBalance = QStringLiteral("查询短信余量");
+const QString kSentCount = QStringLiteral("查询已发短信");
+const QString kPassword = QStringLiteral("修改短信密码");
+
+// Without an enterprise ID the settings dialog is shown; still none, the user is told that
+// nothing was done.
+bool haveAccount(const QString& what) {
     if (!SMSSettings.UserId.isEmpty())
         return true;
     ShowSMSOptions();
-    return !SMSSettings.UserId.isEmpty();
+    if (!SMSSettings.UserId.isEmpty())
+        return true;
+    Prompt::instance().warn(QStringLiteral("没有设置短信帐户，不能") + what + QStringLiteral("！"),
+                            kCaption);
+    return false;
 }
 
 // A base address is a deployment setting; without one no request can be made.
-bool haveGateway() {
+bool haveGateway(const QString& what) {
     if (!SMSSettings.BaseAddress.isEmpty())
         return true;
-    Prompt::instance().warn(QStringLiteral("没有设置短信网关地址，不能发送短信！"), kCaption);
+    Prompt::instance().warn(
+        QStringLiteral("没有设置短信网关地址，不能") + what + QStringLiteral("！"), kCaption);
     return false;
 }
 
@@ -330,13 +343,13 @@ QString SMSHttpRequest(const QString& url) {
 }
 
 bool SendSMS(const QStringList& numbers, const QString& text, const QString& sendTime) {
-    if (!haveAccount())
+    if (!haveAccount(kSending))
         return false;
     if (numbers.isEmpty())
         return true;
     if (SMSSettings.ProviderType != 0 && SMSSettings.ProviderType != 1)
         return false;
-    if (!haveGateway())
+    if (!haveGateway(kSending))
         return false;
     if (SMSSettings.ProviderType == 0)
         return sendBatches(SMSSettings.BaseAddress + QStringLiteral("/?") + accountA() +
@@ -348,13 +361,13 @@ bool SendSMS(const QStringList& numbers, const QString& text, const QString& sen
 }
 
 void ShowSMSSentCount() {
-    if (!haveAccount())
+    if (!haveAccount(kSentCount))
         return;
     if (SMSSettings.ProviderType == 0) {
         inform(QStringLiteral("不好意思，暂不支持该功能!"));
         return;
     }
-    if (!haveGateway())
+    if (!haveGateway(kSentCount))
         return;
     const QString reply = SMSHttpRequest(SMSSettings.BaseAddress + QStringLiteral("/mm/") +
                                          accountB() + QStringLiteral("&cmd=send"));
@@ -369,7 +382,7 @@ void ShowSMSSentCount() {
 }
 
 void ShowSMSBalance() {
-    if (!haveAccount() || !haveGateway())
+    if (!haveAccount(kBalance) || !haveGateway(kBalance))
         return;
     if (SMSSettings.ProviderType == 0) {
         const QString reply =
@@ -395,7 +408,7 @@ void ShowSMSBalance() {
 }
 
 void ChangeSMSPassword() {
-    if (SMSSettings.UserId.isEmpty() || !haveGateway())
+    if (SMSSettings.UserId.isEmpty() || !haveGateway(kPassword))
         return;
     QString newPassword;
     if (!SMSWindowHooks.askPassword || !SMSWindowHooks.askPassword(newPassword))

@@ -6,6 +6,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -432,17 +433,13 @@ void TFormDJQ_Main::ComboBox_sdChange() {
 }
 
 void TFormDJQ_Main::tbHZClick() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor wait;
         SQL_ZB.open(QStringLiteral("select * from DJQ_ZB where ") +
                         db().dialect().dateText(QStringLiteral("RQ")) +
                         QStringLiteral(" between ? and ? order by PH"),
                     {DateFrom->date().toString(Qt::ISODate), DateTo->date().toString(Qt::ISODate)});
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     SQL_ZBAfterScroll();
 }
 

@@ -5,12 +5,14 @@
 #include "frontdesk/devices/CardHelper.h"
 #include "frontdesk/ui/MemberWindows.h"
 #include "masterdata/MasterEditor.h"
+#include "masterdata/ui/GridTools.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "masterdata/ui/MasterEditorPanel.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/BLL_2.h"
 #include "shell/business/Pinyin.h"
@@ -19,12 +21,15 @@
 #include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,11 +80,26 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     DBEdit_SJ = edit("DBEdit_SJ");
     DBEdit_DZ = edit("DBEdit_DZ");
     DBEdit_SR = edit("DBEdit_SR");
+    DBEdit_SYZK = edit("DBEdit_SYZK");
+    DBEdit_DWZY = edit("DBEdit_DWZY");
+    DBEdit_XQAH = edit("DBEdit_XQAH");
+    DBEdit_BZ = edit("DBEdit_BZ");
     DBComboBox_XB = new QComboBox(this);
+    DBComboBox_XB->setObjectName(QStringLiteral("DBComboBox_XB"));
     DBComboBox_XB->addItems({QStringLiteral("男"), QStringLiteral("女")});
     DBLookupComboboxEh_HYJB = new QComboBox(this);
+    DBLookupComboboxEh_HYJB->setObjectName(QStringLiteral("DBLookupComboboxEh_HYJB"));
     DBLookupComboboxEh_LB = new QComboBox(this);
     DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
+    DBComboBox_SYJG = new QComboBox(this);
+    DBComboBox_SYJG->setObjectName(QStringLiteral("DBComboBox_SYJG"));
+    for (const QString& kind : PriceKindNames(false).split(QLatin1Char(',')))
+        DBComboBox_SYJG->addItem(kind, kind);
+    DBCheckBox_SJ_FLAG = new QCheckBox(QStringLiteral("根据累计积分的多少自动升级"), this);
+    DBCheckBox_SJ_FLAG->setObjectName(QStringLiteral("DBCheckBox_SJ_FLAG"));
+    auto* discount = new QHBoxLayout;
+    discount->addWidget(DBEdit_SYZK, 1);
+    discount->addWidget(new QLabel(QStringLiteral("%"), this));
     add("会员类别", DBLookupComboboxEh_LB, 0, 0);
     add("会员编码", DBEdit_BM, 0, 2);
     add("名称", DBEdit_MC, 1, 0);
@@ -89,20 +109,41 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     add("地址", DBEdit_DZ, 3, 0);
     add("生日", DBEdit_SR, 3, 2);
     add("会员级别", DBLookupComboboxEh_HYJB, 4, 0);
+    form->addWidget(new QLabel(QStringLiteral("折扣"), this), 4, 2,
+                    Qt::AlignRight | Qt::AlignVCenter);
+    form->addLayout(discount, 4, 3);
+    add("适用价格", DBComboBox_SYJG, 5, 0);
+    add("职业", DBEdit_DWZY, 5, 2);
+    add("爱好", DBEdit_XQAH, 6, 0);
+    add("备注", DBEdit_BZ, 6, 2);
+    form->addWidget(DBCheckBox_SJ_FLAG, 7, 1, 1, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
     root->addLayout(form);
 
+    DBNavigator1 = recordNavigator(this, this,
+                                   {{"|<", "首行", [this] { stepRows(SQL_CARD, RowStep::First); }},
+                                    {"<", "上行", [this] { stepRows(SQL_CARD, RowStep::Prior); }},
+                                    {">", "下行", [this] { stepRows(SQL_CARD, RowStep::Next); }},
+                                    {">|", "尾行", [this] { stepRows(SQL_CARD, RowStep::Last); }},
+                                    {"+", "增加", [this] { addCard(); }},
+                                    {"-", "删除", [this] { deleteCard(); }}});
+    root->addWidget(DBNavigator1);
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->beginUpdate();
     DBGridEh1->addColumn(QStringLiteral("CARD"), QStringLiteral("卡号"), 140);
-    DBGridEh1->addColumn(QStringLiteral("FKRQ"), QStringLiteral("发卡日期"), 90);
-    DBGridEh1->addColumn(QStringLiteral("YXQZ"), QStringLiteral("有效期至"), 90);
+    // Dates without their time, so the columns show them whole.
+    for (const auto& [field, title] : {std::pair{"FKRQ", "发卡日期"}, {"YXQZ", "有效期至"}})
+        DBGridEh1->column(DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90))
+            .displayFormat = QStringLiteral("YYYY-MM-DD");
     const int state = DBGridEh1->addColumn(QStringLiteral("STATE"), QStringLiteral("状态"), 60);
     for (const char* s : {"在用", "挂失", "停用"})
         DBGridEh1->column(state).lookup.append({QString::fromUtf8(s), QString::fromUtf8(s)});
     DBGridEh1->addColumn(QStringLiteral("BZ"), QStringLiteral("备注"), 160);
     DBGridEh1->endUpdate();
     DBGridEh1->setDataset(&SQL_CARD);
+    DBGridEh1->installEventFilter(this);
     root->addWidget(DBGridEh1, 1);
 
     bindEdit(DBEdit_MC, "MC");
@@ -110,6 +151,28 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     bindEdit(DBEdit_SJ, "SJ");
     bindEdit(DBEdit_DZ, "DZ");
     bindEdit(DBEdit_SR, "SR");
+    bindEdit(DBEdit_DWZY, "DWZY");
+    bindEdit(DBEdit_XQAH, "XQAH");
+    bindEdit(DBEdit_BZ, "BZ");
+    connect(DBEdit_SYZK, &QLineEdit::editingFinished, this, [this] {
+        if (!DBEdit_SYZK->isModified() || !SQL_WLDW.isOpen() || SQL_WLDW.isEmpty())
+            return;
+        DBEdit_SYZK->setModified(false);
+        MasterEditorPanel::guarded(this, [this] {
+            TFormDM::SetDecimalFieldText(SQL_WLDW, QStringLiteral("SYZK"),
+                                         DBEdit_SYZK->text().trimmed(), QStringLiteral("折扣"));
+            showMember();
+        });
+    });
+    connect(DBComboBox_SYJG, &QComboBox::activated, this, [this] {
+        if (SQL_WLDW.isOpen() && !SQL_WLDW.isEmpty())
+            SQL_WLDW.setValue(QStringLiteral("SYJG"), DBComboBox_SYJG->currentData());
+    });
+    connect(DBCheckBox_SJ_FLAG, &QCheckBox::clicked, this, [this](bool on) {
+        if (SQL_WLDW.isOpen() && !SQL_WLDW.isEmpty())
+            SQL_WLDW.setValue(QStringLiteral("SJ_FLAG"),
+                              on ? QStringLiteral("T") : QStringLiteral("F"));
+    });
     connect(DBComboBox_XB, &QComboBox::activated, this, [this] {
         if (SQL_WLDW.isOpen() && !SQL_WLDW.isEmpty())
             SQL_WLDW.setValue(QStringLiteral("XB"), DBComboBox_XB->currentText());
@@ -127,6 +190,7 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
         SQL_WLDW.setValue(QStringLiteral("SYJG"), level.value(QStringLiteral("JG")));
         SQL_WLDW.setValue(QStringLiteral("SB_FLAG"), level.value(QStringLiteral("SB_FLAG")));
         SQL_WLDW.setValue(QStringLiteral("SJ_FLAG"), level.value(QStringLiteral("SJ_FLAG")));
+        showMember();
     });
     connect(DBLookupComboboxEh_LB, &QComboBox::activated, this,
             [this] { MasterEditorPanel::guarded(this, [this] { categoryChosen(); }); });
@@ -158,10 +222,12 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
                 categories.asString(QStringLiteral("MC")),
             categories.asString(QStringLiteral("BM")));
     DBLookupComboboxEh_LB->setCurrentIndex(-1);
-    // Without the right to edit members only the code, sex and level stay open.
+    // Without the right to edit members only the code, sex and the upgrade box stay open.
     if (TFormDM::DenyOther(this, QStringLiteral("HY_BJ"), false))
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 DBEdit_MC, DBEdit_DH, DBEdit_SJ, DBEdit_DZ, DBEdit_SR, DBLookupComboboxEh_LB})
+                 DBEdit_MC, DBEdit_DH, DBEdit_SJ, DBEdit_DZ, DBEdit_SR, DBLookupComboboxEh_LB,
+                 DBLookupComboboxEh_HYJB, DBEdit_SYZK, DBComboBox_SYJG, DBEdit_DWZY, DBEdit_XQAH,
+                 DBEdit_BZ})
             w->setEnabled(false);
     if (IniDefault)
         validityDays = IniDefault->readInteger(QStringLiteral("HY"), QStringLiteral("YXQX"), 365);
@@ -169,7 +235,7 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(QWidget* owner, const QString& memberCode)
     loadMember(memberCode);
     if (!memberCode.isEmpty())
         DBGridEh1->setFocus();
-    resize(720, 480);
+    resize(720, 560);
 }
 
 TFormHY_Card_Sale::~TFormHY_Card_Sale() {
@@ -229,6 +295,15 @@ void TFormHY_Card_Sale::showMember() {
     DBEdit_SJ->setText(text("SJ"));
     DBEdit_DZ->setText(text("DZ"));
     DBEdit_SR->setText(text("SR"));
+    DBEdit_DWZY->setText(text("DWZY"));
+    DBEdit_XQAH->setText(text("XQAH"));
+    DBEdit_BZ->setText(text("BZ"));
+    DBEdit_SYZK->setText(
+        open && !SQL_WLDW.isNull(QStringLiteral("SYZK"))
+            ? TFormDM::FormatNumber(0, 2, true, SQL_WLDW.asFloat(QStringLiteral("SYZK")))
+            : QString());
+    DBComboBox_SYJG->setCurrentIndex(DBComboBox_SYJG->findData(text("SYJG")));
+    DBCheckBox_SJ_FLAG->setChecked(text("SJ_FLAG") == QLatin1String("T"));
     DBComboBox_XB->setCurrentIndex(DBComboBox_XB->findText(text("XB")));
     DBLookupComboboxEh_HYJB->setCurrentIndex(DBLookupComboboxEh_HYJB->findData(text("HYJB")));
     if (!text("LB").isEmpty())
@@ -252,6 +327,41 @@ void TFormHY_Card_Sale::categoryChosen() {
     SQL_WLDW.setValue(QStringLiteral("LB"), category);
     SQL_WLDW.setValue(QStringLiteral("MC"), name);
     showMember();
+}
+
+void TFormHY_Card_Sale::addCard() {
+    if (!SQL_WLDW.isOpen() || SQL_WLDW.isEmpty() || !SQL_CARD.isOpen())
+        return;
+    commitGridEditors(DBGridEh1);
+    SQL_CARD.append();
+    DBGridEh1->setFocus();
+    // The new card's number is typed first.
+    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(SQL_CARD.recNo() - 1, 0));
+}
+
+void TFormHY_Card_Sale::deleteCard() {
+    if (!SQL_CARD.isOpen() || SQL_CARD.isEmpty())
+        return;
+    commitGridEditors(DBGridEh1);
+    SQL_CARD.remove();
+}
+
+bool TFormHY_Card_Sale::eventFilter(QObject* watched, QEvent* event) {
+    // Keys of an open cell editor are the editor's.
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress &&
+        QApplication::focusWidget() == DBGridEh1) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        // Insert adds a card; Down past the last card adds one unless that card has no number.
+        const bool onLast = SQL_CARD.isOpen() && SQL_CARD.recNo() == SQL_CARD.recordCount();
+        if (plain && (key->key() == Qt::Key_Insert ||
+                      (key->key() == Qt::Key_Down && onLast &&
+                       !SQL_CARD.asString(QStringLiteral("CARD")).trimmed().isEmpty()))) {
+            MasterEditorPanel::guarded(this, [this] { addCard(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormHY_Card_Sale::cardTyped(const QString& text) {
@@ -439,10 +549,7 @@ TFormHY_Card_List::TFormHY_Card_List(QWidget* owner, const QString& condition)
 TFormHY_Card_List::~TFormHY_Card_List() = default;
 
 void TFormHY_Card_List::ShowCardInfo() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     QString where;
     const QString filter =
         PartnerFilter(ComboBox_Filter->currentText(), Edit_Filter->text(), QStringLiteral("B"), 1);

@@ -7,10 +7,12 @@
 #include <QStringList>
 
 class DBGrid;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 
 // "发放会员卡": a member (new or existing) and the member's cards, saved together. A modal
 // dialog.
@@ -27,6 +29,9 @@ public:
     void categoryChosen();
     // A card number typed into the grid.
     void cardTyped(const QString& text);
+    // The navigator's "+" (also Insert, and Down past the last card) and "-" (no question).
+    void addCard();
+    void deleteCard();
     bool Save(bool silent);
     void btSaveClick() { Save(false); }
     void btWriteClick();
@@ -46,15 +51,25 @@ public:
     QLineEdit* DBEdit_SJ;
     QLineEdit* DBEdit_DZ;
     QLineEdit* DBEdit_SR;
+    QLineEdit* DBEdit_SYZK;
+    QLineEdit* DBEdit_DWZY;
+    QLineEdit* DBEdit_XQAH;
+    QLineEdit* DBEdit_BZ;
     QComboBox* DBComboBox_XB;
     QComboBox* DBLookupComboboxEh_HYJB;
     QComboBox* DBLookupComboboxEh_LB;
+    QComboBox* DBComboBox_SYJG;
+    QCheckBox* DBCheckBox_SJ_FLAG;
+    QToolBar* DBNavigator1;
     DBGrid* DBGridEh1;
     int validityDays = 365;
     bool isNewMember() const { return newMember_; }
 
 public Q_SLOTS:
     void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void bindEdit(QLineEdit* edit, const char* field);

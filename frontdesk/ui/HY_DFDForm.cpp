@@ -18,8 +18,10 @@ TFormHY_DFD::TFormHY_DFD(QWidget* owner)
     setObjectName(QStringLiteral("FormHY_DFD"));
     setWindowTitle(QStringLiteral("兑现积分单"));
     PrepareMemberBill(this);
-    // No settlement: the method box stays empty and hidden.
+    // No settlement: the method box stays empty and hidden, and so does its caption.
     DBLookupComboboxEh_JSFS->hide();
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("lbJSFS")))
+        caption->hide();
     DBEdit_DXJF = addHeaderNumberEdit(QStringLiteral("DBEdit_DXJF"), QStringLiteral("DXJF"),
                                       QStringLiteral("兑现积分"), 3, 0);
     headerLayout()->addWidget(new QLabel(QStringLiteral("兑现内容"), this), 3, 2,
@@ -76,9 +78,11 @@ void TFormHY_DFD::fillContents() {
     const QString text = DBComboBox_DXNR->currentText();
     DBComboBox_DXNR->clear();
     Dataset contents(&document().connection());
-    contents.open(QStringLiteral("select distinct DXNR from DFD_ZB where BMBM like ? and DXNR<>'' "
-                                 "order by DXNR"),
-                  {SQL_ZB().asString(QStringLiteral("BMBM")) + QLatin1Char('%')});
+    contents.open(
+        QStringLiteral("select distinct DXNR from DFD_ZB where %1 and DXNR<>'' "
+                       "order by DXNR")
+            .arg(Dialect::like(QStringLiteral("BMBM"))),
+        {Dialect::likeValue(SQL_ZB().asString(QStringLiteral("BMBM")), Dialect::Match::Prefix)});
     for (contents.first(); !contents.eof(); contents.next())
         DBComboBox_DXNR->addItem(contents.asString(QStringLiteral("DXNR")));
     DBComboBox_DXNR->setEditText(text);

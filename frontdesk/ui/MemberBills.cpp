@@ -23,6 +23,6 @@ BillDialog* OpenMemberBill(TBillForm* form, QWidget* owner, const QString& numbe
     auto* dialog = new BillDialog(owner, form);
     dialog->openBill(number);
     if (!memberCode.isEmpty() && form->document().isOpen())
-        form->SQL_ZBDWBMSetText(memberCode, false);
+        form->guarded([&] { form->SQL_ZBDWBMSetText(memberCode, false); });
     return dialog;
 }

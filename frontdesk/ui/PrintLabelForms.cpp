@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/BillReport.h"
 #include "shell/datamodule/DMForm.h"
@@ -425,18 +426,16 @@ void TLabelPrintForm::tbGenerateClick() {
 void TLabelPrintForm::btStockClick() {
     if (!work_.list.isOpen())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     filling_ = true;
     try {
         work_.extractFromStock(dept(), ComboBox_LB->currentData().toString(),
                                CheckBox_Limit->isChecked());
     } catch (...) {
         filling_ = false;
-        QApplication::restoreOverrideCursor();
         throw;
     }
     filling_ = false;
-    QApplication::restoreOverrideCursor();
 }
 
 void TLabelPrintForm::btReceiptClick() {

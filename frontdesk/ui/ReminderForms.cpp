@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -316,14 +317,10 @@ void TReminderForm::tbHZClick() {
     f.to = DateTimePicker2->date();
     QVariantList binds;
     const QString sql = Reminders::ListQuery(kind_, f, binds);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor wait;
         SQL_ZB.open(sql, binds);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     SQL_ZBAfterScroll();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -743,8 +744,8 @@ void TFormSendSMS::showPage() {
     }
     const QString search = PartnerFilter(ComboBox_FilterItems->currentText(),
                                          Edit_FilterContent->text(), QString(), 0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor wait;
         if (key.root == BulkSMS::CardExpiry)
             BulkSMS::OpenCardPage(SQL_Card, node_,
                                   BulkSMS::StatisticConditions(statRows_, QStringLiteral("B.")),
@@ -752,11 +753,7 @@ void TFormSendSMS::showPage() {
         else
             BulkSMS::OpenPartnerPage(SQL_WLDW, node_, statistics_, search, paging_.size, paging_.no,
                                      paging_.count, paging_.records);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     Dataset& list = currentList();
     paging_.showPage(list);
     QTreeWidgetItem* node = tv1->currentItem();
@@ -900,7 +897,7 @@ void TFormSendSMS::btSaveClick() {
         return;
     }
     BulkSMS::SavePhrase(db(), text, OperatorName);
-    Prompt::instance().message(this, QStringLiteral("保存成功!"), kPlainTip,
+    Prompt::instance().message(this, QStringLiteral("保存成功!"), kTip,
                                MB::OK | MB::ICONINFORMATION);
 }
 

@@ -6,6 +6,7 @@
 #include "masterdata/ui/GuardedButton.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -137,8 +138,8 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, const QString& label)
     QString sql = QStringLiteral("select BM,MC from BM_YG where BM<>? and QY_FLAG='T'");
     QVariantList binds = {UserCode};
     if (LimitStaffToDept) {
-        sql += QStringLiteral(" and BMBM like ?");
-        binds << UserDept + QLatin1Char('%');
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
+        binds << Dialect::likeValue(UserDept, Dialect::Match::Prefix);
     }
     staff.open(sql + QStringLiteral(" order by BMBM,BM"), binds);
     for (staff.first(); !staff.eof(); staff.next())
@@ -213,16 +214,14 @@ void TFormXS_JBD::btJBClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     bill.BZ = DBEdit_BZ->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         bill.confirm();
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("交(接)班失败！"), e.text(), QStringLiteral("提示："),
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    QApplication::restoreOverrideCursor();
     btJB->setEnabled(false);
     DBLookupComboboxEh_GBR->setEnabled(false);
     btPrint->setEnabled(true);
@@ -264,14 +263,10 @@ void TFormXS_JBD::btSCGDClick() {
     if (MsgBox(this, QStringLiteral("您确信要删除所有被挂起的单据？"), kTip,
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor wait;
         DeleteHungSales(db(), OperatorName);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     MsgBox(this, QStringLiteral("删除成功！"), QStringLiteral("提示："),
            MB::OK | MB::ICONINFORMATION);
 }

@@ -383,9 +383,10 @@ void TFormXS_YGD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
         return;
     Dataset rows(&document().connection());
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(QStringLiteral("select * from BM_WLDW where BM=? or JP like ? or DH like ? or "
-                                 "SJ like ? order by BM"),
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+        rows.open(QStringLiteral("select * from BM_WLDW where BM=? or %1 or %2 or %3 order by BM")
+                      .arg(Dialect::like(QStringLiteral("JP")), Dialect::like(QStringLiteral("DH")),
+                           Dialect::like(QStringLiteral("SJ"))),
                   {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where BM=?"), {text});

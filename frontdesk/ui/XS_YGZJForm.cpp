@@ -340,18 +340,19 @@ void TFormXS_YGZJ::refresh() {
     f.qjzt = chosenState(RadioGroup_QJZT);
     QVariantList binds;
     const QString sql = SpectacleJobs::ListQuery(f, binds);
-    SQL_ZB.disableControls();
-    SQL_ZB.open(sql, binds);
-    Edit_FilterChange();
     double spent = 0, paid = 0;
-    for (int r = 0; r < SQL_ZB.recordCount(); ++r)
-        if (SQL_ZB.valueAt(r, "XJZT").toString() == QStringLiteral("已选镜")) {
-            spent += SQL_ZB.valueAt(r, "XFJE").toDouble();
-            paid += SQL_ZB.valueAt(r, "SKJE").toDouble();
-        }
-    if (!SQL_ZB.isEmpty() && !SQL_ZB.locate(QStringLiteral("ID"), id_))
-        SQL_ZB.first();
-    SQL_ZB.enableControls();
+    {
+        const ControlsDisabled walk(SQL_ZB);
+        SQL_ZB.open(sql, binds);
+        Edit_FilterChange();
+        for (int r = 0; r < SQL_ZB.recordCount(); ++r)
+            if (SQL_ZB.valueAt(r, "XJZT").toString() == QStringLiteral("已选镜")) {
+                spent += SQL_ZB.valueAt(r, "XFJE").toDouble();
+                paid += SQL_ZB.valueAt(r, "SKJE").toDouble();
+            }
+        if (!SQL_ZB.isEmpty() && !SQL_ZB.locate(QStringLiteral("ID"), id_))
+            SQL_ZB.first();
+    }
     DBGridEh1->beginUpdate();
     const std::pair<const char*, QString> footers[] = {
         {"RQ",

@@ -3,6 +3,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/Pinyin.h"
 #include "shell/datamodule/DMForm.h"
@@ -312,10 +313,7 @@ void TFormChoiceSP::ShowGoodsInfo() {
     panel->commitOpenEditor();
     if (!editor().offerSave(this))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     Dataset& rows = query();
     if (mode_ != Normal) {
         rows.close();
@@ -323,22 +321,22 @@ void TFormChoiceSP::ShowGoodsInfo() {
         rows.setSql(QStringLiteral("select * from BM_SP where BM is null"));
         rows.open();
     } else {
-        pagedWhere_ =
+        const QString where =
             PickLists::productCondition(categoryKey, supplier_, ComboBox_FilterItems->currentText(),
                                         Edit_FilterContent->text());
-        OpenPagedQuery(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
-                       pagedWhere_, PageSize, PageNo, PageCount, RecordCount, {}, false);
-        showPageInfo();
-        countAfterShowing();
+        const PageStart start = takePageStart();
+        if (PageSize > 0)
+            OpenPageAt(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                       where, PageSize, PageNo, start);
+        else
+            OpenPagedQuery(rows, QStringLiteral("BM_SP"), QStringLiteral("BM"), QStringLiteral("*"),
+                           where, 0, 1, PageCount, RecordCount);
+        pageShown(PagedCountStatement(QStringLiteral("BM_SP"), where));
     }
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
     panel->syncGrid();
-}
-
-void TFormChoiceSP::countRecords() {
-    CountPagedQuery(QStringLiteral("BM_SP"), pagedWhere_, PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP::tbSaveClick() {

@@ -22,7 +22,6 @@ public:
     ~TFormChoiceSP() override;
 
     void ShowGoodsInfo() override;
-    void countRecords() override;
     void tbSaveClick();
     void tbJPClick();
     void tbBLClick();
@@ -49,7 +48,6 @@ private:
 
     Mode mode_ = Normal;
     QString supplier_;
-    QString pagedWhere_; // the condition of the page shown
     QString lastUnit_;
     QHash<QString, QVariant> copied_;
     bool batch_ = false;

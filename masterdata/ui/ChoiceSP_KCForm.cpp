@@ -3,6 +3,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/BLL_1Windows.h"
@@ -145,26 +146,22 @@ void TFormChoiceSP_KC::FormCreate() {
 
 void TFormChoiceSP_KC::ShowGoodsInfo() {
     initialPending_ = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     stock_.categoryKey = categoryKey;
     stock_.search = ProductFilter(ComboBox_FilterItems->currentText(), Edit_FilterContent->text(),
                                   QStringLiteral("S"), false);
     Dataset& rows = query();
-    stock_.openPage(rows, PageSize, PageNo, PageCount, RecordCount, false);
+    const PageStart start = takePageStart();
+    if (PageSize > 0)
+        stock_.openPageAt(rows, PageSize, PageNo, start);
+    else
+        stock_.openPage(rows, 0, 1, PageCount, RecordCount);
     DatasetFields::of(rows).define(QStringLiteral("SL"), FieldKind::BCD);
     rows.addField(QStringLiteral("XZ"), QStringLiteral("F"));
     showTicks();
     rows.first();
-    showPageInfo();
+    pageShown(stock_.countStatement());
     panel->syncGrid();
-    countAfterShowing();
-}
-
-void TFormChoiceSP_KC::countRecords() {
-    stock_.count(PageSize, PageCount, RecordCount);
 }
 
 void TFormChoiceSP_KC::tbBLClick() {

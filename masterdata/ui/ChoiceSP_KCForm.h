@@ -16,7 +16,6 @@ public:
     ~TFormChoiceSP_KC() override;
 
     void ShowGoodsInfo() override;
-    void countRecords() override;
     void tbBLClick();
     void tv_lbClick() override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/BLL_1Windows.h"
@@ -192,10 +193,7 @@ void TFormChoiceWldw::ShowGoodsInfo() {
         if (!editor().offerSave(this))
             return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     showPersonColumns();
     OpenPagedQuery(query(), QStringLiteral("BM_WLDW"), QStringLiteral("BM"), QStringLiteral("*"),
                    PickLists::partnerCondition(kind_, categoryKey,

@@ -69,15 +69,5 @@ void syncGridToRow(DBGrid* grid, Dataset& rows) {
 }
 
 void commitGridEditors(DBGrid* grid) {
-    // Open cell editors are the visible direct children of the viewport.
-    const auto editors =
-        grid->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* e : editors) {
-        if (!e->isVisible())
-            continue;
-        QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, e));
-        QMetaObject::invokeMethod(
-            grid, "closeEditor", Q_ARG(QWidget*, e),
-            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
+    grid->postEdit();
 }

@@ -100,7 +100,7 @@ void TFormImportData::titleChosen(Dataset& rows) {
 void TFormImportData::spBrowseClick() {
     const QString file =
         Prompt::instance().openFileName(this, QStringLiteral("选择数据源"), QString(),
-                                        QStringLiteral("Excel files (*.xlsx *.xls *.csv)"));
+                                        QStringLiteral("Excel 文件 (*.xlsx *.xls *.csv)"));
     if (file.isEmpty())
         return;
     openWorkbook(file);

@@ -200,9 +200,8 @@ QString MasterEditorPanel::title() const {
 void MasterEditorPanel::exportRows() {
     if (!rows_.isOpen())
         return;
-    takeGridLook();
     try {
-        DMWindows::ExportToExcel(rows_, title(), QStringLiteral("黑体"), 18);
+        DMWindows::ExportToExcel(DBGrid1, title(), QStringLiteral("黑体"), 18);
     } catch (const OfficeError& e) {
         warnOwner(window_, e.text());
     }

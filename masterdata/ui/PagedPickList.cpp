@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -108,6 +107,11 @@ PagedPickList::PagedPickList(QWidget* owner, const QString& section, int cap,
     grid->setToolTip(QStringLiteral("双击或+ => 选中；Ctrl+C => 复制 ；Ctrl+V => 粘贴"));
     qApp->installEventFilter(this);
     setWindowState(windowState() | Qt::WindowMaximized);
+    count_ = std::make_unique<ListCount>([this] { countArrived(); },
+                                         [this](const QString& error) {
+                                             showPageInfo();
+                                             warnOwner(this, error);
+                                         });
 }
 
 PagedPickList::~PagedPickList() {
@@ -134,17 +138,48 @@ void PagedPickList::loadPageSize() {
     Edit_PageSize->setText(QString::number(PageSize));
 }
 
-void PagedPickList::countAfterShowing() {
-    if (RecordCount >= 0)
-        return;
-    QTimer::singleShot(0, this, [this] {
-        guarded([this] {
-            if (RecordCount >= 0)
-                return;
-            countRecords();
-            showPageInfo();
-        });
-    });
+PageStart PagedPickList::takePageStart() {
+    PageStart start = pageStart_;
+    pageStart_ = PageStart::number();
+    if (start.kind == PageStart::Number && PageNo > 1 && !firstKey_.isEmpty())
+        start = PageStart::at(firstKey_);
+    // The first page counts afresh; paging on keeps the count.
+    countAfresh_ = start.kind == PageStart::Number && PageNo <= 1;
+    return start;
+}
+
+void PagedPickList::pageShown(const QString& countSql, const QVariantList& binds) {
+    const Dataset& rows = query();
+    const int read = rows.isOpen() ? rows.recordCount() : 0;
+    if (read > 0) {
+        firstKey_ = rows.valueAt(0, QStringLiteral("BM")).toString();
+        lastKey_ = rows.valueAt(read - 1, QStringLiteral("BM")).toString();
+    } else if (PageNo <= 1) {
+        firstKey_.clear();
+        lastKey_.clear();
+    }
+    countSql_ = countSql;
+    countBinds_ = binds;
+    lastWanted_ = false;
+    if (countAfresh_)
+        count_->forget();
+    countAfresh_ = false;
+    count_->pageRead(*rows.connection(), countSql, binds, PageSize, PageNo, read);
+    if (PageSize > 0 || read == 0) {
+        RecordCount = count_->records();
+        PageCount = count_->pages();
+    }
+    showPageInfo();
+}
+
+void PagedPickList::countArrived() {
+    RecordCount = count_->records();
+    PageCount = count_->pages();
+    showPageInfo();
+    if (lastWanted_) {
+        lastWanted_ = false;
+        guarded([this] { lastPageClick(); });
+    }
 }
 
 void PagedPickList::showPageInfo() {
@@ -198,23 +233,43 @@ void PagedPickList::tv_lbClick() {}
 
 void PagedPickList::firstPageClick() {
     PageNo = 1;
+    pageStart_ = PageStart::number();
     ShowGoodsInfo();
 }
 
 void PagedPickList::priorPageClick() {
-    PageNo = std::max(1, PageNo - 1);
+    // The first page is read from the start, so it is whole whatever changed meanwhile.
+    if (PageNo <= 2 || firstKey_.isEmpty()) {
+        PageNo = 1;
+        pageStart_ = PageStart::number();
+    } else {
+        --PageNo;
+        pageStart_ = PageStart::before(firstKey_);
+    }
     ShowGoodsInfo();
 }
 
 void PagedPickList::nextPageClick() {
     ++PageNo;
+    pageStart_ = lastKey_.isEmpty() ? PageStart::number() : PageStart::after(lastKey_);
     ShowGoodsInfo();
 }
 
 void PagedPickList::lastPageClick() {
-    if (RecordCount < 0)
-        countRecords();
+    if (RecordCount < 0) {
+        if (count_->counting()) {
+            lastWanted_ = true;
+            return;
+        }
+        // A count that failed: read it here.
+        if (countSql_.isEmpty())
+            return;
+        RecordCount = query().connection()->scalar(countSql_, countBinds_).toInt();
+        PageCount = PageSize > 0 ? (RecordCount + PageSize - 1) / PageSize : 0;
+    }
     PageNo = std::max(1, PageCount);
+    pageStart_ =
+        PageNo > 1 ? PageStart::last(RecordCount - (PageNo - 1) * PageSize) : PageStart::number();
     ShowGoodsInfo();
 }
 
@@ -369,6 +424,7 @@ void PagedPickList::done(int result) {
     if (result == QDialog::Accepted && !FormCloseQuery())
         return;
     closing_ = true;
+    count_->forget();
     if (IniDefault)
         IniDefault->writeInteger(section_, QStringLiteral("PageSize"),
                                  PickLists::cappedPageSize(PageSize, cap_));

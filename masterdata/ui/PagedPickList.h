@@ -2,8 +2,11 @@
 
 #include "masterdata/PickLists.h"
 #include "masterdata/ui/MasterEditorHost.h"
+#include "shell/business/BLL_1.h"
+#include "shell/business/ListCount.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -81,11 +84,14 @@ protected:
     void showPageInfo();
     // The page size of Default.ini (capped) into the footer.
     void loadPageSize();
-    // The record count of the rows of the page shown, for a list that shows a page before it
-    // counts (RecordCount -1).
-    virtual void countRecords() {}
-    // After a page shown without its count: the count follows once the window has painted.
-    void countAfterShowing();
+    // Where the page ShowGoodsInfo reads starts: after or before the page shown for the next
+    // and prior page, its last rows for the last page, the page shown again at its first key for
+    // any other read of a later page, the first page otherwise. Taken once.
+    PageStart takePageStart();
+    // After ShowGoodsInfo read a page of the rows countSql counts: the page's keys for the page
+    // buttons, and the counts, kept for the same rows, else counted on a thread of their own
+    // while the page is shown ("?" until they come); then the footer.
+    void pageShown(const QString& countSql, const QVariantList& binds = {});
     // Runs a handler from the event loop: a database error is shown, not passed on.
     void guarded(const std::function<void()>& fn);
     QStringList pageCodes();
@@ -96,4 +102,17 @@ protected:
     QString hotKeyText_;
     bool single_ = false;
     bool closing_ = false;
+
+private:
+    void countArrived();
+
+    PageStart pageStart_;
+    QString firstKey_;
+    QString lastKey_;
+    // "尾页" waits for a count on its way.
+    bool lastWanted_ = false;
+    bool countAfresh_ = false;
+    QString countSql_;
+    QVariantList countBinds_;
+    std::unique_ptr<ListCount> count_;
 };

@@ -120,17 +120,18 @@ void TFormSearchSP::BitBtn1Click() {
     if (lines_.state() != Dataset::Browse)
         lines_.post();
     const int was = lines_.recNo();
-    lines_.disableControls();
     const int start = fromStart_ ? 1 : was + 1;
     int found = 0;
-    for (int recNo = start; recNo <= lines_.recordCount(); ++recNo)
-        if (lines_.valueAt(recNo - 1, QStringLiteral("SPBM")).toString() == code) {
-            found = recNo;
-            break;
-        }
-    if (found)
-        lines_.setRecNo(found);
-    lines_.enableControls();
+    {
+        const ControlsDisabled walk(lines_);
+        for (int recNo = start; recNo <= lines_.recordCount(); ++recNo)
+            if (lines_.valueAt(recNo - 1, QStringLiteral("SPBM")).toString() == code) {
+                found = recNo;
+                break;
+            }
+        if (found)
+            lines_.setRecNo(found);
+    }
     if (found) {
         fromStart_ = false;
         BitBtn1->setText(QStringLiteral("搜索下一处[&N]"));

@@ -136,7 +136,7 @@ void TFormShowPicture::btChooseClick() {
     if (TFormDM::DenyOther(this, QStringLiteral("SPTZ")))
         return;
     const QString file = Prompt::instance().openFileName(
-        this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPG files (*.JPG *.jpg)"));
+        this, QStringLiteral("选择图片"), QString(), QStringLiteral("JPG 图片 (*.JPG *.jpg)"));
     if (file.isEmpty())
         return;
     QFile f(file);

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QApplication>
@@ -70,11 +71,9 @@ void TFormZL_HYJB::tbUpdateClick() {
     panel->commitOpenEditor();
     int changed = 0;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         changed = MemberLevelRules::pushTermsToMembers(TFormDM::Instance().MainConnection);
-        QApplication::restoreOverrideCursor();
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         warnOwner(this, QStringLiteral("更新失败！原因：") + e.text());
         return;
     }

@@ -125,14 +125,15 @@ void TFormZL_InputDept::BitBtn1Click() {
         if (!present.contains(code.toUpper()))
             missing << code;
     }
-    rows.disableControls();
-    for (const QString& code : std::as_const(missing)) {
-        if (!editor().insertRow(this))
-            break;
-        rows.setValue(QStringLiteral("BMBM"), code);
-        rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (const QString& code : std::as_const(missing)) {
+            if (!editor().insertRow(this))
+                break;
+            rows.setValue(QStringLiteral("BMBM"), code);
+            rows.post();
+        }
     }
-    rows.enableControls();
     rows.first();
     panel->syncGrid();
 }
@@ -142,12 +143,11 @@ void TFormZL_InputDept::BitBtn2Click() {
     panel->commitOpenEditor();
     if (rows.state() != Dataset::Browse)
         rows.post();
-    rows.disableControls();
+    const ControlsDisabled walk(rows);
     for (int recNo = rows.recordCount(); recNo >= 1; --recNo) {
         rows.setRecNo(recNo);
         rows.remove();
     }
-    rows.enableControls();
 }
 
 void TFormZL_InputDept::tbBLClick() {

@@ -592,9 +592,9 @@ void TFormZL_SP::SQL_ZBGHSBMSetText(const QString& text) {
     Dataset& rows = query();
     // Only suppliers: the code itself, or the short codes that contain the text.
     Dataset found(&TFormDM::Instance().MainConnection);
-    found.open(
-        QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or JP like ?) order by BM"),
-        {text, QLatin1Char('%') + text + QLatin1Char('%')});
+    found.open(QStringLiteral("select * from BM_WLDW where DWLX=1 and (BM=? or %1) order by BM")
+                   .arg(Dialect::like(QStringLiteral("JP"))),
+               {text, Dialect::likeValue(text, Dialect::Match::Contains)});
     if (found.isEmpty()) {
         warnOwner(this, QStringLiteral("无符合条件的供货商！"));
         rows.setValue(QStringLiteral("GHSBM"), QVariant());
@@ -729,12 +729,13 @@ void TFormZL_SP::tbJPClick() {
                                    MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     const int here = rows.bookmark();
-    rows.disableControls();
-    for (rows.first(); !rows.eof(); rows.next()) {
-        ProductRules::refreshShortCode(rows);
-        rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            ProductRules::refreshShortCode(rows);
+            rows.post();
+        }
     }
-    rows.enableControls();
     rows.gotoBookmark(here);
     // The new codes are pending rows; only an operator who may save writes them, by the save.
     if (!TFormDM::DenyOther(nullptr, QStringLiteral("SPTZ"), false))

@@ -472,17 +472,18 @@ void TFormZL_WLDW::tbJPClick() {
     panel->commitOpenEditor();
     // The codes stay pending: the save writes them under its own rights.
     const int at = rows.bookmark();
-    rows.disableControls();
-    for (rows.last(); !rows.bof(); rows.prior()) {
-        const QString code = editor().shortCode(rows.asString(QStringLiteral("MC")));
-        if (rows.asString(QStringLiteral("JP")) != code) {
-            rows.setValue(QStringLiteral("JP"), code);
-            rows.post();
+    {
+        const ControlsDisabled walk(rows);
+        for (rows.last(); !rows.bof(); rows.prior()) {
+            const QString code = editor().shortCode(rows.asString(QStringLiteral("MC")));
+            if (rows.asString(QStringLiteral("JP")) != code) {
+                rows.setValue(QStringLiteral("JP"), code);
+                rows.post();
+            }
+            if (rows.recNo() == 1)
+                break;
         }
-        if (rows.recNo() == 1)
-            break;
     }
-    rows.enableControls();
     rows.gotoBookmark(at);
     panel->syncGrid();
 }

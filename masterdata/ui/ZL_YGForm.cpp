@@ -201,14 +201,14 @@ void TFormZL_YG::listStaff() {
     QString condition = TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and"));
     const bool oneDepartment = editor().selectedKey != kAllDepartments;
     if (oneDepartment)
-        condition += QStringLiteral(" and BMBM like ?");
+        condition += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
     Dataset& rows = query();
     rows.close();
     rows.setSql(QStringLiteral("select ") + StaffRules::listedColumns() +
                 QStringLiteral(" from BM_YG") + WhereClause(condition) +
                 QStringLiteral(" order by BMBM,BM"));
     if (oneDepartment)
-        rows.addParam(editor().selectedKey + QLatin1Char('%'));
+        rows.addParam(Dialect::likeValue(editor().selectedKey, Dialect::Match::Prefix));
     rows.open();
     for (const FormatPair& p : kFormatPairs) {
         rows.addField(QLatin1String(p.own), QStringLiteral("F"));

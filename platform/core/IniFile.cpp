@@ -4,26 +4,57 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
-IniFile::IniFile(const QString& fileName) : fileName_(fileName)
-{
+IniFile::IniFile(const QString& fileName) : fileName_(fileName) {
     load();
 }
 
-void IniFile::reload()
-{
+void IniFile::reload() {
     load();
 }
 
-void IniFile::load()
-{
+namespace {
+
+// Settings text is UTF-8 without control characters other than tabs and line ends; anything
+// else is a damaged file (a torn write, a disk fault), not settings.
+bool readableText(const QByteArray& bytes, QString* text) {
+    QStringDecoder decode(QStringConverter::Utf8);
+    *text = decode(bytes);
+    if (decode.hasError())
+        return false;
+    for (QChar c : std::as_const(*text))
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void IniFile::load() {
     sections_.clear();
     QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QString text;
+    if (!readableText(bytes, &text)) {
+        // Kept for the user to look at; the settings start from their defaults.
+        QFile::remove(setAsideName());
+        if (!QFile::rename(fileName_, setAsideName())) {
+            QFile copy(setAsideName());
+            if (copy.open(QIODevice::WriteOnly))
+                copy.write(bytes);
+        }
+        setAside_ = true;
+        return;
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QTextStream in(&text, QIODevice::ReadOnly);
     Section* current = nullptr;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -57,8 +88,7 @@ void IniFile::load()
     }
 }
 
-void IniFile::save() const
-{
+void IniFile::save() const {
     const QFileInfo info(fileName_);
     QDir().mkpath(info.absolutePath());
     QSaveFile f(fileName_);
@@ -79,24 +109,21 @@ void IniFile::save() const
     f.commit();
 }
 
-const IniFile::Section* IniFile::findSection(const QString& name) const
-{
+const IniFile::Section* IniFile::findSection(const QString& name) const {
     for (const Section& s : sections_)
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
-IniFile::Section* IniFile::findSection(const QString& name)
-{
+IniFile::Section* IniFile::findSection(const QString& name) {
     for (Section& s : sections_)
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const Section* s = findSection(section);
     if (!s)
         return def;
@@ -106,8 +133,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return def;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int def) const
-{
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     const QString v = readString(section, key);
     bool ok = false;
     int i = v.toInt(&ok);
@@ -116,15 +142,13 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     return ok ? i : def;
 }
 
-double IniFile::readFloat(const QString& section, const QString& key, double def) const
-{
+double IniFile::readFloat(const QString& section, const QString& key, double def) const {
     bool ok = false;
     const double d = readString(section, key).toDouble(&ok);
     return ok ? d : def;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool def) const
-{
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
     const QString v = readString(section, key).trimmed();
     if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
@@ -135,8 +159,7 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return ok ? i != 0 : def;
 }
 
-bool IniFile::valueExists(const QString& section, const QString& key) const
-{
+bool IniFile::valueExists(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
     if (!s)
         return false;
@@ -146,21 +169,18 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
     return false;
 }
 
-bool IniFile::sectionExists(const QString& section) const
-{
+bool IniFile::sectionExists(const QString& section) const {
     return findSection(section) != nullptr;
 }
 
-QStringList IniFile::sections() const
-{
+QStringList IniFile::sections() const {
     QStringList out;
     for (const Section& s : sections_)
         out << s.name;
     return out;
 }
 
-QStringList IniFile::keys(const QString& section) const
-{
+QStringList IniFile::keys(const QString& section) const {
     QStringList out;
     if (const Section* s = findSection(section))
         for (const Entry& e : s->entries)
@@ -168,8 +188,7 @@ QStringList IniFile::keys(const QString& section) const
     return out;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     QString clean = value;
     clean.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     Section* s = findSection(section);
@@ -189,23 +208,19 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     save();
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeFloat(const QString& section, const QString& key, double value)
-{
+void IniFile::writeFloat(const QString& section, const QString& key, double value) {
     writeString(section, key, QString::number(value, 'g', 15));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
-{
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::deleteKey(const QString& section, const QString& key)
-{
+void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = findSection(section);
     if (!s)
         return;
@@ -217,8 +232,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
         }
 }
 
-void IniFile::eraseSection(const QString& section)
-{
+void IniFile::eraseSection(const QString& section) {
     for (int i = 0; i < sections_.size(); ++i)
         if (sections_[i].name.compare(section, Qt::CaseInsensitive) == 0) {
             sections_.remove(i);

@@ -5,7 +5,9 @@
 #include <QVector>
 
 // A Windows-style INI file: sections and keys found ignoring letter case, every write saved at
-// once, a missing file read as empty. UTF-8 text.
+// once, a missing file read as empty. UTF-8 text. A file that is not such text (damaged) is
+// moved aside to its name + ".bad" and read as empty, so its settings start from their
+// defaults; setAside() tells the caller, which says so.
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);
@@ -32,6 +34,11 @@ public:
     // Reads the file again (another program may have written it).
     void reload();
 
+    // Whether a load found the file damaged and moved it to setAsideName(); until cleared.
+    bool setAside() const { return setAside_; }
+    void clearSetAside() { setAside_ = false; }
+    QString setAsideName() const { return fileName_ + QStringLiteral(".bad"); }
+
 private:
     struct Entry {
         QString key;
@@ -49,4 +56,5 @@ private:
 
     QString fileName_;
     QVector<Section> sections_;
+    bool setAside_ = false;
 };

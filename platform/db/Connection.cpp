@@ -3,14 +3,18 @@
 #include "platform/db/NativeStatement.h"
 
 #include <QAtomicInt>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcDb, "optical.db")
+
 QAtomicInt g_connectionCounter;
 // Bumped whenever a connection of this process may have changed the schema.
 QAtomicInt g_schemaGeneration;
@@ -70,11 +74,17 @@ void Connection::open(const ConnectionParams& params) {
         if (params.dbType == Dialect::Embedded && h.isValid() &&
             qstrcmp(h.typeName(), "sqlite3*") == 0)
             sqlite_ = *static_cast<sqlite3* const*>(h.constData());
+        // The driver names the client library's handle by its struct's name.
+        if (params.dbType == Dialect::Server && h.isValid() &&
+            (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+            pgCancel_ = PQgetCancel(*static_cast<PGconn* const*>(h.constData()));
     }
     if (params.dbType == Dialect::Embedded) {
         tryExec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         tryExec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        tryExec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A commit reported to the clerk survives a power cut: the log is synced at every
+        // commit, not only at checkpoints.
+        tryExec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
@@ -97,6 +107,10 @@ void Connection::close() {
         schemaVersionStmt_ = nullptr;
     }
     sqlite_ = nullptr;
+    if (pgCancel_) {
+        PQfreeCancel(static_cast<PGcancel*>(pgCancel_));
+        pgCancel_ = nullptr;
+    }
     if (db_.isOpen()) {
         if (depth_ > 0)
             db_.rollback();
@@ -119,6 +133,21 @@ bool Connection::isOpen() const {
 
 QSqlDatabase Connection::database() const {
     return db_;
+}
+
+std::function<void()> Connection::interrupter() const {
+    if (sqlite_) {
+        sqlite3* handle = sqlite_;
+        return [handle] { sqlite3_interrupt(handle); };
+    }
+    if (pgCancel_) {
+        auto* cancel = static_cast<PGcancel*>(pgCancel_);
+        return [cancel] {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+        };
+    }
+    return {};
 }
 
 bool Connection::holdsWriteLock() const {
@@ -182,6 +211,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -205,6 +236,8 @@ QSqlQuery Connection::execNamed(const QString& sql, const QVariantMap& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, {}, binds});
     if (changesSchema(sql))
         schemaChanged();
     followSchemaOfOthers(sql);
@@ -243,6 +276,8 @@ void Connection::query(const QString& sql, const QVariantList& binds,
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     followSchemaOfOthers(sql);
     // Held here, so a nested call that empties the cache leaves this one alive.
@@ -338,6 +373,8 @@ int Connection::write(const QString& sql, const QVariantList& binds) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     countStatement();
+    if (log_)
+        log_({sql, binds, {}});
     refreshSchemaCache();
     const int n = int(binds.size());
     std::shared_ptr<NativeStatement> st = nativeStatements_.find(sql, n);
@@ -441,11 +478,21 @@ void Connection::finishTransaction(bool committed) {
     nativeStatements_.large.clear();
     std::vector<std::function<void(bool)>> done;
     done.swap(atEnd_);
-    for (auto& fn : done)
-        fn(committed);
+    // The transaction has ended whatever a callback does: a failing one is logged, the others
+    // still run, and nothing escapes a rollback (which runs while an exception unwinds).
+    for (auto& fn : done) {
+        try {
+            fn(committed);
+        } catch (const std::exception& e) {
+            qCWarning(lcDb).noquote()
+                << "a callback at the end of a transaction failed:" << QString::fromUtf8(e.what());
+        } catch (...) {
+            qCWarning(lcDb) << "a callback at the end of a transaction failed";
+        }
+    }
 }
 
-void Connection::rollback() {
+void Connection::rollback() noexcept {
     if (depth_ <= 0)
         return;
     if (depth_ > 1) {

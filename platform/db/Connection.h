@@ -49,6 +49,10 @@ public:
     const Dialect& dialect() const { return *dialect_; }
     QSqlDatabase database() const;
     QString connectionName() const { return name_; }
+    // Stops the statement this connection is running, from any thread: the statement fails
+    // (its caller gets DbError); with none running it does nothing. Valid while the connection
+    // stays open; empty when the engine offers no way.
+    std::function<void()> interrupter() const;
 
     // Runs a statement with positional (?) or named (:name) bound values. Throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
@@ -70,10 +74,11 @@ public:
     // Runs a statement and swallows any error; returns whether it succeeded.
     bool tryExec(const QString& sql, QString* error = nullptr);
 
-    // Transactions nest: only the outermost begin/commit reaches the database.
+    // Transactions nest: only the outermost begin/commit reaches the database. rollback()
+    // never throws: scopes call it while an exception unwinds.
     void begin();
     void commit();
-    void rollback();
+    void rollback() noexcept;
     bool inTransaction() const { return depth_ > 0; }
     int transactionDepth() const { return depth_; }
     // Whether the open transaction already holds the embedded engine's write lock (it has
@@ -87,7 +92,8 @@ public:
     // (Dialect::lockRow), unless holdsWriteLock() makes that needless.
     void lockRow(const QString& table, const QString& keyField, const QVariant& key);
     // Runs fn(committed) once the outermost transaction ends, committed or rolled back. Without
-    // an open transaction fn(true) runs at once.
+    // an open transaction fn(true) runs at once. What fn throws at the end of a transaction is
+    // logged and goes no further.
     void atTransactionEnd(std::function<void(bool committed)> fn);
 
     // Table and column names as the engine reports them (lower case on PostgreSQL).
@@ -131,6 +137,15 @@ public:
     int statementCount() const { return statementCount_; }
     void countStatement();
 
+    // Statement log for tests (a plan check): fn sees each statement of a query or a dataset
+    // write before it runs, with its bound values; an empty fn switches it off.
+    struct LoggedStatement {
+        QString sql;
+        QVariantList binds;
+        QVariantMap named;
+    };
+    void logStatements(std::function<void(const LoggedStatement&)> fn) { log_ = std::move(fn); }
+
 private:
     ConnectionParams params_;
     std::unique_ptr<Dialect> dialect_;
@@ -139,6 +154,8 @@ private:
     quint64 transactionSerial_ = 0;
     // The embedded engine's own handle, for its transaction state.
     sqlite3* sqlite_ = nullptr;
+    // The server connection's cancel request (a PGcancel of the client library).
+    void* pgCancel_ = nullptr;
     // Kept, so a statement needs no look-up of the connection by its name.
     QSqlDatabase db_;
     bool rollbackOnly_ = false;
@@ -146,6 +163,7 @@ private:
     int failAt_ = 0;
     int statementCount_ = 0;
     std::function<void(int)> statementHook_;
+    std::function<void(const LoggedStatement&)> log_;
     bool schemaChangedInTransaction_ = false;
     mutable int schemaSeen_ = -1;
     mutable QStringList tables_;

@@ -104,6 +104,10 @@ void Dataset::open() {
     readUnderLock_ = false;
     if (!conn_)
         throw DbError(QStringLiteral("数据集没有连接"));
+    resetRows([this] { openRows(); });
+}
+
+void Dataset::openRows() {
     rollbackSnapshot_.reset();
     rows_.clear();
     deleted_.clear();
@@ -164,14 +168,17 @@ std::shared_ptr<DatasetFilter> Dataset::parseFilter(const QString& text) const {
 }
 
 void Dataset::close() {
-    rollbackSnapshot_.reset();
-    rows_.clear();
-    deleted_.clear();
-    view_.clear();
-    cursor_ = -1;
-    eof_ = bof_ = true;
-    state_ = Inactive;
-    Q_EMIT modelReset();
+    resetRows(
+        [this] {
+            rollbackSnapshot_.reset();
+            rows_.clear();
+            deleted_.clear();
+            view_.clear();
+            cursor_ = -1;
+            eof_ = bof_ = true;
+            state_ = Inactive;
+        },
+        false);
     Q_EMIT stateChanged();
 }
 
@@ -245,7 +252,38 @@ bool Dataset::rowVisible(int raw) const {
     return true;
 }
 
+void Dataset::resetRows(const std::function<void()>& change, bool currentMoves) {
+    try {
+        beginReset();
+        change();
+    } catch (...) {
+        endReset(false);
+        throw;
+    }
+    endReset(currentMoves);
+}
+
+void Dataset::beginReset() {
+    if (resetDepth_++ == 0) {
+        resetMovesCurrent_ = false;
+        Q_EMIT aboutToReset();
+    }
+}
+
+void Dataset::endReset(bool currentMoves) {
+    resetMovesCurrent_ = resetMovesCurrent_ || currentMoves;
+    if (--resetDepth_ > 0)
+        return;
+    Q_EMIT modelReset();
+    if (resetMovesCurrent_)
+        Q_EMIT currentChanged(cursor_);
+}
+
 void Dataset::rebuildView() {
+    resetRows([this] { buildView(); });
+}
+
+void Dataset::buildView() {
     const int keep = (cursor_ >= 0 && cursor_ < view_.size()) ? rows_.value(view_[cursor_]).id : 0;
     view_.clear();
     view_.reserve(rows_.size());
@@ -284,17 +322,16 @@ void Dataset::rebuildView() {
     }
     eof_ = bof_ = view_.isEmpty();
     assertView(view_, rows_, cursor_, fieldNames_.size());
-    if (controlsDisabled_ == 0) {
-        Q_EMIT modelReset();
-        Q_EMIT currentChanged(cursor_);
-    }
+}
+
+void Dataset::disableControls() {
+    if (controlsDisabled_++ == 0)
+        beginReset();
 }
 
 void Dataset::enableControls() {
-    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
-        Q_EMIT modelReset();
-        Q_EMIT currentChanged(cursor_);
-    }
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+        endReset(true);
 }
 
 void Dataset::setCursor(int pos) {
@@ -846,10 +883,13 @@ void Dataset::applyUpdates() {
             if (!self || !self->rollbackSnapshot_)
                 return;
             if (!committed) {
-                self->rows_ = self->rollbackSnapshot_->rows;
-                self->deleted_ = self->rollbackSnapshot_->deleted;
-                self->rollbackSnapshot_.reset();
-                self->rebuildView();
+                Dataset* ds = self.data();
+                ds->resetRows([ds] {
+                    ds->rows_ = ds->rollbackSnapshot_->rows;
+                    ds->deleted_ = ds->rollbackSnapshot_->deleted;
+                    ds->rollbackSnapshot_.reset();
+                    ds->buildView();
+                });
             } else {
                 self->rollbackSnapshot_.reset();
             }
@@ -866,6 +906,10 @@ void Dataset::applyUpdates() {
 void Dataset::cancelUpdates() {
     if (state_ == Edit || state_ == Insert)
         cancel();
+    resetRows([this] { restoreAsRead(); });
+}
+
+void Dataset::restoreAsRead() {
     QVector<Row> kept;
     for (Row& r : rows_) {
         if (r.status == Inserted)
@@ -883,7 +927,7 @@ void Dataset::cancelUpdates() {
                      [](const Row& a, const Row& b) { return a.id < b.id; });
     rows_ = kept;
     deleted_.clear();
-    rebuildView();
+    buildView();
 }
 
 void Dataset::acceptChanges() {

@@ -161,11 +161,17 @@ public:
     int bookmark() const;
     bool gotoBookmark(int bookmark);
 
-    // Grids stop repainting while a walk runs.
-    void disableControls() { ++controlsDisabled_; }
+    // Grids stop repainting while a walk runs: to them the walk is one reset of all rows.
+    // Take a ControlsDisabled rather than pairing the calls by hand.
+    void disableControls();
     void enableControls();
+    // Between aboutToReset and modelReset.
+    bool isResetting() const { return resetDepth_ > 0; }
 
 Q_SIGNALS:
+    // The rows are about to change as a whole (open, close, filter, sort, a walk with controls
+    // disabled); modelReset follows when they have, also when the change failed.
+    void aboutToReset();
     void modelReset();
     void rowChanged(int row);
     void aboutToInsertRow(int row);
@@ -187,7 +193,15 @@ private:
     std::shared_ptr<DatasetFilter> parseFilter(const QString& text) const;
     // The columns and rows of an opened statement.
     void readRows(QSqlQuery& q);
+    void openRows();
+    void restoreAsRead();
     void rebuildView();
+    void buildView();
+    // Runs change between aboutToReset and modelReset (then currentChanged when currentMoves),
+    // also when it throws. Resets nest: only the outermost one is signalled.
+    void resetRows(const std::function<void()>& change, bool currentMoves = true);
+    void beginReset();
+    void endReset(bool currentMoves);
     void checkActive() const;
     void checkCurrent() const;
     Row& currentRow();
@@ -232,6 +246,8 @@ private:
     bool editIsNewRow_ = false;
     int nextId_ = 1;
     int controlsDisabled_ = 0;
+    int resetDepth_ = 0;
+    bool resetMovesCurrent_ = false;
 
     QString filterText_;
     std::shared_ptr<DatasetFilter> filterExpr_;
@@ -263,4 +279,21 @@ public:
 private:
     QPointer<Dataset> dataSet_;
     QString previous_;
+};
+
+// Disables a dataset's controls for as long as the scope lives (Dataset::disableControls), so
+// the grids are told of a walk's changes once, at its end, also when the walk throws. The
+// dataset may go first.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset& dataSet) : dataSet_(&dataSet) { dataSet.disableControls(); }
+    ~ControlsDisabled() {
+        if (dataSet_)
+            dataSet_->enableControls();
+    }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    QPointer<Dataset> dataSet_;
 };

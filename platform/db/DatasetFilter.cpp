@@ -33,8 +33,8 @@ enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, IsNull, NotNull };
 
 class Comparison final : public DatasetFilter {
 public:
-    Comparison(int column, Op op, QVariant literal)
-        : column_(column), op_(op), literal_(std::move(literal)) {}
+    Comparison(int column, Op op, QVariant literal, QChar escape = QChar())
+        : column_(column), op_(op), literal_(std::move(literal)), escape_(escape) {}
     bool matches(const ValueGetter& value) const override {
         const QVariant v = value(column_);
         const bool null = v.isNull() || !v.isValid();
@@ -44,9 +44,9 @@ public:
         case Op::NotNull:
             return !null;
         case Op::Like:
-            return !null && likeMatch(textOf(v), literal_.toString());
+            return !null && likeMatch(textOf(v), literal_.toString(), escape_);
         case Op::NotLike:
-            return !null && !likeMatch(textOf(v), literal_.toString());
+            return !null && !likeMatch(textOf(v), literal_.toString(), escape_);
         default:
             break;
         }
@@ -75,6 +75,7 @@ private:
     int column_;
     Op op_;
     QVariant literal_;
+    QChar escape_;
 };
 
 class Junction final : public DatasetFilter {
@@ -311,7 +312,15 @@ private:
         } else {
             fail();
         }
-        return std::make_shared<Comparison>(column, op, literal);
+        QChar escape;
+        if ((op == Op::Like || op == Op::NotLike) && isWord(peek(), "escape")) {
+            take();
+            const Token e = take();
+            if (e.kind != Token::String || e.text.size() != 1)
+                fail();
+            escape = e.text.at(0);
+        }
+        return std::make_shared<Comparison>(column, op, literal, escape);
     }
 
     QString text_;
@@ -320,16 +329,23 @@ private:
     int pos_ = 0;
 };
 
-bool likeAt(const QString& s, int si, const QString& p, int pi) {
+bool likeAt(const QString& s, int si, const QString& p, int pi, QChar escape) {
     while (pi < p.size()) {
         const QChar pc = p.at(pi);
+        if (!escape.isNull() && pc == escape && pi + 1 < p.size()) {
+            if (si >= s.size() || s.at(si).toCaseFolded() != p.at(pi + 1).toCaseFolded())
+                return false;
+            ++si;
+            pi += 2;
+            continue;
+        }
         if (pc == QLatin1Char('%')) {
             while (pi < p.size() && p.at(pi) == QLatin1Char('%'))
                 ++pi;
             if (pi == p.size())
                 return true;
             for (int k = si; k <= s.size(); ++k)
-                if (likeAt(s, k, p, pi))
+                if (likeAt(s, k, p, pi, escape))
                     return true;
             return false;
         }
@@ -351,8 +367,8 @@ std::shared_ptr<DatasetFilter> DatasetFilter::parse(const QString& text,
     return p.parse();
 }
 
-bool DatasetFilter::likeMatch(const QString& text, const QString& pattern) {
-    return likeAt(text, 0, pattern, 0);
+bool DatasetFilter::likeMatch(const QString& text, const QString& pattern, QChar escape) {
+    return likeAt(text, 0, pattern, 0, escape);
 }
 
 int DatasetFilter::compareValues(const QVariant& a, const QVariant& b) {

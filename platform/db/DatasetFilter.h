@@ -17,8 +17,9 @@ public:
     virtual ~DatasetFilter() = default;
     virtual bool matches(const ValueGetter& value) const = 0;
 
-    // SQL LIKE with % and _, ignoring letter case.
-    static bool likeMatch(const QString& text, const QString& pattern);
+    // SQL LIKE with % and _, ignoring letter case; a character after escape (when given) stands
+    // for itself.
+    static bool likeMatch(const QString& text, const QString& pattern, QChar escape = QChar());
     // Orders two values: numbers numerically, everything else as text. Nulls come first.
     static int compareValues(const QVariant& a, const QVariant& b);
 };

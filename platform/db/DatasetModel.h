@@ -35,7 +35,8 @@ public:
 
 private:
     int datasetColumn(int column) const;
-    void reset();
+    void beginReset();
+    void endReset();
 
     QPointer<Dataset> dataset_;
     QStringList columns_;
@@ -43,4 +44,6 @@ private:
     QHash<QString, bool> readOnlyFields_;
     QHash<QString, bool> checkFields_;
     bool readOnly_ = false;
+    // Between the dataset's aboutToReset and modelReset.
+    bool resetting_ = false;
 };

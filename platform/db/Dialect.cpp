@@ -56,7 +56,67 @@ public:
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
         // SQLite's LIKE ignores ASCII letter case already.
-        return QStringLiteral("%1 LIKE %2").arg(e, p);
+        return like(e, p);
+    }
+    QStringList containsIndex(const QString& name, const QString& table,
+                              const QString& column) const override {
+        // The table keeps only the trigrams; the text stays in the table it indexes, under that
+        // table's rowid (kept by VACUUM for a table with a key, as every account-set table has).
+        // The triggers come before the fill, which reads the whole table again: a row written
+        // in between is indexed once.
+        const QString oldRow = QStringLiteral("insert into %1(%1,rowid,%2) values('delete',"
+                                              "old.rowid,old.%2)")
+                                   .arg(name, column);
+        const QString newRow =
+            QStringLiteral("insert into %1(rowid,%2) values(new.rowid,new.%2)").arg(name, column);
+        return {
+            QStringLiteral("create virtual table if not exists %1 using fts5(%3, content='%2', "
+                           "content_rowid='rowid', tokenize='trigram')")
+                .arg(name, table, column),
+            QStringLiteral("create trigger if not exists %1_AI after insert on %2 begin %3; end")
+                .arg(name, table, newRow),
+            QStringLiteral("create trigger if not exists %1_AD after delete on %2 begin %3; end")
+                .arg(name, table, oldRow),
+            QStringLiteral("create trigger if not exists %1_AU after update of %3 on %2 when "
+                           "old.%3 is not new.%3 begin %4; %5; end")
+                .arg(name, table, column, oldRow, newRow),
+            // Filled from the table when it does not index every row (a set made before it).
+            QStringLiteral("insert into %1(%1) select 'rebuild' where (select count(*) from "
+                           "%1_docsize)<>(select count(*) from %2)")
+                .arg(name, table)};
+    }
+    QString containsFilter(const QString& name, const QString& rowAlias) const override {
+        const QString rowid =
+            rowAlias.isEmpty() ? QStringLiteral("rowid") : rowAlias + QStringLiteral(".rowid");
+        return QStringLiteral("%2 in (select rowid from %1 where %1 match ?)").arg(name, rowid);
+    }
+    QString containsMatch(const QString& text) const override {
+        // Trigrams match case-folded text: never fewer rows than the like beside them.
+        QStringList phrases;
+        QString run;
+        const auto take = [&] {
+            if (run.toUcs4().size() >= 3)
+                phrases << QLatin1Char('"') +
+                               QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+            run.clear();
+        };
+        for (const QChar c : text) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                take();
+            else
+                run += c;
+        }
+        take();
+        return phrases.join(QLatin1Char(' '));
+    }
+    QString containsCandidates(const QString& name, const QString& table,
+                               int limit) const override {
+        // The largest rowid stands for the row count: read from the end of the table's b-tree.
+        return QStringLiteral("select (select count(*) from (select rowid from %1 where %1 match "
+                              "? limit %3) T),(select max(rowid) from %2)")
+            .arg(name, table)
+            .arg(limit);
     }
     QString forUpdate() const override { return QString(); }
     QString lockRow(const QString& table, const QString& keyField) const override {
@@ -135,20 +195,23 @@ public:
     }
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
-        return QStringLiteral("%1 ILIKE %2").arg(e, p);
+        return QStringLiteral("%1 ilike %2 escape '\\'").arg(e, p);
     }
-    QString containsIndex(const QString& name, const QString& table,
-                          const QString& column) const override {
+    QStringList containsIndex(const QString& name, const QString& table,
+                              const QString& column) const override {
         // One statement that never fails: the block's own exception handler undoes a missing
         // extension or a refused CREATE EXTENSION without aborting the caller's transaction.
-        return QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
-                              "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
-                              "EXCEPTION WHEN OTHERS THEN NULL; END $$")
-            .arg(name, table, column);
+        return {QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
+                               "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
+                               "EXCEPTION WHEN OTHERS THEN NULL; END $$")
+                    .arg(name, table, column)};
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("select %2 from %1 where %2=? FOR UPDATE").arg(table, keyField);
+    }
+    QString consistentRead() const override {
+        return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     }
     QString identityColumnType() const override {
         return QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY");
@@ -162,13 +225,15 @@ public:
     }
     QString currentDateTimeDefault() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString createDatabase(const QString& name) const override {
-        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name);
+        return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+            .arg(sqlQuoteIdentifier(name));
     }
     QString dropDatabase(const QString& name) const override {
-        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name);
+        return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(sqlQuoteIdentifier(name));
     }
     QString renameDatabase(const QString& from, const QString& to) const override {
-        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(from, to);
+        return QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+            .arg(sqlQuoteIdentifier(from), sqlQuoteIdentifier(to));
     }
     QString databaseExists() const override {
         return QStringLiteral("select 1 from pg_database where datname=?");
@@ -177,10 +242,8 @@ public:
                             const QString& database) const override {
         // The login works on the account set as its owner would: the database, its schema and
         // every table and sequence there now or created later by the administrator.
-        const QString r = QLatin1Char('"') + role + QLatin1Char('"');
-        QString db = database;
-        db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        db = QLatin1Char('"') + db + QLatin1Char('"');
+        const QString r = sqlQuoteIdentifier(role);
+        const QString db = sqlQuoteIdentifier(database);
         return {
             QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(r, passwordLiteral),
             QStringLiteral("GRANT CONNECT, TEMPORARY, CREATE ON DATABASE %1 TO %2").arg(db, r),
@@ -194,7 +257,8 @@ public:
     }
     QStringList changeLoginPassword(const QString& role,
                                     const QString& passwordLiteral) const override {
-        return {QStringLiteral("ALTER ROLE \"%1\" PASSWORD %2").arg(role, passwordLiteral)};
+        return {QStringLiteral("ALTER ROLE %1 PASSWORD %2")
+                    .arg(sqlQuoteIdentifier(role), passwordLiteral)};
     }
     QString columnTypes() const override {
         return QStringLiteral(
@@ -254,6 +318,26 @@ QString Dialect::isNull(const QString& expr, const QString& fallback) const {
 
 QString Dialect::concat(const QStringList& parts) const {
     return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+}
+
+QString Dialect::likeValue(const QString& text, Match match) {
+    QString out;
+    out.reserve(text.size() + 4);
+    if (match != Match::Prefix)
+        out += QLatin1Char('%');
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    if (match != Match::Suffix)
+        out += QLatin1Char('%');
+    return out;
+}
+
+QString Dialect::like(const QString& expr, const QString& pattern) {
+    // A backslash in a literal is itself on both engines (the server's strings are standard).
+    return QStringLiteral("%1 like %2 escape '\\'").arg(expr, pattern);
 }
 
 QString Dialect::limit(const QString& selectSql, int n, int offset) const {

@@ -49,17 +49,53 @@ public:
     virtual QString toInteger(const QString& expr) const = 0;
     virtual QString substring(const QString& expr, int start, int length) const = 0;
     virtual QString length(const QString& expr) const = 0;
-    // Case-insensitive LIKE.
-    virtual QString likeNoCase(const QString& expr, const QString& pattern) const = 0;
-    // An index named name that serves "column like '%text%'" on table: a trigram index on the
-    // server, made together with its extension and skipped without an error where the server
-    // lacks it (the search then reads the table, as without the index); empty where the engine
-    // has no such index. Names are plain identifiers (checked by the caller).
-    virtual QString containsIndex(const QString& name, const QString& table,
-                                  const QString& column) const {
+    // Searches by text. A value to be found (typed, or a code) becomes a pattern by likeValue,
+    // which escapes its own %, _ and \ with \; like() and likeNoCase() write the one escape
+    // clause both engines take, so "50%" and "a\b" find just what they say. pattern is the
+    // placeholder "?" (the value bound) or a literal of the value made by sqlQuote.
+    enum class Match { Prefix, Contains, Suffix };
+    static QString likeValue(const QString& text, Match match);
+    // "expr like pattern escape '\'": letter case as each engine compares it.
+    static QString like(const QString& expr, const QString& pattern = QStringLiteral("?"));
+    // The same ignoring letter case.
+    virtual QString likeNoCase(const QString& expr,
+                               const QString& pattern = QStringLiteral("?")) const = 0;
+    // The statements that make an index named name serving "column like '%text%'" on table and
+    // fill it with the rows already there; each is safe to run again. On the server a trigram
+    // index, made together with its extension and skipped without an error where the server
+    // lacks it (the search then reads the table, as without the index); on the embedded engine
+    // a full-text table of the column's trigrams named name, kept in step with table by
+    // triggers. Names are plain identifiers (checked by the caller).
+    virtual QStringList containsIndex(const QString& name, const QString& table,
+                                      const QString& column) const {
         Q_UNUSED(name);
         Q_UNUSED(table);
         Q_UNUSED(column);
+        return {};
+    }
+    // Where a "like '%text%'" on an indexed column does not use the index by itself: a condition
+    // on the rows of the table (rowAlias: its alias, "" none) with one bound value, the value of
+    // containsMatch, that keeps the rows the index may find the text in (a superset of the like,
+    // which stays beside it). Empty where the like itself uses the index.
+    virtual QString containsFilter(const QString& name, const QString& rowAlias) const {
+        Q_UNUSED(name);
+        Q_UNUSED(rowAlias);
+        return QString();
+    }
+    // The bound value of containsFilter for the text of a like pattern: its runs of three
+    // characters or more between the wildcards and the escape character, all of which a row
+    // must contain; empty when there is no such run (the index then narrows nothing).
+    virtual QString containsMatch(const QString& text) const {
+        Q_UNUSED(text);
+        return QString();
+    }
+    // A query with the bound value of containsFilter giving how many rows the index keeps, read
+    // no further than limit, and about how many rows table has, so a caller sees whether
+    // narrowing by it pays.
+    virtual QString containsCandidates(const QString& name, const QString& table, int limit) const {
+        Q_UNUSED(name);
+        Q_UNUSED(table);
+        Q_UNUSED(limit);
         return QString();
     }
 
@@ -71,6 +107,9 @@ public:
     // the caller's transaction: a select ... FOR UPDATE on the server; on the embedded engine a
     // write that takes the database's write lock before anything is read.
     virtual QString lockRow(const QString& table, const QString& keyField) const = 0;
+    // Run first in a transaction whose reads must all see the database at one moment (a bill's
+    // header, lines and settlement lines); empty where every transaction already reads so.
+    virtual QString consistentRead() const { return QString(); }
 
     // Column types of the data dictionary.
     virtual QString identityColumnType() const = 0;
@@ -83,7 +122,8 @@ public:
     // Column default that stamps the server's current date-time (never the pinned test clock).
     virtual QString currentDateTimeDefault() const = 0;
 
-    // Database administration. name must be a plain identifier (checked by the caller).
+    // Database administration. name must be a plain identifier (checked by the caller); it is
+    // written quoted, so the database keeps its letter case as the connection asks for it.
     virtual QString createDatabase(const QString& name) const = 0;
     virtual QString dropDatabase(const QString& name) const = 0;
     // Empty for the embedded engine, whose databases are files.
@@ -92,8 +132,8 @@ public:
         Q_UNUSED(to);
         return QString();
     }
-    // A query with one bound value (the database name in lower case) that returns a row when
-    // that database exists; empty for the embedded engine.
+    // A query with one bound value (the database name, letter case as given) that returns a row
+    // when that database exists; empty for the embedded engine.
     virtual QString databaseExists() const { return QString(); }
     // Reclaims space: VACUUM on both engines.
     virtual QString compact() const { return QStringLiteral("VACUUM"); }

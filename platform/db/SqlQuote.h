@@ -5,8 +5,12 @@
 // The one quoting routine: a string literal in single quotes, embedded quotes doubled.
 QString sqlQuote(const QString& value);
 
-// True when text is a plain SQL identifier (letters, digits, underscore; not starting with a digit).
-// Table and column names are checked with it before they are written into SQL.
+// The one quoting routine for identifiers: in double quotes, embedded double quotes doubled. Both
+// engines keep the letter case of a quoted name (the server folds an unquoted one to lower case).
+QString sqlQuoteIdentifier(const QString& name);
+
+// True when text is a plain SQL identifier (letters, digits, underscore; not starting with a
+// digit). Table and column names are checked with it before they are written into SQL.
 bool isPlainIdentifier(const QString& text);
 // Throws DbError ("无效的表名或列名：" + text) unless text is a plain identifier.
 void requirePlainIdentifier(const QString& text);

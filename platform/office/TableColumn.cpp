@@ -33,6 +33,19 @@ bool isFloating(const QVariant& value) {
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
+TableColumn columnOf(const FieldDef& def, const TableColumn::Lookup& lookup) {
+    TableColumn column{def.name, def.displayLabel, kindOf(def), def.displayFormat};
+    if (def.kindFromValues) {
+        const std::optional<TableColumn::Known> known = lookup ? lookup(def.name) : std::nullopt;
+        column.kind = known ? known->kind : TableColumn::Text;
+        if (known && column.label.isEmpty())
+            column.label = known->name;
+    }
+    if (column.label.isEmpty())
+        column.label = def.name;
+    return column;
+}
+
 } // namespace
 
 QList<TableColumn> TableColumn::fromDataset(Dataset& dataSet, const Lookup& lookup) {
@@ -42,17 +55,27 @@ QList<TableColumn> TableColumn::fromDataset(Dataset& dataSet, const Lookup& look
         if (!dataSet.hasField(name))
             continue;
         const FieldDef* def = fields.field(name);
-        if (!def || !def->visible)
+        if (def && def->visible)
+            columns << columnOf(*def, lookup);
+    }
+    return columns;
+}
+
+QList<TableColumn> TableColumn::fromFields(Dataset& dataSet, const QList<Shown>& shown,
+                                           const Lookup& lookup) {
+    QList<TableColumn> columns;
+    DatasetFields& fields = DatasetFields::of(dataSet);
+    for (const Shown& s : shown) {
+        if (!dataSet.hasField(s.field))
             continue;
-        TableColumn column{def->name, def->displayLabel, kindOf(*def), def->displayFormat};
-        if (def->kindFromValues) {
-            const std::optional<Known> known = lookup ? lookup(def->name) : std::nullopt;
-            column.kind = known ? known->kind : Text;
-            if (known && column.label.isEmpty())
-                column.label = known->name;
-        }
-        if (column.label.isEmpty())
-            column.label = def->name;
+        const FieldDef* def = fields.field(s.field);
+        if (!def)
+            continue;
+        TableColumn column = columnOf(*def, lookup);
+        if (!s.label.isEmpty())
+            column.label = s.label;
+        if (!s.format.isEmpty())
+            column.format = s.format;
         columns << column;
     }
     return columns;

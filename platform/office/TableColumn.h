@@ -32,6 +32,16 @@ struct TableColumn {
     // the kind never depends on what the engine hands back. Declared fields the query lacks
     // get no column.
     static QList<TableColumn> fromDataset(Dataset& dataSet, const Lookup& lookup = {});
+    // The named fields in the given order, each under its label (the field's caption when the
+    // label is empty), with kinds and formats as fromDataset finds them, hidden or not. A field
+    // the dataset lacks gets no column.
+    struct Shown {
+        QString field;
+        QString label;
+        QString format; // empty: the field's own
+    };
+    static QList<TableColumn> fromFields(Dataset& dataSet, const QList<Shown>& shown,
+                                         const Lookup& lookup = {});
     // The value as it is shown in a list or a printed table: with the format when there is
     // one, else dates as "yyyy-mm-dd", date-times with seconds only for DateTimeSeconds, and
     // numbers in full without an exponent.

@@ -3,6 +3,7 @@
 #include "platform/core/DateFormats.h"
 #include "platform/db/Dataset.h"
 #include "platform/print/BarcodePainter.h"
+#include "platform/print/PdfTextLayer.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -424,4 +425,5 @@ void ReportDocument::savePdf(const QString& fileName) const {
     } catch (const LayoutError&) {
         throw LayoutError(QStringLiteral("无法写入文件%1").arg(fileName));
     }
+    PdfTextLayer::mendFile(fileName);
 }

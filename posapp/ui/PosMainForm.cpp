@@ -188,13 +188,37 @@ bool TFormPosMain::DenyFrontDeskRight(const QString& rightCode, const QString& c
 }
 
 void TFormPosMain::runFunction(int number) {
-    using Handler = void (TFormPosMain::*)();
-    static const Handler handlers[9] = {
-        &TFormPosMain::BitBtn0Click, &TFormPosMain::BitBtn1Click, &TFormPosMain::BitBtn2Click,
-        &TFormPosMain::BitBtn3Click, &TFormPosMain::BitBtn4Click, &TFormPosMain::BitBtn5Click,
-        &TFormPosMain::BitBtn6Click, &TFormPosMain::BitBtn7Click, &TFormPosMain::BitBtn8Click};
-    if (number >= 0 && number <= 8)
-        (this->*handlers[number])();
+    switch (number) {
+    case 0:
+        BitBtn0Click();
+        break;
+    case 1:
+        BitBtn1Click();
+        break;
+    case 2:
+        BitBtn2Click();
+        break;
+    case 3:
+        BitBtn3Click();
+        break;
+    case 4:
+        BitBtn4Click();
+        break;
+    case 5:
+        BitBtn5Click();
+        break;
+    case 6:
+        BitBtn6Click();
+        break;
+    case 7:
+        BitBtn7Click();
+        break;
+    case 8:
+        BitBtn8Click();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFormPosMain::BitBtn1Click() {

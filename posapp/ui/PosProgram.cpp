@@ -26,6 +26,7 @@ void RegisterPosForms() {
 
 int RunFrontDesk(QApplication& app) {
     OpenIniFiles();
+    ReportResetIniFiles();
     if (TFormDM::ApplyStartupTitle(QStringLiteral("前台")) != TFormDM::StartupOk)
         return 0;
     FormDM = new TFormDM(&app);

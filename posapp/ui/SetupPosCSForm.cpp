@@ -224,7 +224,8 @@ void TFormSetupPosCS::BitBtn1Click() {
     }
     if (IniDefault)
         PosSettings::write(*IniDefault, values);
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), kCaption, MB::OK);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), kCaption,
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormSetupPosCS::BitBtn_TestClick() {

@@ -116,7 +116,7 @@ bool AccountSetCreator::CreateTable() {
             for (const QString& sql : AccountSetSchema::fixedIndexes())
                 execGuarded(sql, nullptr);
             for (const QString& sql :
-                 AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect))
+                 AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect, &d))
                 execGuarded(sql, nullptr);
             for (const QString& sql : AccountSetSchema::extraColumnStatements(cmMax_))
                 execGuarded(sql, nullptr);
@@ -362,7 +362,7 @@ bool AccountSetCreator::createServerDatabase(const AccountSetEntry& entry,
     }
     const Dialect& dialect = target_.dialect();
     try {
-        const bool exists = target_.scalar(dialect.databaseExists(), {name.toLower()}).isValid();
+        const bool exists = target_.scalar(dialect.databaseExists(), {name}).isValid();
         if (exists) {
             if (!ask(QStringLiteral("数据库") + name +
                      QStringLiteral("已存在，您确信要重新创建吗?"))) {

@@ -3,8 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
-
-#include <QFile>
+#include "shell/business/IndexLines.h"
 
 namespace AccountSetSchema {
 
@@ -74,39 +73,19 @@ const QStringList& fixedIndexes() {
     return list;
 }
 
-QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect) {
-    QFile file(folder + QStringLiteral("/Indexes.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
+QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect,
+                              const DataDictionary* dictionary) {
     QStringList out;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QStringList columns =
-            parts.size() >= 2 ? parts.at(1).split(QLatin1Char(',')) : QStringList();
-        const bool contains =
-            parts.size() == 4 && parts.at(3) == QLatin1String("contains") && columns.size() == 1;
-        bool ok = (parts.size() == 2 && columns.size() == 1) ||
-                  ((parts.size() == 3 || contains) && isPlainIdentifier(parts.at(2)));
-        ok = ok && isPlainIdentifier(parts.at(0));
-        for (const QString& c : columns)
-            ok = ok && isPlainIdentifier(c);
-        if (!ok)
-            throw DbError(
-                QStringLiteral("索引文件%1：第%2行的索引无效").arg(file.fileName()).arg(i + 1));
-        const QString name = parts.size() >= 3 ? parts.at(2) : columns.first();
-        const QString index = QStringLiteral("INDEX_%1_%2").arg(parts.at(0), name);
-        if (contains) {
-            const QString sql = dialect.containsIndex(index, parts.at(0), columns.first());
-            if (!sql.isEmpty())
-                out << sql;
-            continue;
+    for (const IndexLine& index : ReadIndexLines(folder)) {
+        if (index.contains) {
+            // Its triggers would refuse every write of a table without the column.
+            const DictionaryTable* t = dictionary ? dictionary->table(index.table) : nullptr;
+            if (!dictionary || (t && t->column(index.columns.first())))
+                out << dialect.containsIndex(index.name, index.table, index.columns.first());
+        } else {
+            out << QStringLiteral("create index if not exists %1 on %2(%3)")
+                       .arg(index.name, index.table, index.columns.join(QLatin1Char(',')));
         }
-        out << QStringLiteral("create index if not exists %1 on %2(%3)")
-                   .arg(index, parts.at(0), columns.join(QLatin1Char(',')));
     }
     return out;
 }

@@ -27,9 +27,11 @@ const QStringList& fixedIndexes();
 // The dictionary's further indexes (folder/Indexes.txt) as statements that creation and the
 // upgrade both run. A line "TABLE COLUMN" gives "create index if not exists INDEX_<T>_<C> on T(C)";
 // "TABLE C1,C2,... NAME" an index of several columns named INDEX_<T>_<NAME>; "TABLE COLUMN NAME
-// contains" the dialect's index for searches by contained text (none where it has none).
-// Throws DbError for a line that is not made of plain identifiers; no file gives none.
-QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect);
+// contains" the dialect's index for searches by contained text, left out when dictionary is
+// given and lacks the column. Throws DbError for a line that is not made of plain identifiers;
+// no file gives none.
+QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect,
+                              const DataDictionary* dictionary = nullptr);
 // The 15 line tables that get CMFB and C1..Cn when [Public] CM_MAX is above 0, in order.
 const QStringList& extraColumnTables();
 // The statements that add the extra columns for CM_MAX = count (empty for 0).

@@ -1,8 +1,8 @@
 #include "shell/accountsets/DataDictionary.h"
 
-#include "platform/core/ProgramFolder.h"
 #include "platform/db/RowFile.h"
 #include "platform/db/SqlQuote.h"
+#include "shell/business/IndexLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,7 @@ bool DataDictionary::isKnownType(const QString& lx) {
 }
 
 QString DataDictionary::defaultFolder() {
-    return QDir(ProgramFolder::resourcesPath()).filePath(QStringLiteral("dictionary"));
+    return DictionaryFolder();
 }
 
 DictionaryTable DataDictionary::parseTable(const QString& text) {

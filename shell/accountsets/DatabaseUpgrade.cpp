@@ -847,7 +847,8 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
         for (const DictionaryColumn& c : t.columns)
             out << addColumnStatement(t.TableName, c, dialect);
     out << QStringLiteral("-- indexes");
-    out << AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect);
+    out << AccountSetSchema::dictionaryIndexes(DataDictionary::defaultFolder(), dialect,
+                                               &dictionary);
     out << QStringLiteral("-- the registry's dictionary") << QStringLiteral("[ZT]");
     // The registry is always an embedded file, whatever the account set's engine.
     const auto registryDialect = Dialect::create(Dialect::Embedded);

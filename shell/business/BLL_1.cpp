@@ -4,12 +4,15 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
+#include "shell/business/IndexLines.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,14 +57,15 @@ struct SearchCondition {
     }
 };
 
-// Alias + "." + column + " like ?" for each column, ORed, binding "%text%" each time.
+// Alias + "." + column + " like ?" for each column, ORed, binding the text's contains pattern
+// each time.
 SearchCondition likeTerms(const QStringList& columns, const QString& alias, const QString& text) {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     SearchCondition c;
     QStringList terms;
     for (const QString& column : columns) {
-        terms << prefix + column + QStringLiteral(" like ?");
-        c.binds << QString(QLatin1Char('%') + text + QLatin1Char('%'));
+        terms << Dialect::like(prefix + column);
+        c.binds << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     c.sql = terms.join(QStringLiteral(" or "));
     return c;
@@ -242,6 +246,78 @@ void CountPagedQuery(const QString& table, const QString& where, int pageSize, i
                   recordCount);
 }
 
+QString KeyedPageStatement(const Dialect& dialect, const QString& fields, const QString& from,
+                           const QString& where, const QStringList& keys, const QString& keyName,
+                           int pageSize, int pageNo, const PageStart& start, QVariantList& binds) {
+    const QString w = where.trimmed();
+    const QString& key = keys.first();
+    const QVariantList condition = binds;
+    QStringList conditions;
+    if (!w.isEmpty())
+        conditions << QLatin1Char('(') + w + QLatin1Char(')');
+    // Every key takes the bound: an engine joining on them reads each side from there.
+    const auto bound = [&](const QString& op, const QString& value, const QVariantList& values) {
+        for (const QString& k : keys) {
+            conditions << k + op + value;
+            binds << values;
+        }
+    };
+    // Prior and last pages are the rows nearest their end, read backwards and put in order.
+    bool backwards = false;
+    int rows = pageSize;
+    switch (start.kind) {
+    case PageStart::Number:
+        if (pageNo > 1) {
+            // A typed page number: the page starts after the key at its position.
+            bound(QStringLiteral(">"),
+                  QLatin1Char('(') +
+                      dialect.limit(QStringLiteral("select ") + key + QStringLiteral(" from ") +
+                                        from + whereOf(w) + QStringLiteral(" order by ") + key,
+                                    1, int(qint64(pageSize) * (pageNo - 1) - 1)) +
+                      QLatin1Char(')'),
+                  condition);
+        }
+        break;
+    case PageStart::At:
+        bound(QStringLiteral(">="), QStringLiteral("?"), {start.key});
+        break;
+    case PageStart::After:
+        bound(QStringLiteral(">"), QStringLiteral("?"), {start.key});
+        break;
+    case PageStart::Before:
+        bound(QStringLiteral("<"), QStringLiteral("?"), {start.key});
+        backwards = true;
+        break;
+    case PageStart::Last:
+        backwards = true;
+        rows = qMax(1, start.rows);
+        break;
+    }
+    QString sql = QStringLiteral("select ") + fields + QStringLiteral(" from ") + from;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    if (!backwards)
+        return dialect.limit(sql + QStringLiteral(" order by ") + key, rows);
+    return QStringLiteral("select * from (") +
+           dialect.limit(sql + QStringLiteral(" order by ") + key + QStringLiteral(" desc"), rows) +
+           QStringLiteral(") T order by ") + keyName;
+}
+
+void OpenPageAt(Dataset& query, const QString& table, const QString& keyField,
+                const QString& fields, const QString& where, int pageSize, int pageNo,
+                const PageStart& start, const QVariantList& binds) {
+    requirePlainIdentifier(table);
+    requirePlainIdentifier(keyField);
+    QVariantList all = binds;
+    const QString sql = KeyedPageStatement(query.connection()->dialect(), fields, table, where,
+                                           {keyField}, keyField, pageSize, pageNo, start, all);
+    query.open(sql, all);
+}
+
+QString PagedCountStatement(const QString& table, const QString& where) {
+    return pagedCountSql(table, where);
+}
+
 int PageSizeOf(const QString& windowSection, int cap) {
     int size =
         IniDefault ? IniDefault->readInteger(windowSection, QStringLiteral("PageSize"), 0) : 0;
@@ -360,8 +436,48 @@ QStringList ProductSearchFields(bool noAttr5) {
 
 namespace {
 
+// Narrowing by an index of contained text pays while it keeps few rows: more take longer to
+// fetch and sort than the rows read in code order until a page is full, which are the fewer the
+// more rows hold the text. They cost the same at about twice the square root of the table's
+// rows (2,800 of 2,000,000 products); a text held more often is read in code order.
+constexpr int kNarrowLimit = 3000;
+
+qint64 narrowingPays(qint64 rows) {
+    const auto atBreakEven = qint64(2 * std::sqrt(double(qMax<qint64>(rows, 0))));
+    return std::clamp<qint64>(atBreakEven, 100, kNarrowLimit);
+}
+
+// A contains term on one column of table, narrowed through the column's index of contained text
+// where the engine's like does not use it by itself (Dialect::containsFilter) and narrowing pays.
+// The like stays: the rows found are exactly its own.
+SearchCondition narrowedByIndex(SearchCondition term, const QString& table, const QString& column,
+                                const QString& alias, const QString& text) {
+    const QString index = ContainsIndexName(table, column);
+    if (index.isEmpty() || !FormDM)
+        return term;
+    Connection& db = dm().MainConnection;
+    if (!db.isOpen())
+        return term;
+    const Dialect& d = db.dialect();
+    const QString filter = d.containsFilter(index, alias);
+    const QString match = d.containsMatch(text);
+    if (filter.isEmpty() || match.isEmpty() || !db.tableExists(index))
+        return term;
+    try {
+        QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
+        if (!probe.next() ||
+            probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
+            return term;
+    } catch (const DbError&) {
+        return term; // an index the engine cannot read: the like alone
+    }
+    term.sql = QLatin1Char('(') + term.sql + QStringLiteral(" and ") + filter + QLatin1Char(')');
+    term.binds << match;
+    return term;
+}
+
 SearchCondition productCondition(const QString& caption, const QString& text, const QString& alias,
-                                 bool noAttr5) {
+                                 bool noAttr5, bool narrow = false) {
     if (text.isEmpty())
         return {};
     if (caption == QStringLiteral("全部")) {
@@ -379,32 +495,36 @@ SearchCondition productCondition(const QString& caption, const QString& text, co
         {QStringLiteral("名称"), QStringLiteral("MC")},
         {QStringLiteral("简拼"), QStringLiteral("JP")},
         {QStringLiteral("货位编号"), QStringLiteral("HWBH")}};
+    QString column;
     for (const auto& f : fixed)
         if (f.first == caption)
-            return likeTerms({f.second}, alias, text);
+            column = f.second;
     const QString* labels[5] = {&AttrLabel1, &AttrLabel2, &AttrLabel3, &AttrLabel4, &AttrLabel5};
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5 && column.isEmpty(); ++i)
         if (!labels[i]->isEmpty() && *labels[i] == caption)
-            return likeTerms({QStringLiteral("SX0%1").arg(i + 1)}, alias, text);
-    return {};
+            column = QStringLiteral("SX0%1").arg(i + 1);
+    if (column.isEmpty())
+        return {};
+    const SearchCondition term = likeTerms({column}, alias, text);
+    return narrow ? narrowedByIndex(term, QStringLiteral("BM_SP"), column, alias, text) : term;
 }
 
 } // namespace
 
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
-                      bool noAttr5) {
-    return productCondition(caption, text, alias, noAttr5).text();
+                      bool noAttr5, bool useIndex) {
+    return productCondition(caption, text, alias, noAttr5, useIndex).text();
 }
 
 void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode) {
-    const SearchCondition condition = productCondition(caption, text, QString(), mode != 0);
     if (mode == 1) {
         if (!query.isOpen())
             return;
         // The in-memory filter takes text; its literals are quoted alike.
-        query.setFilter(condition.text());
+        query.setFilter(productCondition(caption, text, QString(), true).text());
         return;
     }
+    const SearchCondition condition = productCondition(caption, text, QString(), mode != 0, true);
     // The condition is in the statement now: an earlier in-memory search no longer applies.
     query.setFilter(QString());
     QString sql = QStringLiteral("select * from BM_SP");
@@ -516,8 +636,11 @@ void GetNewCode(QString& code, const QString& filterValue, const QString& seed,
         binds << filterValue;
     } else if (kind == QLatin1String("ssbm") || kind == QLatin1String("bmbm") ||
                kind == QLatin1String("lb")) {
-        condition = QStringLiteral(" where %1 like ?").arg(kind.toUpper());
-        binds << filterValue + QLatin1Char('%');
+        condition = QStringLiteral(" where ") + Dialect::like(kind.toUpper());
+        // "%" (the root) numbers among every code.
+        binds << (filterValue == QLatin1String("%")
+                      ? filterValue
+                      : Dialect::likeValue(filterValue, Dialect::Match::Prefix));
     } else if (!kind.isEmpty()) {
         code.clear();
         return;

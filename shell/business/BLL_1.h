@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class Dataset;
+class Dialect;
 
 // The first shared business unit: the list mechanics of the master-data editors and pick-lists
 // (key-set paging, search filters, category trees over coded tables), the next free code, the
@@ -34,6 +35,39 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
 // The counts of the rows OpenPagedQuery pages, kept for paging on through them.
 void CountPagedQuery(const QString& table, const QString& where, int pageSize, int& pageCount,
                      int& recordCount, const QVariantList& binds = {});
+
+// Where the page a list reads starts: page pageNo counted from the first row (a page number the
+// user typed; a later page than the first reads its way there by an offset), at a key (the page
+// shown, read again), after or before a key (the next page from the last key of the page shown,
+// the prior page from its first key) or the last rows rows (the last page, its count known). Every
+// start but a typed later page is found by the key index alone, however far into the list.
+struct PageStart {
+    enum Kind { Number, At, After, Before, Last };
+    Kind kind = Number;
+    QString key;
+    int rows = 0;
+
+    static PageStart number() { return {}; }
+    static PageStart at(const QString& key) { return {At, key, 0}; }
+    static PageStart after(const QString& key) { return {After, key, 0}; }
+    static PageStart before(const QString& key) { return {Before, key, 0}; }
+    static PageStart last(int rows) { return {Last, QString(), rows}; }
+};
+// The statement of a page of pageSize rows (above 0) in key order: "select " + fields + " from "
+// + from (the fields hold the key), where its condition ("" none) with the values binds, keys the
+// key column as the statement names it ("S.BM"; it orders the rows) and the columns joined to it
+// ("K.SPBM"), which take the same bound, and keyName the key as the rows name it ("BM"). binds
+// comes back with every value the statement takes, in order.
+QString KeyedPageStatement(const Dialect& dialect, const QString& fields, const QString& from,
+                           const QString& where, const QStringList& keys, const QString& keyName,
+                           int pageSize, int pageNo, const PageStart& start, QVariantList& binds);
+// Opens the page of table ordered by keyField that start gives (pageNo: its number, for a
+// Number start) into query, as OpenPagedQuery without counting; fields must hold keyField.
+void OpenPageAt(Dataset& query, const QString& table, const QString& keyField,
+                const QString& fields, const QString& where, int pageSize, int pageNo,
+                const PageStart& start, const QVariantList& binds = {});
+// The count of the rows OpenPagedQuery and OpenPageAt page through.
+QString PagedCountStatement(const QString& table, const QString& where);
 
 // The page size of a list window: Default.ini [windowSection] PageSize (0 = no paging); with
 // the option ForcePage, 0 becomes cap (PageSize1..7 of the window kind) and more is cut to it.
@@ -65,8 +99,11 @@ QString PartnerFilter(const QString& caption, const QString& text, const QString
 void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType);
 // The search-field captions of the product lists (attribute captions of the login state).
 QStringList ProductSearchFields(bool noAttr5);
+// A search on one column with an index of contained text (Indexes.txt) is narrowed through
+// it, unless useIndex is false, where the engine needs that (the embedded engine; a text of
+// three characters or more) and the index keeps few rows; the rows found stay those of the like.
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
-                      bool noAttr5);
+                      bool noAttr5, bool useIndex = true);
 // Mode 1 filters the open query in place (a closed one stays closed); any other mode opens the
 // first 50 matching products. SX05 only takes part in mode 0.
 void OpenProductList(const QString& caption, const QString& text, Dataset& query, int mode);

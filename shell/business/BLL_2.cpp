@@ -214,17 +214,17 @@ double GetAdjustedPrice(const QString& deptCode, const QString& productCode,
     // The department and the departments below it in the tree whose codes carry its code, so
     // "1" never takes in a sibling "10".
     const QString sql =
-        QStringLiteral(
-            "with recursive D(BM) as (select CAST(? AS VARCHAR) union "
-            "select CAST(B.BM AS VARCHAR) from BM_BM B, D where B.FL=D.BM and B.BM like ?) "
-            "select M.%1 from TJD_ZB Z,TJD_MX M where Z.ID=M.ID and M.SPBM=? "
-            "and %2<=? and %3>=? and Z.SH='T' "
-            "and (Z.BMBM in (select BM from D) or Z.BMBM='%') order by Z.RQ desc")
+        QStringLiteral("with recursive D(BM) as (select CAST(? AS VARCHAR) union "
+                       "select CAST(B.BM AS VARCHAR) from BM_BM B, D where B.FL=D.BM and %4) "
+                       "select M.%1 from TJD_ZB Z,TJD_MX M where Z.ID=M.ID and M.SPBM=? "
+                       "and %2<=? and %3>=? and Z.SH='T' "
+                       "and (Z.BMBM in (select BM from D) or Z.BMBM='%') order by Z.RQ desc")
             .arg(priceField.toUpper(), d.dateText(QStringLiteral("Z.SSSJ1")),
-                 d.dateText(QStringLiteral("Z.SSSJ2")));
+                 d.dateText(QStringLiteral("Z.SSSJ2")), Dialect::like(QStringLiteral("B.BM")));
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    return routineFloat(limited(sql, 1),
-                        {deptCode, deptCode + QLatin1Char('%'), productCode, day, day});
+    return routineFloat(
+        limited(sql, 1),
+        {deptCode, Dialect::likeValue(deptCode, Dialect::Match::Prefix), productCode, day, day});
 }
 
 double GetDeptPrice(const QString& deptCode, const QString& productCode,

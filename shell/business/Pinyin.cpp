@@ -84,8 +84,8 @@ bool regenerate(Dataset& query, const QString& targetField,
     if (prompt.message(nullptr, QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("提示"),
                        MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return false;
-    query.disableControls();
     try {
+        const ControlsDisabled walk(query);
         for (int recNo = query.recordCount(); recNo >= 1; --recNo) {
             query.setRecNo(recNo);
             query.edit();
@@ -102,7 +102,6 @@ bool regenerate(Dataset& query, const QString& targetField,
             throw;
         }
     } catch (const std::exception& e) {
-        query.enableControls();
         const QString reason = dynamic_cast<const DbError*>(&e)
                                    ? static_cast<const DbError&>(e).text()
                                    : QString::fromLocal8Bit(e.what());
@@ -110,7 +109,6 @@ bool regenerate(Dataset& query, const QString& targetField,
                        QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
         return false;
     }
-    query.enableControls();
     prompt.message(nullptr, QStringLiteral("生成简拼成功！"), QStringLiteral("提示："), MB::OK);
     return true;
 }

@@ -42,9 +42,9 @@ QList<QueryCondition::Item> QueryCondition::itemsForFields(Connection& conn, Dat
         const QString caption = fields.caption(name);
         if (caption == QStringLiteral("单位"))
             continue;
-        rows.open(QStringLiteral("select * from GG_CXXM where BB='PUBLIC' and XM like ? "
-                                 "order by XH"),
-                  {QLatin1Char('%') + caption + QLatin1Char('%')});
+        rows.open(QStringLiteral("select * from GG_CXXM where BB='PUBLIC' and ") +
+                      Dialect::like(QStringLiteral("XM")) + QStringLiteral(" order by XH"),
+                  {Dialect::likeValue(caption, Dialect::Match::Contains)});
         if (rows.isEmpty())
             continue;
         Item item = itemOf(rows);
@@ -103,7 +103,7 @@ QueryCondition::Condition QueryCondition::lookupCondition(const Item& item, cons
     const QString value = shown.trimmed();
     if (item.LX == QStringLiteral("Lookup4"))
         return {item.XM, QStringLiteral("属于"), value,
-                item.ZD + QStringLiteral(" like ") + sqlQuote(code + QLatin1Char('%'))};
+                Dialect::like(item.ZD, sqlQuote(Dialect::likeValue(code, Dialect::Match::Prefix)))};
     if (item.LX == QStringLiteral("Lookup3"))
         return {item.XM, QStringLiteral("="), value,
                 item.ZD + QStringLiteral(" = ") + sqlQuote(value)};
@@ -129,8 +129,7 @@ QueryCondition::numberCondition(const Item& item, const QString& op, const QStri
 
 QueryCondition::Condition QueryCondition::textCondition(const Item& item, const QString& text) {
     return {item.XM, QStringLiteral("包含"), text,
-            item.ZD + QStringLiteral(" like ") +
-                sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'))};
+            Dialect::like(item.ZD, sqlQuote(Dialect::likeValue(text, Dialect::Match::Contains)))};
 }
 
 QList<QueryCondition::Condition> QueryCondition::dateConditions(Connection& conn, const Item& item,

@@ -17,8 +17,8 @@ int ReminderCounts::dayCount(const QString& text) {
 QString ReminderCounts::deptCondition(const QString& deptCode, QVariantList& binds) {
     if (deptCode == QLatin1String("%"))
         return TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("and"));
-    binds << QVariant(deptCode + QLatin1Char('%'));
-    return QStringLiteral(" and BMBM like ?");
+    binds << Dialect::likeValue(deptCode, Dialect::Match::Prefix);
+    return QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
 }
 
 int ReminderCounts::dueCount(const QString& deptCode, int days, const QString& dueCondition) const {
@@ -47,12 +47,13 @@ int ReminderCounts::birthdays(int days) const {
     const QString lunar = SolarToLunar(day);
     const QString solar = day.toString(QStringLiteral("MM-dd"));
     // Outside the lunar calendar's range only the Gregorian form can match.
-    const QString lunarPattern =
-        lunar.size() == 8 ? QLatin1Char('%') + lunar.right(4) : QStringLiteral("-");
+    const QString lunarPattern = lunar.size() == 8
+                                     ? Dialect::likeValue(lunar.right(4), Dialect::Match::Suffix)
+                                     : QStringLiteral("-");
     return conn_
-        .scalar(QStringLiteral("select count(*) from BM_WLDW where DWLX=3 and "
-                               "(SR like ? or SR like ?)"),
-                {lunarPattern, QLatin1Char('%') + solar})
+        .scalar(QStringLiteral("select count(*) from BM_WLDW where DWLX=3 and (%1 or %1)")
+                    .arg(Dialect::like(QStringLiteral("SR"))),
+                {lunarPattern, Dialect::likeValue(solar, Dialect::Match::Suffix)})
         .toInt();
 }
 

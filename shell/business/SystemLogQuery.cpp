@@ -14,9 +14,9 @@ QStringList filterFields() {
 QString rowFilter(const QString& field, const QString& text) {
     if (text.isEmpty())
         return QString();
-    const QString prefix = sqlQuote(text + QLatin1Char('%'));
-    const QString anywhere = sqlQuote(QLatin1Char('%') + text + QLatin1Char('%'));
-    const QString code = QStringLiteral("BM like ") + prefix;
+    const QString prefix = sqlQuote(Dialect::likeValue(text, Dialect::Match::Prefix));
+    const QString anywhere = sqlQuote(Dialect::likeValue(text, Dialect::Match::Contains));
+    const QString code = Dialect::like(QStringLiteral("BM"), prefix);
     const struct {
         const char* choice;
         const char* column;
@@ -28,7 +28,7 @@ QString rowFilter(const QString& field, const QString& text) {
         return code;
     QStringList any{code};
     for (const auto& c : columns) {
-        const QString condition = QLatin1String(c.column) + QStringLiteral(" like ") + anywhere;
+        const QString condition = Dialect::like(QLatin1String(c.column), anywhere);
         if (field == QString::fromUtf8(c.choice))
             return condition;
         any << condition;

@@ -57,23 +57,15 @@ QString todaysPrefix() {
 
 const QString kSerialWhere = QStringLiteral(" where YGBM=? and DJLX=? and RQ=?");
 
-// Starts the operator's serial row of the kind for today, dropping those of earlier days.
-void resetSerialRow(Connection& c, const QString& kind) {
-    c.exec(QStringLiteral("delete from GG_LSH where YGBM=? and DJLX=?"), {UserCode, kind});
-    c.exec(QStringLiteral("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?,?,?,0)"),
-           {UserCode, kind, today()});
-}
-
 } // namespace
 
 QString TFormDM::NextBillNo(const QString& kind) {
-    Connection& c = mainConnection();
+    // Only read: the row is the save's to start, inside its transaction and under its lock.
     const QString prefix = todaysPrefix();
-    const int serial =
-        c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere, {UserCode, kind, today()})
-            .toInt();
-    if (serial == 0)
-        resetSerialRow(c, kind);
+    const int serial = mainConnection()
+                           .scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere,
+                                   {UserCode, kind, today()})
+                           .toInt();
     return prefix + serialText(serial + 1);
 }
 
@@ -82,11 +74,15 @@ QString TFormDM::SaveBillNo(const QString& kind, const QString& billNo, Connecti
     Connection& c = conn ? *conn : mainConnection();
     TransactionScope scope(c); // joins the caller's saving transaction
     const QVariantList key = {UserCode, kind, today()};
-    // Writing the row first takes its lock: a second workstation waits here until the first
-    // has committed or rolled back its bill.
-    const int touched = c.run(QStringLiteral("update GG_LSH set LSH=LSH") + kSerialWhere, key);
-    if (touched <= 0)
-        resetSerialRow(c, kind);
+    // Today's row made when missing (the earlier days' rows of the kind go with it); two
+    // workstations making it at once both go on, the second waiting for the first's row (the
+    // server) or the write lock (the embedded engine). Then the row is locked: a second
+    // workstation waits here until the first has committed or rolled back its bill.
+    const int created = c.run(QStringLiteral("insert into GG_LSH(YGBM,DJLX,RQ,LSH) "
+                                             "values(?,?,?,0) on conflict do nothing"),
+                              key);
+    if (created > 0)
+        c.run(QStringLiteral("delete from GG_LSH where YGBM=? and DJLX=? and RQ<?"), key);
     const int stored =
         c.scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere + c.dialect().forUpdate(),
                  key)
@@ -172,9 +168,11 @@ QString TFormDM::SeekBill(const QString& kind, const QString& currentID, const Q
 void TFormDM::SetSummaryFromBillName(const QString& shortName, Dataset& dataSet,
                                      const QString& extra) {
     Connection& c = mainConnection();
-    const QVariant fullName = c.scalar(
-        c.dialect().limit(QStringLiteral("select FullName from GG_PZ where ShortName like ?"), 1),
-        {shortName + QLatin1Char('%')});
+    const QVariant fullName =
+        c.scalar(c.dialect().limit(QStringLiteral("select FullName from GG_PZ where ") +
+                                       Dialect::like(QStringLiteral("ShortName")),
+                                   1),
+                 {Dialect::likeValue(shortName, Dialect::Match::Prefix)});
     if (!fullName.isValid())
         return;
     QString summary = fullName.toString().remove(QStringLiteral("单"));

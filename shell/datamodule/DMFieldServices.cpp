@@ -12,8 +12,9 @@
 
 namespace {
 
+// A typed value refused: a warning, as every input check of the system gives.
 void notice(const QString& text) {
-    Prompt::instance().message(nullptr, text, QStringLiteral("提示"), MB::OK);
+    Prompt::instance().message(nullptr, text, QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
 }
 
 QString captionOf(Dataset& dataSet, const QString& field, const QString& caption) {

@@ -47,6 +47,20 @@ void OpenIniFiles() {
     IniPrintFormat = new IniFile(ProgramFolder::file(QStringLiteral("PrintFormat.ini")));
 }
 
+void ReportResetIniFiles() {
+    for (IniFile* ini : {IniDefault, IniPrintFormat}) {
+        if (!ini || !ini->setAside())
+            continue;
+        ini->clearSetAside();
+        const QString name = QFileInfo(ini->fileName()).fileName();
+        Prompt::instance().message(nullptr,
+                                   QStringLiteral("设置文件[%1]已损坏，已恢复为默认设置，"
+                                                  "原文件保存为%2。")
+                                       .arg(name, QFileInfo(ini->setAsideName()).fileName()),
+                                   QStringLiteral("提示"), MB::OK | MB::ICONWARNING);
+    }
+}
+
 void CloseIniFiles() {
     delete IniDefault;
     IniDefault = nullptr;

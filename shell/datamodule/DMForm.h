@@ -189,12 +189,14 @@ public:
     // Bill number: yymmdd of ServerDate, UserID (or the last four characters of UserCode),
     // StationCode and the day's serial of GG_LSH; serials above 9999 continue as a letter and
     // three digits (10000 -> "A000", 35999 -> "Z999").
-    // The number proposed for a new bill of kind; nothing is reserved.
+    // The number proposed for a new bill of kind: read only, nothing is written or reserved.
     static QString NextBillNo(const QString& kind);
     // Takes the number of a new bill inside the caller's saving transaction, before its header
-    // is written: the operator's serial row is locked, a number already used is replaced by the
-    // next free one, and the serial recorded. Returns the number to save under; a rolled-back
-    // save takes nothing. conn is the data module's account-set connection unless given.
+    // is written: the operator's serial row of today is made when missing (insert-if-missing,
+    // dropping the kind's rows of earlier days) and locked, a number already used is replaced by
+    // the next free one, and the serial recorded. Returns the number to save under; a
+    // rolled-back save takes nothing. conn is the data module's account-set connection unless
+    // given.
     static QString SaveBillNo(const QString& kind, const QString& billNo,
                               Connection* conn = nullptr);
     // The number of the prior ("prior") or next ("next") visible bill of kind from currentID.
@@ -494,6 +496,9 @@ inline bool& VoucherEarnsPoints = TFormDM::options.VoucherEarnsPoints;
 // Opens Default.ini and PrintFormat.ini in the program folder (step 3 of start-up).
 void OpenIniFiles();
 void CloseIniFiles();
+// Tells the user, once, of each settings file OpenIniFiles found damaged: it was kept beside
+// as name.bad and its settings start from their defaults. The start-up calls it.
+void ReportResetIniFiles();
 
 // Binds the USB port library; true when it cannot be loaded.
 bool LoadPortApi();

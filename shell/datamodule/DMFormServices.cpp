@@ -7,9 +7,11 @@ void TFormDM::OpenHotKeys(const QString& range, Dataset& query) {
     // Ranges are comma-terminated bill names ("DHD,XDD,"): the name followed by its comma.
     query.close();
     query.setSql(QStringLiteral("select XH,MOD_VALUE,KEY_VALUE from GG_KEY_HOT where KEY_VALUE is "
-                                "not null and RANGE like ? order by MOD_VALUE,KEY_VALUE"));
+                                "not null and ") +
+                 Dialect::like(QStringLiteral("RANGE")) +
+                 QStringLiteral(" order by MOD_VALUE,KEY_VALUE"));
     query.clearParams();
-    query.addParam(QLatin1Char('%') + range + QStringLiteral(",%"));
+    query.addParam(Dialect::likeValue(range + QLatin1Char(','), Dialect::Match::Contains));
     query.open();
 }
 

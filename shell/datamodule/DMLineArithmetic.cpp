@@ -121,7 +121,7 @@ double roundChecked(int decimals, const QString& caption, double value, bool sho
     if (showMessage)
         Prompt::instance().message(nullptr,
                                    QStringLiteral("[%1]的值[%2]超出允许范围！").arg(caption, text),
-                                   QStringLiteral("提示"), MB::OK);
+                                   QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
     return 0;
 }
 

@@ -22,7 +22,7 @@ Connection& accountSet() {
 void indentNames(Dataset& q) {
     if (!q.hasField(QStringLiteral("CC")))
         return;
-    q.disableControls();
+    const ControlsDisabled walk(q);
     for (q.first(); !q.eof(); q.next()) {
         const int level = q.asInteger(QStringLiteral("CC"));
         if (level <= 0)
@@ -31,7 +31,6 @@ void indentNames(Dataset& q) {
                    QString(4 * level, QLatin1Char(' ')) + q.asString(QStringLiteral("MC")));
         q.post();
     }
-    q.enableControls();
 }
 
 // The "all" row: BM "%" (no restriction for the callers' like conditions), sorted first.
@@ -77,11 +76,11 @@ void TFormDM::OpenEmployeeList(Dataset& query, const QString& deptCode, const QS
     // A child department's code begins with its parent's code.
     const bool limited = LimitStaffToDept && !deptCode.isEmpty() && deptCode != QLatin1String("%");
     if (limited)
-        sql += QStringLiteral(" and BMBM like ?");
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("BMBM"));
     sql += QStringLiteral(" order by BMBM,BM");
     query.setSql(sql);
     if (limited)
-        query.addParam(deptCode + QLatin1Char('%'));
+        query.addParam(Dialect::likeValue(deptCode, Dialect::Match::Prefix));
     query.open();
     if (mode == QLatin1String("ALL"))
         appendAllRow(query);

@@ -141,8 +141,11 @@ QString TFormDM::FindAccountCode(const QString& roleName) {
     if (exact.isValid())
         return exact.toString();
     const QVariant suffix =
-        c.scalar(c.dialect().limit(sql + QStringLiteral(" like ? order by ID"), 1),
-                 {QLatin1Char('%') + roleName});
+        c.scalar(c.dialect().limit(QStringLiteral("select KMBM from GG_KM where ") +
+                                       Dialect::like(QStringLiteral("KMMC")) +
+                                       QStringLiteral(" order by ID"),
+                                   1),
+                 {Dialect::likeValue(roleName, Dialect::Match::Suffix)});
     return suffix.isValid() ? suffix.toString() : QString();
 }
 

@@ -304,18 +304,18 @@ void TFormDM::PrintReceipt(const Dataset& Header, Dataset& Detail, const IniFile
         out.flush();
         writeBlankLines(out, Layout.readInteger(pub, QStringLiteral("KH_BT"), 0) + 1);
         writeLines(out, Layout, QStringLiteral("Title"), QStringLiteral("T"), Header, Detail);
-        Detail.disableControls();
-        try {
-            for (Detail.first(); !Detail.eof(); Detail.next())
-                writeLines(out, Layout, QStringLiteral("Data"), QStringLiteral("D"), Header,
-                           Detail);
-        } catch (...) {
+        {
+            const ControlsDisabled walk(Detail);
+            try {
+                for (Detail.first(); !Detail.eof(); Detail.next())
+                    writeLines(out, Layout, QStringLiteral("Data"), QStringLiteral("D"), Header,
+                               Detail);
+            } catch (...) {
+                Detail.first();
+                throw;
+            }
             Detail.first();
-            Detail.enableControls();
-            throw;
         }
-        Detail.first();
-        Detail.enableControls();
         writeLines(out, Layout, QStringLiteral("Footer"), QStringLiteral("F"), Header, Detail);
         writeBlankLines(out, Layout.readInteger(pub, QStringLiteral("KH_BW"), 0) + 1);
         if (Layout.readBool(pub, QStringLiteral("QZ_Auto"), false)) {

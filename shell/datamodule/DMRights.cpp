@@ -4,6 +4,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -69,17 +70,27 @@ const QList<TFormDM::RightCode>& TFormDM::PosFunctionCodes() {
 
 QList<TFormDM::RightCode> TFormDM::BillRightKinds() {
     QList<RightCode> out;
+    auto listed = [&out](const QString& code) {
+        return std::any_of(out.begin(), out.end(),
+                           [&](const RightCode& k) { return k.code == code; });
+    };
     QSqlQuery q = Instance().MainConnection.exec(
         QStringLiteral("select TableName,BillName from GG_TB_ZB order by ID"));
     while (q.next()) {
         const QString bill = q.value(1).toString();
-        if (!bill.isEmpty())
-            out.push_back({q.value(0).toString().left(3), bill});
+        // The kind is the table name before its "_ZB": the opening-stock bill "QCKCD_ZB" is
+        // checked as "QCKCD", not "QCK".
+        const QString code = q.value(0).toString().section(QLatin1Char('_'), 0, 0);
+        if (!bill.isEmpty() && !listed(code))
+            out.push_back({code, bill});
     }
-    out.push_back({QStringLiteral("QCKCD"), QStringLiteral("期初库存单")});
-    out.push_back({QStringLiteral("QCWLD"), QStringLiteral("期初往来单")});
-    out.push_back({QStringLiteral("QCKMD"), QStringLiteral("期初科目单")});
-    out.push_back({QStringLiteral("JZPZ"), QStringLiteral("记帐凭证(单)")});
+    const RightCode fixed[] = {{QStringLiteral("QCKCD"), QStringLiteral("期初库存单")},
+                               {QStringLiteral("QCWLD"), QStringLiteral("期初往来单")},
+                               {QStringLiteral("QCKMD"), QStringLiteral("期初科目单")},
+                               {QStringLiteral("JZPZ"), QStringLiteral("记帐凭证(单)")}};
+    for (const RightCode& k : fixed)
+        if (!listed(k.code))
+            out.push_back(k);
     return out;
 }
 

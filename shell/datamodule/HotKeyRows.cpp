@@ -46,11 +46,11 @@ void openCommands(Dataset& rows, Dataset& keyNames, const QString& range) {
     rows.onFieldChange = nullptr;
     QString sql = QStringLiteral("select * from GG_KEY_HOT");
     if (range != QLatin1String("%"))
-        sql += QStringLiteral(" where RANGE like ?");
+        sql += QStringLiteral(" where ") + Dialect::like(QStringLiteral("RANGE"));
     sql += QStringLiteral(" order by XH");
     rows.setSql(sql);
     if (range != QLatin1String("%"))
-        rows.addParam(QLatin1Char('%') + range + QStringLiteral(",%"));
+        rows.addParam(Dialect::likeValue(range + QLatin1Char(','), Dialect::Match::Contains));
     rows.setUpdateTable(QStringLiteral("GG_KEY_HOT"));
     rows.setKeyFields({QStringLiteral("XH")});
     rows.open();

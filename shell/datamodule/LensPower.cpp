@@ -9,8 +9,6 @@ namespace LensPower {
 
 QString withSign(QChar sign, double magnitude) {
     const double rounded = DecimalRounding::roundHalfAway(std::fabs(magnitude), 2);
-    if (rounded == 0)
-        return QStringLiteral("+0.00");
     return QString(sign == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('+')) +
            QString::number(rounded, 'f', 2);
 }

@@ -192,8 +192,9 @@ QList<SystemOptions::PartnerMatch> SystemOptions::FindPartners(Connection& conn,
     if (text.isEmpty())
         return out;
     Dataset q(&conn);
-    q.open(QStringLiteral("select BM, MC from BM_WLDW where BM=? or JP like ? order by BM"),
-           {text, QStringLiteral("%") + text + QStringLiteral("%")});
+    q.open(QStringLiteral("select BM, MC from BM_WLDW where BM=? or %1 order by BM")
+               .arg(Dialect::like(QStringLiteral("JP"))),
+           {text, Dialect::likeValue(text, Dialect::Match::Contains)});
     for (q.first(); !q.eof(); q.next())
         out << PartnerMatch{q.asString(QStringLiteral("BM")), q.asString(QStringLiteral("MC"))};
     return out;

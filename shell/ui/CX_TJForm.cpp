@@ -413,8 +413,8 @@ void TFormCX_TJ::lookupCode(bool partner, bool fromPicker) {
                           : QStringLiteral("select * from BM_SP where BM=?");
     QVariantList binds{text};
     if (!fromPicker) {
-        sql += QStringLiteral(" or JP like ?");
-        binds << QString(QLatin1Char('%') + text + QLatin1Char('%'));
+        sql += QStringLiteral(" or ") + Dialect::like(QStringLiteral("JP"));
+        binds << Dialect::likeValue(text, Dialect::Match::Contains);
     }
     Dataset rows(&FormDM->MainConnection);
     rows.open(sql, binds);

@@ -1,6 +1,8 @@
 #include "shell/ui/CheckErrorForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ReportPreview.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/ProductCheck.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/ToolButtons.h"
@@ -43,8 +45,8 @@ void TFormCheckError::tbJCClick() {
     if (!FormDM)
         return;
     Memo1->clear();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         ProductCheck check(FormDM->MainConnection);
         const QString text = check.run([this](int step, int count) {
             if (step == 0) {
@@ -56,11 +58,9 @@ void TFormCheckError::tbJCClick() {
         });
         Memo1->setPlainText(text);
     } catch (const std::exception& e) {
-        QGuiApplication::restoreOverrideCursor();
         Prompt::instance().warn(QString::fromUtf8(e.what()));
         return;
     }
-    QGuiApplication::restoreOverrideCursor();
     Prompt::instance().message(this, QStringLiteral("检测完成！"), QStringLiteral("提示："),
                                MB::OK | MB::ICONINFORMATION);
 }
@@ -69,12 +69,14 @@ void TFormCheckError::tbPrintClick() {
     QPrinter printer;
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     dialog.setWindowTitle(windowTitle());
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
         return;
     QTextDocument doc;
     doc.setPlainText(Memo1->toPlainText());
     doc.print(&printer);
+    MendPrintedPdf(printer);
 }
 
 void TFormCheckError::tbExitClick() {

@@ -5,6 +5,10 @@
 #include "platform/office/TCovExcel.h"
 #include "platform/office/TablePrint.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
+#include "platform/ui/qt/WaitCursor.h"
+#include "shell/datamodule/GridLayoutRows.h"
 #include "shell/ui/DMFormWindows.h"
 
 #include <QApplication>
@@ -15,21 +19,9 @@
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QUrl>
+#include <functional>
 
 namespace {
-
-// Restores the cursor and the dataset's controls however the export ends.
-struct BusyScope {
-    explicit BusyScope(Dataset& dataSet) : dataSet_(dataSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        dataSet_.disableControls();
-    }
-    ~BusyScope() {
-        dataSet_.enableControls();
-        QApplication::restoreOverrideCursor();
-    }
-    Dataset& dataSet_;
-};
 
 TableColumn::Kind kindOfType(const QString& lx) {
     const QString type = lx.toLower();
@@ -84,6 +76,58 @@ TableColumn::Lookup dictionaryLookup(Dataset& dataSet) {
     };
 }
 
+// An operator without the cost right never gets the cost and margin columns on paper or in a
+// workbook, whatever a window's layout shows.
+QList<TableColumn> withoutHiddenCost(QList<TableColumn> columns) {
+    if (HideCost)
+        columns.removeIf([](const TableColumn& c) {
+            return GridLayoutRows::listed(c.field, GridLayoutRows::costColumns());
+        });
+    return columns;
+}
+
+// The columns a grid shows, in its order and under its titles (a two-level title by its own
+// part below the group).
+QList<TableColumn> gridColumns(DBGrid& grid, Dataset& dataSet) {
+    QList<TableColumn::Shown> shown;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        const DBGridColumn& c = grid.column(i);
+        if (!c.visible || c.fieldName.isEmpty())
+            continue;
+        shown.append({c.fieldName, c.title.section(QLatin1Char('|'), -1), c.displayFormat});
+    }
+    return TableColumn::fromFields(dataSet, shown, dictionaryLookup(dataSet));
+}
+
+// Asks for the workbook and writes the columns made once the dataset is open.
+void exportColumns(Dataset& dataSet, const std::function<QList<TableColumn>()>& columnsOf,
+                   const QString& title, const QString& fontName, int fontSize) {
+    QString fileName = Prompt::instance().saveFileName(nullptr, QStringLiteral("另存为"), title,
+                                                       QStringLiteral("Excel 文件 (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
+
+    QApplication::processEvents();
+    {
+        const WaitCursor wait;
+        const ControlsDisabled walk(dataSet);
+        if (!dataSet.isOpen())
+            dataSet.open();
+        TCovExcel excel;
+        excel.FileName = fileName;
+        excel.DataSet = &dataSet;
+        excel.Title = title;
+        excel.Columns = withoutHiddenCost(columnsOf());
+        QFont font(fontName);
+        font.setPointSize(fontSize > 0 ? fontSize : 18);
+        excel.setTitleFont(font);
+        excel.Export();
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
 // The table-print component keeps its styles between calls, as one per data module.
 TablePrint& publicTablePrint() {
     static TablePrint table;
@@ -94,29 +138,20 @@ TablePrint& publicTablePrint() {
 
 void DMWindows::ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName,
                               int fontSize) {
-    QString fileName = Prompt::instance().saveFileName(nullptr, QStringLiteral("另存为"), title,
-                                                       QStringLiteral("Excel files (*.xlsx)"));
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".xlsx");
+    exportColumns(
+        dataSet,
+        [&dataSet] { return TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet)); }, title,
+        fontName, fontSize);
+}
 
-    QApplication::processEvents();
-    {
-        BusyScope busy(dataSet);
-        if (!dataSet.isOpen())
-            dataSet.open();
-        TCovExcel excel;
-        excel.FileName = fileName;
-        excel.DataSet = &dataSet;
-        excel.Title = title;
-        excel.Columns = TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet));
-        QFont font(fontName);
-        font.setPointSize(fontSize > 0 ? fontSize : 18);
-        excel.setTitleFont(font);
-        excel.Export();
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+void DMWindows::ExportToExcel(DBGrid* grid, const QString& title, const QString& fontName,
+                              int fontSize) {
+    Dataset* dataSet = grid ? grid->dataset() : nullptr;
+    if (!dataSet)
+        return;
+    exportColumns(
+        *dataSet, [grid, dataSet] { return gridColumns(*grid, *dataSet); }, title, fontName,
+        fontSize);
 }
 
 void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeader,
@@ -132,7 +167,7 @@ void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeade
     table.pageFooter = pageFooter.isEmpty() ? QStringLiteral("第[PAGE#]页")
                                             : pageFooter + QStringLiteral("    第[PAGE#]页");
     table.dataSet = &dataSet;
-    table.columns = TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet));
+    table.columns = withoutHiddenCost(TableColumn::fromDataset(dataSet, dictionaryLookup(dataSet)));
     table.pageSize = TablePrint::paperSizeOf(paperSize);
     table.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 
@@ -143,7 +178,10 @@ void DMWindows::PrintDataSetTable(const QString& title, const QString& pageHeade
     QPrintPreviewDialog preview(&printer);
     preview.setWindowTitle(title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&table](QPrinter* target) { table.print(*target); });
+                     [&table](QPrinter* target) {
+                         table.print(*target);
+                         MendPrintedPdf(*target);
+                     });
     Prompt::instance().runModal(&preview);
     table.dataSet = nullptr;
     if (dataSet.isOpen())

@@ -109,6 +109,7 @@ bool PrintBillReport(QWidget* owner, const ReportLayout& layout, const ReportDat
         BillPrinterSetup(printer);
     try {
         document.print(printer, true);
+        MendPrintedPdf(printer);
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
         return false;

@@ -219,7 +219,8 @@ void DMWindows::EnterToTab(QWidget* form, QWidget* activeControl, int& key, int 
         key = 0;
         return;
     }
-    if (!activeControl || key != 13 || tagOf(activeControl) == 8 || insideGrid(activeControl, form))
+    if (!activeControl || key != 13 || tagOf(activeControl) == ControlTag::KeepsEnter ||
+        insideGrid(activeControl, form))
         return;
     if (QWidget* next = nextControl(form, activeControl))
         next->setFocus(Qt::TabFocusReason);

@@ -14,6 +14,18 @@ class QMdiSubWindow;
 class QTabBar;
 class QWidget;
 
+// Markers the controls of a window carry in their "Tag" property for these routines.
+namespace ControlTag {
+enum : int {
+    // SetEditorsEnabled(form, !audited, Lockable) locks the control while a bill is audited.
+    Lockable = 5,
+    // EnterToTab leaves Enter to the control (a barcode box, a button); locked like the above.
+    KeepsEnter = 8,
+    // A bill's header editor, locked while the bill is audited.
+    HeaderEditor = 9,
+};
+} // namespace ControlTag
+
 // The window services of the data module: placing windows and their tabs, keyboard moves, grid
 // layouts and columns, Excel export and table print, the hot-key dialog and the period and
 // value choosers of report windows. Their data halves stay with TFormDM.
@@ -63,9 +75,13 @@ bool InputQuery(const QString& caption, const QString& prompt, int mode, QString
 
 // ---- Excel export and table print (DMFormOffice.cpp) --------------------------------------
 // Asks for the workbook's name ("另存为", proposed Title), writes the dataset's visible fields
-// there and opens it with the desktop's application. Cancel does nothing; a failure
+// there and opens it with the desktop's application. Without the cost right the cost and margin
+// columns are left out, here and in the table print. Cancel does nothing; a failure
 // (OfficeError) reaches the caller after the dataset's controls are enabled again.
 void ExportToExcel(Dataset& dataSet, const QString& title, const QString& fontName, int fontSize);
+// The same for the grid's dataset with the columns the grid shows, in its order and under its
+// titles: what the operator sees on screen is what the workbook holds.
+void ExportToExcel(DBGrid* grid, const QString& title, const QString& fontName, int fontSize);
 // The dataset as a plain table in the print preview. PaperSize is a Windows paper code (9 A4,
 // 8 A3); alignments 0 left, 1 centred, else right.
 void PrintDataSetTable(const QString& title, const QString& pageHeader, const QString& pageFooter,

@@ -2,6 +2,7 @@
 
 #include "platform/core/ProgramFolder.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/SqlConsole.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/ToolButtons.h"
@@ -81,9 +82,10 @@ void TFormFxq::tbJSClick() {
     if (!FormDM || Memo1->toPlainText().isEmpty())
         return;
     SqlConsole console(FormDM->MainConnection);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const SqlConsole::Result r = console.run(Memo1->toPlainText(), LoginName, Memo2->toPlainText());
-    QGuiApplication::restoreOverrideCursor();
+    const SqlConsole::Result r = [&] {
+        const WaitCursor wait;
+        return console.run(Memo1->toPlainText(), LoginName, Memo2->toPlainText());
+    }();
     if (!r.message.isEmpty()) {
         Prompt::instance().message(this, r.message, QStringLiteral("提示："),
                                    MB::OK | MB::ICONWARNING);

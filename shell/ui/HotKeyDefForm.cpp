@@ -105,7 +105,8 @@ void TFormHotKeyDef::tbSaveClick() {
                                    MB::OK | MB::ICONWARNING);
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), kCaption, MB::OK);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), kCaption,
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormHotKeyDef::tbExportClick() {

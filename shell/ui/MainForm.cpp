@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/FormPlacement.h"
 #include "shell/ui/DMFormWindows.h"
@@ -110,6 +111,17 @@ QIcon glyphIcon(const QString& glyph, QColor colour) {
 QString captionText() {
     return ProductTitle + QLatin1Char(' ') + TFormDM::SoftVersion() + QStringLiteral(" － ") +
            CompanyName + QStringLiteral("专用");
+}
+
+// A switch of account set, user or shift waits until every child window is closed: "[" +
+// action + "]前，请先关闭所有已打开的窗口!" while any is open.
+bool refusedWhileChildrenOpen(QWidget* owner, int openChildren, const QString& action) {
+    if (openChildren == 0)
+        return false;
+    Prompt::instance().message(
+        owner, QLatin1Char('[') + action + QStringLiteral("]前，请先关闭所有已打开的窗口!"),
+        QStringLiteral("提示"), MB::OK | MB::ICONWARNING);
+    return true;
 }
 
 } // namespace
@@ -876,11 +888,8 @@ void TFormMain::XT_ChangeZTClick(QObject*) {
     if (!itemRuns("XT_ChangeZT"))
         return;
     // Switching closes the connection every open window reads from.
-    if (openChildCount() > 0) {
-        Prompt::instance().message(this, QStringLiteral("[切换帐套]前，请先关闭所有已打开的窗口!"),
-                                   QStringLiteral("提示"), MB::OK | MB::ICONWARNING);
+    if (refusedWhileChildrenOpen(this, openChildCount(), QStringLiteral("切换帐套")))
         return;
-    }
     // The dialog tells its outcome in "SwitchOutcome": 0 no attempt, 1 attempted, 2 switched.
     int outcome = 0;
     const bool ran = runModalItem("XT_ChangeZT", [&outcome](QDialog* dialog, int result) {
@@ -935,11 +944,8 @@ void TFormMain::XT_JZClick(QObject*) {
 void TFormMain::XT_ReLoginClick(QObject*) {
     if (!itemRuns("XT_ReLogin"))
         return;
-    if (openChildCount() > 0) {
-        Prompt::instance().message(this, QStringLiteral("[切换用户]前，请先关闭所有已打开的窗口!"),
-                                   QStringLiteral("提示"), MB::OK | MB::ICONWARNING);
+    if (refusedWhileChildrenOpen(this, openChildCount(), QStringLiteral("切换用户")))
         return;
-    }
     int result = 0;
     if (!runModalItem("XT_ReLogin", [&result](QDialog*, int r) { result = r; }))
         return;
@@ -952,6 +958,7 @@ void TFormMain::XT_ReLoginClick(QObject*) {
 void TFormMain::XT_PrinterSetupClick(QObject*) {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     Prompt::instance().runModal(&dialog);
 }
 
@@ -981,6 +988,12 @@ void TFormMain::XT_ProtectClick(QObject*) {
 }
 
 void TFormMain::FZ_JBClick(QObject*) {
+    if (!itemRuns("FZ_JB"))
+        return;
+    // The incoming operator's rights hold in every window: none stays open across the handover,
+    // as for the re-login.
+    if (refusedWhileChildrenOpen(this, openChildCount(), QStringLiteral("交(接)班")))
+        return;
     int result = 0;
     if (!runModalItem("FZ_JB", [&result](QDialog*, int r) { result = r; }))
         return;

@@ -111,7 +111,7 @@ void PrintFormatListForm::DBGridEh1Columns1EditButtonClick() {
     if (!query_.isOpen() || query_.isEmpty())
         return;
     const QString fullName = query_.asString(QStringLiteral("FullName"));
-    QString filter = QStringLiteral("FastReport files (*.frf);;ReportMachine files (*.rmf)");
+    QString filter = QStringLiteral("FastReport 格式文件 (*.frf);;ReportMachine 格式文件 (*.rmf)");
     if (kind_ == QLatin1String("DJ"))
         filter += QStringLiteral(";;小票打印格式文件 (*.rvx)");
     const QString file = Prompt::instance().openFileName(

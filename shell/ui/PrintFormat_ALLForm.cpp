@@ -18,7 +18,7 @@
 namespace {
 
 QString layoutFilter(bool withReceipts) {
-    QString filter = QStringLiteral("FastReport files (*.frf);;ReportMachine files (*.rmf)");
+    QString filter = QStringLiteral("FastReport 格式文件 (*.frf);;ReportMachine 格式文件 (*.rmf)");
     if (withReceipts)
         filter += QStringLiteral(";;小票打印格式文件 (*.rvx)");
     return filter;

@@ -11,6 +11,12 @@ class GuardedApplication;
 // and the program's icon, which every window then carries. Runs once; later calls do nothing.
 void PrepareApplication();
 
+// Qt's own dialogs write dates by the system locale, which is read from the environment once
+// (the file dialog's modification dates): before the application object, the dates' category
+// LC_TIME becomes Chinese unless LC_ALL already is, and an LC_ALL of another language is handed
+// to the other categories so that it no longer overrides the dates.
+void UseChineseSystemDates();
+
 // The program's icon (images/program.png of the resources); null when the file is missing.
 QIcon ProgramIcon();
 

@@ -140,6 +140,8 @@ void TFormSetupQX::buildControls() {
     connect(tv, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now) { tvChange(now); });
     connect(tv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvClick(node); });
+    connect(tv, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* node) { tvExpand(node); });
 
     auto* right = new QWidget(splitter);
     auto* rightColumn = new QVBoxLayout(right);
@@ -298,6 +300,16 @@ void TFormSetupQX::tvChange(QTreeWidgetItem* node) {
             return;
         }
         loadHolder(node->data(0, CodeRole).toString());
+    } catch (const DbError& e) {
+        reportError(e);
+    }
+}
+
+void TFormSetupQX::tvExpand(QTreeWidgetItem* node) {
+    if (!node || node->data(0, KindRole).toInt() != Department)
+        return;
+    try {
+        loadDepartment(node);
     } catch (const DbError& e) {
         reportError(e);
     }
@@ -515,7 +527,8 @@ void TFormSetupQX::tbSaveClick() {
     lists_ = lists;
     if (groupMode_)
         groupLists_ = lists;
-    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示"), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("保存成功！"), QStringLiteral("提示："),
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormSetupQX::btUpdateGroupClick() {
@@ -527,7 +540,8 @@ void TFormSetupQX::btUpdateGroupClick() {
         reportError(e);
         return;
     }
-    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示"), MB::OK);
+    Prompt::instance().message(this, QStringLiteral("更新成功！"), QStringLiteral("提示："),
+                               MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormSetupQX::tbQXZClick() {

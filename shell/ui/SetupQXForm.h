@@ -33,6 +33,8 @@ public:
     // A node of the left tree selected; a department loads its contents once.
     void tvChange(QTreeWidgetItem* node);
     void tvClick(QTreeWidgetItem* node);
+    // A department opened by its arrow lists its sub-departments and staff, as a click does.
+    void tvExpand(QTreeWidgetItem* node);
     // The user chose another entry of the group selector.
     void cbQXZChange(int index);
     void tbSaveClick();

@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/accountsets/DatabaseUpgrade.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -102,15 +103,16 @@ void TFormZT_UpdateDB::tbExitClick() {
 void TFormZT_UpdateDB::tbStartClick() {
     if (!FormDM || !FormDM->MainConnection.isOpen())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     DatabaseUpgrade upgrade(FormDM->MainConnection, &FormDM->ZTConnection);
     upgrade.setProgress([this](const QString& where) {
         setWindowTitle(kTitle + QStringLiteral(" ") + where);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    succeeded_ = upgrade.run(Memo1->toPlainText());
+    {
+        const WaitCursor wait;
+        succeeded_ = upgrade.run(Memo1->toPlainText());
+    }
     setWindowTitle(kTitle);
-    QApplication::restoreOverrideCursor();
     if (succeeded_) {
         Prompt::instance().message(this, QStringLiteral("帐套升级成功！"), kCaption, MB::OK);
         return;

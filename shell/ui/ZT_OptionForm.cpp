@@ -752,7 +752,7 @@ void TFormZT_Option::DBLookupComboboxEh_JSFSKeyValueChanged() {
 void TFormZT_Option::Image1Click() {
     const QString path = Prompt::instance().openFileName(
         this, QStringLiteral("选择条码库文件"), ProgramFolder::path() + QStringLiteral("DATA"),
-        QStringLiteral("Access files (*.mdb)"));
+        QStringLiteral("Access 数据库 (*.mdb)"));
     if (path.isEmpty())
         return;
     edCodeBar->setText(path);

@@ -3,6 +3,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/accountsets/AccountSetCreator.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/AccountSetConnect.h"
@@ -618,7 +619,7 @@ void TFormZT_Setup::spBrowseClick() {
         return;
     const QString path = Prompt::instance().openFileName(
         this, QStringLiteral("选择数据库"), ProgramFolder::path() + QStringLiteral("data"),
-        QStringLiteral("Access files (*.mdb)"));
+        QStringLiteral("Access 数据库 (*.mdb)"));
     if (path.isEmpty())
         return;
     edDBName1->setText(path);
@@ -660,9 +661,8 @@ template <typename Step> void TFormZT_Setup::withCreator(Step step) {
 
 void TFormZT_Setup::btCreateClick(int tag) {
     withCreator([tag](AccountSetCreator& creator, const AccountSetEntry& e) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         creator.createAccountSet(e, tag == 1);
-        QApplication::restoreOverrideCursor();
     });
 }
 

@@ -111,11 +111,25 @@ TEST_F(SMSTest, EveryValueIsPercentEncodedFromGbk) {
               "&sendtime=2026-03-14+10%3A00%3A00&MOBILE=13900000000");
 }
 
-TEST_F(SMSTest, WithoutEnterpriseIdTheSettingsOpenAndTheSendFails) {
+TEST_F(SMSTest, WithoutEnterpriseIdTheSettingsOpenAndTheUserIsToldNothingWasDone) {
     int shown = 0;
     SMSWindowHooks.options = [&] { ++shown; };
     EXPECT_FALSE(SendSMS(numbers(1), "hi"));
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(prompt.texts(), QStringList({"没有设置短信帐户，不能发送短信！"}));
+    prompt.clear();
+    ShowSMSBalance();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(prompt.texts(), QStringList({"没有设置短信帐户，不能查询短信余量！"}));
+    prompt.clear();
+    ShowSMSSentCount();
+    EXPECT_EQ(prompt.texts(), QStringList({"没有设置短信帐户，不能查询已发短信！"}));
+
+    // An account but no gateway: the query names itself, not a sending.
+    prompt.clear();
+    configure(0, QString());
+    ShowSMSBalance();
+    EXPECT_EQ(prompt.texts(), QStringList({"没有设置短信网关地址，不能查询短信余量！"}));
 }
 
 TEST_F(SMSTest, LengthRule) {

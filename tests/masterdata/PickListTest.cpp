@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
@@ -57,6 +58,10 @@ protected:
         LoginName = QStringLiteral("zw");
         RightsOther = rights;
         RightsDept = depts;
+    }
+    // Waits for the record count the list reads on a thread of its own.
+    static bool countCame(PagedPickList& f) {
+        return QTest::qWaitFor([&] { return f.RecordCount >= 0; }, 10000);
     }
     static void tick(PagedPickList& f, int row) {
         DBGrid* grid = f.panel->DBGrid1;
@@ -147,9 +152,11 @@ TEST_P(PickListTest, ForcePageCapsThePageSizeWhenOpenedAndWhenTyped) {
               50);
 }
 
-// The product list opens on its page and counts once the window has painted; a search whose
-// rows fit one page needs no count.
-TEST_P(PickListTest, TheProductListShowsItsPageBeforeItsCount) {
+// The product list opens on its page and counts on a connection of its own, never the window's,
+// while the window goes on; a search whose rows fit one page needs no count. The page buttons
+// move by the codes of the page shown: a product added to an earlier page meanwhile neither
+// repeats a row nor hides one, and "尾页" pressed before the count came goes there once it has.
+TEST_P(PickListTest, TheProductListCountsApartAndPagesByTheCodesShown) {
     products(45);
     IniDefault->writeInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize"), 20);
     QStringList list;
@@ -157,16 +164,69 @@ TEST_P(PickListTest, TheProductListShowsItsPageBeforeItsCount) {
     EXPECT_EQ(f->query().recordCount(), 20);
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共?页 记录总数：?"));
     EXPECT_TRUE(f->btNext->isEnabled());
-    QCoreApplication::processEvents();
+    db().failAtStatement(1); // the window's own connection must not count
+    ASSERT_TRUE(countCame(*f));
+    db().failAtStatement(0);
+    EXPECT_EQ(prompt.count(), 0) << prompt.texts().join(' ').toStdString();
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共3页 记录总数：45"));
+
+    product(QStringLiteral("010000"), QStringLiteral("01"));
     f->nextPageClick();
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第2页 共3页 记录总数：45"));
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010021"));
+    f->nextPageClick();
+    EXPECT_EQ(f->query().recordCount(), 5);
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010041"));
+    f->priorPageClick();
+    EXPECT_EQ(f->PageNo, 2);
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010021"));
+    f->query().last();
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010040"));
+    f->priorPageClick(); // the first page from the start, the new product with it
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010000"));
 
     f->ComboBox_FilterItems->setCurrentText(QStringLiteral("编码"));
     f->Edit_FilterContent->setText(QStringLiteral("01000"));
     f->FormKeyDown(f->Edit_FilterContent, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(f->query().recordCount(), 9);
-    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共1页 记录总数：9"));
+    EXPECT_EQ(f->query().recordCount(), 10);
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共1页 记录总数：10"));
+
+    f->Edit_FilterContent->clear();
+    f->FormKeyDown(f->Edit_FilterContent, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(f->RecordCount, -1);
+    f->lastPageClick();
+    EXPECT_EQ(f->PageNo, 1);
+    ASSERT_TRUE(countCame(*f));
+    EXPECT_EQ(f->PageNo, 3);
+    ASSERT_EQ(f->query().recordCount(), 6);
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010040"));
+    EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第3页 共3页 记录总数：46"));
+}
+
+// Closing a list while its count runs is safe: the window goes at once and nothing comes back
+// to it, on both lists.
+TEST_P(PickListTest, ClosingAListWhileItCountsIsSafe) {
+    products(30);
+    for (int i = 1; i <= 30; ++i)
+        stock(QStringLiteral("D1"), QStringLiteral("01%1").arg(i, 4, 10, QLatin1Char('0')), 1);
+    IniDefault->writeInteger(QStringLiteral("FormChoiceSP"), QStringLiteral("PageSize"), 10);
+    IniDefault->writeInteger(QStringLiteral("FormChoiceSP_KC"), QStringLiteral("PageSize"), 10);
+    for (int round = 0; round < 3; ++round) {
+        QStringList list;
+        std::unique_ptr<PagedPickList> f(TFormChoiceSP::CreateWithList(nullptr, list));
+        EXPECT_EQ(f->RecordCount, -1);
+        if (round == 1)
+            f->reject();
+        f.reset();
+        QStringList stockList = {QStringLiteral("D1")};
+        f.reset(TFormChoiceSP_KC::CreateWithList(nullptr, stockList));
+        EXPECT_EQ(f->RecordCount, -1);
+        if (round == 2)
+            QCoreApplication::processEvents();
+        f.reset();
+    }
+    QTest::qWait(200); // counts that were on their way
+    EXPECT_EQ(prompt.count(), 0);
 }
 
 TEST_P(PickListTest, TheQuickEditorRefusesInsertsOutsideALeafAndSavesOnlyWithItsRight) {
@@ -288,22 +348,31 @@ TEST_P(PickListTest, StockPagesFollowTheCodesOfTheEarlierPages) {
     QStringList list = items;
     std::unique_ptr<TFormChoiceSP_KC> f(TFormChoiceSP_KC::CreateWithList(nullptr, list));
     EXPECT_EQ(f->Edit_FilterContent->text(), QStringLiteral("01"));
-    // The page shows first; its count follows once the window has painted.
+    // The page shows first; its count follows on a connection of its own.
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共?页 记录总数：?"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(countCame(*f));
     EXPECT_EQ(f->RecordCount, 45);
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第1页 共3页 记录总数：45"));
-    // "尾页" before the count came counts at once.
+    // "尾页" before the count came goes there once it has.
     list = items;
     f.reset(TFormChoiceSP_KC::CreateWithList(nullptr, list));
     ASSERT_EQ(f->RecordCount, -1);
     f->lastPageClick();
+    ASSERT_TRUE(countCame(*f));
     EXPECT_EQ(f->PageNo, 3);
     ASSERT_EQ(f->query().recordCount(), 5);
     EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010041"));
     EXPECT_EQ(f->Label_PageInfo->text(), QStringLiteral("第3页 共3页 记录总数：45"));
     f->nextPageClick(); // past the end: empty, not the first page again
     EXPECT_TRUE(f->query().isEmpty());
+    f->nextPageClick();
+    EXPECT_TRUE(f->query().isEmpty());
+    // By the codes shown: the prior page of the last one, in code order.
+    f->lastPageClick();
+    f->priorPageClick();
+    EXPECT_EQ(f->PageNo, 2);
+    ASSERT_EQ(f->query().recordCount(), 20);
+    EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010021"));
 }
 
 TEST_P(PickListTest, TheStockCountAgreesWithTheRowsListedInEveryMode) {

@@ -127,12 +127,12 @@ TEST_P(ProductFormTest, PowersAreStoredSignedAndTheSummaryFollowsThem) {
     EXPECT_DOUBLE_EQ(f.query().asFloat(QStringLiteral("GZJ")), 12.5);
 }
 
-TEST(LensPower, OneStoredFormForEveryPower) {
+TEST(LensPower, OneStoredFormForEveryPowerAndAZeroKeepsItsSign) {
     const struct {
         const char* typed;
         const char* stored; // nullptr: refused
     } cases[] = {{"1.5", "+1.50"}, {"-0.5", "-0.50"},  {"+2", "+2.00"},       {" .25 ", "+0.25"},
-                 {"0", "+0.00"},   {"-0", "+0.00"},    {"-0.004", "+0.00"},   {"1.255", "+1.26"},
+                 {"0", "+0.00"},   {"-0", "-0.00"},    {"-0.004", "-0.00"},   {"1.255", "+1.26"},
                  {"", ""},         {"--1", nullptr},   {"+-1", nullptr},      {"1e2", nullptr},
                  {"nan", nullptr}, {"1.5.0", nullptr}, {"123456789", nullptr}};
     for (const auto& c : cases) {
@@ -142,7 +142,8 @@ TEST(LensPower, OneStoredFormForEveryPower) {
         else
             EXPECT_EQ(stored.value_or(QStringLiteral("?")), QLatin1String(c.stored)) << c.typed;
     }
-    EXPECT_EQ(LensPower::withSign(QLatin1Char('-'), 0.0), QStringLiteral("+0.00"));
+    EXPECT_EQ(LensPower::withSign(QLatin1Char('-'), 0.0), QStringLiteral("-0.00"));
+    EXPECT_EQ(LensPower::withSign(QLatin1Char('+'), 0.0), QStringLiteral("+0.00"));
     EXPECT_EQ(LensPower::withSign(QLatin1Char('-'), 0.75), QStringLiteral("-0.75"));
 }
 
@@ -158,8 +159,9 @@ TEST_P(ProductFormTest, APowerGridMultipliesTheTypedRowInItsOrder) {
     small.cylinderTo = 0.25;
     small.signs = QStringLiteral("-/-");
     ASSERT_EQ(ProductRules::buildPowerGrid(f.editor(), small), 6);
-    const char* expected[][3] = {{"01020001", "+0.00", "+0.00"}, {"01020002", "-0.25", "+0.00"},
-                                 {"01020003", "-0.50", "+0.00"}, {"01020004", "+0.00", "-0.25"},
+    // The minus series keeps its sign on the zero powers.
+    const char* expected[][3] = {{"01020001", "-0.00", "-0.00"}, {"01020002", "-0.25", "-0.00"},
+                                 {"01020003", "-0.50", "-0.00"}, {"01020004", "-0.00", "-0.25"},
                                  {"01020005", "-0.25", "-0.25"}, {"01020006", "-0.50", "-0.25"}};
     Dataset& rows = f.query();
     ASSERT_EQ(rows.recordCount(), 6);
@@ -387,23 +389,17 @@ TEST_P(ProductFormTest, EnterMovesToTheNextFieldOutsideTheGrid) {
                 f.panel->DBGrid1->isAncestorOf(QApplication::focusWidget()));
 }
 
-TEST_P(ProductFormTest, TheUpgradeGivesOldZeroPowersTheStoredForm) {
+TEST_P(ProductFormTest, TheUpgradeKeepsTheSignOfZeroPowers) {
     exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,SX03,JP,LB) values('P1','镜片','-0.00',"
                         "'-0.00','-0.00/-0.00/1.560','JP-0.00/-0.00/1.560','0102')"));
-    exec(QStringLiteral("insert into BM_SP(BM,MC,QGD,SGD,SX03,LB) values('P2','镜片','-10.00',"
-                        "'-0.50','-10.00/-0.50/1.560','0102')"));
     DatabaseUpgrade upgrade(db(), nullptr);
     upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
     EXPECT_EQ(value(QStringLiteral("select QGD from BM_SP where BM='P1'")),
-              QStringLiteral("+0.00"));
+              QStringLiteral("-0.00"));
     EXPECT_EQ(value(QStringLiteral("select SGD from BM_SP where BM='P1'")),
-              QStringLiteral("+0.00"));
+              QStringLiteral("-0.00"));
     EXPECT_EQ(value(QStringLiteral("select SX03 from BM_SP where BM='P1'")),
-              QStringLiteral("+0.00/+0.00/1.560"));
-    EXPECT_EQ(value(QStringLiteral("select JP from BM_SP where BM='P1'")),
-              QStringLiteral("JP+0.00/+0.00/1.560"));
-    EXPECT_EQ(value(QStringLiteral("select SX03 from BM_SP where BM='P2'")),
-              QStringLiteral("-10.00/-0.50/1.560"));
+              QStringLiteral("-0.00/-0.00/1.560"));
 }
 
 TEST_P(ProductFormTest, SplitAndAssemblyOpenTheDefinitionOfTheCurrentProduct) {

@@ -52,6 +52,40 @@ TEST(GiftPromotionTest, SingleProductGifts) {
               QStringLiteral("P9"));
 }
 
+// The count is the whole part of the exact quotient of the stored four-decimal values: a
+// quotient a hair below a whole number counts the times below it, one that the binary form
+// puts a hair below (0.9 / 0.3) counts the whole.
+TEST(GiftPromotionTest, TimesAreTheWholePartOfTheExactQuotient) {
+    const struct {
+        double value, step;
+        int times;
+    } quantities[] = {
+        {0.9, 0.3, 3},  {0.0003, 0.0001, 3}, {2.9999, 1, 2}, {1.0001, 0.0001, 10001},
+        {5.9999, 2, 2}, {6, 2, 3},           {0.7, 0.1, 7},  {99999999.9999, 33333333.3333, 3},
+        {3, 3, 1},
+    };
+    for (const auto& c : quantities) {
+        const SingleProductGift g = SingleProductGiftOf(single(c.step, 0, 1, 0), c.value, 0);
+        EXPECT_EQ(g.times, c.times) << c.value << " / " << c.step;
+    }
+    const struct {
+        double spent, step;
+        int times;
+    } amounts[] = {
+        // Within 5e-9 of 2 below it: rounding the quotient to 8 places made it 2.
+        {199999999.9999, 100000000, 1}, {299999999.9999, 150000000, 1},
+        {1000000, 0.3333, 3000300},     {99.9999, 100, 0},
+        {100.00000000001, 100, 1}, // a sum of lines with binary noise
+    };
+    for (const auto& c : amounts) {
+        const SingleProductGift g = SingleProductGiftOf(single(0, c.step, 0, 5), 1, c.spent);
+        EXPECT_EQ(g.times, c.times) << c.spent << " / " << c.step;
+        EXPECT_DOUBLE_EQ(g.amount, 5.0 * c.times) << c.spent << " / " << c.step;
+    }
+    // A sum just short of the quantity trigger by binary noise still reaches it.
+    EXPECT_EQ(SingleProductGiftOf(single(0.3, 0, 1, 0), 0.7 - 0.4, 0).times, 1);
+}
+
 TEST(GiftPromotionTest, CombinedTiersGiveTheHighestReached) {
     GiftScheme s;
     s.kind = QStringLiteral("1");

@@ -42,6 +42,43 @@ TEST(IniFile, ReadsAndWritesIgnoringCaseAndKeepsChinese) {
     EXPECT_FALSE(IniFile(path).sectionExists(QStringLiteral("XSD")));
 }
 
+// A damaged file is not taken for settings: it is kept beside as .bad, read as empty, and the
+// next open finds nothing to report. Text with a byte-order mark, Chinese and CR LF is fine.
+TEST(IniFile, ADamagedFileIsSetAsideAndReadAsEmpty) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Default.ini"));
+    auto write = [&path](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray garbage[] = {
+        QByteArray("[Public]\nSoftType=1\n") + QByteArray("\xff\xfe\x80\x01zz", 6),
+        QByteArray("[Public]\nSoftType=1\n\0\0\0", 23),
+        QByteArray("\x8b\x07\xc3(\xe2\x28\xa1"),
+    };
+    for (const QByteArray& bytes : garbage) {
+        write(bytes);
+        IniFile ini(path);
+        EXPECT_TRUE(ini.setAside()) << bytes.toHex().constData();
+        EXPECT_TRUE(ini.sections().isEmpty());
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2), 2);
+        EXPECT_FALSE(QFile::exists(path));
+        QFile kept(ini.setAsideName());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        ini.writeInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 3);
+        IniFile again(path);
+        EXPECT_FALSE(again.setAside());
+        EXPECT_EQ(again.readInteger(QStringLiteral("Public"), QStringLiteral("SoftType")), 3);
+    }
+    write("\xef\xbb\xbf[Public]\r\nGXType=\xe6\x97\xa0\tx\r\n");
+    IniFile fine(path);
+    EXPECT_FALSE(fine.setAside());
+    EXPECT_EQ(fine.readString(QStringLiteral("Public"), QStringLiteral("GXType")),
+              QStringLiteral("无\tx"));
+}
+
 TEST(IniFile, MissingFileReadsEmpty) {
     IniFile ini(QStringLiteral("/nonexistent/dir/x.ini"));
     EXPECT_TRUE(ini.sections().isEmpty());

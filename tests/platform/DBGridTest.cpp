@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +126,109 @@ TEST_F(DBGridTest, FooterSumsFollowTheDataAndFrozenColumnsStayLeft) {
     // As many frozen columns as there are columns freezes nothing.
     grid.setFrozenColumns(5);
     EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(DBGridTest, FrozenColumnsAreLaidOutBeforeTheWindowShows) {
+    // A window builds its grids before it is shown, and a shown window may not lay them out
+    // again: the frozen columns must already cover exactly their columns beside the row header.
+    QWidget window;
+    auto* hidden = new DBGrid(&window);
+    hidden->resize(600, 300);
+    hidden->beginUpdate();
+    for (const char* f : {"BM", "DJ", "FLAG", "K", "RQ"})
+        hidden->addColumn(QLatin1String(f), QLatin1String(f), 70);
+    hidden->column(0).width = 40;
+    hidden->endUpdate();
+    hidden->setFrozenColumns(2);
+    hidden->setDataset(&ds);
+    QApplication::processEvents();
+    auto* frozen = hidden->findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_FALSE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().width(), 40 + 70);
+    EXPECT_EQ(frozen->geometry().left(), hidden->viewport()->geometry().left());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(frozen->geometry().left(), hidden->frameWidth() + hidden->verticalHeader()->width());
+    EXPECT_EQ(frozen->geometry().width(), 40 + 70);
+}
+
+// Watches the grid for Enter: the value of the typed cell as the key's handler sees it.
+class EnterWatch : public QObject {
+public:
+    EnterWatch(DBGrid& grid, Dataset& ds) : grid_(grid), ds_(ds) { grid.installEventFilter(this); }
+    QVariant seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+            seen = ds_.valueAt(0, QStringLiteral("DJ"));
+            ds_.setRecNo(3); // the handler moves on, as the split's Enter does
+        }
+        return false;
+    }
+
+private:
+    DBGrid& grid_;
+    Dataset& ds_;
+};
+
+// The grid writes a cell once, into the record it was typed in: Enter writes it before the
+// key's handlers run, a move of the dataset's cursor writes it before the grid follows, and a
+// typed number replaces the one shown. Qt sees nothing to warn about.
+TEST_F(DBGridTest, ACellIsWrittenOnceIntoItsOwnRecord) {
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && !text.contains(QLatin1String("propagateSizeHints")))
+                *sink << text;
+        });
+    QStringList written;
+    DatasetFields::of(ds).define(QStringLiteral("DJ"), FieldKind::BCD).onSetText =
+        [&written](Dataset& d, const QString& field, const QString& text) {
+            written << QString::number(d.recNo()) + QLatin1Char('=') + text;
+            d.setValue(field, text.toDouble());
+        };
+    DatasetFields::of(ds).define(QStringLiteral("DJ")).displayFormat = QStringLiteral("0.00");
+    grid.setDataset(&ds);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    EnterWatch watch(grid, ds);
+    const int dj = grid.indexOfField(QStringLiteral("DJ"));
+    auto type = [this](int row, int column, const QString& text) {
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(row, column));
+        QTest::keyClicks(&grid, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    };
+
+    type(0, dj, QStringLiteral("4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(watch.seen.toDouble(), 4.0); // 1.50 replaced, and taken before the key
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+
+    type(1, dj, QStringLiteral("7"));
+    ds.setRecNo(3);
+    EXPECT_DOUBLE_EQ(ds.valueAt(1, QStringLiteral("DJ")).toDouble(), 7.0);
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(written, (QStringList{QStringLiteral("1=4"), QStringLiteral("2=7")}));
+
+    // A footer recomputed while a cell is being typed keeps the editor and the current cell.
+    type(2, dj, QStringLiteral("5"));
+    grid.beginUpdate();
+    grid.column(dj).footer = DBGridColumn::Footer::Sum;
+    grid.endUpdate();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid.viewport()->isAncestorOf(editor) && editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(ds.valueAt(2, QStringLiteral("DJ")).toDouble(), 5.0);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, dj));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST(DatasetFieldsTest, FormatsAndDecimals) {

@@ -3,6 +3,7 @@
 #include "platform/db/TransactionScope.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace {
@@ -445,6 +446,55 @@ TEST_P(DatasetTest, ModelShowsAndEditsRows) {
     EXPECT_EQ(model.rowCount(), 1);
 }
 
+// Views hear of a reset before the rows change and again once they have, on every path: a
+// filter, a failing open, an open, a walk with controls disabled, a close. What they read at
+// the first signal is still the rows as they were.
+TEST_P(DatasetTest, ModelIsResetBeforeTheRowsChange) {
+    static QStringList warned;
+    warned.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
+                QLatin1String(context.category) == QLatin1String("qt.modeltest"))
+                warned << text;
+        });
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select BM,MC,LX from BM_BM order by BM"));
+    DatasetModel model(&ds);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QStringList events;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
+        const int rows = model.rowCount();
+        events << QStringLiteral("about %1 %2")
+                      .arg(rows)
+                      .arg(rows ? model.data(model.index(0, 0)).toString() : QString());
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&] { events << QStringLiteral("reset %1").arg(model.rowCount()); });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&] { events << QStringLiteral("remove"); });
+
+    ds.setFilter(QStringLiteral("LX='总部'"));
+    EXPECT_THROW(ds.open(QStringLiteral("select BM from NO_SUCH_TABLE")), DbError);
+    ds.clearFilter();
+    ds.open(QStringLiteral("select BM,MC,LX from BM_BM order by BM"));
+    ds.disableControls();
+    ds.setSort(QStringLiteral("BM desc"));
+    ds.first();
+    ds.remove();
+    ds.enableControls();
+    ds.close();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(events.join(QStringLiteral(", ")).toStdString(),
+              "about 3 01, reset 1, "                    // filter
+              "about 1 01, reset 0, about 0 , reset 0, " // failed open
+              "about 0 , reset 3, "                      // open
+              "about 3 01, reset 2, "                    // the walk
+              "about 2 0101, reset 0");                  // close
+    EXPECT_TRUE(warned.isEmpty()) << warned.join('\n').toStdString();
+}
+
 // Writes read a table's shape once; a schema change made by any connection of the process, or
 // undone by a rollback, is seen by the next write and look-up.
 TEST_P(DatasetTest, WritesFollowTheSchemaAfterItChanges) {
@@ -594,6 +644,45 @@ TEST_P(DatasetTest, RowLocksUnderTheEmbeddedWriteLockAreSkipped) {
     EXPECT_FALSE(after.openedUnderWriteLock());
     conn.rollback();
     conn.onStatement({});
+}
+
+// A callback at the end of a transaction that throws is logged; the transaction has ended all
+// the same, the other callbacks run, and a rollback while an exception unwinds stays quiet.
+TEST_P(DatasetTest, FailingEndOfTransactionCallbackIsLoggedAndTheProgramGoesOn) {
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && context.category &&
+                QLatin1String(context.category) == QLatin1String("optical.db"))
+                logged << text;
+        });
+    QList<bool> ends;
+    auto callbacks = [&] {
+        conn.atTransactionEnd([](bool) { throw DbError(QStringLiteral("回调失败")); });
+        conn.atTransactionEnd([&ends](bool committed) { ends << committed; });
+    };
+    {
+        TransactionScope scope(conn);
+        conn.exec(QStringLiteral("update BM_BM set MC='kept' where BM='01'"));
+        callbacks();
+        EXPECT_NO_THROW(scope.commit());
+    }
+    try {
+        TransactionScope scope(conn);
+        conn.exec(QStringLiteral("update BM_BM set MC='undone' where BM='01'"));
+        callbacks();
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "a step failed");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ends, (QList<bool>{true, false}));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged.at(0).contains(QStringLiteral("回调失败")));
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(conn.scalar(QStringLiteral("select MC from BM_BM where BM='01'")).toString(),
+              QStringLiteral("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/SqlQuote.h"
 #include "tests/support/TestEnv.h"
 
@@ -84,12 +85,75 @@ TEST_P(DialectTest, LimitAndQuotedLiterals) {
               1);
 }
 
+// A searched text finds what it says on both engines, bound or quoted, and in a dataset's own
+// filter: its %, _ and \ are no wildcards and no escapes.
+TEST_P(DialectTest, SearchesFindTheirTextLiterally) {
+    conn.exec(QStringLiteral("create table T(A varchar(20))"));
+    const QStringList values = {"50%",    "500",   "5",   "a_b",    "axb",   "a\\b", "ab",
+                                "a\\\\b", "a\\'b", "a'b", "xa\\by", "x50%y", "%",    "_"};
+    for (const QString& v : values)
+        conn.exec(QStringLiteral("insert into T values(?)"), {v});
+    Dataset all(&conn);
+    all.open(QStringLiteral("select * from T"));
+    using M = Dialect::Match;
+    for (const QString& text : QStringList{"50%", "a_b", "a\\b", "a\\'b", "%", "_", "\\"}) {
+        for (M m : {M::Prefix, M::Contains, M::Suffix}) {
+            QStringList expected;
+            for (const QString& v : values)
+                if (m == M::Prefix   ? v.startsWith(text)
+                    : m == M::Suffix ? v.endsWith(text)
+                                     : v.contains(text))
+                    expected << v;
+            expected.sort();
+            const QString value = Dialect::likeValue(text, m);
+            const std::string what = text.toStdString() + " / " + std::to_string(int(m));
+            auto found = [this](const QString& where, const QVariantList& binds) {
+                QStringList out;
+                QSqlQuery q = conn.exec(QStringLiteral("select A from T where ") + where, binds);
+                while (q.next())
+                    out << q.value(0).toString();
+                out.sort();
+                return out;
+            };
+            EXPECT_EQ(found(Dialect::like(QStringLiteral("A")), {value}), expected) << what;
+            EXPECT_EQ(found(conn.dialect().likeNoCase(QStringLiteral("A")), {value}), expected)
+                << what;
+            const QString literal = Dialect::like(QStringLiteral("A"), sqlQuote(value));
+            EXPECT_EQ(found(literal, {}), expected) << what;
+            all.setFilter(literal);
+            QStringList filtered;
+            for (all.first(); !all.eof(); all.next())
+                filtered << all.asString(QStringLiteral("A"));
+            filtered.sort();
+            EXPECT_EQ(filtered, expected) << what;
+            all.setFilter(QString());
+        }
+    }
+    // Letter case: ignored by likeNoCase on both engines.
+    EXPECT_EQ(conn.scalar(QStringLiteral("select count(*) from T where ") +
+                              conn.dialect().likeNoCase(QStringLiteral("A")),
+                          {Dialect::likeValue(QStringLiteral("A\\B"), M::Contains)})
+                  .toInt(),
+              2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
+
+// A commit already reported must survive a power cut: the embedded log is synced at each commit.
+TEST(EmbeddedConnection, CommitsAreSyncedToDisk) {
+    ScratchDatabase db(Engine::Sqlite);
+    Connection conn;
+    conn.open(db.params());
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+}
 
 TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers) {
     EXPECT_EQ(sqlQuote(QStringLiteral("O'Brien''s")), QStringLiteral("'O''Brien''''s'"));
     EXPECT_EQ(sqlQuote(QString()), QStringLiteral("''"));
+    EXPECT_EQ(sqlQuoteIdentifier(QStringLiteral("MyDB")), QStringLiteral("\"MyDB\""));
+    EXPECT_EQ(sqlQuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
     EXPECT_TRUE(isPlainIdentifier(QStringLiteral("BM_SP")));
     EXPECT_TRUE(isPlainIdentifier(QStringLiteral("_x1")));
     for (const char* bad : {"", "1ab", "a b", "a;drop", "a'b", "表"})

@@ -3,6 +3,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
 #include "platform/office/TablePrint.h"
+#include "platform/print/PdfTextLayer.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -232,11 +233,13 @@ TEST_F(OfficeTest, TablePrintRepeatsColumnTitlesAndNumbersPages) {
         writer.setResolution(96);
         pages = table.print(writer);
     }
+    // As the data module does after printing to a file.
+    PdfTextLayer::mendFile(pdf);
     ASSERT_GE(pages, 2);
     const QString text = pdfText(pdf);
     EXPECT_EQ(text.count(QStringLiteral("商品列表")), 1) << "the title is on the first page only";
     EXPECT_EQ(text.count(QStringLiteral("编码")), pages);
-    EXPECT_EQ(text.count(QStringLiteral("制表人:")), pages);
+    EXPECT_EQ(text.count(QStringLiteral("制表人：")), pages);
     EXPECT_TRUE(text.contains(QStringLiteral("第1页")));
     EXPECT_TRUE(text.contains(QStringLiteral("第%1页").arg(pages)));
     EXPECT_TRUE(text.contains(QStringLiteral("12.50")));
@@ -254,6 +257,7 @@ QStringList printedPages(const TablePrint& table, const QString& pdf, int* pages
         writer.setResolution(1200);
         *pages = table.print(writer);
     }
+    PdfTextLayer::mendFile(pdf);
     QStringList out = pdfText(pdf).split(QLatin1Char('\f'));
     while (!out.isEmpty() && out.last().trimmed().isEmpty())
         out.removeLast();
@@ -294,7 +298,7 @@ TEST_F(OfficeTest, TablePrintNeverCutsNumbersCodesOrDecimals) {
     EXPECT_EQ(pages, 1) << "nine columns fit A4 portrait at a smaller font";
     const QString all = text.join(QLatin1Char('\n'));
     for (const char* whole : {"0012345", "TM-6", "SPH-2.00", "1000000.00", "0.0125", "1234567.8912",
-                              "2026-01-05 08:09:10", "镜片备注:防蓝光加硬膜层"})
+                              "2026-01-05 08:09:10", "镜片备注：防蓝光加硬膜层"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(whole))) << whole << "\n" << all.toStdString();
     EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\b1000000\\b(?!\\.)"))))
         << "the integer column";

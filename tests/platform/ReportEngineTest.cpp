@@ -1,13 +1,17 @@
 #include "platform/db/Dataset.h"
+#include "platform/devices/GbkText.h"
 #include "platform/print/BarcodePainter.h"
+#include "platform/print/PdfTextLayer.h"
 #include "platform/print/ReportDocument.h"
 #include "platform/print/ReportLayout.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/TestEnv.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -234,6 +238,72 @@ TEST_F(ReportEngineTest, FormatsAndFailedExpressions) {
         EXPECT_EQ(texts[i], QString::fromUtf8(cases[i].expected)) << cases[i].value;
     ASSERT_EQ(doc.errors().size(), 1);
     EXPECT_TRUE(doc.errors().first().contains(QStringLiteral("字段[BAD]不存在")));
+}
+
+// The text layer of a saved PDF gives back every character of GB2312 exactly as it was printed,
+// without normalising: fonts map CJK radicals (⽇, ⻔) and rare characters (㬵) to the glyphs of
+// the characters a bill prints (日, 门, 胶), and the reader's search must find the latter.
+TEST_F(ReportEngineTest, PdfTextLayerGivesBackEveryCharacterAsPrinted) {
+    QString all;
+    for (uint code = 0xA0; code <= 0xFFFF; ++code) {
+        // Surrogates, and the private use the code maps its empty cells to.
+        if (code >= 0xD800 && code < 0xF900)
+            continue;
+        const QString c = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        const QByteArray gb = GbkText::encode(c);
+        if (gb.size() != 2)
+            continue;
+        const auto lead = uchar(gb.at(0)), trail = uchar(gb.at(1));
+        // Symbol rows A1..A9 and the characters B0..F7 of GB2312.
+        if (trail >= 0xA1 && trail <= 0xFE &&
+            ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7)) && !c[0].isSpace())
+            all += c;
+    }
+    ASSERT_GT(all.size(), 7000);
+    conn.exec(QStringLiteral("create table S(XH int, S varchar(200))"));
+    const int perRow = 50;
+    for (int i = 0; i * perRow < all.size(); ++i)
+        conn.exec(QStringLiteral("insert into S values(?,?)"), {i, all.mid(i * perRow, perRow)});
+    rowsDs.setConnection(&conn);
+    rowsDs.open(QStringLiteral("select * from S order by XH"));
+    ReportLayout layout;
+    layout.page.paper = QStringLiteral("A4");
+    ReportObject row = text({0, 0, 190, 6}, QStringLiteral("[MX.\"S\"]"));
+    row.fontSize = 9;
+    layout.bands << band(ReportBand::MasterData, 6, {row}, QStringLiteral("MX"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("字表.pdf"));
+    ReportDocument::prepare(layout, data()).savePdf(pdf);
+    QString read = pdfText(pdf);
+    read.remove(QRegularExpression(QStringLiteral("\\s")));
+    ASSERT_EQ(read.size(), all.size());
+    QStringList wrong;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (read[i] != all[i])
+            wrong << all.mid(i, 1) + QStringLiteral("→") + read.mid(i, 1);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << ": "
+                                 << wrong.mid(0, 60).join(' ').toStdString();
+
+    // The rewritten file's cross-reference table points at each of its objects.
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype start = bytes.lastIndexOf("startxref");
+    const qsizetype xref = bytes.mid(start + 9).trimmed().split('\n').value(0).toLongLong();
+    ASSERT_TRUE(bytes.mid(xref).startsWith("xref\n0 "));
+    const QList<QByteArray> entries = bytes.mid(xref, start - xref).split('\n');
+    const int count = entries.value(1).split(' ').value(1).toInt();
+    ASSERT_GT(count, 5);
+    for (int n = 1; n < count; ++n) {
+        const qint64 offset = entries.value(2 + n).left(10).toLongLong();
+        EXPECT_TRUE(bytes.mid(offset).startsWith(QByteArray::number(n) + " 0 obj")) << n;
+    }
+    // Nothing to mend, or nothing readable: the bytes stay as they are.
+    EXPECT_EQ(PdfTextLayer::mended("%PDF-1.4 no table"), QByteArray("%PDF-1.4 no table"));
+    EXPECT_EQ(PdfTextLayer::searchedCode(QStringLiteral("NotoSansCJKsc-Regular"), U'A'), U'A');
+    EXPECT_EQ(PdfTextLayer::searchedCode(QStringLiteral("NotoSansCJKsc-Regular"), 0x2F47), U'日');
+    EXPECT_EQ(PdfTextLayer::searchedCode(QStringLiteral("NotoSansCJKsc-Regular"), 0x2F3E), U'户');
+    EXPECT_EQ(PdfTextLayer::searchedCode(QStringLiteral("NoSuchFont-Regular"), 0x2F47), U'日');
 }
 
 TEST_F(ReportEngineTest, PdfHoldsEveryPageAndBarcodesPaint) {

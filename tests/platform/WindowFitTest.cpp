@@ -1,8 +1,13 @@
 #include "platform/ui/qt/WindowFit.h"
 #include "platform/ui/qt/QtPrompt.h"
+#include "platform/ui/qt/ReportPreview.h"
+
+#include <QComboBox>
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,6 +74,28 @@ TEST(WindowFit, TheProgramsModalRunnerFitsTheWindowToTheScreen) {
     QtPrompt prompt;
     EXPECT_EQ(prompt.runModal(&dialog), int(QDialog::Rejected));
     EXPECT_TRUE(work.contains(shown)) << shown.width() << "x" << shown.height();
+}
+
+// The print dialog fills its printer list only as it shows, after the modal runner sized it:
+// prepared, the list has room for its entry ("打印到文件(PDF)") all the same.
+TEST(WindowFit, APreparedPrintDialogShowsItsPrinterWhole) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    PreparePrintDialog(dialog);
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    QString entry;
+    int shownWidth = 0, needed = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        entry = printers->itemText(printers->currentIndex());
+        shownWidth = printers->width();
+        needed = printers->fontMetrics().horizontalAdvance(entry);
+        dialog.reject();
+    });
+    QtPrompt prompt;
+    prompt.runModal(&dialog);
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_GT(shownWidth, needed + 20) << entry.toStdString();
 }
 
 } // namespace

@@ -39,16 +39,16 @@ int ScriptedPrompt::message(QWidget*, const QString& text, const QString& captio
 }
 
 QString ScriptedPrompt::openFileName(QWidget*, const QString& caption, const QString& folder,
-                                     const QString&)
+                                     const QString& filter)
 {
-    shown_.push_back(Shown{QStringLiteral("open"), caption, folder, PromptIcon::None, 0});
+    shown_.push_back(Shown{QStringLiteral("open"), caption, folder, PromptIcon::None, 0, filter});
     return files_.isEmpty() ? QString() : files_.dequeue();
 }
 
 QString ScriptedPrompt::saveFileName(QWidget*, const QString& caption, const QString& fileName,
-                                     const QString&)
+                                     const QString& filter)
 {
-    shown_.push_back(Shown{QStringLiteral("save"), caption, fileName, PromptIcon::None, 0});
+    shown_.push_back(Shown{QStringLiteral("save"), caption, fileName, PromptIcon::None, 0, filter});
     return files_.isEmpty() ? QString() : files_.dequeue();
 }
 

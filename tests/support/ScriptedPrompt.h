@@ -18,6 +18,7 @@ public:
         QString text;
         PromptIcon icon = PromptIcon::None;
         int flags = 0;
+        QString filter; // of a file dialog
     };
 
     ScriptedPrompt();

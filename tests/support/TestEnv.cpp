@@ -1,6 +1,7 @@
 #include "tests/support/TestEnv.h"
 
 #include "platform/core/ProgramFolder.h"
+#include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QAtomicInt>
@@ -71,7 +72,8 @@ void PgServer::dropDatabase(const QString& name) {
     try {
         Connection c;
         c.open(params());
-        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                   .arg(sqlQuoteIdentifier(name)));
     } catch (...) {
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/db/DatasetModel.h"
 #include "tests/support/Concurrently.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/document/PurchaseOrder.h"
@@ -22,7 +23,7 @@ TEST_P(DocumentCycleTest, NewBillTakesItsSerialOnlyWhenFirstSaved) {
         EXPECT_EQ(order.state(), State::New);
         order.close(); // never saved
     }
-    EXPECT_EQ(serial(db(), "DHD"), "0");
+    EXPECT_EQ(serial(db(), "DHD"), ""); // neither the proposal nor the unsaved bill wrote it
     EXPECT_EQ(TFormDM::NextBillNo("DHD"), no);
 
     PurchaseOrder order(db());
@@ -56,6 +57,28 @@ TEST_P(DocumentCycleTest, ResavingRenumberedLinesKeepsThemInOrder) {
     EXPECT_EQ(lines.valueAt(0, "SPBM").toString(), "P2");
     EXPECT_EQ(lines.valueAt(1, "SPBM").toString(), "P1");
     EXPECT_EQ(lines.valueAt(1, "XH").toInt(), 2);
+}
+
+// A renumbering that fails half way leaves the grid over the lines told of them, as before.
+TEST_P(DocumentCycleTest, FailedRenumberingLeavesTheLinesShown) {
+    PurchaseOrder order(db());
+    fill(order, "A1", "01", {{"P1", 1, 80}, {"P2", 2, 100}});
+    DatasetModel grid(&order.SQL_MX);
+    order.SQL_MX.first();
+    order.SQL_MX.insert();
+    order.SQL_MX.setValue("SPBM", "P2");
+    order.SQL_MX.post();
+    order.SQL_MX.onFieldChange = [](Dataset&, const QString& field) {
+        if (field.compare(QLatin1String("XH"), Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("编号失败"));
+    };
+    EXPECT_THROW(order.normaliseLines(), DbError);
+    order.SQL_MX.onFieldChange = nullptr;
+    int resets = 0;
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    order.SQL_MX.setSort(QStringLiteral("XH"));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(grid.rowCount(), 3);
 }
 
 TEST_P(DocumentCycleTest, OrderAdvanceOpensOnAuditAndComesBackOnUnaudit) {
@@ -221,40 +244,18 @@ TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) 
     fill(receipt, "R1", "0101", {{"P1", 10, 100}, {"P2", 4, 200}, {"P1", 1, 13}}, 55);
     receipt.save();
     auto snapshot = [&] {
-        QStringList out;
-        for (const char* sql :
-             {"select ID,SH,SHR,YJS,ZHJ from RKD_ZB order by ID",
-              "select ID,XH,SPBM,SL,JE from RKD_MX order by ID,XH",
-              "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
-              "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"}) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
+        return rowsOf({"select ID,SH,SHR,YJS,ZHJ from RKD_ZB order by ID",
+                       "select ID,XH,SPBM,SL,JE from RKD_MX order by ID,XH",
+                       "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
+                       "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"});
     };
     const QStringList before = snapshot();
-    int k = 1;
-    for (;; ++k) {
-        db().failAtStatement(k);
-        try {
-            receipt.post(true);
-        } catch (const DbError& e) {
-            db().failAtStatement(0);
-            ASSERT_EQ(snapshot(), before) << "statement " << k << ": " << e.text().toStdString();
-            ASSERT_EQ(receipt.state(), State::Saved);
-            continue;
-        }
-        const bool reached = db().statementCount() >= k;
-        db().failAtStatement(0);
-        ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-        break;
-    }
+    const int k = failEachStatement([&] { receipt.post(true); },
+                                    [&](int n, const QString& reason) {
+                                        ASSERT_EQ(snapshot(), before)
+                                            << "statement " << n << ": " << reason.toStdString();
+                                        ASSERT_EQ(receipt.state(), State::Saved);
+                                    });
     EXPECT_GT(k, 10); // the audit ran through every statement's failure
     EXPECT_EQ(receipt.state(), State::Audited);
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 14, 1e-9);

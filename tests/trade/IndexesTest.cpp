@@ -16,9 +16,9 @@ bool hasIndex(Connection& db, const QString& name) {
 
 // The look-up indexes come with a new account set and return with the upgrade.
 TEST_P(IndexesTest, NewSetsHaveTheLookupIndexesAndTheUpgradeAddsThem) {
-    const QStringList names = {"INDEX_DHD_MX_SPBM", "INDEX_DHD_ZB_RQ",     "INDEX_RKD_ZB_DWBM",
-                               "INDEX_XSD_ZB_BMBM", "INDEX_KC_KCDTB_SPBM", "INDEX_BM_SP_LB",
-                               "INDEX_HY_CARD_KHBM"};
+    const QStringList names = {"INDEX_DHD_MX_SPBM",  "INDEX_DHD_ZB_RQ",     "INDEX_RKD_ZB_DWBM",
+                               "INDEX_XSD_ZB_BMBM",  "INDEX_KC_KCDTB_SPBM", "INDEX_BM_SP_LB",
+                               "INDEX_HY_CARD_KHBM", "INDEX_XTD_ZB_ID_XSD"};
     for (const QString& n : names)
         EXPECT_TRUE(hasIndex(db(), n)) << n.toStdString();
     exec("drop index INDEX_DHD_MX_SPBM");
@@ -30,24 +30,26 @@ TEST_P(IndexesTest, NewSetsHaveTheLookupIndexesAndTheUpgradeAddsThem) {
     EXPECT_TRUE(hasIndex(db(), "INDEX_KC_KCDTB_SPBM"));
 }
 
-// The short-code search's index of contained text exists where the engine has one, and its
+// The short-code search's index of contained text: a trigram index on the server, a full-text
+// table of trigrams on the embedded engine; the upgrade makes it again. On the server its
 // statement never fails: an index the server cannot build leaves the caller's transaction going.
-TEST_P(IndexesTest, TheContainsIndexIsMadeWhereTheEngineHasOneAndNeverFails) {
+TEST_P(IndexesTest, TheContainsIndexIsMadeOnBothEnginesAndNeverFailsOnTheServer) {
     const QString name = "INDEX_BM_SP_JP_CONTAINS";
     const bool server = db().dbType() == Dialect::Server;
-    EXPECT_EQ(hasIndex(db(), name), server);
-    if (!server) {
-        EXPECT_TRUE(db().dialect().containsIndex(name, "BM_SP", "JP").isEmpty());
-        return;
-    }
-    exec("drop index " + name);
+    const auto made = [&] { return server ? hasIndex(db(), name) : db().tableExists(name); };
+    EXPECT_TRUE(made());
+    exec(server ? "drop index " + name : "drop table " + name);
     DatabaseUpgrade upgrade(db(), nullptr);
     upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
     EXPECT_TRUE(upgrade.failures().isEmpty()) << upgrade.failureText(3).toStdString();
-    EXPECT_TRUE(hasIndex(db(), name));
+    EXPECT_TRUE(made());
+    if (!server)
+        return;
 
     db().begin();
-    exec(db().dialect().containsIndex("INDEX_KC_KCDTB_KCSL_CONTAINS", "KC_KCDTB", "KCSL"));
+    for (const QString& sql :
+         db().dialect().containsIndex("INDEX_KC_KCDTB_KCSL_CONTAINS", "KC_KCDTB", "KCSL"))
+        exec(sql);
     exec("insert into BM_SP(BM,MC,JP,QY_FLAG) values('P9','镜布','JB','T')");
     db().commit();
     EXPECT_FALSE(hasIndex(db(), "INDEX_KC_KCDTB_KCSL_CONTAINS"));

@@ -63,6 +63,8 @@ TEST_P(PurchaseDialogsTest, SplitOverTwoOfFiveMethodsKeepsTwoLines) {
     EXPECT_NEAR(r->SQL_JS.valueAt(1, "JSJE").toDouble(), 50, 1e-9); // accepting spreads nothing
     r->save();
     EXPECT_EQ(scalar("select count(*) from RKD_JS where ID='R1'").toInt(), 2);
+    // Each line carries its method's kind.
+    EXPECT_EQ(scalar("select count(*) from RKD_JS where ID='R1' and LX=1").toInt(), 2);
 }
 
 TEST_P(PurchaseDialogsTest, SplitAboveWhatIsDueIsRefusedAndCancelRestoresTheLines) {

@@ -44,6 +44,34 @@ protected:
         f.Edit_Codebar->setText(text);
         f.Edit_CodebarKeyPress();
     }
+    // Types the amount paid now (现付) and leaves the box.
+    void typePaidNow(TPurchaseBillForm& f, const QString& text) {
+        f.DBEdit_XJS->setText(text);
+        f.DBEdit_XJS->setModified(true);
+        Q_EMIT f.DBEdit_XJS->editingFinished();
+    }
+    // A new receipt of P1 on the multi-account method "09", paying paid now.
+    void newSplitReceipt(TFormCG_RKD& f, const QString& paid) {
+        f.FormCreate();
+        f.tbADDClick();
+        barcode(f, "P1");
+        f.DBLookupComboboxEh_JSFS->setCurrentIndex(f.DBLookupComboboxEh_JSFS->findData("09"));
+        f.DBLookupComboboxEh_JSFSKeyValueChanged();
+        typePaidNow(f, paid);
+    }
+    // The next split dialog takes these amounts, one a line, and is accepted.
+    void answerSplit(const QStringList& amounts) {
+        prompt.answerModal([amounts](QDialog* d) {
+            auto* split = qobject_cast<TFormAssignJE1*>(d);
+            Dataset& lines = *split->DBGridEh1->dataset();
+            for (int i = 0; i < amounts.size(); ++i) {
+                lines.setRecNo(i + 1);
+                DatasetFields::of(lines).setText("JSJE", amounts.at(i));
+            }
+            split->btOKClick();
+            return split->result();
+        });
+    }
 };
 
 TEST_P(PurchaseFormsTest, ReceiptWindowEntersByBarcodeBoxAndAudits) {
@@ -60,9 +88,7 @@ TEST_P(PurchaseFormsTest, ReceiptWindowEntersByBarcodeBoxAndAudits) {
     EXPECT_NEAR(f.SQL_MX().asFloat("LSJ"), 160, 1e-9); // the product's sale price shown
     barcode(f, "02");                                  // a settlement method's short code
     EXPECT_EQ(f.SQL_ZB().asString("JSFSBM"), "02");
-    f.DBEdit_XJS->setText("50");
-    f.DBEdit_XJS->setModified(true);
-    Q_EMIT f.DBEdit_XJS->editingFinished();
+    typePaidNow(f, "50");
     const double due = f.SQL_ZB().asFloat("ZHJ");
     EXPECT_NEAR(f.SQL_ZB().asFloat("YJS"), due, 1e-9);
     EXPECT_NEAR(f.SQL_ZB().asFloat("WJS"), due - 50, 1e-9);
@@ -78,15 +104,8 @@ TEST_P(PurchaseFormsTest, ReceiptWindowEntersByBarcodeBoxAndAudits) {
 
 TEST_P(PurchaseFormsTest, CancelledSplitDialogPutsTheLinesBack) {
     TFormCG_RKD f;
-    f.FormCreate();
-    f.tbADDClick();
-    barcode(f, "P1");
-    f.DBLookupComboboxEh_JSFS->setCurrentIndex(f.DBLookupComboboxEh_JSFS->findData("09"));
-    f.DBLookupComboboxEh_JSFSKeyValueChanged();
+    newSplitReceipt(f, "30");
     ASSERT_EQ(f.SQL_JS().recordCount(), 2);
-    f.DBEdit_XJS->setText("30");
-    f.DBEdit_XJS->setModified(true);
-    Q_EMIT f.DBEdit_XJS->editingFinished();
     prompt.answerModal([](QDialog* d) {
         auto* split = qobject_cast<TFormAssignJE1*>(d);
         split->split().reset();
@@ -97,20 +116,30 @@ TEST_P(PurchaseFormsTest, CancelledSplitDialogPutsTheLinesBack) {
     EXPECT_NEAR(f.SQL_JS().valueAt(0, "JSJE").toDouble(), 30, 1e-9);
     EXPECT_NEAR(f.SQL_ZB().asFloat("XJS"), 30, 1e-9);
     // Typing into the dialog and accepting keeps the split.
-    prompt.answerModal([](QDialog* d) {
-        auto* split = qobject_cast<TFormAssignJE1*>(d);
-        Dataset& lines = *split->DBGridEh1->dataset();
-        lines.setRecNo(1);
-        DatasetFields::of(lines).setText("JSJE", "");
-        lines.setRecNo(2);
-        DatasetFields::of(lines).setText("JSJE", "20");
-        split->btOKClick();
-        return split->result();
-    });
+    answerSplit({"", "20"});
     f.btAssignJEClick();
     ASSERT_EQ(f.SQL_JS().recordCount(), 1);
     EXPECT_EQ(f.SQL_JS().asString("BM"), "02");
     EXPECT_NEAR(f.SQL_ZB().asFloat("XJS"), 20, 1e-9);
+}
+
+// A saved receipt whose split changed but not its total has edits only in its settlement
+// lines: closing asks before they are dropped.
+TEST_P(PurchaseFormsTest, ClosingAsksAboutAnEditedSplitOfASavedReceipt) {
+    TFormCG_RKD f;
+    newSplitReceipt(f, "30");
+    ASSERT_TRUE(f.SaveBill(true));
+    ASSERT_TRUE(f.FormCloseQuery());
+    ASSERT_EQ(f.SQL_JS().recordCount(), 2);
+    answerSplit({"10", "20"});
+    f.btAssignJEClick();
+    ASSERT_NEAR(f.SQL_ZB().asFloat("XJS"), 30, 1e-9);
+    ASSERT_FALSE(f.SQL_ZB().hasPendingChanges());
+    ASSERT_TRUE(f.SQL_JS().hasPendingChanges());
+    prompt.clear();
+    EXPECT_FALSE(f.FormCloseQuery()); // No is preselected
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("数据还没有保存，您确信要退出吗？"));
 }
 
 TEST_P(PurchaseFormsTest, ReturnWindowTakesOnlyStockedProductsAndPositiveQuantities) {

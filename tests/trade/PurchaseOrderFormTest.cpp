@@ -6,6 +6,7 @@
 #include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ShellForms.h"
 #include "tests/support/OfficeFiles.h"
+#include "tests/trade/PrintToPdf.h"
 #include "tests/trade/TradeFixture.h"
 #include "trade/ui/CG_DHDForm.h"
 #include "trade/ui/TradeForms.h"
@@ -219,6 +220,35 @@ TEST_P(PurchaseOrderFormTest, HotKeyOfTheTableFocusesTheAdvance) {
     EXPECT_EQ(QApplication::focusWidget(), f->DBEdit_YJS);
 }
 
+// A window freed without being closed (at exit, say) runs none of its handlers on the way out:
+// the focus leaving an edited box must not reach the document already freed. The sanitizer
+// build sees a fault here; any build sees a statement run or a message shown.
+TEST_P(PurchaseOrderFormTest, WindowFreedWithoutClosingRunsNoHandler) {
+    auto saved = newOrder();
+    ASSERT_TRUE(saved->SaveBill(true));
+    const QString no = saved->Edit_ID->text();
+    saved.reset();
+    for (const char* box : {"Edit_ID", "DBEdit_YJS"}) {
+        SCOPED_TRACE(box);
+        auto f = newOrder();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        auto* edit = f->findChild<QLineEdit*>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(box) == QLatin1String("Edit_ID") ? no : "100");
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        prompt.clear();
+        int statements = 0;
+        db().onStatement([&statements](int) { ++statements; });
+        f.reset();
+        db().onStatement({});
+        EXPECT_EQ(statements, 0);
+        EXPECT_EQ(prompt.count(), 0) << prompt.texts().join('\n').toStdString();
+    }
+}
+
 // A statement failing inside the audit is reported and leaves the order as it was.
 TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
     auto f = newOrder();
@@ -241,22 +271,6 @@ TEST_P(PurchaseOrderFormTest, FailedAuditIsReportedAndChangesNothing) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
 }
 
-// pdfText gives NFKC text (full-width colons come back as ":").
-QString nfkc(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC);
-}
-
-// Direct bill prints go to a PDF file while it lives.
-struct PrintToPdf {
-    explicit PrintToPdf(const QString& pdf) {
-        BillPrinterSetup = [pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-        };
-    }
-    ~PrintToPdf() { BillPrinterSetup = nullptr; }
-};
-
 TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
     exec("update GG_PZ set Preview='F' where ShortName='DHD'");
     QTemporaryDir dir;
@@ -273,17 +287,21 @@ TEST_P(PurchaseOrderFormTest, PrintsWithTheKindsLayoutOnThePrinter) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("打印完成！"));
     EXPECT_EQ(prompt.last().caption, kTip);
 
+    // The text layer as a reader searches it: no radicals in place of 日 or 金.
     const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("单据编号：") + no))) << text.toStdString();
-    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("供应商：明光镜片厂"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("单据编号：") + no)) << text.toStdString();
+    for (const char* word : {"日期：2026-03-14", "金额", "商品名称", "部门：门店01"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    EXPECT_TRUE(text.contains(QStringLiteral("供应商：明光镜片厂")));
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00"))
+        QRegularExpression(
+            QStringLiteral("1\\s+P1\\s+树脂镜片\\s+片\\s+5\\s+80.00\\s+400.00\\s+68.00\\s+468.00"))
             .match(text)
             .hasMatch())
         << text.toStdString();
     // The amount in words is the order's total with tax.
-    EXPECT_TRUE(text.contains(nfkc(QStringLiteral("合计：") + TFormDM::AmountInWords(468) +
-                                   QStringLiteral(" ￥468.00"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计：") + TFormDM::AmountInWords(468) +
+                              QStringLiteral(" ￥468.00")));
 }
 
 // A kind answers its own variables first; the rest still come from the data module.

@@ -1,6 +1,10 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/office/SheetReader.h"
 #include "shell/ui/OpenDJForm.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
+#include "tests/trade/PrintToPdf.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
@@ -16,6 +20,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,13 +34,7 @@ protected:
         SalesTest::SetUp();
         if (!set)
             return;
-        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
-        UserDept = QStringLiteral("01");
-        DefaultSettlementMethod = QStringLiteral("01");
-        DefaultTaxRate = 0;
-        SalePriceRule = QStringLiteral("DJ");
-        StoreDiscountRate = 100;
-        stock("01", "P1", 20, 1000, 50);
+        billWindowDefaults();
     }
     std::unique_ptr<TFormXS_XSD> newSale(const QString& customer = {}) {
         DefaultCustomer = customer;
@@ -393,6 +393,99 @@ TEST_P(SalesBillFormTest, OwnPrintVariables) {
     f->SQL_ZB().setValue("TJE", 5);
     EXPECT_DOUBLE_EQ(f->SQL_ZB().asFloat("YJS"), 50);
     EXPECT_EQ(value("DXJE"), QStringLiteral("合计：伍拾元整 ￥50.00"));
+}
+
+// The printed sales bill agrees with itself: the lines and the table's total show the tax they
+// add, and the reduction, so the amount in words is what the columns and the reduction give.
+TEST_P(SalesBillFormTest, PrintedBillShowsTheTaxAndTheReductionItCounts) {
+    DefaultTaxRate = 17;
+    exec("update GG_PZ set Preview='F' where ShortName='XSD'");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sale.pdf"));
+    PrintToPdf printer(pdf);
+    auto f = newSale("K1");
+    typeLine(*f, "SPBM", "P1");
+    typeLine(*f, "DJ", "150");
+    typeLine(*f, "SL", "2");
+    ASSERT_NEAR(f->SQL_MX().asFloat("SE"), 51, 1e-9);
+    ASSERT_NEAR(f->SQL_ZB().asFloat("ZHJ"), 351, 1e-9);
+    f->SQL_ZB().setValue("TJE", 1);
+    f->tbPrintClick();
+    ASSERT_EQ(prompt.last().text, QStringLiteral("打印完成！"))
+        << prompt.texts().join('\n').toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* title : {"金额", "税额", "价税合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("P1\\s+树脂镜片\\s+片\\s+2\\s+150.00\\s+300.00\\s+"
+                                          "51.00\\s+351.00"))
+            .match(text)
+            .hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("合计\\s+2\\s+300.00\\s+51.00\\s+351.00"))
+                    .match(text)
+                    .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("调减：\\s*1.00")).match(text).hasMatch());
+    EXPECT_TRUE(text.contains(QStringLiteral("合计：") + TFormDM::AmountInWords(350) +
+                              QStringLiteral(" ￥350.00")));
+}
+
+// A spend promotion's reduction shows in the reduction box the moment it lowers the amount due.
+TEST_P(SalesBillFormTest, SpendReductionShowsAsSoonAsItApplies) {
+    exec("insert into BM_ZPCX(BM,MC,LX,QSSJ,JZSJ,JE1,ZS1,JE2,ZS2,JE3,ZS3,QY_FLAG) "
+         "values('M01','满减','1',?,?,100,10,300,30,0,0,'T')",
+         {QDate(2000, 1, 1), QDate(2099, 12, 31)});
+    exec("update BM_SP set ZPCX='M01' where BM='P1'");
+    auto f = newSale("K1");
+    EXPECT_EQ(f->DBEdit_TJE->text(), QString());
+    typeLine(*f, "SPBM", "P1"); // 160
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 10, 1e-9);
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("10.00"));
+    EXPECT_TRUE(f->Label_YJS->text().startsWith(QStringLiteral("应收：150.00")))
+        << f->Label_YJS->text().toStdString();
+    typeLine(*f, "SL", "2"); // 320: the second tier
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("30.00"));
+    EXPECT_TRUE(f->Label_YJS->text().startsWith(QStringLiteral("应收：290.00")));
+    typeLine(*f, "SL", "0.5"); // 80: below every tier
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("0.00"));
+}
+
+// The bill's export holds the grid's shown columns under their titles, read back as a reader
+// sees the workbook; an operator without the cost right gets no cost or margin column.
+TEST_P(SalesBillFormTest, ExportWritesTheShownColumnsUnderTheirTitles) {
+    OpenedFiles desktop;
+    QTemporaryDir dir;
+    const bool hideCost = HideCost;
+    const auto restore = qScopeGuard([hideCost] { HideCost = hideCost; });
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "without the cost right" : "with the cost right");
+        HideCost = hide;
+        auto f = newSale("K1");
+        typeLine(*f, "SPBM", "P1");
+        const QString path = dir.filePath(hide ? QStringLiteral("hidden") : QStringLiteral("seen"));
+        prompt.answerFile(path);
+        f->tbDCClick();
+        ASSERT_EQ(desktop.paths.value(desktop.paths.size() - 1), path + QStringLiteral(".xlsx"))
+            << prompt.texts().join('\n').toStdString();
+        const Sheet sheet = readFirstSheet(path + QStringLiteral(".xlsx"));
+        EXPECT_EQ(sheet.titles.value(0), f->windowTitle() + QStringLiteral("-王先生"));
+        ASSERT_EQ(sheet.rows.size(), 2);
+        QStringList shown, labels;
+        for (int c = 0; c < f->DBGridEh1->columnCount(); ++c)
+            if (f->DBGridEh1->column(c).visible)
+                shown << f->DBGridEh1->column(c).title;
+        for (const QVariant& v : sheet.rows[0])
+            labels << v.toString();
+        EXPECT_EQ(labels, shown);
+        for (const char* name : {"ID", "XH", "SPBM", "DJ_ZDJ", "CBJJ", "XSCB", "XSML"})
+            EXPECT_FALSE(labels.contains(QLatin1String(name))) << name;
+        for (const char* cost : {"成本均价", "销售成本", "销售毛利"})
+            EXPECT_EQ(labels.contains(QString::fromUtf8(cost)), !hide) << cost;
+        const int code = labels.indexOf(QStringLiteral("商品编码"));
+        ASSERT_GE(code, 0) << labels.join(',').toStdString();
+        EXPECT_EQ(sheet.rows[1].value(code).toString(), QStringLiteral("P1"));
+        EXPECT_DOUBLE_EQ(sheet.rows[1].value(labels.indexOf(QStringLiteral("数量"))).toDouble(), 1);
+    }
 }
 
 TRADE_ENGINES(SalesBillFormTest);

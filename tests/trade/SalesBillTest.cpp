@@ -230,23 +230,11 @@ TEST_P(SalesBillTest, AnyFailingStatementOfASalesAuditLeavesEverythingAsBefore) 
     ASSERT_EQ(bill.checkSettlement(), QString());
     bill.save();
     auto snapshot = [&] {
-        QStringList out;
-        for (const char* sql :
-             {"select ID,SH,SHR,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
-              "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
-              "select BM,YINSYE,YUSYE,WLYE,LJXF,LJJF,DXJF,SYJF,CARD_XF,CARD_YE,ZJXFRQ from BM_WLDW "
-              "order by BM",
-              "select HM,ZT,ID from DJQ_MX order by HM"}) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
+        return rowsOf({"select ID,SH,SHR,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
+                       "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
+                       "select BM,YINSYE,YUSYE,WLYE,LJXF,LJJF,DXJF,SYJF,CARD_XF,CARD_YE,ZJXFRQ "
+                       "from BM_WLDW order by BM",
+                       "select HM,ZT,ID from DJQ_MX order by HM"});
     };
     for (bool audit : {true, false}) {
         const QStringList before = snapshot();

@@ -36,6 +36,19 @@ protected:
         methodRows.open("select * from BM_JSFS where QY_FLAG='T' order by BM");
     }
 
+    // What the bill windows of the tests expect: the administrator as employee of store 01, cash
+    // by default, no tax, prices typed into DJ, no store-wide discount, 20 of P1 in stock.
+    void billWindowDefaults() {
+        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
+        UserDept = QStringLiteral("01");
+        UserCode = QStringLiteral("000");
+        DefaultSettlementMethod = QStringLiteral("01");
+        DefaultTaxRate = 0;
+        SalePriceRule = QStringLiteral("DJ");
+        StoreDiscountRate = 100;
+        stock("01", "P1", 20, 1000, 50);
+    }
+
     // A sales bill of customer with (product, quantity, price) lines at cost 0 and a cash
     // settlement line, left unsaved.
     struct SaleLine {
@@ -81,6 +94,16 @@ protected:
         if (!ph.isEmpty())
             bill.SQL_JS.setValue("PH", ph);
         bill.SQL_JS.post();
+    }
+    // An audited sale S1 of K1: two of P1 at 699.66 (1399.32) with a reduction of 80, 1319.32
+    // paid.
+    void reducedSale() {
+        exec("insert into XSD_ZB(ID,RQ,BMBM,DWBM,DWMC,JBRBM,SH,ZHJ,TJE,YJS,WJS) "
+             "values('S1',?,'01','K1','王先生','000','T',1399.32,80,1319.32,0)",
+             {ServerDate});
+        exec("insert into XSD_MX(ID,XH,SPBM,SPMC,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,RT,JE,SE,HJ,CBJJ,ZP,DZ,"
+             "JF) values('S1',1,'P1','树脂镜片',2,699.66,699.66,100,699.66,699.66,0,1399.32,0,"
+             "1399.32,40,'F','T','T')");
     }
     int couponState(const char* hm) {
         return scalar("select ZT from DJQ_MX where HM=?", {QString::fromLatin1(hm)}).toInt();

@@ -3,6 +3,7 @@
 #include "trade/ui/XS_THDForm.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -12,13 +13,7 @@ protected:
         SalesTest::SetUp();
         if (!set)
             return;
-        exec("insert into BM_YG(BM,MC,BMBM,QY_FLAG) values('000','管理员','01','T')");
-        UserDept = QStringLiteral("01");
-        DefaultSettlementMethod = QStringLiteral("01");
-        DefaultTaxRate = 0;
-        SalePriceRule = QStringLiteral("DJ");
-        StoreDiscountRate = 100;
-        stock("01", "P1", 20, 1000, 50);
+        billWindowDefaults();
     }
     std::unique_ptr<TFormXS_THD> newReturn(const QString& customer) {
         DefaultCustomer = customer;
@@ -77,6 +72,26 @@ TEST_P(SalesReturnFormTest, CopiedSaleCannotReturnMoreThanWasSold) {
     f->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 22, 1e-9);
+}
+
+// The return copied from a sale of 1399.32 with 80 off refunds the 1319.32 that was paid; the
+// reduction box shows the carried part and follows the returned quantity.
+TEST_P(SalesReturnFormTest, CopiedSaleRefundsNoMoreThanWasPaid) {
+    reducedSale();
+    auto f = newReturn("K1");
+    f->copySale("S1");
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 80, 1e-9);
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("80.00"));
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 1319.32, 1e-9);
+    DatasetFields::of(f->SQL_MX()).setText("SL", "1");
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("40.00"));
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 659.66, 1e-9);
+    DatasetFields::of(f->SQL_MX()).setText("SL", "2");
+    ASSERT_TRUE(f->SaveBill(true)) << prompt.texts().join('\n').toStdString();
+    f->btOKClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    EXPECT_NEAR(number("select YJS from XTD_ZB"), 1319.32, 1e-9);
+    EXPECT_NEAR(number("select YINFYE from BM_WLDW where BM='K1'"), 1319.32, 1e-9);
 }
 
 TRADE_ENGINES(SalesReturnFormTest);

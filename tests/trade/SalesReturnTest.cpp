@@ -1,4 +1,5 @@
 #include "trade/document/SalesReturn.h"
+#include "tests/support/Concurrently.h"
 #include "tests/trade/SalesFixture.h"
 
 namespace {
@@ -49,6 +50,20 @@ protected:
         bill.calcTotals();
         bill.SQL_ZB.setValue("XJS", paid);
         bill.paidNowChanged();
+    }
+    // A saved return no copied from sale S1 with only the sale's line keep left.
+    void returnOfSaleLine(SalesReturn& bill, const QString& no, int keep) {
+        bill.startNew(no);
+        bill.copyFromSale("S1");
+        bill.SQL_ZB.setValue("JSFSBM", "01");
+        for (int r = bill.SQL_MX.recordCount(); r >= 1; --r)
+            if (r != keep) {
+                bill.SQL_MX.setRecNo(r);
+                bill.SQL_MX.remove();
+            }
+        bill.normaliseLines();
+        bill.calcTotals();
+        bill.save();
     }
     // An audited sale S of customer with one line per quantity of P1 at 100.
     void auditedSale(const QString& no, const QString& customer, const QList<double>& qtys) {
@@ -238,6 +253,134 @@ TEST_P(SalesReturnTest, CopiedLinesReturnNoMoreThanIsLeftOfTheSale) {
         EXPECT_TRUE(e.text().endsWith(QStringLiteral("最多还可退0！"))) << e.text().toStdString();
     }
     EXPECT_EQ(scalar("select SH from XTD_ZB where ID='R3'").toString(), "F");
+}
+
+// A return copied from a sale with a reduction carries the reduction in proportion to the part
+// of the sale's amount it takes back, so that no refund exceeds what was paid; the parts of all
+// returns of the sale add up to its reduction to the cent.
+TEST_P(SalesReturnTest, ACopiedReturnCarriesItsShareOfTheSaleReduction) {
+    auditedSale("S1", "K1", {2, 1}); // 200 and 100
+    exec("update XSD_ZB set ZHJ=300,TJE=10,YJS=290 where ID='S1'");
+    SalesReturn all(db());
+    all.startNew("R0");
+    all.copyFromSale("S1");
+    EXPECT_DOUBLE_EQ(all.SQL_ZB.asFloat("TJE"), 10);
+    EXPECT_DOUBLE_EQ(all.SQL_ZB.asFloat("YJS"), 290);
+
+    // A copy of the sale with one unit of line 1 only.
+    const auto oneUnitOfLine1 = [](SalesReturn& bill, const QString& no) {
+        bill.startNew(no);
+        bill.copyFromSale("S1");
+        bill.SQL_ZB.setValue("JSFSBM", "01");
+        for (const auto& [field, value] : {std::pair{"SL", 1}, {"JE", 100}, {"HJ", 100}})
+            bill.SQL_MX.setValueAt(0, bill.SQL_MX.fieldIndex(QLatin1String(field)), value);
+    };
+    // One of the two units of line 1: a third of the amount.
+    SalesReturn first(db());
+    oneUnitOfLine1(first, "R1");
+    first.SQL_MX.setRecNo(2);
+    first.SQL_MX.remove();
+    first.normaliseLines();
+    first.calcTotals();
+    EXPECT_DOUBLE_EQ(first.SQL_ZB.asFloat("TJE"), 3.33);
+    EXPECT_DOUBLE_EQ(first.SQL_ZB.asFloat("YJS"), 96.67);
+    // Typed below its part, the reduction is refused.
+    first.SQL_ZB.setValue("TJE", 0);
+    first.dueChanged();
+    try {
+        first.save();
+        FAIL() << "save passed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("[调减]不能少于原销售单[S1]按退货金额分摊的调减额3.33！"));
+    }
+    first.calcTotals();
+    first.save();
+    first.post(true);
+    EXPECT_NEAR(partner("YINFYE", "K1"), 96.67, 1e-9);
+
+    // The rest, line 1's other unit and line 2, carries the rest of the reduction.
+    SalesReturn rest(db());
+    oneUnitOfLine1(rest, "R2");
+    rest.normaliseLines();
+    rest.calcTotals();
+    EXPECT_DOUBLE_EQ(rest.SQL_ZB.asFloat("TJE"), 6.67);
+    EXPECT_DOUBLE_EQ(rest.SQL_ZB.asFloat("YJS"), 193.33);
+    rest.save();
+    rest.post(true);
+    EXPECT_NEAR(partner("YINFYE", "K1"), 290, 1e-9); // all paid back, not a cent more
+}
+
+TEST_P(SalesReturnTest, AReturnAuditedAfterAnotherOfTheSameSaleCarriesTheRoundedRest) {
+    auditedSale("S1", "K1", {1, 1, 1});
+    exec("update XSD_ZB set ZHJ=300,TJE=10,YJS=290 where ID='S1'");
+    // Each of three returns takes back one line; the first two are saved before any audit.
+    SalesReturn a(db()), b(db()), c(db());
+    returnOfSaleLine(a, "R1", 1);
+    returnOfSaleLine(b, "R2", 2);
+    EXPECT_DOUBLE_EQ(a.SQL_ZB.asFloat("TJE"), 3.33);
+    EXPECT_DOUBLE_EQ(b.SQL_ZB.asFloat("TJE"), 3.33);
+    a.post(true);
+    try {
+        b.post(true);
+        FAIL() << "audit passed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("[调减]不能少于原销售单[S1]按退货金额分摊的调减额3.34！"));
+    }
+    EXPECT_EQ(scalar("select SH from XTD_ZB where ID='R2'").toString(), "F");
+    b.calcTotals();
+    EXPECT_DOUBLE_EQ(b.SQL_ZB.asFloat("TJE"), 3.34);
+    b.save();
+    b.post(true);
+    returnOfSaleLine(c, "R3", 3);
+    EXPECT_DOUBLE_EQ(c.SQL_ZB.asFloat("TJE"), 3.33);
+    c.post(true);
+    EXPECT_NEAR(number("select sum(TJE) from XTD_ZB where ID_XSD='S1'"), 10, 1e-9);
+    EXPECT_NEAR(partner("YINFYE", "K1"), 290, 1e-9);
+}
+
+// Two logins audit, at once, drafts that each counted no earlier return: the second to take the
+// sale's lock sees the first and is refused, so the audited parts never exceed the reduction.
+// A fault at any statement of such an audit leaves everything as it was.
+TEST_P(SalesReturnTest, ConcurrentOrFailingAuditsOfReturnsOfOneSale) {
+    auditedSale("S1", "K1", {1, 1, 1});
+    exec("update XSD_ZB set ZHJ=300,TJE=10,YJS=290 where ID='S1'");
+    for (int keep = 1; keep <= 2; ++keep) {
+        SalesReturn bill(db());
+        returnOfSaleLine(bill, QStringLiteral("R%1").arg(keep), keep);
+        EXPECT_DOUBLE_EQ(bill.SQL_ZB.asFloat("TJE"), 3.33);
+    }
+    const auto snapshot = [&] {
+        return rowsOf({"select ID,SH,SHR,TJE,YJS,WJS from XTD_ZB order by ID",
+                       "select BMBM,SPBM,KCSL,KCJE from KC_KCDTB order by BMBM,SPBM",
+                       "select BM,YINSYE,YINFYE,WLYE from BM_WLDW order by BM"});
+    };
+    const QStringList before = snapshot();
+    SalesReturn first(db());
+    ASSERT_TRUE(first.load("R1"));
+    const int k = failEachStatement([&] { first.post(true); },
+                                    [&](int k, const QString& error) {
+                                        ASSERT_EQ(snapshot(), before)
+                                            << "statement " << k << ": " << error.toStdString();
+                                    });
+    EXPECT_GT(k, 5);
+    first.post(false);
+    ASSERT_EQ(scalar("select count(*) from XTD_ZB where SH='T'").toInt(), 0);
+
+    const ConnectionParams params = set->params();
+    const QStringList errors = runConcurrently(2, [&](int s) {
+        Connection conn;
+        conn.open(params);
+        SalesReturn bill(conn);
+        if (!bill.load(QStringLiteral("R%1").arg(s + 1)))
+            throw DbError("bill not found");
+        bill.post(true);
+    });
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("[调减]不能少于原销售单[S1]按退货金额分摊的调减额3.34！"));
+    EXPECT_EQ(scalar("select count(*) from XTD_ZB where SH='T'").toInt(), 1);
+    EXPECT_NEAR(number("select sum(TJE) from XTD_ZB where SH='T'"), 3.33, 1e-9);
 }
 
 TRADE_ENGINES(SalesReturnTest);

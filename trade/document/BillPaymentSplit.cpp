@@ -83,8 +83,6 @@ void BillPaymentSplit::buildLines() {
         lines_.setValue(QStringLiteral("ID"), id);
         lines_.setValue(QStringLiteral("XH"), ++xh);
         CopySettlementMethod(lines_, methods_, r);
-        if (!kind_.contains(QLatin1String("XTD")) && lines_.hasField(QStringLiteral("LX")))
-            lines_.setValue(QStringLiteral("LX"), QVariant());
         lines_.post();
     }
 }

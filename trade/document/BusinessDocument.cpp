@@ -60,6 +60,39 @@ void rewriteRows(Connection& conn, const QString& table, const QString& billNo, 
     }
 }
 
+// Locks the product rows (BM_SP) of the lines in code order. Audits of bills that share a
+// product then queue at the first shared one, where they would otherwise take their stock and
+// price rows (each in its own line order) crosswise and deadlock on the server.
+void lockProducts(Connection& conn, const Dataset& lines) {
+    if (conn.holdsWriteLock() || !lines.hasField(QStringLiteral("SPBM")))
+        return; // the embedded engine's write lock orders the audits already
+    QStringList codes;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const QString code = lines.valueAt(r, QStringLiteral("SPBM")).toString();
+        if (!code.isEmpty())
+            codes << code;
+    }
+    codes.sort();
+    codes.removeDuplicates();
+    constexpr int kPerStatement = 200;
+    for (int from = 0; from < codes.size(); from += kPerStatement) {
+        const QStringList part = codes.mid(from, kPerStatement);
+        QStringList marks;
+        QVariantList binds;
+        for (const QString& code : part) {
+            marks << QStringLiteral("?");
+            binds << code;
+        }
+        conn.query(QStringLiteral("select BM from BM_SP where BM in (") +
+                       marks.join(QLatin1Char(',')) + QStringLiteral(") order by BM") +
+                       conn.dialect().forUpdate(),
+                   binds, [](QSqlQuery& q) {
+                       while (q.next()) {
+                       }
+                   });
+    }
+}
+
 } // namespace
 
 QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
@@ -111,16 +144,18 @@ BusinessDocument::State BusinessDocument::state() const {
                                                                       : State::Booked;
 }
 
-void BusinessDocument::openFor(const QString& billNo) {
-    SQL_ZB.open(QStringLiteral("select * from ") + headerTable() + QStringLiteral(" where ID=?"),
-                {billNo});
+void BusinessDocument::openFor(const QString& billNo, bool empty) {
+    // An empty bill reads its columns only.
+    const QString which =
+        empty ? QStringLiteral(" where ID=? and 1=0") : QStringLiteral(" where ID=?");
+    SQL_ZB.open(QStringLiteral("select * from ") + headerTable() + which, {billNo});
     if (hasLines_)
-        SQL_MX.open(QStringLiteral("select * from ") + lineTable() +
-                        QStringLiteral(" where ID=? order by XH"),
+        SQL_MX.open(QStringLiteral("select * from ") + lineTable() + which +
+                        QStringLiteral(" order by XH"),
                     {billNo});
     if (settles_)
-        SQL_JS.open(QStringLiteral("select * from ") + settlementTable() +
-                        QStringLiteral(" where ID=? order by XH"),
+        SQL_JS.open(QStringLiteral("select * from ") + settlementTable() + which +
+                        QStringLiteral(" order by XH"),
                     {billNo});
 }
 
@@ -147,14 +182,30 @@ void BusinessDocument::markPrinted() {
 
 bool BusinessDocument::load(const QString& billNo) {
     isNew_ = false;
-    openFor(billNo);
+    {
+        // Header, lines and settlement lines as one moment saw them: a bill that another
+        // workstation saves or deletes meanwhile is read wholly or not at all.
+        TransactionScope read(conn_);
+        const QString consistent = conn_.dialect().consistentRead();
+        if (!consistent.isEmpty() && conn_.transactionDepth() == 1)
+            conn_.exec(consistent);
+        openFor(billNo);
+        read.commit();
+    }
     rememberStored();
     return isOpen();
 }
 
+bool BusinessDocument::isBlank(const Dataset& rows) {
+    return rows.isOpen() && rows.isEmpty() && !rows.hasPendingChanges();
+}
+
 void BusinessDocument::startNew(const QString& billNo) {
-    if (!SQL_ZB.isOpen())
-        openFor(billNo);
+    // A new bill owns no stored row: whatever a load found under the number (a bill saved there
+    // since it was proposed, lines left without their header) stays out of it, and the save
+    // moves the bill to the next free number when the number is taken.
+    if (!isBlank(SQL_ZB) || (hasLines_ && !isBlank(SQL_MX)) || (settles_ && !isBlank(SQL_JS)))
+        openFor(billNo, true);
     SQL_ZB.append();
     SQL_ZB.setValue(kID, billNo);
     SQL_ZB.setValue(QStringLiteral("ZDR"), OperatorName);
@@ -184,7 +235,7 @@ int BusinessDocument::normaliseLines() {
         SQL_MX.post();
     const QString id = billNo();
     int firstWithoutQty = 0;
-    SQL_MX.disableControls();
+    ControlsDisabled walk(SQL_MX);
     const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
     const int idColumn = SQL_MX.fieldIndex(kID);
     int position = 0;
@@ -203,8 +254,15 @@ int BusinessDocument::normaliseLines() {
         ++position;
     }
     SQL_MX.post();
-    SQL_MX.enableControls();
     return firstWithoutQty;
+}
+
+void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow) {
+    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+        if (line.hasField(QLatin1String(f)))
+            line.setValue(QLatin1String(f), methodRow < 0 || !methods.hasField(QLatin1String(f))
+                                                ? QVariant()
+                                                : methods.valueAt(methodRow, QLatin1String(f)));
 }
 
 void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amount) {
@@ -214,8 +272,7 @@ void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amou
         SQL_JS.first();
     SQL_JS.setValue(kID, billNo());
     SQL_JS.setValue(QStringLiteral("XH"), 1);
-    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
-        SQL_JS.setValue(QLatin1String(f), method.value(QLatin1String(f)));
+    CopySettlementMethod(SQL_JS, method, method.recNo() - 1);
     SQL_JS.setValue(QStringLiteral("JSJE"), amount);
     SQL_JS.post();
 }
@@ -346,6 +403,7 @@ void BusinessDocument::post(bool audit) {
             lines.open(QStringLiteral("select * from ") + lineTable() +
                            QStringLiteral(" where ID=? order by XH"),
                        {id});
+        lockProducts(conn_, lines);
         PostContext ctx{conn_, header, lines, audit, actionWord(audit)};
         applyEffects(ctx);
         header.edit();

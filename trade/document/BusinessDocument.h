@@ -32,7 +32,11 @@
 //   - SH = "T" exactly while the bill's effects are applied: each save, audit, un-audit and
 //     delete is one transaction that applies (or reverses) all of them or, on any error, none.
 //   - The first save takes the bill's serial inside its transaction (TFormDM::SaveBillNo); a new
-//     bill that is never saved takes none.
+//     bill that is never saved takes none. A number is only proposed until then: the save moves
+//     a bill whose number another workstation took to the next free one, under the serial row's
+//     lock, with only its own lines and settlement lines.
+//   - A new bill starts with no lines and no settlement lines; a load reads header, lines and
+//     settlement lines of its number in one consistent read.
 //   - Stock rows (KC_KCDTB, one per store and product) change only through PostStockLine, lines
 //     last to first, posted to the store of the bill's department (a section posts to its
 //     parent); CBJJ = KCJE / KCSL rounded to PriceDecimals while KCSL > 0, else kept. Un-audit
@@ -75,11 +79,12 @@ public:
     bool isAudited() const;
     QString billNo() const;
 
-    // Opens the bill with that number: true when its header exists. Otherwise the datasets are
-    // open and empty, and startNew() may begin a bill under the number.
+    // Opens the bill with that number: true when its header exists. Header, lines and
+    // settlement lines are read in one transaction that sees one moment of the database.
     bool load(const QString& billNo);
-    // Appends the header of a new bill (ID, ZDR = OperatorName, JSFSBM, ZY and BZ empty,
-    // SH = "F", then the kind's defaults) on the datasets load() left open.
+    // Starts a new bill under billNo (ID, ZDR = OperatorName, JSFSBM, ZY and BZ empty,
+    // SH = "F", then the kind's defaults) with no lines and no settlement lines, whatever is
+    // open or stored under the number; nothing is read or reserved for it but the columns.
     void startNew(const QString& billNo);
     void close();
 
@@ -105,8 +110,8 @@ public:
     // Drops the lines without a product, numbers the others 1..n and gives them the bill's ID.
     // Returns the position (from 1) of the first remaining line whose SL is 0, else 0.
     int normaliseLines();
-    // The single settlement line (XH 1) mirrors a BM_JSFS row with amount in JSJE; appended
-    // when there is none.
+    // The single settlement line (XH 1) mirrors the current BM_JSFS row with amount in JSJE;
+    // appended when there is none.
     void mirrorSettlementMethod(const Dataset& method, double amount);
 
     // The header columns the kind lets change after audit (the order's ZZ).
@@ -159,7 +164,9 @@ protected:
     void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);
 
 private:
-    void openFor(const QString& billNo);
+    // The datasets of billNo; empty: its columns only.
+    void openFor(const QString& billNo, bool empty = false);
+    static bool isBlank(const Dataset& rows);
     void rememberStored();
     void requireAfterAuditOnly();
 
@@ -173,3 +180,7 @@ private:
 
 // The store that holds the stock of a department: a section ("科室") gives its parent.
 QString StoreOfDepartment(Connection& conn, const QString& deptCode);
+
+// Copies a BM_JSFS row into the current settlement line: BM, MC, the account path and the
+// method's kind LX, which the shift handover and the settlement checks read from the line.
+void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow);

@@ -8,9 +8,10 @@ DiscountSignOff::DiscountSignOff(Connection& conn, const QString& billNo) : bill
 }
 
 void DiscountSignOff::findSigners(Dataset& rows, const QString& text) {
-    rows.open(QStringLiteral("select BM,MC,DLMC,BMBM from BM_YG where (BM=? or DLMC like ?) and "
-                             "BMBM=? order by BM"),
-              {text, QLatin1Char('%') + text + QLatin1Char('%'),
+    rows.open(QStringLiteral("select BM,MC,DLMC,BMBM from BM_YG where (BM=? or %1) and "
+                             "BMBM=? order by BM")
+                  .arg(Dialect::like(QStringLiteral("DLMC"))),
+              {text, Dialect::likeValue(text, Dialect::Match::Contains),
                bill.SQL_ZB.asString(QStringLiteral("BMBM"))});
 }
 

@@ -14,8 +14,8 @@ const QString kProductColumns =
 QString productCondition(const SuggestionFilter& f, QVariantList& binds) {
     QString sql;
     if (!f.category.isEmpty() && f.category != QLatin1String("%")) {
-        sql += QStringLiteral(" and P.LB like ?");
-        binds << f.category + QLatin1Char('%');
+        sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("P.LB"));
+        binds << Dialect::likeValue(f.category, Dialect::Match::Prefix);
     }
     if (LimitItemsBySupplier) {
         sql += QStringLiteral(" and P.GHSBM=?");
@@ -32,8 +32,8 @@ bool allDepartments(const SuggestionFilter& f) {
 QString deptCondition(const SuggestionFilter& f, const QString& column, QVariantList& binds) {
     if (allDepartments(f))
         return TFormDM::DeptFilter(column, QStringLiteral("and"));
-    binds << f.department + QLatin1Char('%');
-    return QStringLiteral(" and ") + column + QStringLiteral(" like ?");
+    binds << Dialect::likeValue(f.department, Dialect::Match::Prefix);
+    return QStringLiteral(" and ") + Dialect::like(column);
 }
 
 // An operator without any department right sees no stock row and no bill: no suggestion.

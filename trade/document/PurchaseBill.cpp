@@ -17,13 +17,6 @@ void setIfChanged(Dataset& ds, const QString& field, const QVariant& value) {
 
 } // namespace
 
-void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow) {
-    for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
-        line.setValue(QLatin1String(f), methods.valueAt(methodRow, QLatin1String(f)));
-    if (line.hasField(QStringLiteral("LX")) && methods.hasField(QStringLiteral("LX")))
-        line.setValue(QStringLiteral("LX"), methods.valueAt(methodRow, QStringLiteral("LX")));
-}
-
 PurchaseBill::PurchaseBill(const QString& kind, Connection& conn) : BusinessDocument(kind, conn) {}
 
 void PurchaseBill::newBillDefaults(Dataset& header) {

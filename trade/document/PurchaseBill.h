@@ -39,6 +39,3 @@ protected:
 
 // Kind of the multi-account settlement method (BM_JSFS.LX).
 constexpr int kMultiAccountMethod = 9;
-
-// Copies a BM_JSFS row into the current settlement line (BM, MC, account path).
-void CopySettlementMethod(Dataset& line, const Dataset& methods, int methodRow);

@@ -50,10 +50,14 @@ void PurchaseReceipt::salePrices(const QString& product, double& pfj, double& ls
 void PurchaseReceipt::updateProductPrices(Connection& conn, const Dataset& lines, int row,
                                           double price) {
     const QString code = lines.valueAt(row, QStringLiteral("SPBM")).toString();
+    // Read under the row's lock: another audit of the product waits until this one ends, so the
+    // write finds the row as read.
+    conn.lockRow(QStringLiteral("BM_SP"), QStringLiteral("BM"), code);
     Dataset product(&conn);
     product.open(QStringLiteral("select * from BM_SP where BM=?"), {code});
     if (product.isEmpty())
         return;
+    product.setReadUnderLock(true);
     product.edit();
     if (price > 0) {
         product.setValue(QStringLiteral("GZJ"), price);

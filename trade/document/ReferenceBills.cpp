@@ -15,8 +15,8 @@ ReferenceQuery common(const ReferenceFilter& f) {
     if (f.department.isEmpty() || f.department == QLatin1String("%")) {
         q.sql += TFormDM::DeptFilter(dept, QStringLiteral("and"));
     } else {
-        q.sql += QStringLiteral(" and ") + dept + QStringLiteral(" like ?");
-        q.binds << f.department + QLatin1Char('%');
+        q.sql += QStringLiteral(" and ") + Dialect::like(dept);
+        q.binds << Dialect::likeValue(f.department, Dialect::Match::Prefix);
     }
     if (!f.partner.isEmpty()) {
         q.sql += QStringLiteral(" and DWBM=?");
@@ -45,7 +45,8 @@ ReferenceQuery ReferenceListing(const ReferenceFilter& filter, const QDate& from
 
 ReferenceQuery ReferenceByNumber(const ReferenceFilter& filter, const QString& numberStart) {
     ReferenceQuery q = common(filter);
-    q.sql += QStringLiteral(" and ID like ? order by RQ,ID");
-    q.binds << numberStart + QLatin1Char('%');
+    q.sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("ID")) +
+             QStringLiteral(" order by RQ,ID");
+    q.binds << Dialect::likeValue(numberStart, Dialect::Match::Prefix);
     return q;
 }

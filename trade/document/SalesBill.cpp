@@ -144,8 +144,10 @@ void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
     rows.open(head + QStringLiteral("P.TM=? or P.BM=?") + tail, {storeCode, code, code});
     if (!rows.isEmpty())
         return;
-    rows.open(head + QStringLiteral("P.TM like ? or P.JP like ?") + tail,
-              {storeCode, QLatin1Char('%') + code, QLatin1Char('%') + code + QLatin1Char('%')});
+    rows.open(head + Dialect::like(QStringLiteral("P.TM")) + QStringLiteral(" or ") +
+                  Dialect::like(QStringLiteral("P.JP")) + tail,
+              {storeCode, Dialect::likeValue(code, Dialect::Match::Suffix),
+               Dialect::likeValue(code, Dialect::Match::Contains)});
 }
 
 void SalesBill::fillLineFromProduct(const Dataset& product) {

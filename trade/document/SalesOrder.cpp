@@ -32,8 +32,8 @@ void openProducts(Dataset& rows, const QString& code, int mode, const QString& s
         where = QStringLiteral("P.BM=?");
         binds << code;
     } else {
-        where = QStringLiteral("P.TM=? or P.BM=? or P.JP like ?");
-        binds << code << code << QLatin1Char('%') + code + QLatin1Char('%');
+        where = QStringLiteral("P.TM=? or P.BM=? or ") + Dialect::like(QStringLiteral("P.JP"));
+        binds << code << code << Dialect::likeValue(code, Dialect::Match::Contains);
     }
     rows.open(head + QStringLiteral(" where P.QY_FLAG='T' and (") + where +
                   QStringLiteral(") order by P.LB,P.BM"),

@@ -52,11 +52,13 @@ void SalesReturn::findProducts(Dataset& rows, const QString& code, int mode) {
         rows.open(head + QStringLiteral("BM=? order by LB,BM"), {code});
         return;
     }
-    rows.open(head + QStringLiteral("(TM=? or BM=? or JP like ?) order by LB,BM"),
-              {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+    rows.open(head + QStringLiteral("(TM=? or BM=? or %1) order by LB,BM")
+                         .arg(Dialect::like(QStringLiteral("JP"))),
+              {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     // As at the sale: the last digits of a barcode when nothing matches exactly.
     if (rows.isEmpty() && barcodeBySuffix)
-        rows.open(head + QStringLiteral("TM like ? order by LB,BM"), {QLatin1Char('%') + code});
+        rows.open(head + Dialect::like(QStringLiteral("TM")) + QStringLiteral(" order by LB,BM"),
+                  {Dialect::likeValue(code, Dialect::Match::Suffix)});
 }
 
 void SalesReturn::fillLineFromProduct(const Dataset& product) {
@@ -213,6 +215,12 @@ void SalesReturn::calcTotals() {
     for (const auto& t : totals)
         setIfChanged(SQL_ZB, QLatin1String(t.field),
                      TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum));
+    if (!SQL_ZB.asString(QStringLiteral("ID_XSD")).isEmpty() && line.isOpen()) {
+        const double carried = carriedReduction(connection(), SQL_ZB, line);
+        if (SQL_ZB.isNull(QStringLiteral("TJE")) ||
+            money(SQL_ZB.asFloat(QStringLiteral("TJE"))) != carried)
+            SQL_ZB.setValue(QStringLiteral("TJE"), carried);
+    }
     dueChanged();
 }
 
@@ -288,6 +296,66 @@ QString SalesReturn::checkReturnable(Connection& conn, const Dataset& header,
     return {};
 }
 
+double SalesReturn::carriedReduction(Connection& conn, const Dataset& header,
+                                     const Dataset& lines) const {
+    const QString sale = header.asString(QStringLiteral("ID_XSD"));
+    if (sale.isEmpty())
+        return 0;
+    const double reduction =
+        money(conn.scalar(QStringLiteral("select TJE from XSD_ZB where ID=?"), {sale}).toDouble());
+    if (reduction == 0)
+        return 0;
+    // Each sale line's quantity and amount: a returned quantity takes its part of the amount.
+    struct Sold {
+        double qty = 0, amount = 0;
+    };
+    QHash<int, Sold> sold;
+    double total = 0;
+    Dataset saleLines(&conn);
+    saleLines.open(QStringLiteral("select XH,SL,HJ from XSD_MX where ID=?"), {sale});
+    for (int r = 0; r < saleLines.recordCount(); ++r) {
+        const Sold s{saleLines.valueAt(r, 1).toDouble(), saleLines.valueAt(r, 2).toDouble()};
+        sold.insert(saleLines.valueAt(r, 0).toInt(), s);
+        total += s.amount;
+    }
+    if (total <= 0)
+        return 0;
+    const auto amountOf = [&sold](int xh, double qty) {
+        const Sold s = sold.value(xh);
+        return s.qty == 0 ? 0.0 : s.amount * qty / s.qty;
+    };
+    double earlier = 0;
+    Dataset before(&conn);
+    before.open(QStringLiteral("select M.XH_XSD,sum(M.SL) from XTD_MX M join XTD_ZB Z on "
+                               "Z.ID=M.ID where Z.ID_XSD=? and Z.SH='T' and Z.ID<>? and "
+                               "M.XH_XSD is not null group by M.XH_XSD"),
+                {sale, header.asString(QStringLiteral("ID"))});
+    for (int r = 0; r < before.recordCount(); ++r)
+        earlier += amountOf(before.valueAt(r, 0).toInt(), before.valueAt(r, 1).toDouble());
+    double now = 0;
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        const QVariant xh = lines.valueAt(r, QStringLiteral("XH_XSD"));
+        if (!xh.isNull() && !lines.valueAt(r, QStringLiteral("SPBM")).toString().isEmpty())
+            now += amountOf(xh.toInt(), lines.valueAt(r, QStringLiteral("SL")).toDouble());
+    }
+    // The parts are differences of rounded shares, so that all returns together carry the
+    // whole reduction to the cent.
+    const auto shareOf = [&](double amount) {
+        return amount >= total - 0.00005 ? reduction : money(reduction * amount / total);
+    };
+    return money(shareOf(earlier + now) - shareOf(earlier));
+}
+
+QString SalesReturn::checkCarriedReduction(Connection& conn, const Dataset& header,
+                                           const Dataset& lines) const {
+    const double carried = carriedReduction(conn, header, lines);
+    if (money(header.asFloat(QStringLiteral("TJE"))) >= carried)
+        return {};
+    return QStringLiteral("[调减]不能少于原销售单[") + header.asString(QStringLiteral("ID_XSD")) +
+           QStringLiteral("]按退货金额分摊的调减额") + QString::number(carried, 'f', 2) +
+           QStringLiteral("！");
+}
+
 SalesReturn::CardCheck SalesReturn::checkMemberCard() {
     if (SQL_ZB.asFloat(QStringLiteral("CZJE")) <= 0 && cardNumber.isEmpty())
         return {};
@@ -307,7 +375,9 @@ void SalesReturn::save() {
         for (Dataset* ds : {&SQL_ZB, &SQL_MX})
             if (ds->state() != Dataset::Browse)
                 ds->post();
-        const QString refusal = checkReturnable(connection(), SQL_ZB, SQL_MX);
+        QString refusal = checkReturnable(connection(), SQL_ZB, SQL_MX);
+        if (refusal.isEmpty())
+            refusal = checkCarriedReduction(connection(), SQL_ZB, SQL_MX);
         if (!refusal.isEmpty())
             throw DbError(refusal);
     }
@@ -320,7 +390,9 @@ void SalesReturn::applyEffects(PostContext& ctx) {
         if (!sale.isEmpty()) {
             // Two returns of one sale audit one after the other.
             ctx.conn.lockRow(QStringLiteral("XSD_ZB"), QStringLiteral("ID"), sale);
-            const QString refusal = checkReturnable(ctx.conn, ctx.header, ctx.lines);
+            QString refusal = checkReturnable(ctx.conn, ctx.header, ctx.lines);
+            if (refusal.isEmpty())
+                refusal = checkCarriedReduction(ctx.conn, ctx.header, ctx.lines);
             if (!refusal.isEmpty())
                 throw DbError(refusal);
         }

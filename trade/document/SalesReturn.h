@@ -41,7 +41,8 @@ public:
     // Copies the lines of the sales bill saleNo as they stand; the first into the current line
     // when it has no product. The header takes the sale's customer, store, handler and ID_XSD.
     void copyFromSale(const QString& saleNo);
-    // Line cost, margin, discount amount, header totals and the points sums.
+    // Line cost, margin, discount amount, header totals and the points sums; a return of a sale
+    // takes its carried reduction as TJE.
     void calcTotals();
 
     // ---- header settlement ----
@@ -58,6 +59,14 @@ public:
     // What each copied line may still take back: refusal text, or "" when every line fits.
     // otherThan: the bill itself does not count as an earlier return.
     QString checkReturnable(Connection& conn, const Dataset& header, const Dataset& lines) const;
+    // The part of the referenced sale's reduction TJE this return carries: the reduction in
+    // proportion to the share of the sale's amount its copied lines take back, counted on from
+    // the audited returns before it so that the parts of all returns add up to the sale's
+    // reduction. The refund thus never exceeds what was paid for the lines. 0 without a sale.
+    double carriedReduction(Connection& conn, const Dataset& header, const Dataset& lines) const;
+    // A reduction below the carried part: the refusal, else "".
+    QString checkCarriedReduction(Connection& conn, const Dataset& header,
+                                  const Dataset& lines) const;
     // The member card row for the audit and why it refuses.
     using CardCheck = SalesSettlement::CardCheck;
     CardCheck checkMemberCard();

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/BusinessDocument.h"
 #include "trade/document/CashCoupon.h"
 #include "trade/document/SalesPricing.h"
 
@@ -46,8 +47,7 @@ void rebuildLines(Dataset& settlement, const QString& billNo, const Dataset& met
         settlement.append();
         settlement.setValue(QStringLiteral("ID"), billNo);
         settlement.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            settlement.setValue(QLatin1String(f), methods.valueAt(r, QLatin1String(f)));
+        CopySettlementMethod(settlement, methods, r);
         settlement.post();
     }
     settlement.first();

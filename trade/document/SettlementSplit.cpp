@@ -2,6 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/BusinessDocument.h"
 #include "trade/document/CashCoupon.h"
 #include "trade/document/SalesPricing.h"
 
@@ -47,8 +48,7 @@ void SettlementSplit::buildLines() {
         lines_.append();
         lines_.setValue(QStringLiteral("ID"), header_.value(QStringLiteral("ID")));
         lines_.setValue(QStringLiteral("XH"), ++xh);
-        for (const char* f : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
-            lines_.setValue(QLatin1String(f), methods_.valueAt(r, QLatin1String(f)));
+        CopySettlementMethod(lines_, methods_, r);
         lines_.post();
     }
     QString method = header_.asString(QStringLiteral("JSFSBM"));

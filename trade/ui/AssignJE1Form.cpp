@@ -1,4 +1,5 @@
 #include "trade/ui/AssignJE1Form.h"
+#include "trade/ui/AssignJE2Form.h"
 
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -60,8 +61,8 @@ void TFormAssignJE1::FormShow() {
         for (int c = 0; c < DBGridEh1->columnCount(); ++c)
             DBGridEh1->column(c).readOnly = true;
     } else {
+        TakeAmountDecimals(lines_, {QStringLiteral("JSJE")});
         FieldDef& jsje = DatasetFields::of(lines_).define(QStringLiteral("JSJE"), FieldKind::BCD);
-        jsje.displayFormat = QStringLiteral("0.00");
         jsje.onSetText = [](Dataset& ds, const QString& field, const QString& text) {
             TFormDM::SetDecimalFieldText(ds, field, text, QStringLiteral("结算金额"));
         };
@@ -157,6 +158,8 @@ bool TFormAssignJE1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !lines_.isEmpty()) {
+            if (!DBGridEh1->postEdit())
+                return true;
             if (lines_.recNo() >= lines_.recordCount())
                 lines_.first();
             else

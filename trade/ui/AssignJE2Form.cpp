@@ -6,8 +6,10 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "shell/datamodule/NumberFormats.h"
 #include "shell/ui/DMFormWindows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -40,6 +42,21 @@ QPushButton* button(QWidget* parent, QLayout* row, const char* name, const char*
 }
 
 } // namespace
+
+void TakeAmountDecimals(Dataset& lines, const QStringList& fields) {
+    Dataset classes(lines.connection());
+    NumberFormats formats(classes);
+    int amount = formats.decimalsOf(QStringLiteral("JE"));
+    if (amount < 0)
+        amount = 2;
+    DatasetFields& defs = DatasetFields::of(lines);
+    for (const QString& f : fields) {
+        const int own = formats.decimalsOf(f);
+        FieldDef& d = defs.define(f, FieldKind::BCD);
+        d.size = own >= 0 ? own : amount;
+        d.displayFormat = d.editFormat = NumberFormats::formatText(d.size);
+    }
+}
 
 TFormAssignJE2* TFormAssignJE2::CreateForBill(DisplayCallback display, QWidget* owner,
                                               const Dataset* options, const Dataset& methods,
@@ -79,6 +96,9 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
     DBGridEh1->setDataset(&lines_);
     layout->addWidget(DBGridEh1, 1);
     DBGridEh1->installEventFilter(this);
+    // The window previews its keys: F1 to F6, "+" and "*" reach it from the grid and its cell
+    // editors too (the grid would take F2 as "edit the cell", an editor "+" as text).
+    qApp->installEventFilter(this);
     Label_Message = new QLabel(this);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
     Label_Message->setWordWrap(true);
@@ -106,6 +126,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, Dataset& header, Dataset& lines)
 }
 
 TFormAssignJE2::~TFormAssignJE2() {
+    qApp->removeEventFilter(this);
     giveBackEvents();
 }
 
@@ -130,8 +151,6 @@ void TFormAssignJE2::takeOverEvents() {
     FieldDef& ph = fields.define(QStringLiteral("PH"));
     oldPH_ = ph.onSetText;
     ph.onSetText = [this](Dataset&, const QString&, const QString& text) { SQL_JSPHSetText(text); };
-    for (const char* f : {"SK", "ZL", "JSJE"})
-        fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
 }
 
 template <class Fn> void TFormAssignJE2::unlocked(Fn&& fn) {
@@ -196,6 +215,8 @@ void TFormAssignJE2::FormShow() {
         return;
     shown_ = true;
     split_->show();
+    TakeAmountDecimals(lines_,
+                       {QStringLiteral("SK"), QStringLiteral("ZL"), QStringLiteral("JSJE")});
     if (split_->audited()) {
         DBGridEh1->setEnabled(false);
         Label_Message->hide();
@@ -225,7 +246,11 @@ void TFormAssignJE2::FormShow() {
                                                      : split_->message);
     btReset->show();
     showTotals();
+    // Typing starts in the received column of the current line.
     DBGridEh1->setFocus();
+    const int received = DBGridEh1->indexOfField(QStringLiteral("SK"));
+    if (received >= 0 && !lines_.isEmpty())
+        DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(lines_.recNo() - 1, received));
 }
 
 void TFormAssignJE2::SQL_JSSKSetText(const QString& text) {
@@ -346,6 +371,11 @@ void TFormAssignJE2::closeEvent(QCloseEvent* event) {
 }
 
 int TFormAssignJE2::FormKeyDown(int key) {
+    // What is being typed in a cell counts before a keyed action (a reset or Esc drops it).
+    static const QList<int> keyed = {Qt::Key_F1, Qt::Key_Plus, Qt::Key_F3,      Qt::Key_F4,
+                                     Qt::Key_F5, Qt::Key_F6,   Qt::Key_Asterisk};
+    if (keyed.contains(key) && !DBGridEh1->postEdit())
+        return 1;
     switch (key) {
     case Qt::Key_Escape:
         reject();
@@ -380,6 +410,9 @@ int TFormAssignJE2::FormKeyDown(int key) {
 bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || lines_.isEmpty())
         return false;
+    // The typed amount is taken (or refused) before the totals decide where Enter goes.
+    if (!DBGridEh1->postEdit())
+        return true;
     const int column = DBGridEh1->currentIndex().column();
     if (column == DBGridEh1->indexOfField(QStringLiteral("SK")) &&
         DecimalRounding::roundHalfAway(
@@ -389,14 +422,20 @@ bool TFormAssignJE2::DBGridEh1KeyPress(int key) {
         return true;
     }
     const int next = lines_.recNo() % lines_.recordCount() + 1;
-    lines_.setRecNo(next);
     DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(next - 1, qMax(0, column)));
     return true;
 }
 
 bool TFormAssignJE2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress &&
-        DBGridEh1KeyPress(static_cast<QKeyEvent*>(event)->key()))
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // A key reaches the focused control first and then its parents; look at it only once.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target == QApplication::focusWidget() && isAncestorOf(target) &&
+        key != Qt::Key_Escape && FormKeyDown(key))
+        return true;
+    if (watched == DBGridEh1 && DBGridEh1KeyPress(key))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,10 @@ class DBGrid;
 class QLabel;
 class QPushButton;
 
+// The amount columns of settlement lines take the account set's amount decimals: those of their
+// own class in GG_TB_XS, else those of the amount class (the one that lists JE), else two.
+void TakeAmountDecimals(Dataset& lines, const QStringList& fields);
+
 // "结算金额分配": the split of a sales bill's payment over settlement methods, thin over
 // SettlementSplit. Bill mode from the sales bill; counter mode (with the options row of
 // GG_XTBL) from the counter sale. While shown it takes over the typed text of SK and PH and the

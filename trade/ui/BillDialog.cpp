@@ -21,12 +21,16 @@ BillDialog::BillDialog(QWidget* owner, TBillForm* form) : QDialog(owner), form_(
 BillDialog::~BillDialog() = default;
 
 void BillDialog::openBill(const QString& number) {
-    if (number.isEmpty()) {
-        form_->tbADDClick();
-        return;
-    }
-    form_->Edit_ID->setText(number);
-    form_->Edit_IDExit();
+    // Not a handler, so guarded here: a failing read is shown and the caller still gets its
+    // dialog to run and free.
+    form_->guarded([&] {
+        if (number.isEmpty()) {
+            form_->tbADDClick();
+            return;
+        }
+        form_->Edit_ID->setText(number);
+        form_->Edit_IDExit();
+    });
 }
 
 void BillDialog::reject() {

@@ -15,7 +15,8 @@ public:
     ~BillDialog() override;
 
     TBillForm* form() const { return form_; }
-    // Opens the stored bill with that number, or starts a new bill when number is empty.
+    // Opens the stored bill with that number, or starts a new bill when number is empty. A
+    // database error is shown, not thrown.
     void openBill(const QString& number);
 
 public Q_SLOTS:

@@ -1,6 +1,8 @@
 #include "trade/ui/BillForm.h"
 
+#include "masterdata/ui/ChoiceDelegate.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
@@ -21,13 +23,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTip = QStringLiteral("提示：");
-constexpr int kHeaderTag = 9;
+constexpr int kHeaderTag = ControlTag::HeaderEditor;
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
 
@@ -158,6 +161,7 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataset(&doc_->SQL_MX);
     DBGridEh1->installEventFilter(this);
+    DBGridEh1->viewport()->installEventFilter(this);
     body->addWidget(DBGridEh1, 3);
     side_ = new QHBoxLayout;
     body->addLayout(side_, 0);
@@ -233,6 +237,12 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
 }
 
 TBillForm::~TBillForm() {
+    // The child widgets outlive the document and the kind's members, and signal while they go
+    // (the focus leaves an edited box): from here on none of their handlers may run, the kind's
+    // no more than this base's.
+    const QList<QObject*> parts = findChildren<QObject*>();
+    for (QObject* part : parts)
+        disconnect(part, nullptr, this, nullptr);
     doc_->SQL_MX.onFieldChange = nullptr;
     doc_->SQL_ZB.onFieldChange = nullptr;
     doc_->SQL_MX.beforeInsert = nullptr;
@@ -285,16 +295,32 @@ QLineEdit* TBillForm::addHeaderEdit(const QString& objectName, const QString& fi
 
 QLineEdit* TBillForm::addHeaderNumberEdit(const QString& objectName, const QString& field,
                                           const QString& caption, int row, int column) {
+    return addCheckedHeaderEdit(objectName, field, caption, row, column, false);
+}
+
+QLineEdit* TBillForm::addHeaderIntegerEdit(const QString& objectName, const QString& field,
+                                           const QString& caption, int row, int column) {
+    return addCheckedHeaderEdit(objectName, field, caption, row, column, true);
+}
+
+QLineEdit* TBillForm::addCheckedHeaderEdit(const QString& objectName, const QString& field,
+                                           const QString& caption, int row, int column,
+                                           bool whole) {
     QLineEdit* edit = addHeaderEdit(objectName, field, caption, row, column);
     bindings_.last().number = true;
+    bindings_.last().whole = whole;
     disconnect(edit, &QLineEdit::textEdited, this, nullptr);
     connect(edit, &QLineEdit::textEdited, this, [this] { changed(); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, caption] {
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field, caption, whole] {
         if (!doc_->isOpen() || !edit->isModified())
             return;
         edit->setModified(false);
         guarded([&] {
-            TFormDM::SetDecimalFieldText(doc_->SQL_ZB, field, edit->text().trimmed(), caption);
+            const QString text = edit->text().trimmed();
+            if (whole)
+                TFormDM::SetIntegerFieldText(doc_->SQL_ZB, field, text, caption);
+            else
+                TFormDM::SetDecimalFieldText(doc_->SQL_ZB, field, text, caption);
         });
         showHeader();
     });
@@ -326,7 +352,7 @@ void TBillForm::showHeader() {
         const QVariant v = open ? doc_->SQL_ZB.value(b.field) : QVariant();
         if (auto* edit = qobject_cast<QLineEdit*>(b.widget.data())) {
             if (b.number && open && !v.isNull())
-                edit->setText(TFormDM::FormatNumber(0, 2, true, v.toDouble()));
+                edit->setText(TFormDM::FormatNumber(0, b.whole ? 0 : 2, true, v.toDouble()));
             else
                 edit->setText(v.toString());
             edit->setModified(false);
@@ -350,6 +376,12 @@ void TBillForm::showHeader() {
                 QStringLiteral("    审核人：") + doc_->SQL_ZB.asString(QStringLiteral("SHR"));
     Label_State->setText(state);
     showing_ = false;
+}
+
+void TBillForm::setBarcodeBox(QLineEdit* box) {
+    // Enter and the keypad's Enter reach the box (its returnPressed) instead of moving on.
+    tag(box, ControlTag::KeepsEnter);
+    barcodeBox_ = box;
 }
 
 void TBillForm::focusField(const QString& field) {
@@ -397,6 +429,14 @@ void TBillForm::FormCreate() {
     declareLineColumns(DBGridEh1);
     DMWindows::ApplyGridLayout(DBGridEh1, windowKind(),
                                QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
+    // The product code cell's "..." button opens the pick-list, as its hot key and a double
+    // click on it do.
+    const int code = DBGridEh1->indexOfField(QStringLiteral("SPBM"));
+    if (code >= 0 && !DBGridEh1->column(code).readOnly)
+        DBGridEh1->setItemDelegateForColumn(code, new ChoiceDelegate(DBGridEh1, [this] {
+                                                guarded(
+                                                    [this] { DBGridEh1Columns1EditButtonClick(); });
+                                            }));
     if (!InputMethod.isEmpty())
         DBEdit_BZ->setProperty("InputMethod", InputMethod);
     ready = true;
@@ -434,8 +474,9 @@ bool TBillForm::FormCloseQuery() {
         return true;
     bool pending = dirty_;
     if (!doc_->isNew()) {
-        pending =
-            TFormDM::HasPendingChanges(doc_->SQL_ZB) || TFormDM::HasPendingChanges(doc_->SQL_MX);
+        pending = TFormDM::HasPendingChanges(doc_->SQL_ZB) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_MX) ||
+                  TFormDM::HasPendingChanges(doc_->SQL_JS);
     }
     if (!pending)
         return true;
@@ -468,10 +509,13 @@ void TBillForm::Edit_IDExit() {
     if (!numberEdited_)
         return;
     numberEdited_ = false;
-    const QString number = Edit_ID->text().trimmed();
+    openNumber(Edit_ID->text().trimmed(), false);
+}
+
+void TBillForm::openNumber(const QString& number, bool blank) {
     if (number.isEmpty() || TFormDM::DenyBill(kind(), QStringLiteral("See")))
         return;
-    const bool found = doc_->load(number);
+    const bool found = !blank && doc_->load(number);
     if (found) {
         if (doc_->SQL_ZB.asString(QStringLiteral("ZDR")) != OperatorName &&
             TFormDM::DenyOther(this, QStringLiteral("SEE_ALL_DJ"))) {
@@ -519,7 +563,10 @@ void TBillForm::tbADDClick() {
     setNumberBox(QString());
     Edit_IDChange();
     setNumberBox(number);
-    Edit_IDExit();
+    // Always a blank bill, even when another workstation has stored the proposal meanwhile:
+    // the save moves it to the next free number.
+    numberEdited_ = false;
+    openNumber(number, true);
 }
 
 void TBillForm::UpdateAuditState() {
@@ -530,8 +577,14 @@ void TBillForm::UpdateAuditState() {
     btJSLC->setEnabled(open && audited && bool(settlementHistoryWindow));
     btDYPZ->setEnabled(open && bool(voucherWindow) &&
                        !headerText(doc_->SQL_ZB, QStringLiteral("PZH")).trimmed().isEmpty());
-    DMWindows::SetEditorsEnabled(this, !audited, 5);
+    DMWindows::SetEditorsEnabled(this, !audited, ControlTag::Lockable);
     DMWindows::SetBlueColumnsReadOnly(DBGridEh1, audited);
+    if (barcodeBox_) {
+        // Nothing more to scan into an audited bill: no old code waits there either.
+        barcodeBox_->setEnabled(open && !audited);
+        if (audited)
+            barcodeBox_->clear();
+    }
     kindAuditStateChanged(audited);
 }
 
@@ -543,11 +596,13 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     Dataset rows(&doc_->connection());
     const QString kindOnly = partnerCondition();
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        rows.open(
-            QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                QStringLiteral(" and (BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
-            {text, like, like, like});
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
+        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
+                      QStringLiteral(" and (BM=? or %1 or %2 or %3) order by BM")
+                          .arg(Dialect::like(QStringLiteral("JP")),
+                               Dialect::like(QStringLiteral("DH")),
+                               Dialect::like(QStringLiteral("SJ"))),
+                  {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
                       QStringLiteral(" and BM=?"),
@@ -736,8 +791,9 @@ bool TBillForm::EnterProduct(const QString& code, int mode) {
     if (mode == 1)
         product.open(productQuery(QStringLiteral("BM=?")), {code});
     else
-        product.open(productQuery(QStringLiteral("TM=? or BM=? or JP like ?")),
-                     {code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+        product.open(
+            productQuery(QStringLiteral("TM=? or BM=? or ") + Dialect::like(QStringLiteral("JP"))),
+            {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     if (product.isEmpty()) {
         if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
                    MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
@@ -1067,12 +1123,62 @@ bool TBillForm::printReport() {
 void TBillForm::tbDCClick() {
     if (!doc_->isOpen() || TFormDM::DenyBill(kind(), QStringLiteral("Export")) || !SaveBill(true))
         return;
-    DMWindows::ExportToExcel(doc_->SQL_MX, exportTitle(), QStringLiteral("黑体"), 18);
+    try {
+        DMWindows::ExportToExcel(DBGridEh1, exportTitle(), QStringLiteral("黑体"), 18);
+    } catch (const OfficeError& e) {
+        ShowBillError(this, e.text());
+    } catch (const DbError& e) {
+        ShowBillError(this, e.text());
+    }
+}
+
+bool TBillForm::focusControl(QWidget* control) {
+    // A jump to a control the window does not show (or locks) is no action of the window.
+    if (!control || !control->isVisibleTo(this) || !control->isEnabled() ||
+        control->focusPolicy() == Qt::NoFocus)
+        return false;
+    control->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+std::optional<bool> TBillForm::focusJump(int action,
+                                         std::initializer_list<std::pair<int, QWidget*>> jumps) {
+    for (const auto& [number, control] : jumps)
+        if (number == action)
+            return focusControl(control);
+    return std::nullopt;
+}
+
+void TBillForm::postCellEdit() {
+    DBGridEh1->postEdit();
+}
+
+bool TBillForm::event(QEvent* event) {
+    // A button's Alt+letter runs it without taking the focus from the grid: the cell being
+    // edited is written first, as a click on the button would.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier)
+            postCellEdit();
+    }
+    return MdiChildForm::event(event);
 }
 
 bool TBillForm::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the product code opens the pick-list, not the cell's editor.
+    if (event->type() == QEvent::MouseButtonDblClick && DBGridEh1 &&
+        watched == DBGridEh1->viewport()) {
+        const QModelIndex cell =
+            DBGridEh1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (cell.isValid() && cell.column() == DBGridEh1->indexOfField(QStringLiteral("SPBM")) &&
+            isOpenUnaudited() && !DBGridEh1->column(cell.column()).readOnly) {
+            DBGridEh1->setCurrentIndex(cell);
+            guarded([this] { DBGridEh1Columns1EditButtonClick(); });
+            return true;
+        }
+    }
     // Lines are added by typing past the last one and deleted with hot key 801.
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
+    if (DBGridEh1 && watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Insert ||
             (key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)))
@@ -1116,20 +1222,35 @@ int TBillForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TBillForm::runHotKey(int action) {
-    auto focusGrid = [this] {
-        DBGridEh1->setFocus();
+    // A cell being edited is written first, as a click elsewhere would.
+    postCellEdit();
+    auto focus = [this](QWidget* w) { return focusControl(w); };
+    // The tool buttons' actions, where the window shows the button.
+    auto press = [this](const char* name) {
+        auto* b = findChild<QPushButton*>(QLatin1String(name));
+        if (!b || !b->isVisibleTo(this) || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    };
+    const bool lines = doc_->hasLines() && DBGridEh1->isVisibleTo(this);
+    auto focusGrid = [this, &focus] {
+        if (!focus(DBGridEh1))
+            return false;
         const int c = DBGridEh1->indexOfField(QStringLiteral("SPBM"));
         if (c >= 0 && !doc_->SQL_MX.isEmpty())
             DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(doc_->SQL_MX.recNo() - 1, c));
+        return true;
     };
     switch (action) {
     case 101:
-        Edit_ID->setFocus();
-        return true;
+        return focus(Edit_ID);
     case 421:
         DMWindows::EditPrintFormat(QStringLiteral("DJ"), windowKind());
         LoadPrintFormat();
         return true;
+    case 512:
+        return press("tbADD");
     case 701:
         stepBill(QStringLiteral("prior"));
         return true;
@@ -1143,10 +1264,23 @@ bool TBillForm::runHotKey(int action) {
         return false;
     switch (action) {
     case 403:
+        if (!lines)
+            return false;
         DBGridEh1DblClick();
         return true;
     case 404:
+        if (!lines)
+            return false;
         BillChoosers::instance().SearchProduct(doc_->SQL_MX);
+        return true;
+    case 511:
+        return press("tbSave");
+    case 513:
+        return press("tbPrint");
+    case 502:
+        if (!btNotOK->isVisibleTo(this) || !btNotOK->isEnabled())
+            return false;
+        btNotOKClick();
         return true;
     default:
         break;
@@ -1155,46 +1289,38 @@ bool TBillForm::runHotKey(int action) {
         return false;
     switch (action) {
     case 102:
-        DateTimePicker1->setFocus();
-        return true;
+        return focus(DateTimePicker1);
     case 111:
-        DBLookupComboboxEh_BM->setFocus();
-        return true;
+        return focus(DBLookupComboboxEh_BM);
     case 121:
-        if (!hasPartner())
-            return false;
-        DBEdit_DWBM->setFocus();
-        return true;
+        return hasPartner() && focus(DBEdit_DWBM);
     case 161:
-        DBLookupComboboxEh_JBR->setFocus();
-        return true;
+        return focus(DBLookupComboboxEh_JBR);
     case 341:
-        if (!hasPartner())
-            return false;
-        DBLookupComboboxEh_JSFS->setFocus();
-        return true;
+        return hasPartner() && focus(DBLookupComboboxEh_JSFS);
     case 352:
-        DBEdit_BZ->setFocus();
-        return true;
+        return focus(DBEdit_BZ);
     case 361:
-        focusGrid();
-        return true;
+        return lines && focusGrid();
     case 401:
-        if (!hasPartner())
+        if (!hasPartner() || !btTS->isVisibleTo(this) || !btTS->isEnabled())
             return false;
-        DBEdit_DWBM->setFocus();
+        focus(DBEdit_DWBM);
         btTSClick();
         return true;
     case 402:
-        focusGrid();
+        if (!lines || !focusGrid())
+            return false;
         DBGridEh1Columns1EditButtonClick();
         return true;
     case 501:
-        if (!btOK->isEnabled())
+        if (!btOK->isVisibleTo(this) || !btOK->isEnabled())
             return false;
         btOKClick();
         return true;
     case 801:
+        if (!lines)
+            return false;
         deleteCurrentLine();
         return true;
     default:

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 class DBGrid;
 class QCheckBox;
@@ -28,8 +30,8 @@ class QWidget;
 // from it, hands in its BusinessDocument and declares its columns, defaults, checks and extra
 // controls through the virtual hooks; it inherits the rest.
 //
-// Header editors carry Tag 9 (disabled while audited), the number box none. Every handler
-// catches database errors and shows them; nothing reaches the event loop.
+// Header editors carry ControlTag::HeaderEditor (disabled while audited), the number box none.
+// Every handler catches database errors and shows them; nothing reaches the event loop.
 class TBillForm : public MdiChildForm {
     Q_OBJECT
 public:
@@ -90,6 +92,9 @@ public:
     virtual void frReport1GetValue(const QString& name, QString& value);
     // Runs one hot-key action; false when its condition does not hold.
     bool runHotKey(int action);
+    // Runs fn; a database error is shown with the window as owner. Handlers run through it, and
+    // so does whoever calls the window's work directly (a dialog opening a bill).
+    template <class Fn> void guarded(Fn&& fn);
 
     // ---- operations ----
     bool SaveBill(bool silent);
@@ -207,6 +212,9 @@ protected:
                              const QString& caption, int row, int column, int span = 1);
     QLineEdit* addHeaderNumberEdit(const QString& objectName, const QString& field,
                                    const QString& caption, int row, int column);
+    // A whole number (days), typed through the integer checks.
+    QLineEdit* addHeaderIntegerEdit(const QString& objectName, const QString& field,
+                                    const QString& caption, int row, int column);
     QCheckBox* addHeaderCheck(const QString& objectName, const QString& field,
                               const QString& caption, int row, int column, int tag);
     QGridLayout* headerLayout() const { return header_; }
@@ -214,8 +222,6 @@ protected:
     QHBoxLayout* sideRow() const { return side_; }
     // Shows every bound editor from the header.
     void showHeader();
-    // Runs fn; a database error is shown with the window as owner.
-    template <class Fn> void guarded(Fn&& fn);
     // Puts the focus on a header editor of that column, if there is one.
     void focusField(const QString& field);
     void setNumberBox(const QString& number);
@@ -228,6 +234,18 @@ protected:
     void deptSelected(const QString& code);
     static QString DefaultSupplierCode();
     void changed() { dirty_ = true; }
+    // The window's barcode box: it keeps Enter for itself and is locked and emptied while the
+    // bill is audited.
+    void setBarcodeBox(QLineEdit* box);
+    // Focuses a control the window shows and accepts input in; false for any other.
+    bool focusControl(QWidget* control);
+    // A kind's focus jumps, (action, control): whether the action's control took the focus, or
+    // nothing for an action that is no jump of the list.
+    std::optional<bool> focusJump(int action,
+                                  std::initializer_list<std::pair<int, QWidget*>> jumps);
+    // Writes the cell being edited in the line grid; every keyed action runs it first.
+    void postCellEdit();
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -236,7 +254,10 @@ private:
         QString field;
         QString caption;
         bool number = false;
+        bool whole = false; // shown and typed without decimals
     };
+    QLineEdit* addCheckedHeaderEdit(const QString& objectName, const QString& field,
+                                    const QString& caption, int row, int column, bool whole);
     void lineFieldChanged(const QString& field);
     void fillStaffCombo();
     void clearFooters();
@@ -245,6 +266,9 @@ private:
     void stepBill(const QString& direction);
     QString comboCode(QComboBox* combo) const;
     void selectCombo(QComboBox* combo, const QString& code);
+    // Opens the bill stored under number, or starts a new one; blank: a new one whatever is
+    // stored.
+    void openNumber(const QString& number, bool blank);
 
     std::unique_ptr<BusinessDocument> doc_;
     QString storeCode_;
@@ -252,6 +276,7 @@ private:
     QHBoxLayout* tools_ = nullptr;
     QHBoxLayout* side_ = nullptr;
     QList<Binding> bindings_;
+    QPointer<QLineEdit> barcodeBox_;
     bool numberEdited_ = false;
     bool settingNumber_ = false;
     bool showing_ = false;

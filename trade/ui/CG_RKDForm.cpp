@@ -51,7 +51,8 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner)
     setObjectName(QStringLiteral("FormCG_RKD"));
     CheckBox_Price2 = new QCheckBox(QStringLiteral("分部门填写售价"), this);
     CheckBox_Price2->setObjectName(QStringLiteral("CheckBox_Price2"));
-    headerLayout()->addWidget(CheckBox_Price2, 4, 5);
+    // Below the other price box: row 4 holds the amount due.
+    headerLayout()->addWidget(CheckBox_Price2, 6, 5);
     connect(CheckBox_Price2, &QCheckBox::toggled, this,
             [this](bool on) { receipt().pricesPerDepartment = on; });
     auto* import = new QPushButton(QStringLiteral("导入[&I]"), this);

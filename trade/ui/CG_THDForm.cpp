@@ -90,8 +90,9 @@ bool TFormCG_THD::EnterProduct(const QString& code, int mode) {
     if (mode == 1)
         product.open(base + QStringLiteral("P.BM=? order by P.LB,P.BM"), {storeCode(), code});
     else
-        product.open(base + QStringLiteral("(P.TM=? or P.BM=? or P.JP like ?) order by P.LB,P.BM"),
-                     {storeCode(), code, code, QLatin1Char('%') + code + QLatin1Char('%')});
+        product.open(base + QStringLiteral("(P.TM=? or P.BM=? or %1) order by P.LB,P.BM")
+                                .arg(Dialect::like(QStringLiteral("P.JP"))),
+                     {storeCode(), code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     if (product.isEmpty()) {
         MsgBox(this, QStringLiteral("无符合条件的商品！"), kTip, MB::OK | MB::ICONWARNING);
         if (mode == 2)

@@ -40,13 +40,13 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
     ComboBox_QX->setObjectName(QStringLiteral("ComboBox_QX"));
     ComboBox_QX->setEditable(true);
     ComboBox_QX->addItems({"30", "50", "100", "270", "360"});
-    ComboBox_QX->setProperty("Tag", 9);
+    ComboBox_QX->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(ComboBox_QX, 3, 1);
     h->addWidget(new QLabel(QStringLiteral("票据类型"), this), 3, 2, Qt::AlignRight);
     ComboBox_PJLX = new QComboBox(this);
     ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
     ComboBox_PJLX->addItems(InvoiceKinds().split(QLatin1Char(',')));
-    ComboBox_PJLX->setProperty("Tag", 9);
+    ComboBox_PJLX->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(ComboBox_PJLX, 3, 3);
     DBEdit_PJHM = addHeaderEdit(QStringLiteral("DBEdit_PJHM"), QStringLiteral("PJHM"),
                                 QStringLiteral("票据号码"), 3, 4);
@@ -70,12 +70,12 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
     btAssignJE->setObjectName(QStringLiteral("btAssignJE"));
     btAssignJE->setAutoDefault(false);
     btAssignJE->setFocusPolicy(Qt::NoFocus);
-    btAssignJE->setProperty("Tag", 9);
+    btAssignJE->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(btAssignJE, 5, 2);
     h->addWidget(new QLabel(QStringLiteral("商品条码："), this), 5, 3, Qt::AlignRight);
     Edit_Codebar = new QLineEdit(this);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
-    Edit_Codebar->setProperty("Tag", 9);
+    setBarcodeBox(Edit_Codebar);
     h->addWidget(Edit_Codebar, 5, 4);
     CheckBox_Price = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"), this);
     CheckBox_Price->setObjectName(QStringLiteral("CheckBox_Price"));
@@ -324,31 +324,17 @@ void TPurchaseBillForm::AskWholeDiscount() {
 }
 
 bool TPurchaseBillForm::kindHotKey(int action) {
-    switch (action) {
-    case 182:
-        ComboBox_QX->setFocus();
-        return true;
-    case 191:
-        ComboBox_PJLX->setFocus();
-        return true;
-    case 192:
-        DBEdit_PJHM->setFocus();
-        return true;
-    case 301:
-        Edit_Codebar->setFocus();
-        return true;
-    case 311:
-        DBEdit_TJE->setFocus();
-        return true;
-    case 321:
-        DBEdit_XJS->setFocus();
-        return true;
-    case 409:
-        AskWholeDiscount();
-        return true;
-    default:
+    if (const std::optional<bool> jumped = focusJump(action, {{182, ComboBox_QX},
+                                                              {191, ComboBox_PJLX},
+                                                              {192, DBEdit_PJHM},
+                                                              {301, Edit_Codebar},
+                                                              {311, DBEdit_TJE},
+                                                              {321, DBEdit_XJS}}))
+        return *jumped;
+    if (action != 409)
         return false;
-    }
+    AskWholeDiscount();
+    return true;
 }
 
 // ---- audit ------------------------------------------------------------------------------------

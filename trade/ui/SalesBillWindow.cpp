@@ -60,9 +60,11 @@ bool TSalesBillWindow::accepted(const QString& refusal) {
 
 void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool typed) {
     if (typed) {
-        const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or JP like ? or DH like ? or SJ like ?) order by BM"),
+                                 "(BM=? or %1 or %2 or %3) order by BM")
+                      .arg(Dialect::like(QStringLiteral("JP")), Dialect::like(QStringLiteral("DH")),
+                           Dialect::like(QStringLiteral("SJ"))),
                   {text, like, like, like});
     } else {
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
@@ -238,6 +240,7 @@ void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
 void TSalesBillWindow::addBarcodeBox(int row, int column) {
     Edit_Codebar = new QLineEdit(this);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    setBarcodeBox(Edit_Codebar);
     headerLayout()->addWidget(Edit_Codebar, row, column);
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
         const QString text = Edit_Codebar->text();
@@ -368,4 +371,13 @@ bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
         }
     }
     return true;
+}
+
+void TSalesBillWindow::showReduction(QLineEdit* box) {
+    if (!box || box->isModified())
+        return;
+    const Dataset& h = SQL_ZB();
+    box->setText(!document().isOpen() || h.isNull(QStringLiteral("TJE"))
+                     ? QString()
+                     : TFormDM::FormatNumber(0, 2, true, h.asFloat(QStringLiteral("TJE"))));
 }

@@ -89,6 +89,9 @@ protected:
     // After a customer was taken at the counter: the counter's department (with its store) and
     // salesperson put back where the customer's changed them.
     void keepCounterStaff(const QVariant& dept, const QVariant& salesperson, QString& storeCode);
+    // The reduction TJE into its box as soon as the bill's own rules change it (a promotion, a
+    // returned share of a sale's reduction); a reduction being typed stays as typed.
+    void showReduction(QLineEdit* box);
     // The member card's refusal and password question before the audit.
     bool memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest);
 };

@@ -28,21 +28,23 @@ TFormXS_BHD::~TFormXS_BHD() = default;
 BillDialog* TFormXS_BHD::CreateWithOrder(QWidget* owner, const QString& billNo,
                                          const QString& orderNo) {
     auto* form = new TFormXS_BHD;
-    QString number = billNo;
     form->orderNo_ = orderNo;
-    if (!orderNo.isEmpty()) {
-        // An order that does not exist leaves the department empty.
-        form->orderDept_ =
-            form->bill()
-                .connection()
-                .scalar(QStringLiteral("select BMBM from XDD_ZB where ID=?"), {orderNo})
-                .toString();
-        if (number.isEmpty())
-            number = TFormDM::NextBillNo(QStringLiteral("BHD"));
-    }
     auto* dialog = new BillDialog(owner, form);
-    if (!number.isEmpty())
-        form->openNumber(number);
+    form->guarded([&] {
+        QString number = billNo;
+        if (!orderNo.isEmpty()) {
+            // An order that does not exist leaves the department empty.
+            form->orderDept_ =
+                form->bill()
+                    .connection()
+                    .scalar(QStringLiteral("select BMBM from XDD_ZB where ID=?"), {orderNo})
+                    .toString();
+            if (number.isEmpty())
+                number = TFormDM::NextBillNo(QStringLiteral("BHD"));
+        }
+        if (!number.isEmpty())
+            form->openNumber(number);
+    });
     return dialog;
 }
 

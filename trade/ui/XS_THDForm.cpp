@@ -8,7 +8,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,12 +33,14 @@ TFormXS_THD::TFormXS_THD(QWidget* owner)
 TFormXS_THD::TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& caption,
                          QWidget* owner)
     : TSalesBillWindow(std::move(document), caption, owner) {
-    DBEdit_FKQX = addHeaderNumberEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
-                                      QStringLiteral("付款期限"), 3, 0);
+    DBEdit_FKQX = addHeaderIntegerEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
+                                       QStringLiteral("付款期限"), 3, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
                                      QStringLiteral("调减"), 3, 2);
     DBEdit_XJS = addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"),
                                      QStringLiteral("本次现付"), 3, 4);
+    headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 4, 0,
+                              Qt::AlignRight | Qt::AlignVCenter);
     addBarcodeBox(4, 1);
     tbCK = new QPushButton(QStringLiteral("参考[&K]"), this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
@@ -127,6 +131,7 @@ void TFormXS_THD::CalcTotals() {
     ready = wasReady;
     filling_ = false;
     TSalesBillWindow::CalcTotals();
+    showReduction(DBEdit_TJE);
 }
 
 void TFormXS_THD::headerFieldChanged(const QString& field) {
@@ -140,6 +145,18 @@ void TFormXS_THD::headerFieldChanged(const QString& field) {
     else if (f == QLatin1String("XJS"))
         b.paidNowChanged();
     filling_ = false;
+}
+
+bool TFormXS_THD::kindHotKey(int action) {
+    if (const std::optional<bool> jumped = focusJump(
+            action,
+            {{182, DBEdit_FKQX}, {301, Edit_Codebar}, {311, DBEdit_TJE}, {321, DBEdit_XJS}}))
+        return *jumped;
+    if (action != 409 || !isOpenUnaudited())
+        return false;
+    if (askWholeBillDiscount())
+        showHeader();
+    return true;
 }
 
 // ---- save and audit ---------------------------------------------------------------------------

@@ -39,6 +39,7 @@ protected:
     void newBillShown() override;
     QString printTitle() const override { return QStringLiteral("销售退货单"); }
     void headerFieldChanged(const QString& field) override;
+    bool kindHotKey(int action) override;
     bool settlementChecked() override;
     bool picksFromStock() const override { return false; }
     bool guardsLineDiscount() const override { return true; }

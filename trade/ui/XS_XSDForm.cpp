@@ -59,7 +59,7 @@ TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& captio
     DBComboBox_LX = new QComboBox(this);
     DBComboBox_LX->setObjectName(QStringLiteral("DBComboBox_LX"));
     DBComboBox_LX->addItems({QStringLiteral("零售"), QStringLiteral("批发")});
-    DBComboBox_LX->setProperty("Tag", 9);
+    DBComboBox_LX->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(DBComboBox_LX, 3, 1);
     DBEdit_SKQX = addHeaderEdit(QStringLiteral("DBEdit_SKQX"), QStringLiteral("SKQX"),
                                 QStringLiteral("收款期限"), 3, 2);
@@ -67,7 +67,7 @@ TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& captio
     ComboBox_PJLX = new QComboBox(this);
     ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
     ComboBox_PJLX->addItems(InvoiceKinds().split(QLatin1Char(',')));
-    ComboBox_PJLX->setProperty("Tag", 9);
+    ComboBox_PJLX->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(ComboBox_PJLX, 3, 5);
     DBEdit_PJHM = addHeaderEdit(QStringLiteral("DBEdit_PJHM"), QStringLiteral("PJHM"),
                                 QStringLiteral("发票号码"), 4, 0);
@@ -77,11 +77,11 @@ TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& captio
     auto* pay = new QHBoxLayout;
     DBEdit_SK = new QLineEdit(this);
     DBEdit_SK->setObjectName(QStringLiteral("DBEdit_SK"));
-    DBEdit_SK->setProperty("Tag", 9);
+    DBEdit_SK->setProperty("Tag", ControlTag::HeaderEditor);
     pay->addWidget(DBEdit_SK, 1);
     btAssignJE = new QPushButton(QStringLiteral("结算金额分配"), this);
     btAssignJE->setObjectName(QStringLiteral("btAssignJE"));
-    btAssignJE->setProperty("Tag", 9);
+    btAssignJE->setProperty("Tag", ControlTag::HeaderEditor);
     pay->addWidget(btAssignJE);
     h->addLayout(pay, 4, 5);
     Label_YJS = new QLabel(this);
@@ -166,9 +166,10 @@ void DeclareSalesLineColumns(DBGrid* grid, bool withLocation) {
     grid->addColumn(QStringLiteral("SE"), QStringLiteral("税额"), 60, true);
     grid->addColumn(QStringLiteral("HJ"), QStringLiteral("价税合计"), 70, true);
     grid->addColumn(QStringLiteral("ZKJE"), QStringLiteral("折扣额"), 60, false);
-    grid->addColumn(QStringLiteral("ZP"), QStringLiteral("赠品"), 36, true);
-    grid->addColumn(QStringLiteral("DZ"), QStringLiteral("打折"), 36, true);
-    grid->addColumn(QStringLiteral("JF"), QStringLiteral("积分"), 36, true);
+    // The flags as check boxes, as the product window shows them.
+    for (const auto& [field, title] : {std::pair{"ZP", "赠品"}, {"DZ", "打折"}, {"JF", "积分"}})
+        grid->column(grid->addColumn(QLatin1String(field), QString::fromUtf8(title), 36, true))
+            .checkBox = true;
     if (!HideCost) {
         grid->addColumn(QStringLiteral("CBJJ"), QStringLiteral("成本均价"), 60, false);
         grid->addColumn(QStringLiteral("XSCB"), QStringLiteral("销售成本"), 70, false);
@@ -288,6 +289,7 @@ void TFormXS_XSD::showSettlement() {
     if (!DBEdit_SK->hasFocus())
         DBEdit_SK->setText(h.isNull(QStringLiteral("SK")) ? QString()
                                                           : fmt(h.asFloat(QStringLiteral("SK"))));
+    showReduction(DBEdit_TJE);
 }
 
 // ---- customer -----------------------------------------------------------------------------------
@@ -740,28 +742,15 @@ void TFormXS_XSD::ShowStores() {
 }
 
 bool TFormXS_XSD::kindHotKey(int action) {
+    if (const std::optional<bool> jumped = focusJump(action, {{171, DBComboBox_LX},
+                                                              {182, DBEdit_SKQX},
+                                                              {191, ComboBox_PJLX},
+                                                              {192, DBEdit_PJHM},
+                                                              {301, Edit_Codebar},
+                                                              {311, DBEdit_TJE},
+                                                              {312, DBEdit_SK}}))
+        return *jumped;
     switch (action) {
-    case 171:
-        DBComboBox_LX->setFocus();
-        return true;
-    case 182:
-        DBEdit_SKQX->setFocus();
-        return true;
-    case 191:
-        ComboBox_PJLX->setFocus();
-        return true;
-    case 192:
-        DBEdit_PJHM->setFocus();
-        return true;
-    case 301:
-        Edit_Codebar->setFocus();
-        return true;
-    case 311:
-        DBEdit_TJE->setFocus();
-        return true;
-    case 312:
-        DBEdit_SK->setFocus();
-        return true;
     case 408:
         InputMemberCard();
         return true;
@@ -773,11 +762,6 @@ bool TFormXS_XSD::kindHotKey(int action) {
         return true;
     case 430:
         SignOff();
-        return true;
-    case 502:
-        if (!btNotOK->isEnabled())
-            return false;
-        btNotOKClick();
         return true;
     default:
         return false;

@@ -1,11 +1,11 @@
 #include "frontdesk/counter/ui/JS_SKD_POSForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -205,16 +205,14 @@ void TFormJS_SKD_POS::btOKClick() {
             DBEdit_ZJE->setFocus();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         receipt_->confirm();
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("收款失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    QApplication::restoreOverrideCursor();
     accept();
 }
 

@@ -113,8 +113,14 @@ BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const Dataset& hea
 BillDialog* TFormKC_CLD_POS::CreateForProduct(QWidget* owner, const QString& deptCode,
                                               const QString& productCode) {
     auto* form = new TFormKC_CLD_POS;
-    form->setDepartment(deptCode);
     auto* dialog = new BillDialog(owner, form);
+    bool placed = false;
+    form->guarded([&] {
+        form->setDepartment(deptCode);
+        placed = true;
+    });
+    if (!placed)
+        return dialog;
     dialog->openBill(QString());
     if (!productCode.isEmpty() && form->document().isOpen()) {
         form->btOK->setFocus();
@@ -209,8 +215,10 @@ void TFormKC_CLD_POS::enterPack(const QString& text, bool typed) {
             : QStringLiteral("select S.* from BM_SP S join KC_KCDTB K on K.SPBM=S.BM "
                              "and K.BMBM=? where S.QY_FLAG='T' and K.KCSL>0 and ");
     if (typed)
-        products.open(from + QStringLiteral("(S.TM=? or S.BM=? or S.JP like ?) order by S.LB,S.BM"),
-                      {b.storeCode, text, text, QLatin1Char('%') + text + QLatin1Char('%')});
+        products.open(
+            from + QStringLiteral("(S.TM=? or S.BM=? or %1) order by S.LB,S.BM")
+                       .arg(Dialect::like(QStringLiteral("S.JP"))),
+            {b.storeCode, text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
     else
         products.open(from + QStringLiteral("S.BM=? order by S.LB,S.BM"), {b.storeCode, text});
     if (products.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "frontdesk/ui/BillDialog.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -11,7 +12,6 @@
 #include "trade/ui/CX_CKDJForm.h"
 #include "trade/ui/CustomerRecordForms.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -51,8 +51,6 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
         else if (l->text() == QStringLiteral("经办人"))
             l->setText(QStringLiteral("营业员"));
     }
-    headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 4, 0,
-                              Qt::AlignRight | Qt::AlignVCenter);
     if (auto* print = findChild<QPushButton*>(QStringLiteral("tbPrint")))
         print->setText(QStringLiteral("打印(&P)"));
     // The refund comes from the split only.
@@ -280,16 +278,14 @@ bool TFormXS_THD_POS::audit() {
         return false;
     if (!kindAuditChecks())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         b.post(true);
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("审核失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return false;
     }
-    QApplication::restoreOverrideCursor();
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                     {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
     showHeader();

@@ -4,6 +4,7 @@
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/DMForm.h"
@@ -15,7 +16,6 @@
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -226,7 +226,7 @@ QDialog* TFormXS_XSD_POS::CreateForBill(QWidget* owner, const QString& billNo) {
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
@@ -238,9 +238,16 @@ QDialog* TFormXS_XSD_POS::CreateFromPrescription(QWidget* owner, const QString& 
     auto* form = new TFormXS_XSD_POS(nullptr, caption);
     auto* dialog = new BillDialog(owner, form);
     dialog->setWindowState(Qt::WindowMaximized);
-    form->LoadPrescription(prescriptionId);
+    // Without its prescription no sale is started for it: the window opens empty.
+    bool loaded = false;
+    form->guarded([&] {
+        form->LoadPrescription(prescriptionId);
+        loaded = true;
+    });
+    if (!loaded)
+        return dialog;
     if (billNo.isEmpty())
-        form->NewBill();
+        form->guarded([form] { form->NewBill(); });
     else
         dialog->openBill(billNo);
     return dialog;
@@ -470,9 +477,10 @@ void TFormXS_XSD_POS::showBalances() {
                                                      {Label_YINSYE, "YINSYE"},
                                                      {Label_LJJF, "LJJF"},
                                                      {Label_SYJF, "SYJF"}};
+    // Each figure says what it is, as the clerk reads it at a glance.
     for (const auto& [label, field] : shown) {
         const double v = known ? partnerRow.asFloat(QLatin1String(field)) : 0;
-        label->setText(v != 0 ? money(v) : QString());
+        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + money(v) : QString());
         label->setVisible(v != 0);
     }
 }
@@ -826,16 +834,14 @@ void TFormXS_XSD_POS::PostBill() {
         return;
     if (!postChecked())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         b.post(true);
     } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
         MsgBoxWithReason(this, QStringLiteral("落单失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    QApplication::restoreOverrideCursor();
     partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                     {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
     showHeader();

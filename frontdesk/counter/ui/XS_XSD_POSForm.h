@@ -25,7 +25,7 @@ public:
     ~TFormXS_XSD_POS() override;
 
     // The window as a modal dialog: opens that bill ("销售出库单"), or from a prescription with
-    // its caption (a new sale when billNo is empty).
+    // its caption (a new sale when billNo is empty). A database error is shown, not thrown.
     static QDialog* CreateForBill(QWidget* owner, const QString& billNo);
     static QDialog* CreateFromPrescription(QWidget* owner, const QString& caption,
                                            const QString& prescriptionId, const QString& billNo);

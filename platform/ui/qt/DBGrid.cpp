@@ -6,8 +6,12 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -24,7 +28,9 @@ double sumOf(const Dataset& ds, const QString& field) {
 
 } // namespace
 
-// Look-up columns edit through a list of their texts; other columns as usual.
+// Look-up columns edit through a list of their texts, number columns through a line edit with
+// the number as shown (so a typed key replaces it, and the field's checks get the typed text);
+// other columns as usual.
 class DBGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -32,12 +38,19 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         const int c = index.column();
-        if (c < 0 || c >= grid_->columnCount() || grid_->column(c).lookup.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* combo = new QComboBox(parent);
-        for (const auto& item : grid_->column(c).lookup)
-            combo->addItem(item.second, item.first);
-        return combo;
+        if (c >= 0 && c < grid_->columnCount() && !grid_->column(c).lookup.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            for (const auto& item : grid_->column(c).lookup)
+                combo->addItem(item.second, item.first);
+            return combo;
+        }
+        if (grid_->numberColumn(c)) {
+            auto* edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return edit;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -46,6 +59,12 @@ public:
             for (int i = 0; i < combo->count(); ++i)
                 if (combo->itemData(i).toString() == v.toString())
                     combo->setCurrentIndex(i);
+            return;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(editor);
+            edit && grid_->numberColumn(index.column())) {
+            edit->setText(grid_->cellText(index.row(), index.column()).trimmed());
+            edit->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -110,12 +129,36 @@ public:
         if (column && ds && role == Qt::EditRole && !column->checkBox) {
             const FieldDef* def = DatasetFields::of(*ds).field(column->fieldName);
             if (def && def->onSetText) {
+                // The handler works on the current record: the one the text was typed in.
+                ++grid_->writing_;
                 ds->setRecNo(index.row() + 1);
                 DatasetFields::of(*ds).setText(column->fieldName, value.toString());
+                --grid_->writing_;
+                grid_->afterWrite();
                 return true;
+            }
+            if (value.typeId() == QMetaType::QString && grid_->numberColumn(index.column())) {
+                QVariant number;
+                if (!numberOf(value.toString(), number))
+                    return false;
+                return DatasetModel::setData(index, number, role);
             }
         }
         return DatasetModel::setData(index, value, role);
+    }
+
+    // Typed text of a number column without a handler: empty is null, else a number or refused.
+    bool numberOf(const QString& typed, QVariant& number) const {
+        const QString text = typed.trimmed();
+        if (text.isEmpty()) {
+            number = QVariant();
+            return true;
+        }
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (ok)
+            number = v;
+        return ok;
     }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -196,15 +239,11 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
                 footerBar_->update();
                 updateFrozenView();
             });
-    // The grid's current row is the dataset's current record, whichever of the two moves.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now) {
-                Dataset* ds = dataset();
-                if (following_ || !now.isValid() || !ds || !ds->isOpen() ||
-                    now.row() + 1 == ds->recNo())
-                    return;
-                ds->setRecNo(now.row() + 1);
-            });
+    // A reset of the rows takes the open editor with it.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        editor_ = nullptr;
+        editorIndex_ = QPersistentModelIndex();
+    });
 }
 
 DBGrid::~DBGrid() = default;
@@ -221,15 +260,152 @@ void DBGrid::setDataset(Dataset* dataSet) {
 
 void DBGrid::followCursor() {
     Dataset* ds = dataset();
-    if (!ds || !ds->isOpen() || ds->isEmpty())
+    if (syncing_ > 0 || !ds || !ds->isOpen() || ds->isEmpty())
         return;
+    if (writing_ > 0 || committing_ || changingCurrent_) {
+        followPending_ = true;
+        return;
+    }
+    followPending_ = false;
+    if (editor_ && editorIndex_.row() != ds->recNo() - 1) {
+        // The editor's text belongs to the record it was opened on, whatever moved the cursor.
+        const int target = ds->recNo();
+        ++syncing_;
+        postEdit();
+        if (ds->isOpen() && !ds->isEmpty() && ds->recNo() != target)
+            ds->setRecNo(qMin(target, ds->recordCount()));
+        --syncing_;
+    }
     const int row = ds->recNo() - 1;
     const QModelIndex current = currentIndex();
     if (row < 0 || row >= model_->rowCount() || (current.isValid() && current.row() == row))
         return;
-    following_ = true;
+    ++syncing_;
     setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-    following_ = false;
+    --syncing_;
+}
+
+void DBGrid::moveCursorTo(int row) {
+    Dataset* ds = dataset();
+    if (row < 0 || !ds || !ds->isOpen() || row >= ds->recordCount() || row + 1 == ds->recNo())
+        return;
+    ++syncing_;
+    ds->setRecNo(row + 1);
+    --syncing_;
+}
+
+void DBGrid::afterWrite() {
+    if (writing_ == 0 && !committing_ && !changingCurrent_ && followPending_)
+        followCursor();
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // The editor is the viewport's new child, whichever delegate made it.
+    const QObjectList before = viewport()->children();
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (!opened || editor_ || state() != EditingState)
+        return opened;
+    for (QObject* child : viewport()->children())
+        if (child->isWidgetType() && !before.contains(child)) {
+            editor_ = static_cast<QWidget*>(child);
+            editorIndex_ = index;
+            // Ahead of the delegate's own filter.
+            editor_->installEventFilter(this);
+            break;
+        }
+    return opened;
+}
+
+bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
+    // Enter writes the cell now; the key then goes on to the grid and the window, whose
+    // handlers see the value taken. (The delegates write it later, from the event loop, after
+    // those handlers may have moved on.)
+    if (event->type() == QEvent::KeyPress && watched == editor_ && !committing_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            postEdit();
+            return false;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool DBGrid::postEdit() {
+    QWidget* editor = editor_;
+    if (!editor)
+        return true;
+    if (committing_)
+        return false;
+    commitData(editor);
+    if (editor_ == editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    afterWrite();
+    return editor_.isNull();
+}
+
+void DBGrid::commitData(QWidget* editor) {
+    // Requests for an editor that is closed already (the delegate's own, late) or that is being
+    // written now (a focus change while a handler's message is open) are not for this grid.
+    if (!editor || editor != editor_ || committing_ || !editorIndex_.isValid())
+        return;
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(editorIndex_);
+    const QPointer<QWidget> alive(editor);
+    const QPersistentModelIndex index = editorIndex_;
+    committing_ = true;
+    editor->removeEventFilter(delegate);
+    delegate->setModelData(editor, model(), index);
+    if (alive)
+        editor->installEventFilter(delegate);
+    committing_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        if (alive && editor_ == editor)
+            closeEditor(editor, closeHint_);
+    }
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || editor != editor_)
+        return;
+    if (committing_) {
+        // Closed once the text is written.
+        closePending_ = true;
+        closeHint_ = hint;
+        return;
+    }
+    editor_ = nullptr;
+    editorIndex_ = QPersistentModelIndex();
+    QTableView::closeEditor(editor, hint);
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    changingCurrent_ = true;
+    if (editor_ && editorIndex_ != current)
+        postEdit();
+    QTableView::currentChanged(current, previous);
+    changingCurrent_ = false;
+    followPending_ = false;
+    // The grid's current row is the dataset's current record, whichever of the two moves.
+    if (current.isValid())
+        moveCursorTo(current.row());
+}
+
+bool DBGrid::numberColumn(int column) const {
+    Dataset* ds = dataset();
+    if (!ds || column < 0 || column >= columnCount() || columns_[column].checkBox ||
+        !columns_[column].lookup.isEmpty())
+        return false;
+    const FieldKind kind = DatasetFields::of(*ds).kindOf(columns_[column].fieldName);
+    return DatasetFields::isNumeric(kind) || kind == FieldKind::Integer;
+}
+
+int DBGrid::titleWidth(const QString& title) const {
+    const QFontMetrics metrics(horizontalHeader()->font());
+    int widest = 0;
+    for (const QString& line : title.split(QLatin1Char('|')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    return widest + 2 * margin + 4;
 }
 
 Dataset* DBGrid::dataset() const {
@@ -244,7 +420,8 @@ int DBGrid::addColumn(const QString& fieldName, const QString& title, int width)
     DBGridColumn c;
     c.fieldName = fieldName;
     c.title = title;
-    c.width = width;
+    // A declared width never cuts the title.
+    c.width = qMax(width, titleWidth(title.isEmpty() ? fieldName : title));
     columns_.push_back(c);
     if (!updating_)
         applyColumns();
@@ -298,11 +475,22 @@ void DBGrid::applyColumns() {
     QStringList fields;
     for (const DBGridColumn& c : columns_)
         fields << c.fieldName;
-    model_->setColumns(fields);
+    // Only another list of fields resets the rows (and so the view and an open editor); titles,
+    // flags and footers change while a cell is being edited, on every recomputed total.
+    if (!fieldsApplied_ || fields != appliedFields_) {
+        if (!committing_ && writing_ == 0)
+            postEdit();
+        model_->setColumns(fields);
+        appliedFields_ = fields;
+        fieldsApplied_ = true;
+    }
     for (const DBGridColumn& c : columns_) {
         model_->setReadOnly(c.fieldName, c.readOnly);
         model_->setCheckField(c.fieldName, c.checkBox);
     }
+    if (!columns_.isEmpty())
+        Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    viewport()->update();
     const QSignalBlocker quiet(horizontalHeader());
     int marked = -1;
     for (int i = 0; i < columnCount(); ++i) {
@@ -429,13 +617,14 @@ void DBGrid::layoutSides() {
     footerBar_->setVisible(footer);
     if (footer)
         footerBar_->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
-    if (frozenView_ && frozenView_->isVisible()) {
+    // Laid out while the window is still hidden too: the frozen columns must cover their own
+    // columns exactly once it shows, beside the row header the viewport margin leaves.
+    if (frozenView_ && !frozenView_->isHidden()) {
         int w = 0;
         for (int c = 0; c < frozen_ && c < columnCount(); ++c)
             if (!isColumnHidden(c))
                 w += columnWidth(c);
-        const int x0 = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
-        frozenView_->setGeometry(frameWidth() + x0, frameWidth(), w,
+        frozenView_->setGeometry(frameWidth() + viewportMargins().left(), frameWidth(), w,
                                  vp.height() + horizontalHeader()->height());
     }
 }

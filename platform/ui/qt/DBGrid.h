@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QTableView>
@@ -42,6 +44,12 @@ struct DBGridColumn {
 // The data grid of every list and bill window: a table view over a Dataset with column
 // objects, footer sums, check-box and look-up columns and frozen columns at the left. Edits
 // go through the dataset; a field with a typed-text handler (DatasetFields) receives the text.
+//
+// The grid owns the edit of a cell from open to close: one editor at a time, its text written
+// once into the record it was opened on. Enter writes it at once (handlers of the key see the
+// value taken), a move of the dataset's cursor writes it before the grid follows, and a keyed
+// action calls postEdit() first. A typed-text handler may show a message (a nested event loop)
+// while the grid is writing; nothing the grid does meanwhile reaches the editor.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -85,7 +93,19 @@ public:
     // The display text of a cell, as the grid paints it.
     QString cellText(int row, int column) const;
 
+    // Writes the open cell editor's text into its record and closes the editor. False while that
+    // write is still running (a handler's message is open), true otherwise.
+    bool postEdit();
+    bool isEditing() const { return !editor_.isNull(); }
+
+    using QTableView::edit;
+
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
@@ -98,6 +118,14 @@ private:
     void updateFrozenView();
     // Makes the dataset's current record the grid's current row.
     void followCursor();
+    // Makes the grid's current row the dataset's current record.
+    void moveCursorTo(int row);
+    // After a write of typed text: the grid follows a cursor that moved meanwhile.
+    void afterWrite();
+    // A column of numbers (edited as text, not with spin boxes).
+    bool numberColumn(int column) const;
+    // The width that shows a title whole.
+    int titleWidth(const QString& title) const;
 
     QVector<DBGridColumn> columns_;
     Model* model_ = nullptr;
@@ -109,5 +137,19 @@ private:
     bool sumList_ = false;
     QColor footerColor_;
     QMetaObject::Connection cursorLink_;
-    bool following_ = false;
+    QStringList appliedFields_;
+    bool fieldsApplied_ = false;
+    // The open cell editor and its cell.
+    QPointer<QWidget> editor_;
+    QPersistentModelIndex editorIndex_;
+    // Depth of writes of typed text, and of the view's own change of the current cell: the
+    // grid follows the dataset's cursor after them, not in the middle.
+    int writing_ = 0;
+    bool committing_ = false;
+    bool closePending_ = false;
+    QAbstractItemDelegate::EndEditHint closeHint_ = QAbstractItemDelegate::NoHint;
+    bool changingCurrent_ = false;
+    bool followPending_ = false;
+    // The grid moves the dataset's cursor or its own current cell to match the other.
+    int syncing_ = 0;
 };

@@ -5,8 +5,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+
+// Room the title bar takes besides its text: the window's icon and its buttons.
+constexpr int kTitleBarExtra = 120;
+
+// A short text makes a narrow box whose title bar cuts its caption: the box is at least as
+// wide as its caption needs.
+void widenForTitle(QMessageBox& box, const QString& caption) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || caption.isEmpty())
+        return;
+    const int wanted = box.fontMetrics().horizontalAdvance(caption) + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 int QtPrompt::message(QWidget* owner, const QString& text, const QString& caption, int flags) {
     QMessageBox box(owner ? owner : QApplication::activeWindow());
@@ -67,6 +87,7 @@ int QtPrompt::message(QWidget* owner, const QString& text, const QString& captio
         made << box.addButton(QString::fromUtf8(b.caption), b.role);
     if (def < made.size())
         box.setDefaultButton(made[def]);
+    widenForTitle(box, caption);
     box.exec();
     for (int i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])

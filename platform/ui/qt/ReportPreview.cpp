@@ -1,5 +1,6 @@
 #include "platform/ui/qt/ReportPreview.h"
 
+#include "platform/print/PdfTextLayer.h"
 #include "platform/ui/Prompt.h"
 
 #include <QComboBox>
@@ -134,10 +135,12 @@ void ReportPreview::printClick() {
     printer.setFullPage(true);
     printer.setDocName(title_);
     QPrintDialog dialog(&printer, this);
+    PreparePrintDialog(dialog);
     if (Prompt::instance().runModal(&dialog) != QDialog::Accepted)
         return;
     try {
         document_.print(printer, true);
+        MendPrintedPdf(printer);
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
     }
@@ -153,5 +156,17 @@ void ReportPreview::savePdfClick() {
         document_.savePdf(file);
     } catch (const LayoutError& e) {
         Prompt::instance().warn(e.text());
+    }
+}
+
+void MendPrintedPdf(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PdfTextLayer::mendFile(printer.outputFileName());
+}
+
+void PreparePrintDialog(QPrintDialog& dialog) {
+    if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        printers->setMinimumContentsLength(20);
     }
 }

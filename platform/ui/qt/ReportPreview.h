@@ -6,8 +6,19 @@
 
 class QComboBox;
 class QLabel;
+class QPrintDialog;
+class QPrinter;
 class QScrollArea;
 class QToolButton;
+
+// After painting on a printer that writes a PDF file ("打印到文件"): the file's text layer
+// names ideographs, not the radicals that share their glyphs (PdfTextLayer).
+void MendPrintedPdf(const QPrinter& printer);
+
+// Before a print dialog is run: its printer list is filled only when it shows, after the dialog
+// was sized, and would be cut ("打印到文件("); the list takes room for a name of 20 characters
+// from the start.
+void PreparePrintDialog(QPrintDialog& dialog);
 
 // The print preview of a prepared report: page through, zoom, print on a printer chosen in the
 // printer dialog, or save as a PDF file. Modal; shown through Prompt by its caller.

@@ -1,4 +1,5 @@
 #include "platform/db/TransactionScope.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/trade/SalesFixture.h"
 
 #include <QFile>
@@ -7,15 +8,11 @@
 #include <QSet>
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <numeric>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -53,37 +50,15 @@ protected:
     };
     // One till process over sales first .. first+count-1, killed at statement kill (0 never).
     Run runTill(int first, int count, int kill, int delayMicros) {
-        const ConnectionParams p = set->params();
         const QString out = set->folder().file("till.out"), err = set->folder().file("till.err");
-        QList<QByteArray> args{COUNTER_POSTING_TILL,
-                               "folder=" + set->folder().path().toUtf8(),
-                               "engine=" + QByteArray::number(p.dbType),
-                               "file=" + p.fileName.toUtf8(),
-                               "host=" + p.host.toUtf8(),
-                               "port=" + QByteArray::number(p.port),
-                               "db=" + p.database.toUtf8(),
-                               "user=" + p.user.toUtf8(),
-                               "password=" + p.password.toUtf8(),
-                               "first=" + QByteArray::number(first),
-                               "count=" + QByteArray::number(count),
-                               "kill=" + QByteArray::number(kill),
-                               "delay=" + QByteArray::number(delayMicros)};
-        std::vector<char*> argv;
-        for (QByteArray& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, out.toLocal8Bit().constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, err.toLocal8Bit().constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
+        QList<QByteArray> args =
+            helper_process::connectionArguments(set->params(), set->folder().path());
+        args << "first=" + QByteArray::number(first) << "count=" + QByteArray::number(count)
+             << "kill=" + QByteArray::number(kill) << "delay=" + QByteArray::number(delayMicros);
+        const pid_t pid = helper_process::start(COUNTER_POSTING_TILL, args, out, err);
         Run run;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
+        if (pid == 0) {
+            ADD_FAILURE() << "cannot start " << COUNTER_POSTING_TILL;
             return run;
         }
         int status = 0;
@@ -96,10 +71,7 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        auto text = [](const QString& file) {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
+        const auto text = helper_process::fileText;
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             run.killed = true;
         } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {

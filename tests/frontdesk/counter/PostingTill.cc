@@ -11,8 +11,9 @@
 // till is recalled and posted; a posted one is skipped, as the clerk would after a restart. Prints
 // "statements <n>" on success; any refusal exits with code 2 and the reason on stderr.
 #include "frontdesk/counter/CounterSale.h"
-#include "platform/core/ProgramFolder.h"
 #include "shell/datamodule/DMForm.h"
+#include "tests/frontdesk/counter/TillEntry.h"
+#include "tests/support/HelperProcess.h"
 #include "trade/document/SettlementSplit.h"
 
 #include <QCoreApplication>
@@ -25,30 +26,8 @@
 
 namespace {
 
-[[noreturn]] void refuse(const QString& why) {
-    std::fprintf(stderr, "%s\n", why.toUtf8().constData());
-    std::fflush(stderr);
-    std::_Exit(2);
-}
-
-void require(const QString& refusal, const char* step) {
-    if (!refusal.isEmpty())
-        refuse(QString::fromLatin1(step) + QStringLiteral(": ") + refusal);
-}
-
-// A product typed into the barcode box: found, appended as a line and priced.
-void enterProduct(CounterSale& bill, const QString& code) {
-    Dataset product(&bill.connection());
-    bill.findProducts(product, code, 2);
-    if (product.isEmpty())
-        refuse(QStringLiteral("无符合条件的商品：") + code);
-    bill.SQL_MX.append();
-    bill.SQL_MX.edit();
-    bill.fillLineFromProduct(product);
-    bill.priceCurrentLine(false);
-    bill.SQL_MX.post();
-    bill.calcTotals();
-}
+using helper_process::refuse;
+using helper_process::require;
 
 void sell(Connection& db, const Dataset& methods, int sale) {
     const QString tag = QStringLiteral("收银%1").arg(sale);
@@ -78,7 +57,7 @@ void sell(Connection& db, const Dataset& methods, int sale) {
         h.setValue(QStringLiteral("BZ"), tag);
         bill.applyPriceKind(partner);
         for (const char* code : {"P1", "P2", "P3"})
-            enterProduct(bill, QLatin1String(code));
+            enterProductAtTill(bill, QLatin1String(code));
     }
 
     // "落单": header and line checks, the split, the save, then the posting.
@@ -116,32 +95,13 @@ void sell(Connection& db, const Dataset& methods, int sale) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QHash<QString, QString> arg;
-    for (const QString& a : app.arguments().mid(1)) {
-        const qsizetype eq = a.indexOf(QLatin1Char('='));
-        arg.insert(a.left(eq), a.mid(eq + 1));
-    }
-    ConnectionParams params;
-    params.dbType = arg.value(QStringLiteral("engine")).toInt();
-    params.fileName = arg.value(QStringLiteral("file"));
-    params.host = arg.value(QStringLiteral("host"));
-    params.port = arg.value(QStringLiteral("port")).toInt();
-    params.database = arg.value(QStringLiteral("db"));
-    params.user = arg.value(QStringLiteral("user"));
-    params.password = arg.value(QStringLiteral("password"));
+    const QHash<QString, QString> arg = helper_process::arguments(app.arguments());
     const int first = arg.value(QStringLiteral("first")).toInt();
     const int count = arg.value(QStringLiteral("count")).toInt();
     const int killAt = arg.value(QStringLiteral("kill")).toInt();
     const int delay = arg.value(QStringLiteral("delay")).toInt();
     try {
-        ProgramFolder::setPath(arg.value(QStringLiteral("folder")));
-        FormDM = new TFormDM;
-        Connection& db = FormDM->MainConnection;
-        db.open(params);
-        DBType = params.dbType;
-        LoginName = QStringLiteral("admin");
-        UserCode = QStringLiteral("000");
-        OperatorName = QStringLiteral("管理员");
+        Connection& db = helper_process::loginAsAdministrator(arg);
         TFormDM::GetServerDate();
         if (!TFormDM::LoadOptions())
             refuse(QStringLiteral("选项读不出来"));

@@ -1,9 +1,17 @@
 #include "frontdesk/ui/HY_CardForms.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -95,6 +103,111 @@ TEST_P(CardFormsTest, PrintGivesEachCardItsPageWithTheChosenLevel) {
         EXPECT_TRUE(page.contains(QStringLiteral("会员：李会员")));
         EXPECT_TRUE(page.contains(QStringLiteral("会员级别：金卡")));
     }
+}
+
+TEST_P(CardFormsTest, ASecondCardIsIssuedFromTheKeyboardAndTheNavigator) {
+    exec("update BM_WLDW set LB='302' where BM='M2'");
+    exec("update HY_CARD set FKRQ=? where CARD='C2'", {QDateTime(ServerDate, QTime(9, 30))});
+    TFormHY_Card_Sale f(nullptr, "M2");
+    // Dates show whole, without their time.
+    EXPECT_EQ(f.DBGridEh1->cellText(0, 1), ServerDate.toString("yyyy-MM-dd"));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(f.SQL_CARD.recordCount(), 1);
+    f.DBGridEh1->setFocus();
+    ASSERT_TRUE(f.DBGridEh1->hasFocus());
+
+    // Insert adds a card row of the member; the number typed goes into it, not over C2.
+    QTest::keyClick(f.DBGridEh1, Qt::Key_Insert);
+    ASSERT_EQ(f.SQL_CARD.recordCount(), 2);
+    EXPECT_EQ(f.SQL_CARD.recNo(), 2);
+    EXPECT_EQ(f.SQL_CARD.asString("CARD"), QString());
+    EXPECT_EQ(f.SQL_CARD.asString("STATE"), QStringLiteral("在用"));
+    EXPECT_EQ(f.DBGridEh1->currentIndex().row(), 1);
+    EXPECT_EQ(f.DBGridEh1->currentIndex().column(), 0);
+    QTest::keyClick(f.DBGridEh1, 'C'); // opens the cell editor
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, f.DBGridEh1);
+    QTest::keyClicks(editor, "3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits from the event loop
+    EXPECT_EQ(f.SQL_CARD.valueAt(0, "CARD").toString(), "C2");
+    EXPECT_EQ(f.SQL_CARD.valueAt(1, "CARD").toString(), "C3");
+
+    // Down past the last card adds one, but not past a card still without a number.
+    f.DBGridEh1->setFocus();
+    QTest::keyClick(f.DBGridEh1, Qt::Key_Down);
+    ASSERT_EQ(f.SQL_CARD.recordCount(), 3);
+    QTest::keyClick(f.DBGridEh1, Qt::Key_Down);
+    EXPECT_EQ(f.SQL_CARD.recordCount(), 3);
+
+    // The navigator: "+" adds, "-" removes the current card without a question.
+    auto* plus = f.DBNavigator1->actions().at(4);
+    auto* minus = f.DBNavigator1->actions().at(5);
+    EXPECT_EQ(plus->text(), "+");
+    plus->trigger();
+    EXPECT_EQ(f.SQL_CARD.recordCount(), 4);
+    prompt.clear();
+    minus->trigger();
+    minus->trigger();
+    EXPECT_EQ(f.SQL_CARD.recordCount(), 2);
+    EXPECT_EQ(prompt.count(), 0);
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(number("select count(*) from HY_CARD where KHBM='M2'"), 2);
+    EXPECT_EQ(scalar("select KHMC from HY_CARD where CARD='C3'").toString(),
+              QStringLiteral("李会员"));
+}
+
+TEST_P(CardFormsTest, TheMemberPanelShowsAndKeepsTermsOccupationHobbiesAndRemark) {
+    exec("insert into BM_HYJB(BM,MC,ZK,JG,SB_FLAG,SJ_FLAG,QY_FLAG) "
+         "values('02','金卡',90,'会员价','F','F','T')");
+    exec("update BM_WLDW set LB='302',SYZK=95,SYJG='零售价',DWZY='教师',XQAH='游泳',BZ='老顾客',"
+         "SJ_FLAG='T' where BM='M2'");
+    TFormHY_Card_Sale f(nullptr, "M2");
+    EXPECT_EQ(f.DBEdit_SYZK->text(), "95.00");
+    EXPECT_EQ(f.DBComboBox_SYJG->currentText(), QStringLiteral("零售价"));
+    EXPECT_EQ(f.DBComboBox_SYJG->count(), 8);
+    EXPECT_EQ(f.DBEdit_DWZY->text(), QStringLiteral("教师"));
+    EXPECT_EQ(f.DBEdit_XQAH->text(), QStringLiteral("游泳"));
+    EXPECT_EQ(f.DBEdit_BZ->text(), QStringLiteral("老顾客"));
+    EXPECT_TRUE(f.DBCheckBox_SJ_FLAG->isChecked());
+    EXPECT_EQ(f.DBCheckBox_SJ_FLAG->text(), QStringLiteral("根据累计积分的多少自动升级"));
+    QStringList labels;
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"折扣", "%", "适用价格", "职业", "爱好", "备注"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+
+    // A level brings its terms and the panel shows them at once.
+    f.DBLookupComboboxEh_HYJB->setCurrentIndex(f.DBLookupComboboxEh_HYJB->findData("02"));
+    emit f.DBLookupComboboxEh_HYJB->activated(f.DBLookupComboboxEh_HYJB->currentIndex());
+    EXPECT_EQ(f.DBEdit_SYZK->text(), "90.00");
+    EXPECT_EQ(f.DBComboBox_SYJG->currentText(), QStringLiteral("会员价"));
+    EXPECT_FALSE(f.DBCheckBox_SJ_FLAG->isChecked());
+
+    f.DBEdit_SYZK->setText("88");
+    f.DBEdit_SYZK->setModified(true);
+    emit f.DBEdit_SYZK->editingFinished();
+    f.DBEdit_DWZY->setText(QStringLiteral("医生"));
+    emit f.DBEdit_DWZY->textEdited(f.DBEdit_DWZY->text());
+    f.DBCheckBox_SJ_FLAG->click();
+    f.btSaveClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(number("select SYZK from BM_WLDW where BM='M2'"), 88);
+    EXPECT_EQ(scalar("select SYJG from BM_WLDW where BM='M2'").toString(),
+              QStringLiteral("会员价"));
+    EXPECT_EQ(scalar("select DWZY from BM_WLDW where BM='M2'").toString(), QStringLiteral("医生"));
+    EXPECT_EQ(scalar("select SJ_FLAG from BM_WLDW where BM='M2'").toString(), "T");
+
+    // Without the right to edit members the terms are closed, the upgrade box is not.
+    RightsOther = "'SEE_CB','HY_SEE'";
+    TFormHY_Card_Sale denied(nullptr, "M2");
+    EXPECT_FALSE(denied.DBEdit_SYZK->isEnabled());
+    EXPECT_FALSE(denied.DBComboBox_SYJG->isEnabled());
+    EXPECT_FALSE(denied.DBEdit_BZ->isEnabled());
+    EXPECT_TRUE(denied.DBCheckBox_SJ_FLAG->isEnabled());
+    EXPECT_TRUE(denied.DBEdit_BM->isEnabled());
 }
 
 TEST_P(CardFormsTest, CardListPagesByCardAndDeletesWithTheRight) {

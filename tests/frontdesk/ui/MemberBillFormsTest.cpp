@@ -1,3 +1,4 @@
+#include "frontdesk/ShiftHandover.h"
 #include "frontdesk/sms/SMS.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/HY_DFDForm.h"
@@ -102,6 +103,33 @@ TEST_P(MemberBillFormsTest, TopUpWithGiftLocksTheAmountAndCreditsAmountPlusGift)
     EXPECT_FALSE(again->DBEdit_JE->isEnabled());
 }
 
+TEST_P(MemberBillFormsTest, ACashTopUpIsCashOfTheShift) {
+    exec("insert into XSD_ZB(ID,RQ,SHR,SH,YJS,EJS) values('S1',?,?,'T',719.66,719.66)",
+         {ServerDate, OperatorName});
+    exec("insert into XSD_JS(ID,XH,BM,MC,LX,JSJE) values('S1',1,'01',?,0,719.66)",
+         {QStringLiteral("现金")});
+    std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
+    auto* f = static_cast<TFormJS_CZD*>(dialog->form());
+    choose(f->DBLookupComboboxEh_JSFS, "01");
+    f->btOKClick();
+    ASSERT_TRUE(f->document().isAudited()) << prompt.last().text.toStdString();
+    const QString id = f->SQL_ZB().asString("ID");
+    EXPECT_EQ(scalar("select LX from CZD_JS where ID=?", {id}).toInt(), 0);
+    EXPECT_FALSE(scalar("select LX from CZD_JS where ID=?", {id}).isNull());
+
+    ShiftHandover h(db());
+    h.build(OperatorName, UserCode, "JB2603140001");
+    EXPECT_DOUBLE_EQ(h.kinds[2].SXJ, 500);
+    EXPECT_DOUBLE_EQ(h.YYJE, 1219.66);
+    ASSERT_EQ(h.lines.size(), 1);
+    EXPECT_DOUBLE_EQ(h.lines[0].YE, 1219.66);
+    QString message;
+    ASSERT_TRUE(h.checkIncoming("002", "2", message));
+    h.confirm();
+    EXPECT_EQ(number("select XJ3 from JBD_ZB where ID=?", {h.ID}), 500);
+    EXPECT_EQ(number("select YYJE from JBD_ZB where ID=?", {h.ID}), 1219.66);
+}
+
 TEST_P(MemberBillFormsTest, TopUpOfAFreeTypeTakesTheTypedAmountAndRefusesZero) {
     std::unique_ptr<BillDialog> dialog(TFormJS_CZD::CreateForMember(nullptr, "M1"));
     auto* f = static_cast<TFormJS_CZD*>(dialog->form());
@@ -173,6 +201,7 @@ TEST_P(MemberBillFormsTest, TopUpHotKeysFocusTypeAmountAndMethodWhileUnaudited) 
         EXPECT_TRUE(box->hasFocus()) << action;
     }
     // Through the key table of the range.
+    exec("delete from GG_KEY_HOT where XH=172");
     exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
          "values(172,'输入焦点定位：充值类型','F','F','F',117,0,'F6','CZD,')");
     TFormDM::OpenHotKeys("CZD", f->hotKeys);
@@ -232,6 +261,10 @@ TEST_P(MemberBillFormsTest, RedemptionRefusesMorePointsThanLeftAndTheAuditMovesT
     std::unique_ptr<BillDialog> dialog(TFormHY_DFD::CreateForMember(nullptr, "M1"));
     auto* f = static_cast<TFormHY_DFD*>(dialog->form());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("兑现积分单"));
+    // No settlement: neither the method box nor its caption.
+    for (QLabel* l : f->findChildren<QLabel*>())
+        EXPECT_TRUE(l->text() != QStringLiteral("结算方式") || l->isHidden());
+    EXPECT_TRUE(f->DBLookupComboboxEh_JSFS->isHidden());
     ASSERT_EQ(f->SQL_ZB().asString("DWBM"), "M1");
     EXPECT_TRUE(f->Label_Balance->text().contains(QStringLiteral("剩余积分：500")))
         << f->Label_Balance->text().toStdString();

@@ -227,6 +227,7 @@ TEST_P(OptometryBillFormTest, RightsPrintVariablesAndRegistration) {
 
 TEST_P(OptometryBillFormTest, HotKeysOfTheRangeOnly) {
     const struct { int action, key; } keys[] = {{501, 84}, {502, 81}, {801, 68}};
+    exec("delete from GG_KEY_HOT"); // the keys of this test only
     for (const auto& k : keys)
         exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,RANGE) "
              "values(?,'k','T','F','F',?,2,'YGD,')",

@@ -170,6 +170,8 @@ TEST_P(SendSMSFormsTest, CollectedNumbersAreListedAsCollectedAndSentOnce) {
 
     f.btSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功!"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Information);
     EXPECT_EQ(scalar("select LB from SMS_ZB where NR='A & B'").toString(),
               QStringLiteral("自定义"));
     EXPECT_EQ(scalar("select ZZ from SMS_ZB where NR='A & B'").toString(), QStringLiteral("王芳"));

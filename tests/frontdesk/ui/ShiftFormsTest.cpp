@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/frontdesk/FrontdeskFixture.h"
 #include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,17 +21,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
-
-// Keeps exported workbooks from being opened on the desktop.
-class KeptWorkbooks : public QObject {
-    Q_OBJECT
-public:
-    KeptWorkbooks() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "keep"); }
-    ~KeptWorkbooks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    int opened = 0;
-public Q_SLOTS:
-    void keep(const QUrl&) { ++opened; }
-};
 
 namespace {
 
@@ -258,7 +248,7 @@ TEST_P(ShiftFormsTest, ProductListPrintsAndExportsWhatItShows) {
     bill("XSD", "S1", "01", 0, 100);
     line("XSD", "S1", "P1", 1, 100, 60);
     exec("insert into KC_KCDTB(BMBM,SPBM,KCSL) values('01','P1',5)");
-    KeptWorkbooks desktop;
+    OpenedFiles desktop;
     QTemporaryDir dir;
     TFormXS203 f;
     // Nothing before the first list.
@@ -295,7 +285,7 @@ TEST_P(ShiftFormsTest, ProductListPrintsAndExportsWhatItShows) {
     prompt.answerFile(xlsx);
     withStock.tbDCClick();
     ASSERT_TRUE(QFile::exists(xlsx));
-    EXPECT_EQ(desktop.opened, 1);
+    EXPECT_EQ(desktop.paths, QStringList{xlsx});
     const QString strings = zipEntry(xlsx, "xl/sharedStrings.xml");
     for (const char* shown : {"商品明细表-王芳", "镜架", "合计", "库存数量", "实际销售"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(shown))) << shown;
@@ -370,5 +360,3 @@ TEST_P(ShiftFormsTest, ShiftBillAmountsShowTwoDecimals) {
 FRONTDESK_ENGINES(ShiftFormsTest);
 
 } // namespace
-
-#include "ShiftFormsTest.moc"

@@ -1,4 +1,5 @@
 #include "platform/core/ProgramFolder.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/RowFile.h"
 #include "shell/accountsets/AccountSetCheck.h"
 #include "shell/accountsets/AccountSetCreator.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,7 +106,7 @@ bool databaseExists(Engine engine, const QString& name, bool building = false) {
     admin.open(PgServer::params());
     return admin
         .scalar(QStringLiteral("select 1 from pg_database where datname=?"),
-                {(name + (building ? QStringLiteral("_building") : QString())).toLower()})
+                {name + (building ? QStringLiteral("_building") : QString())})
         .isValid();
 }
 
@@ -203,6 +205,17 @@ TEST_P(CreationTest, DemoSetHoldsEverySeedFile) {
     // Its walk-in customer is the default customer of new sales.
     EXPECT_EQ(set.db().scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString(),
               QStringLiteral("410001"));
+    // Its members' birthdays are all solar dates written with dashes (eight digits would be a
+    // lunar date to the birthday reminders).
+    Dataset birthdays(&set.db());
+    birthdays.open(QStringLiteral("select BM,SR from BM_WLDW where DWLX=3 and SR is not null"));
+    ASSERT_GT(birthdays.recordCount(), 1);
+    for (int r = 0; r < birthdays.recordCount(); ++r) {
+        const QString sr = birthdays.valueAt(r, QStringLiteral("SR")).toString();
+        EXPECT_TRUE(QDate::fromString(sr, QStringLiteral("yyyy-MM-dd")).isValid())
+            << birthdays.valueAt(r, QStringLiteral("BM")).toString().toStdString() << " "
+            << sr.toStdString();
+    }
 }
 
 // Formal sets skip the master tables' seed rows (even with seed files); demo sets get them and
@@ -363,6 +376,46 @@ TEST_P(CreationTest, CreateButtonChainBuildsAndReportsSuccess) {
     EXPECT_EQ(prompt.last().text, expected);
     if (!pgName.isEmpty())
         PgServer::dropDatabase(pgName);
+}
+
+// The manager proposes names such as "MyDB20261227": the set is made under that very name, so
+// the login finds it, and a second creation sees it.
+TEST_P(CreationTest, ASetNamedInMixedCaseIsMadeAndFoundUnderThatName) {
+    TestFolder folder;
+    SmallDictionary d;
+    d.addTable(QStringLiteral("10010"), QStringLiteral("BM_A"), kCodedColumns);
+    Connection target;
+    AccountSetCreator creator(d.registry(), target);
+    creator.setSeedFolder(d.seedFolder());
+    const Engine engine = GetParam();
+    const QString name = QStringLiteral("MyDB%1").arg(QCoreApplication::applicationPid());
+    const AccountSetEntry e = entryOn(engine, name);
+    {
+        ScriptedPrompt prompt;
+        if (engine == Engine::Postgres)
+            prompt.answer(ID::YES); // "您确信要新建数据库吗?"
+        ASSERT_TRUE(creator.createAccountSet(e, false))
+            << prompt.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(target.isOpen());
+    EXPECT_TRUE(databaseExists(engine, name));
+    EXPECT_FALSE(databaseExists(engine, name, true));
+    if (engine == Engine::Postgres) {
+        EXPECT_FALSE(databaseExists(engine, name.toLower()));
+        EXPECT_EQ(target.scalar(QStringLiteral("select current_database()")).toString(), name);
+    }
+    target.close();
+    {
+        ScriptedPrompt prompt;
+        if (engine == Engine::Postgres)
+            prompt.answer(ID::YES);
+        prompt.answer(ID::NO); // "...已存在，您确信要重新创建吗?"
+        EXPECT_FALSE(creator.createAccountSet(e, false));
+        EXPECT_TRUE(prompt.last().text.endsWith(QStringLiteral("已存在，您确信要重新创建吗?")))
+            << prompt.texts().join(QLatin1Char('|')).toStdString();
+    }
+    if (engine == Engine::Postgres)
+        PgServer::dropDatabase(name);
 }
 
 TEST_P(CreationTest, CompactAsksFirstAndReportsTheResult) {

@@ -428,6 +428,34 @@ TEST_P(UpgradeTest, PicturesOfOldSetsAreNumbered) {
     }
 }
 
+TEST_P(UpgradeTest, SettlementLinesWithoutAKindTakeTheirMethodsKind) {
+    db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('U0','现金',0)"));
+    db().exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX) values ('U1','银行',1)"));
+    // Written before every settlement line carried its kind; the stored kind 4 stays.
+    db().exec(
+        QStringLiteral("insert into CZD_JS(ID,XH,BM,MC,JSJE) values ('C1',1,'U0','现金',500)"));
+    db().exec(
+        QStringLiteral("insert into RKD_JS(ID,XH,BM,MC,JSJE) values ('R1',1,'U1','银行',80)"));
+    db().exec(
+        QStringLiteral("insert into XSD_JS(ID,XH,BM,MC,LX,JSJE) values ('S1',1,'U0','现金',4,9)"));
+    db().exec(QStringLiteral("insert into SKD_JS(ID,XH,BM,MC,JSJE) values ('K1',1,'ZZ','旧',5)"));
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    const struct {
+        const char* sql;
+        QVariant kind;
+    } cases[] = {{"select LX from CZD_JS where ID='C1'", 0},
+                 {"select LX from RKD_JS where ID='R1'", 1},
+                 {"select LX from XSD_JS where ID='S1'", 4},
+                 {"select LX from SKD_JS where ID='K1'", QVariant()}}; // method gone: unknown
+    for (const auto& c : cases) {
+        const QVariant stored = db().scalar(QLatin1String(c.sql));
+        EXPECT_EQ(stored.isNull(), c.kind.isNull()) << c.sql;
+        if (!c.kind.isNull()) {
+            EXPECT_EQ(stored.toInt(), c.kind.toInt()) << c.sql;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 

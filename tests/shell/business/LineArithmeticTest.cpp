@@ -99,8 +99,8 @@ TEST(Rounding, RangeLimitsAndTheirMessage) {
     EXPECT_EQ(TFormDM::RoundAmount(QStringLiteral("金额"), 12345678901.0), 0);
     ASSERT_EQ(p.count(), 1);
     EXPECT_EQ(p.last().text, QStringLiteral("[金额]的值[12345678901]超出允许范围！"));
-    EXPECT_EQ(p.last().caption, QStringLiteral("提示"));
-    EXPECT_EQ(p.last().flags, MB::OK);
+    EXPECT_EQ(p.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(p.last().flags, MB::OK | MB::ICONWARNING);
 
     EXPECT_EQ(TFormDM::RoundAmount(QStringLiteral("税额"), -1234567890.0), 0);
     EXPECT_EQ(p.last().text, QStringLiteral("[税额]的值[-1234567890]超出允许范围！"));

@@ -194,8 +194,9 @@ TEST_P(ListsTest, PageSizeOfAWindow) {
 }
 
 TEST_P(ListsTest, SearchFiltersAndLists) {
-    EXPECT_EQ(PartnerFilter("卡号", "8", "", 0), QStringLiteral("CARD like '%8%'"));
-    EXPECT_EQ(PartnerFilter("名称", "O'Neil", "W", 0), QStringLiteral("W.MC like '%O''Neil%'"));
+    EXPECT_EQ(PartnerFilter("卡号", "8", "", 0), QStringLiteral("CARD like '%8%' escape '\\'"));
+    EXPECT_EQ(PartnerFilter("名称", "O'Neil", "W", 0),
+              QStringLiteral("W.MC like '%O''Neil%' escape '\\'"));
     EXPECT_EQ(PartnerFilter("全部", "1", "", 0).count(QStringLiteral(" like ")), 7);
     EXPECT_EQ(PartnerFilter("全部", "1", "", 1).count(QStringLiteral(" like ")), 9);
     EXPECT_TRUE(PartnerFilter("全部", "1", "", 2).contains(QStringLiteral("SR like")));
@@ -206,7 +207,8 @@ TEST_P(ListsTest, SearchFiltersAndLists) {
 
     AttrLabel1 = QStringLiteral("球镜");
     AttrLabel5 = QStringLiteral("膜层");
-    EXPECT_EQ(ProductFilter("球镜", "-2", "S", false), QStringLiteral("S.SX01 like '%-2%'"));
+    EXPECT_EQ(ProductFilter("球镜", "-2", "S", false),
+              QStringLiteral("S.SX01 like '%-2%' escape '\\'"));
     EXPECT_EQ(ProductFilter("", "-2", "", false), QString()); // an empty caption matches nothing
     EXPECT_FALSE(ProductFilter("全部", "x", "", true).contains(QStringLiteral("SX05")));
     EXPECT_TRUE(ProductFilter("全部", "x", "", false).contains(QStringLiteral("SX05")));
@@ -238,6 +240,28 @@ TEST_P(ListsTest, SearchFiltersAndLists) {
     OpenProductList("条码", "695", products, 1);
     OpenProductList("条码", "", products, 1);
     EXPECT_EQ(products.recordCount(), 50);
+}
+
+// A typed search finds what it says, in the statement and in the list's own filter: "50%" is
+// not "500", "a_b" not "axb", and a backslash is a backslash on both engines.
+TEST_P(ListsTest, SearchesFindTheTypedTextWildcardsAndBackslashesIncluded) {
+    const QStringList names = {"50%", "500", "a_b", "axb", "a\\b", "ab", "a\\'b", "a'b"};
+    for (int i = 0; i < names.size(); ++i)
+        exec("insert into BM_SP(BM,MC,QY_FLAG) values(?,?,'T')",
+             {QStringLiteral("P%1").arg(i), names[i]});
+    Dataset products(&set->db());
+    for (const QString& text : QStringList{"50%", "a_b", "a\\b", "a\\'b"}) {
+        QStringList expected;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].contains(text))
+                expected << QStringLiteral("P%1").arg(i);
+        OpenProductList("名称", text, products, 0);
+        EXPECT_EQ(codes(products), expected) << text.toStdString();
+        OpenProductList("名称", QString(), products, 0);
+        OpenProductList("名称", text, products, 1);
+        EXPECT_EQ(codes(products), expected) << "filtered " << text.toStdString();
+        OpenProductList("名称", QString(), products, 1);
+    }
 }
 
 TEST_P(ListsTest, SearchTextsStayTextsWhateverTheServerDefault) {

@@ -56,7 +56,7 @@ TEST_P(QueryConditionTest, PredicatesByKindQuoteWhatWasTyped) {
     const QC::Item text{
         QStringLiteral("备注"), QStringLiteral("string"), {}, {}, QStringLiteral("BZ")};
     EXPECT_EQ(QC::textCondition(text, QStringLiteral("O'Brien")).Z2,
-              QStringLiteral("BZ like '%O''Brien%'"));
+              QStringLiteral("BZ like '%O''Brien%' escape '\\'"));
     EXPECT_EQ(QC::textCondition(text, QStringLiteral("x")).FH, QStringLiteral("包含"));
 
     const QC::Item number{
@@ -89,7 +89,7 @@ TEST_P(QueryConditionTest, PredicatesByKindQuoteWhatWasTyped) {
     const QList<QC::Condition> two{
         QC::textCondition(text, QStringLiteral("a")),
         *QC::numberCondition(number, QStringLiteral("<"), QStringLiteral("3"))};
-    EXPECT_EQ(QC::conditionText(two), QStringLiteral("BZ like '%a%' and JE<3"));
+    EXPECT_EQ(QC::conditionText(two), QStringLiteral("BZ like '%a%' escape '\\' and JE<3"));
     EXPECT_EQ(QC::conditionText({}), QString());
 }
 
@@ -154,7 +154,7 @@ TEST_P(QueryConditionTest, SavedConditionsKeptOnlyWithAutoSave) {
     QList<QC::Condition> saved =
         QC::loadSaved(set->db(), QStringLiteral("000"), QStringLiteral("XS_001"));
     ASSERT_EQ(saved.size(), 2);
-    EXPECT_EQ(saved[1].Z2, QStringLiteral("BZ like '%b%'"));
+    EXPECT_EQ(saved[1].Z2, QStringLiteral("BZ like '%b%' escape '\\'"));
     EXPECT_TRUE(
         QC::loadSaved(set->db(), QStringLiteral("001"), QStringLiteral("XS_001")).isEmpty());
     QC::save(set->db(), QStringLiteral("000"), QStringLiteral("XS_001"), list, false);

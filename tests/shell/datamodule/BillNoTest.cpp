@@ -53,13 +53,43 @@ TEST_P(BillNoTest, FirstBillOfTheDayThenTheNext) {
     const QString first = TFormDM::NextBillNo("XSD");
     EXPECT_EQ(first, prefix + "0001");
     EXPECT_EQ(first.size(), 16 - 3); // a one-character operator piece
-    EXPECT_EQ(serialRow("XSD").toInt(), 0);
-    EXPECT_FALSE(serialRow("XSD", "20261220").isValid()); // yesterday's row of the kind is gone
-    EXPECT_EQ(serialRow("RKD", "20261220").toInt(), 5);
-    EXPECT_EQ(set->db().scalar("select LSH from GG_LSH where YGBM='0099'").toInt(), 9);
+    // A proposal writes nothing.
+    EXPECT_FALSE(serialRow("XSD").isValid());
+    EXPECT_EQ(serialRow("XSD", "20261220").toInt(), 37);
 
     EXPECT_EQ(TFormDM::NextBillNo("XSD"), first); // nothing is reserved
     EXPECT_EQ(save("XSD", first), first);
+    // The first save of the day starts today's row and drops the kind's rows of earlier days.
+    EXPECT_EQ(serialRow("XSD").toInt(), 1);
+    EXPECT_FALSE(serialRow("XSD", "20261220").isValid());
+    EXPECT_EQ(serialRow("RKD", "20261220").toInt(), 5);
+    EXPECT_EQ(set->db().scalar("select LSH from GG_LSH where YGBM='0099'").toInt(), 9);
+    EXPECT_EQ(TFormDM::NextBillNo("XSD"), prefix + "0002");
+}
+
+// Another workstation of the operator saves the day's first bill while this one is proposing:
+// the proposal after that names the next number, never the stored bill.
+TEST_P(BillNoTest, AProposalNeverNamesAStoredBill) {
+    Connection other;
+    other.open(set->params());
+    auto saveElsewhere = [&] {
+        TransactionScope scope(other);
+        const QString id = TFormDM::SaveBillNo("XSD", prefix + "0001", &other);
+        other.exec("insert into XSD_ZB(ID,RQ,SH,ZDR,BMBM) values(?,?,'F',?,'01')",
+                   {id, ServerDate, OperatorName});
+        scope.commit();
+    };
+    bool saved = false;
+    set->db().onStatement([&](int n) {
+        if (!saved && n >= 2) {
+            saved = true;
+            saveElsewhere();
+        }
+    });
+    EXPECT_EQ(TFormDM::NextBillNo("XSD"), prefix + "0001");
+    set->db().onStatement({});
+    if (!saved)
+        saveElsewhere();
     EXPECT_EQ(serialRow("XSD").toInt(), 1);
     EXPECT_EQ(TFormDM::NextBillNo("XSD"), prefix + "0002");
 }
@@ -208,9 +238,12 @@ TEST_P(BillNoTest, SummaryFromTheBillName) {
 }
 
 // Eight workstations of one operator save a new bill under the same proposed number at once,
-// each on its own connection: every bill gets its own number and the serial counts them all.
+// each on its own connection, the first of the day (only yesterday's serial row exists): every
+// bill gets its own number, none is refused, and the serial counts them all.
 TEST_P(BillNoTest, WorkstationsSavingAtOnceGetDifferentNumbers) {
+    exec("insert into GG_LSH(YGBM,DJLX,RQ,LSH) values(?, 'XSD', '20261220', 37)", {UserCode});
     const QString proposed = TFormDM::NextBillNo("XSD");
+    exec("delete from GG_LSH where RQ='20261221'"); // no row of today, whatever the proposal did
     const ConnectionParams params = set->params();
     constexpr int kStations = 8;
     QMutex mutex;
@@ -240,6 +273,7 @@ TEST_P(BillNoTest, WorkstationsSavingAtOnceGetDifferentNumbers) {
         expected << prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(serialRow("XSD").toInt(), kStations);
+    EXPECT_FALSE(serialRow("XSD", "20261220").isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BillNoTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -5,6 +5,7 @@
 
 #include "platform/core/SingleInstance.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -356,6 +357,29 @@ TEST(DataModule, StartupTitleAndSingleInstance) {
     SingleInstance front(ProductTitle + QStringLiteral("-前台"));
     EXPECT_TRUE(front.acquired());
     TFormDM::ReleaseStartupLock();
+}
+
+// A damaged settings file is named once at start-up, in the program's words.
+TEST(DataModule, ADamagedSettingsFileIsReportedOnce) {
+    TestFolder folder;
+    {
+        QFile f(folder.file(QStringLiteral("PrintFormat.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xde\xad\xbe\xef\x00\x13", 6));
+    }
+    OpenIniFiles();
+    ScriptedPrompt prompt;
+    ReportResetIniFiles();
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("设置文件[PrintFormat.ini]已损坏，已恢复为默认设置，"
+                             "原文件保存为PrintFormat.ini.bad。"));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("PrintFormat.ini.bad"))));
+    ReportResetIniFiles();
+    OpenIniFiles();
+    ReportResetIniFiles();
+    EXPECT_EQ(prompt.count(), 1);
 }
 
 TEST(DataModule, CompanyInfoCheck) {

@@ -118,7 +118,9 @@ TEST_P(FieldServicesTest, DecimalTextRespectsTheDigitLimits) {
         if (!c.message.isEmpty()) {
             ASSERT_EQ(prompt.count(), 1) << c.text;
             EXPECT_EQ(prompt.last().text, c.message.arg(QStringLiteral("单价"), text));
-            EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
+            // A refusal as every input check gives it: the caption with its colon, a warning.
+            EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+            EXPECT_EQ(prompt.last().icon, PromptIcon::Warning);
         } else {
             EXPECT_EQ(prompt.count(), 0) << c.text;
         }
@@ -175,7 +177,7 @@ TEST_P(FieldServicesTest, SignedOpticalValues) {
     const struct {
         const char* typed;
         const char* stored;
-    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"-0", "+0.00"}, {" +2 ", "+2.00"}};
+    } cases[] = {{"1.5", "+1.50"}, {"-0.25", "-0.25"}, {"-0", "-0.00"}, {" +2 ", "+2.00"}};
     for (const auto& c : cases) {
         lines.setValue(QStringLiteral("SPBM"), QString::fromLatin1(c.typed));
         EXPECT_FALSE(
@@ -285,6 +287,8 @@ TEST_P(FieldServicesTest, LayoutRowsAreProposedSavedAndLocked) {
 }
 
 TEST_P(FieldServicesTest, HotKeyTextFollowsFlagsAndKey) {
+    // The commands this test counts: those of the counter's first seed rows.
+    set->db().exec(QStringLiteral("delete from GG_KEY_HOT where XH not in (315,316,490,701,702)"));
     Dataset keys(&set->db()), rows(&set->db());
     HotKeyRows::openKeyNames(keys);
     HotKeyRows::openCommands(rows, keys, QStringLiteral("XSD_POS"));

@@ -64,6 +64,8 @@ protected:
             REQUIRE_PG();
         set = std::make_unique<TestAccountSet>(GetParam());
         Connection& db = set->db();
+        // Of the seed rows only the three the tests look for.
+        db.exec(QStringLiteral("delete from GG_KEY_HOT where XH not in (315,316,490)"));
         const QString insert =
             QStringLiteral("insert into GG_KEY_HOT(XH,ITEM,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
                            "values(?,?,?,?,?,?)");

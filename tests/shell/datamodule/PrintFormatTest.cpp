@@ -169,7 +169,7 @@ TEST_P(PrintFormatTest, ReportLayoutsKeepTheirExtensionAndLoad) {
     EXPECT_EQ(loaded, layout);
 
     // A damaged stored layout is reported and gives no format; the report keeps what it had.
-    const char damaged[] = "MZ\x90\x00 not a layout";
+    static const char damaged[] = "MZ\x90\x00 not a layout";
     store("GG_BB", "ZW101", QByteArray(damaged, sizeof damaged - 1),
           QStringLiteral("2026-02-02 10:00:00"));
     TFormDM::ResolveReportFormat(file, preview, QStringLiteral("ZW101"), loaded);

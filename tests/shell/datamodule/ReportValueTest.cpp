@@ -12,11 +12,6 @@
 
 namespace {
 
-// pdfText gives NFKC text: the full-width colon comes back as ":".
-QString nfkc(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC);
-}
-
 // A sales bill of customer H1 (balance 500, stored value 80) at department 01 with lines of
 // products whose packs hold 12 (P1) or nothing (P2).
 class ReportValueTest : public ::testing::TestWithParam<Engine> {
@@ -204,18 +199,17 @@ TEST_P(ReportValueTest, DefaultSalesLayoutPrintsEveryPage) {
     ASSERT_EQ(pages.size(), 2);
     for (int p = 0; p < 2; ++p) {
         const QString& page = pages[p];
-        EXPECT_TRUE(page.contains(nfkc(QStringLiteral("单据编号：XS0001")))) << p;
-        // (户 shares its glyph with 戶 in the CJK face, so the text layer gives the latter.)
-        EXPECT_TRUE(page.contains(nfkc(QStringLiteral("部门：总店")))) << p;
-        EXPECT_TRUE(page.contains(QStringLiteral(":王五"))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("单据编号：XS0001"))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("部门：总店"))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("客户：王五"))) << p;
         EXPECT_TRUE(page.contains(QStringLiteral("商品名称"))) << p;
         EXPECT_TRUE(page.contains(QStringLiteral("第%1页 共2页").arg(p + 1))) << p;
         EXPECT_EQ(page.contains(QStringLiteral("明视眼镜销售出库单")), p == 0) << p;
         EXPECT_EQ(page.contains(QStringLiteral("捌仟贰佰元整")), p == 1) << p;
         EXPECT_EQ(page.contains(QStringLiteral("8200.00")), p == 1) << p;
     }
-    EXPECT_TRUE(pages[1].contains(nfkc(QStringLiteral("合计：") + TFormDM::AmountInWords(amount))));
-    EXPECT_TRUE(pages[1].contains(nfkc(QStringLiteral("制单人：张三"))));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("合计：") + TFormDM::AmountInWords(amount)));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("制单人：张三")));
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("40\\s+P2\\s+商品P2\\s+片\\s+40\\s+10.00\\s+400.00"))
             .match(pages[1])

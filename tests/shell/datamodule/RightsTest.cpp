@@ -172,6 +172,19 @@ TEST_P(OtherRightTest, BillKindsFromTheDictionaryThenTheFixedFour) {
         QStringList({QStringLiteral("RKD=进货单"), QStringLiteral("XSD=销售单"),
                      QStringLiteral("QCKCD=期初库存单"), QStringLiteral("QCWLD=期初往来单"),
                      QStringLiteral("QCKMD=期初科目单"), QStringLiteral("JZPZ=记帐凭证(单)")}));
+
+    // A dictionary that names the opening-stock bill lists it once, under the code its
+    // window checks.
+    FormDM->MainConnection.exec(
+        QStringLiteral("insert into GG_TB_ZB values('70300','QCKCD_ZB','期初库存单')"));
+    codes.clear();
+    for (const auto& k : TFormDM::BillRightKinds())
+        codes << k.code + QLatin1Char('=') + k.caption;
+    EXPECT_EQ(
+        codes,
+        QStringList({QStringLiteral("RKD=进货单"), QStringLiteral("XSD=销售单"),
+                     QStringLiteral("QCKCD=期初库存单"), QStringLiteral("QCWLD=期初往来单"),
+                     QStringLiteral("QCKMD=期初科目单"), QStringLiteral("JZPZ=记帐凭证(单)")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OtherRightTest,

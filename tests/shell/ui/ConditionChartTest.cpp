@@ -56,7 +56,7 @@ TEST_P(ConditionChart, ConditionsAreBuiltKeptWithAutoSaveAndReturned) {
     form->cbAutoSave->setChecked(true);
     form->btnOKClick();
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(form->ConditionText, QStringLiteral("BM like '%O''Neil%' and LJJF>100"));
+    EXPECT_EQ(form->ConditionText, QStringLiteral("BM like '%O''Neil%' escape '\\' and LJJF>100"));
     EXPECT_TRUE(IniDefault->readBool(QStringLiteral("CX_TJ"), QStringLiteral("AutoSave"), false));
 
     // The next opening shows them again, ticked from the setting.
@@ -80,7 +80,7 @@ TEST_P(ConditionChart, ConditionsAreBuiltKeptWithAutoSaveAndReturned) {
     third->edString->setText(QStringLiteral("x"));
     third->btnAddClick();
     third->btnOKClick();
-    EXPECT_EQ(third->ConditionText, QStringLiteral("BM like '%x%'"));
+    EXPECT_EQ(third->ConditionText, QStringLiteral("BM like '%x%' escape '\\'"));
     EXPECT_EQ(set->db().scalar(QStringLiteral("select count(*) from GG_CXTJ")).toInt(), 0);
 }
 

@@ -243,6 +243,8 @@ TEST_P(GridDialogsTest, FooterReadOnlyAndCustomColumns) {
 }
 
 TEST_P(GridDialogsTest, HotKeyDialogEditsSavesAndReopensTheCallersKeys) {
+    // The commands this test counts: those of the counter's first seed rows.
+    set->db().exec(QStringLiteral("delete from GG_KEY_HOT where XH not in (315,316,490,701,702)"));
     // A bill window's own hot-key query, open while the keys are changed.
     Dataset keys(&set->db());
     TFormDM::OpenHotKeys(QStringLiteral("XSD_POS"), keys);
@@ -289,6 +291,7 @@ TEST_P(GridDialogsTest, HotKeyDialogEditsSavesAndReopensTheCallersKeys) {
 TEST_P(GridDialogsTest, HotKeysAreSavedOnlyWithTheRight) {
     LoginName = QStringLiteral("zhang");
     RightsOther = QStringLiteral("'SetupBL'");
+    set->db().exec(QStringLiteral("delete from GG_KEY_HOT where XH not in (315,316,490)"));
     TFormHotKeyDef dialog(nullptr, QStringLiteral("DHD"));
     ASSERT_EQ(dialog.Query1.recordCount(), 1);
     dialog.Query1.setValue(QStringLiteral("CTRL"), QStringLiteral("T"));

@@ -1,8 +1,11 @@
+#include "platform/office/SheetReader.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ZL_PYForm.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDesktopServices>
@@ -11,20 +14,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-// Stands in for the desktop's application: records what would have been opened.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-public Q_SLOTS:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
 
 namespace {
 
@@ -86,6 +79,55 @@ TEST_P(ListExportPrint, ExportWritesTheWorkbookAndOpensIt) {
     form.FormClose();
 }
 
+// A grid's export holds what the grid shows: its visible columns in its order under its titles,
+// and no cost column for an operator without the cost right, whatever the layout shows.
+TEST_P(ListExportPrint, GridExportWritesTheShownColumnsUnderTheirTitles) {
+    Dataset rows(&set->db());
+    rows.open(QStringLiteral("select HZ, SZM, 12.5 as CBJJ, 3 as XSML, 'x' as BZ from GG_HZ "
+                             "order by HZ"));
+    DBGrid grid;
+    grid.setDataset(&rows);
+    grid.clearColumns();
+    grid.addColumn(QStringLiteral("SZM"), QStringLiteral("首字母"));
+    grid.addColumn(QStringLiteral("HZ"), QStringLiteral("字表|汉字"));
+    grid.addColumn(QStringLiteral("CBJJ"), QStringLiteral("成本均价"));
+    grid.addColumn(QStringLiteral("XSML"), QStringLiteral("销售毛利"));
+    grid.column(3).visible = false;
+    const bool hideCost = HideCost;
+    const auto restore = qScopeGuard([hideCost] { HideCost = hideCost; });
+
+    const auto exported = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        prompt.answerFile(path);
+        DMWindows::ExportToExcel(&grid, QStringLiteral("首字表"), QStringLiteral("黑体"), 18);
+        EXPECT_EQ(prompt.last().filter, QStringLiteral("Excel 文件 (*.xlsx)"));
+        return readFirstSheet(path);
+    };
+    HideCost = false;
+    Sheet sheet = exported(QStringLiteral("seen.xlsx"));
+    ASSERT_EQ(sheet.rows.size(), 3); // the labels, then the two rows
+    EXPECT_EQ(sheet.rows[0], QVariantList({QStringLiteral("首字母"), QStringLiteral("汉字"),
+                                           QStringLiteral("成本均价")}));
+    EXPECT_EQ(sheet.rows[1].value(1).toString(), QStringLiteral("丟"));
+    EXPECT_EQ(sheet.rows[1].value(2).toDouble(), 12.5);
+
+    HideCost = true;
+    sheet = exported(QStringLiteral("hidden.xlsx"));
+    ASSERT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(sheet.rows[0], QVariantList({QStringLiteral("首字母"), QStringLiteral("汉字")}));
+    // A list exported without a grid leaves the cost out as well.
+    const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
+    prompt.answerFile(plain);
+    DMWindows::ExportToExcel(rows, QStringLiteral("首字表"), QStringLiteral("黑体"), 18);
+    const Sheet all = readFirstSheet(plain);
+    ASSERT_FALSE(all.rows.isEmpty());
+    for (const QVariant& label : all.rows[0])
+        EXPECT_FALSE(label.toString().contains(QStringLiteral("CBJJ")) ||
+                     label.toString().contains(QStringLiteral("XSML")))
+            << label.toString().toStdString();
+    EXPECT_EQ(all.rows[0].size(), 3);
+}
+
 TEST_P(ListExportPrint, FailedExportIsShownAndOpensNothing) {
     TFormZL_PY form;
     form.FormCreate();
@@ -133,8 +175,8 @@ TEST_P(ListExportPrint, PageTextsAndPaperOfTheCaller) {
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     QString text = pdfText(first);
-    EXPECT_TRUE(text.contains(QStringLiteral("部门:总部")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表:管理员\\s+第1页"))))
+    EXPECT_TRUE(text.contains(QStringLiteral("部门：总部")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表：管理员\\s+第1页"))))
         << text.toStdString();
 
     // The next list without a header does not inherit the last one.
@@ -200,5 +242,3 @@ INSTANTIATE_TEST_SUITE_P(Engines, ListExportPrint,
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 
 } // namespace
-
-#include "ListExportPrintTest.moc"

@@ -342,19 +342,24 @@ TEST_F(MainWindowTest, NavigatorTabComesBackWhenClicked) {
     EXPECT_TRUE(sales->isVisible());
 }
 
-TEST_F(MainWindowTest, SwitchingSetOrUserIsRefusedWhileAChildIsOpen) {
+TEST_F(MainWindowTest, SwitchingSetUserOrShiftIsRefusedWhileAChildIsOpen) {
     registerWindow(QStringLiteral("XS_XSD"));
     registerWindow(QStringLiteral("XT_ChangeZT"));
     registerWindow(QStringLiteral("XT_ReLogin"));
+    registerWindow(QStringLiteral("FZ_JB"));
     LoginName = QStringLiteral("admin");
     makeMain();
     main->XS_XSDClick();
 
     main->XT_ChangeZTClick();
     main->XT_ReLoginClick();
-    ASSERT_EQ(prompt.count(), 2);
+    // The shift handover changes the operator too: no window may keep the outgoing one's rights.
+    main->FZ_JBClick();
+    ASSERT_EQ(prompt.count(), 3);
     EXPECT_EQ(prompt.shown()[0].text, QStringLiteral("[切换帐套]前，请先关闭所有已打开的窗口!"));
     EXPECT_EQ(prompt.shown()[1].text, QStringLiteral("[切换用户]前，请先关闭所有已打开的窗口!"));
+    EXPECT_EQ(prompt.shown()[2].text, QStringLiteral("[交(接)班]前，请先关闭所有已打开的窗口!"));
+    EXPECT_TRUE(modalsRun().isEmpty());
     for (const auto& s : prompt.shown()) {
         EXPECT_EQ(s.caption, QStringLiteral("提示"));
         EXPECT_EQ(s.icon, PromptIcon::Warning);
@@ -365,8 +370,9 @@ TEST_F(MainWindowTest, SwitchingSetOrUserIsRefusedWhileAChildIsOpen) {
     FormRegistry::instance().liveChild(QStringLiteral("XS_XSD"))->close();
     main->XT_ChangeZTClick();
     main->XT_ReLoginClick();
-    EXPECT_EQ(modalsRun(),
-              QStringList({QStringLiteral("XT_ChangeZT"), QStringLiteral("XT_ReLogin")}));
+    main->FZ_JBClick();
+    EXPECT_EQ(modalsRun(), QStringList({QStringLiteral("XT_ChangeZT"), QStringLiteral("XT_ReLogin"),
+                                        QStringLiteral("FZ_JB")}));
 }
 
 TEST_F(MainWindowTest, SwitchOutcomesAndReLogin) {

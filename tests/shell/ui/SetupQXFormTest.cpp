@@ -85,6 +85,31 @@ protected:
     std::unique_ptr<TestAccountSet> set;
 };
 
+TEST_P(SetupQXFormTest, TheArrowOpensADepartmentAndEachBillKindIsListedOnce) {
+    TFormSetupQX f;
+    f.FormCreate();
+    f.show();
+    ASSERT_EQ(f.tv->topLevelItemCount(), 1);
+    QTreeWidgetItem* head = f.tv->topLevelItem(0);
+    ASSERT_EQ(head->childCount(), 0);
+    // The arrow expands without making the department current.
+    const QRect arrow = f.tv->visualItemRect(head);
+    QTest::mouseClick(f.tv->viewport(), Qt::LeftButton, {},
+                      QPoint(arrow.left() - f.tv->indentation() / 2, arrow.center().y()));
+    ASSERT_TRUE(head->isExpanded());
+    QStringList shown;
+    for (int i = 0; i < head->childCount(); ++i)
+        shown << head->child(i)->text(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("005.钱七"))) << shown.join(',').toStdString();
+    EXPECT_EQ(head->childCount(), 2) << shown.join(',').toStdString(); // 一店 and 钱七
+
+    QStringList kinds;
+    for (int r = 0; r < f.gridBill->rowCount(); ++r)
+        kinds << f.gridBill->item(r, 0)->text();
+    EXPECT_EQ(kinds.count(QStringLiteral("期初库存单")), 1) << kinds.join(',').toStdString();
+    EXPECT_EQ(kinds.removeDuplicates(), 0) << kinds.join(',').toStdString();
+}
+
 TEST_P(SetupQXFormTest, AnEmployeesPagesAreEditedAndSaved) {
     TFormSetupQX f;
     f.FormCreate();
@@ -128,7 +153,8 @@ TEST_P(SetupQXFormTest, AnEmployeesPagesAreEditedAndSaved) {
     f.gridOther->item(0, 0)->setCheckState(Qt::Checked);
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
-    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(prompt.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompt.last().icon, PromptIcon::Information);
     EXPECT_EQ(stored("BM_YG", "004", "QX_CD"), QStringLiteral("'XT_Option','POS','QT_XS'"));
     EXPECT_EQ(stored("BM_YG", "004", "QX_DJ"),
               QStringLiteral("'XSD1','XSD2','XSD4','XSD5','XSD6','XSD7'"));

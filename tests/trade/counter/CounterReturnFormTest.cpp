@@ -205,6 +205,22 @@ TEST_P(CounterReturnFormTest, AuditNeedsASalespersonAndACopyReturnsNoMoreThanWas
     EXPECT_EQ(scalar("select count(*) from XTD_ZB").toInt(), 0);
 }
 
+// The counter return copied from a sale with 80 off pays back what was paid, not the list amount.
+TEST_P(CounterReturnFormTest, CopiedSaleRefundsNoMoreThanWasPaid) {
+    reducedSale();
+    auto d = newReturn();
+    TFormXS_THD_POS* f = form(*d);
+    f->copySale("S1");
+    EXPECT_NEAR(f->SQL_ZB().asFloat("TJE"), 80, 1e-9);
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 1319.32, 1e-9);
+    splitPays(f, 1319.32);
+    f->btOKClick();
+    EXPECT_TRUE(prompt.texts().contains(QStringLiteral("审核成功！")))
+        << prompt.texts().join('\n').toStdString();
+    EXPECT_NEAR(number("select YJS from XTD_ZB"), 1319.32, 1e-9);
+    EXPECT_NEAR(number("select sum(JSJE) from XTD_JS"), 1319.32, 1e-9);
+}
+
 // Hot key 408: the card's member becomes the customer and the card number is kept for the
 // receipt and the audit's card check; an expired card stops the audit after the save.
 TEST_P(CounterReturnFormTest, MemberCardKeyKeepsTheCardForTheAuditsCheck) {

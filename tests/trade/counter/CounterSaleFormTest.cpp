@@ -225,6 +225,18 @@ TEST_P(CounterSaleFormTest, LensPresetsOfAPrescriptionAreOfferedOnTheirLines) {
     EXPECT_EQ(f->stockChooserItems(), (base + QStringList{"1", "-1.75/-0.50"}));
 }
 
+// The sale on a prescription ("选镜收款") shows a spend reduction as soon as it applies.
+TEST_P(CounterSaleFormTest, SpendReductionShowsAsSoonAsItApplies) {
+    exec("insert into BM_ZPCX(BM,MC,LX,QSSJ,JZSJ,JE1,ZS1,JE2,ZS2,JE3,ZS3,QY_FLAG) "
+         "values('M01','满减','1',?,?,100,10,0,0,0,0,'T')",
+         {QDate(2000, 1, 1), QDate(2099, 12, 31)});
+    exec("update BM_SP set ZPCX='M01',TM='6901234' where BM='P1'");
+    auto f = till(QStringLiteral("K1"), QStringLiteral("选镜收款"));
+    f->CodebarEnter("6901234");
+    EXPECT_NEAR(f->SQL_ZB().asFloat("YJS"), 150, 1e-9);
+    EXPECT_EQ(f->DBEdit_TJE->text(), QStringLiteral("10.00"));
+}
+
 TEST_P(CounterSaleFormTest, CustomersKeepTheCounterDepartmentAndOnlyCreditCustomersAreChecked) {
     QStringList checked;
     TFormXS_XSD::setOverdueCheck([&](QWidget*, const QString&, const QString& code) {
@@ -239,7 +251,7 @@ TEST_P(CounterSaleFormTest, CustomersKeepTheCounterDepartmentAndOnlyCreditCustom
     EXPECT_EQ(f->SQL_ZB().asString("DWBM"), "H1");
     EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
     EXPECT_EQ(f->SQL_ZB().asString("KHXB"), QStringLiteral("女"));
-    EXPECT_EQ(f->Label_YUSYE->text(), "500.00");
+    EXPECT_EQ(f->Label_YUSYE->text(), QStringLiteral("预收余额：500.00"));
     EXPECT_TRUE(f->Label_YINSYE->isHidden());
     TFormXS_XSD::setOverdueCheck({});
 
@@ -270,6 +282,27 @@ TEST_P(CounterSaleFormTest, PostingAPaidSaleBooksItAndStartsTheNext) {
     EXPECT_TRUE(f->bill().isNew());
     EXPECT_NE(f->Edit_ID->text(), no);
     EXPECT_FALSE(f->isClosed());
+}
+
+// Whatever stops the posting, the wait cursor it shows goes with it.
+TEST_P(CounterSaleFormTest, APostingStoppedByAnyErrorPutsTheCursorBack) {
+    auto f = till();
+    f->CodebarEnter("P1");
+    const QString no = f->Edit_ID->text();
+    payAll(*f);
+    // The first statement of the posting's transaction, after the sale was hung (saved).
+    db().onStatement([&](int) {
+        if (db().inTransaction() && !f->bill().isNew())
+            throw std::runtime_error("power cut");
+    });
+    f->btLD->click();
+    db().onStatement({});
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("power cut"));
+    EXPECT_EQ(scalar("select SH from XSD_ZB where ID=?", {no}).toString(), "F");
 }
 
 // The counter's own side buttons replace the sales bill's, and it has no reference menu: each
@@ -406,6 +439,7 @@ TEST_P(CounterSaleFormTest, PostingRefusalsLeaveTheSaleHung) {
 // setting, and closing leaves the sales bill's settings alone.
 TEST_P(CounterSaleFormTest, LineDeletionRightAndTheVoiceSetting) {
     const int del = 801;
+    exec("delete from GG_KEY_HOT where XH=801");
     exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
          "values(801,'del','T','F','F',46,2,'Ctrl+Del','XSD_POS,')");
     auto f = till();
@@ -479,6 +513,58 @@ TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescri
     // Any other title than "前台销售" closes after posting; the number was drawn only once.
     EXPECT_TRUE(g->isClosed());
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
+}
+
+// Opening the counter on a stored sale, a new one or a prescription runs its reads as a handler
+// does: once the dialog exists, a failing statement is shown and the caller gets the dialog
+// back to run and free; nothing is left behind hidden under the owner.
+TEST_P(CounterSaleFormTest, AFailingReadWhileTheCounterOpensIsShownAndTheDialogReturned) {
+    exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
+    QString no;
+    {
+        auto f = till();
+        f->CodebarEnter("P1");
+        no = f->Edit_ID->text();
+        f->btGDClick();
+    }
+    ASSERT_EQ(scalar("select count(*) from XSD_ZB where ID=?", {no}).toInt(), 1);
+    const QList<std::function<QDialog*(QWidget*)>> opens = {
+        [&](QWidget* owner) { return TFormXS_XSD_POS::CreateForBill(owner, no); },
+        [&](QWidget* owner) { return TFormXS_XSD_POS::CreateForBill(owner, QString()); },
+        [&](QWidget* owner) {
+            return TFormXS_XSD_POS::CreateFromPrescription(owner, QStringLiteral("选镜收款"), "Y1",
+                                                           no);
+        },
+    };
+    for (int i = 0; i < opens.size(); ++i) {
+        int shown = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(QStringLiteral("opening %1, statement %2").arg(i).arg(k).toStdString());
+            QWidget owner;
+            prompt.clear();
+            db().failAtStatement(k);
+            std::unique_ptr<QDialog> dialog;
+            bool escaped = false;
+            try {
+                dialog.reset(opens[i](&owner));
+            } catch (const DbError&) {
+                escaped = true; // before there was a dialog: the caller's handler shows it
+            }
+            const bool reached = db().statementCount() >= k;
+            db().failAtStatement(0);
+            EXPECT_EQ(owner.findChildren<QDialog*>().size(), dialog ? 1 : 0);
+            if (!reached)
+                break;
+            if (!escaped) {
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_GE(prompt.count(), 1) << "failed silently";
+                shown += prompt.count() > 0;
+            }
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(shown, 0); // the loads ran inside the dialog
+    }
 }
 
 // The new set's own hot keys recall the prior and the next bill at every counter window.

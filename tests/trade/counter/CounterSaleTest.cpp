@@ -35,23 +35,12 @@ protected:
         bill.SQL_ZB.setValue("WJS", open);
     }
     QStringList snapshot() {
-        QStringList out;
-        for (const char* sql : {"select ID,SH,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
-                                "select ID,XH,SPBM,SL from XSD_MX order by ID,XH",
-                                "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
-                                "select BM,YINSYE,LJXF,LJJF,SYJF,CARD_YE from BM_WLDW order by BM",
-                                "select HM,ZT,ID from DJQ_MX order by HM",
-                                "select ID,ID_XSD,XJZT,JGZT,QJZT from YGD_ZB order by ID"}) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
+        return rowsOf({"select ID,SH,YJS,WJS,BCJF,CZJE from XSD_ZB order by ID",
+                       "select ID,XH,SPBM,SL from XSD_MX order by ID,XH",
+                       "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
+                       "select BM,YINSYE,LJXF,LJJF,SYJF,CARD_YE from BM_WLDW order by BM",
+                       "select HM,ZT,ID from DJQ_MX order by HM",
+                       "select ID,ID_XSD,XJZT,JGZT,QJZT from YGD_ZB order by ID"});
     }
 };
 

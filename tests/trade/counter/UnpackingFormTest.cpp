@@ -119,6 +119,7 @@ public:
 };
 
 TEST_P(UnpackingFormTest, PictureHotKeyShowsThePackInTheStore) {
+    exec("delete from GG_KEY_HOT where XH=403");
     exec("insert into GG_KEY_HOT(XH,ITEM,CTRL,ALT,SHIFT,KEY_VALUE,MOD_VALUE,KEY_LIST,RANGE) "
          "values(403,'pictures','F','F','F',119,0,'F8','CLD_POS,')");
     PictureChoosers choosers;
