@@ -191,8 +191,9 @@ void TFormAssignJE2::showTotals() {
     } footers[] = {
         {"SK", fmt(header_.asFloat(QStringLiteral("SK")))},
         {"ZL", TFormDM::FormatNumber(12, 2, false, header_.asFloat(QStringLiteral("ZL")))},
+        // Two footer rows: one line would not fit the column.
         {"JSJE", QStringLiteral("合计 ") + fmt(header_.asFloat(QStringLiteral("XJS"))) +
-                     QStringLiteral("  欠款 ") + fmt(header_.asFloat(QStringLiteral("WJS")))}};
+                     QStringLiteral("\n欠款 ") + fmt(header_.asFloat(QStringLiteral("WJS")))}};
     for (const auto& f : footers) {
         const int c = DBGridEh1->indexOfField(QLatin1String(f.field));
         if (c < 0)
@@ -201,7 +202,9 @@ void TFormAssignJE2::showTotals() {
         DBGridEh1->column(c).footerText = f.text;
     }
     DBGridEh1->endUpdate();
-    DBGridEh1->setFooterRowCount(1);
+    // Both, or the footer with the totals and what is still owed stays hidden.
+    DBGridEh1->setFooterRowCount(2);
+    DBGridEh1->setSumListActive(true);
 }
 
 void TFormAssignJE2::showEvent(QShowEvent* event) {

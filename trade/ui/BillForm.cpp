@@ -130,6 +130,8 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     btTS->setObjectName(QStringLiteral("btTS"));
     btTS->setAutoDefault(false);
     btTS->setFixedWidth(28);
+    // The skins pad buttons 12 pixels a side: this narrow one would show a single dot.
+    btTS->setStyleSheet(QStringLiteral("padding: 0px;"));
     tag(btTS, kHeaderTag);
     DBText_DWMC = new QLabel(this);
     DBText_DWMC->setObjectName(QStringLiteral("DBText_DWMC"));
@@ -160,8 +162,8 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataset(&doc_->SQL_MX);
-    DBGridEh1->installEventFilter(this);
-    DBGridEh1->viewport()->installEventFilter(this);
+    // The window sees the grid's keys and clicks through its key preview (an application
+    // filter): a filter of the grid's own would look at each key a second time.
     body->addWidget(DBGridEh1, 3);
     side_ = new QHBoxLayout;
     body->addLayout(side_, 0);
@@ -467,6 +469,15 @@ void TBillForm::FormCreate() {
     });
     showHeader();
     UpdateAuditState();
+}
+
+void TBillForm::FormActivate() {
+    MdiChildForm::FormActivate();
+    // Opened from the menu, the window has no control of its own focused and its keys would
+    // go nowhere (Ctrl+N, the hot keys): they start at the number box.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        Edit_ID->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TBillForm::FormCloseQuery() {
@@ -1160,6 +1171,12 @@ bool TBillForm::event(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier)
             postCellEdit();
+        // A key of the window's hot-key list is the window's: no shortcut of the child window
+        // or the application takes it first (Ctrl+W would close the window).
+        else if (!isClosed() && findHotKey(key, hotKeys) > 0) {
+            event->accept();
+            return true;
+        }
     }
     return MdiChildForm::event(event);
 }
@@ -1177,14 +1194,22 @@ bool TBillForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() != QEvent::KeyPress)
+        return MdiChildForm::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    const bool previewed =
+        !isClosed() && target && target == QApplication::focusWidget() && isAncestorOf(target);
+    // The preview sets HotKeyAction for the key it looked at.
+    const bool swallowed = MdiChildForm::eventFilter(watched, event);
+    // A key that ran an action of the window goes no further: the control that had the focus
+    // neither types it nor takes it for its own (F4 opening a list, F2 editing a cell).
+    if (swallowed || (previewed && HotKeyAction > 0))
+        return true;
     // Lines are added by typing past the last one and deleted with hot key 801.
-    if (DBGridEh1 && watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert ||
-            (key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)))
-            return true;
-    }
-    return MdiChildForm::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return DBGridEh1 && watched == DBGridEh1 &&
+           (key->key() == Qt::Key_Insert ||
+            (key->key() == Qt::Key_Delete && key->modifiers().testFlag(Qt::ControlModifier)));
 }
 
 void TBillForm::tbExitClick() {

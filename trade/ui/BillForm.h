@@ -52,6 +52,7 @@ public:
 
     // ---- published handlers ----
     void FormCreate() override;
+    void FormActivate() override;
     bool FormCloseQuery() override;
     void FormClose() override;
     int FormKeyDown(QKeyEvent* event) override;

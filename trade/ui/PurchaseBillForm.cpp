@@ -50,12 +50,13 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
     h->addWidget(ComboBox_PJLX, 3, 3);
     DBEdit_PJHM = addHeaderEdit(QStringLiteral("DBEdit_PJHM"), QStringLiteral("PJHM"),
                                 QStringLiteral("票据号码"), 3, 4);
-    DBEdit_ZHJ = addHeaderEdit(QStringLiteral("DBEdit_ZHJ"), QStringLiteral("ZHJ"),
-                               QStringLiteral("总 合 计："), 4, 0);
+    // The totals show two decimals as the other amounts do ("187.20", not "187.2").
+    DBEdit_ZHJ = addHeaderNumberEdit(QStringLiteral("DBEdit_ZHJ"), QStringLiteral("ZHJ"),
+                                     QStringLiteral("总 合 计："), 4, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
                                      QStringLiteral("调减"), 4, 2);
     DBEdit_YJS =
-        addHeaderEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"), QString(), 4, 4);
+        addHeaderNumberEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"), QString(), 4, 4);
     DBEdit_XJS =
         addHeaderNumberEdit(QStringLiteral("DBEdit_XJS"), QStringLiteral("XJS"), QString(), 5, 0);
     Label_Due = new QLabel(this);

@@ -135,7 +135,9 @@ void TFormXS_QDYH::footers() {
         DBGridEh1->column(c).footerText = TFormDM::FormatNumber(12, decimals, false, sum);
     }
     DBGridEh1->endUpdate();
+    // Both, or the footer with the sums stays hidden.
     DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->setSumListActive(true);
 }
 
 void TFormXS_QDYH::Edit_UserCodeChange() {
