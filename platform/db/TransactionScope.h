@@ -6,13 +6,11 @@
 // commit() rolls it back, so an exception anywhere undoes the whole step.
 class TransactionScope {
 public:
-    explicit TransactionScope(Connection& conn) : conn_(conn)
-    {
+    explicit TransactionScope(Connection& conn) : conn_(conn) {
         conn_.begin();
         depth_ = conn_.transactionDepth();
     }
-    ~TransactionScope()
-    {
+    ~TransactionScope() {
         if (!done_) {
             assertInnermost();
             conn_.rollback();
@@ -21,14 +19,12 @@ public:
     TransactionScope(const TransactionScope&) = delete;
     TransactionScope& operator=(const TransactionScope&) = delete;
 
-    void commit()
-    {
+    void commit() {
         done_ = true;
         assertInnermost();
         conn_.commit();
     }
-    void rollback()
-    {
+    void rollback() {
         done_ = true;
         assertInnermost();
         conn_.rollback();
@@ -37,8 +33,7 @@ public:
 private:
     // Scopes end innermost first: the depth is still this scope's own, unless the transaction
     // is already over (the connection closed under it).
-    void assertInnermost() const
-    {
+    void assertInnermost() const {
         Q_ASSERT(conn_.transactionDepth() == depth_ || conn_.transactionDepth() == 0);
     }
 

@@ -52,32 +52,15 @@ struct KnownFault {
     // crashes when freed open.
     const char* fault;
 };
-// The bill grids' cell editor is closed and committed through a view it does not belong to (the
-// frozen columns' view and the grid's own share the delegate).
-#define OPTICAL_FOREIGN_EDITOR "called with an editor that does not belong to this view"
+// None today; an entry is {window, fault}.
 const KnownFault kKnownFaults[] = {
-    {"CG_DHD", OPTICAL_FOREIGN_EDITOR},
-    {"CG_RKD", OPTICAL_FOREIGN_EDITOR},
-    {"CG_THD", OPTICAL_FOREIGN_EDITOR},
-    {"QT_TH", OPTICAL_FOREIGN_EDITOR},
-    {"QT_XS", OPTICAL_FOREIGN_EDITOR},
-    {"XS_DHD", OPTICAL_FOREIGN_EDITOR},
-    {"XS_THD", OPTICAL_FOREIGN_EDITOR},
-    {"XS_XSD", OPTICAL_FOREIGN_EDITOR},
-    {"TFormXS_BHD", OPTICAL_FOREIGN_EDITOR},
-    {"TFormXS_THD_POS", OPTICAL_FOREIGN_EDITOR},
-    {"TFormXS_XSD_POS", OPTICAL_FOREIGN_EDITOR},
-    // Freed open, a field's "editing finished" handler runs on the half-destroyed window (the
-    // coupon batch dialog the list opens, the counter receipt).
-    {"FZ_DJQ", "crash at exit"},
-    {"TFormJS_SKD_POS", "crash at exit"},
+    {nullptr, nullptr},
 };
-#undef OPTICAL_FOREIGN_EDITOR
 
 QList<const KnownFault*> knownFaults(const QString& window) {
     QList<const KnownFault*> found;
     for (const KnownFault& k : kKnownFaults)
-        if (window == QLatin1String(k.window))
+        if (k.window && window == QLatin1String(k.window))
             found << &k;
     return found;
 }
