@@ -1,6 +1,7 @@
 #include "frontdesk/counter/ui/JS_SKD_POSForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -119,7 +120,9 @@ TFormJS_SKD_POS::TFormJS_SKD_POS(QWidget* owner, const QString& saleBillNo)
     showReceipt();
 }
 
-TFormJS_SKD_POS::~TFormJS_SKD_POS() = default;
+TFormJS_SKD_POS::~TFormJS_SKD_POS() {
+    DisconnectChildren(this);
+}
 
 TFormJS_SKD_POS* TFormJS_SKD_POS::CreateForCustomer(QWidget* owner, const QString& saleBillNo) {
     return new TFormJS_SKD_POS(owner, saleBillNo);
