@@ -4,13 +4,7 @@
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/PurchaseBill.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 BillPaymentSplit::BillPaymentSplit(Dataset& header, Dataset& lines, Dataset& methods,
                                    const QString& kind)

@@ -11,9 +11,7 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
+using DecimalRounding::money;
 
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");

@@ -8,6 +8,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 #include "shell/datamodule/PrintFormatFiles.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/LockScreenForm.h"
@@ -46,9 +47,7 @@ bool readPos(const char* key, bool fallback) {
     return IniDefault ? IniDefault->readBool(kPos, QLatin1String(key), fallback) : fallback;
 }
 
-QString money(double v) {
-    return TFormDM::FormatNumber(0, 2, true, v);
-}
+using DecimalRounding::moneyText;
 
 // The header label that shows exactly that text.
 QLabel* labelOf(QWidget* form, const QString& text) {
@@ -480,7 +479,7 @@ void TFormXS_XSD_POS::showBalances() {
     // Each figure says what it is, as the clerk reads it at a glance.
     for (const auto& [label, field] : shown) {
         const double v = known ? partnerRow.asFloat(QLatin1String(field)) : 0;
-        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + money(v) : QString());
+        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + moneyText(v) : QString());
         label->setVisible(v != 0);
     }
 }
