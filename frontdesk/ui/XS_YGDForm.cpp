@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("YGD");
 constexpr int kEditorTag = 9;
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
     auto* box = new QComboBox(parent);

@@ -43,7 +43,7 @@ const Vendor kVendors[2] = {
 };
 
 const QString kCaption = QStringLiteral("提示");
-const QString kCaptionColon = QStringLiteral("提示：");
+const QString& kCaptionColon = PromptCaption::kTip;
 
 } // namespace
 

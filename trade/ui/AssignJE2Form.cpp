@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 SettlementSplit::CouponOptions optionsOf(const Dataset& row) {
     SettlementSplit::CouponOptions o;

@@ -31,7 +31,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("XSD");
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 TFormXS_XSD::OverdueCheck& overdueCheck() {
     static TFormXS_XSD::OverdueCheck check;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 void tell(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSettings = QStringLiteral("XTD_POS");
 const QString kPos = QStringLiteral("POS");
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("XSD_POS");
 const QString kPos = QStringLiteral("POS");
 const QString kTitle = QStringLiteral("前台销售");
