@@ -103,7 +103,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
         c->addItems(items);
-        c->setProperty("Tag", 9);
+        c->setProperty("Tag", ControlTag::HeaderEditor);
         h->addWidget(c, row, column + 1);
         return c;
     };
@@ -126,7 +126,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
     for (int days : CounterSale::recheckChoices()) {
         auto* box = new QCheckBox(QString::number(days), this);
         box->setObjectName(QStringLiteral("CheckBox_FC%1").arg(days));
-        box->setProperty("Tag", 9);
+        box->setProperty("Tag", ControlTag::HeaderEditor);
         recheck->addWidget(box);
         CheckBox_FC << box;
         connect(box, &QCheckBox::clicked, this, [this] { changed(); });
@@ -183,7 +183,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         Edit_Codebar->clear();
         guarded([&] { CodebarEnter(text); });
     });
-    Edit_Codebar->setProperty("Tag", 8);
+    Edit_Codebar->setProperty("Tag", ControlTag::KeepsEnter);
     connect(DBLookupComboboxEh_BM, &QComboBox::activated, this, [this] {
         if (isOpenUnaudited() && !SQL_ZB().asString(QStringLiteral("BMBM")).isEmpty())
             chosenDept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -291,7 +291,7 @@ void TFormXS_XSD_POS::readSettings() {
     }
     if (deny("POS_ChangeYYY")) {
         DBLookupComboboxEh_JBR->setEnabled(false);
-        DBLookupComboboxEh_JBR->setProperty("Tag", 0);
+        DBLookupComboboxEh_JBR->setProperty("Tag", ControlTag::None);
     }
     if (deny("JETJ"))
         DBEdit_TJE->setFocusPolicy(Qt::NoFocus);
