@@ -1,5 +1,6 @@
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
 
+#include "frontdesk/counter/CounterParties.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
@@ -60,8 +61,8 @@ QLabel* labelOf(QWidget* form, const QString& text) {
 } // namespace
 
 TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
-    : TFormXS_XSD(std::make_unique<CounterSale>(TFormDM::Instance().MainConnection), caption,
-                  owner),
+    : TCounterBillWindow(std::make_unique<CounterSale>(TFormDM::Instance().MainConnection), caption,
+                         owner),
       prescription_(&TFormDM::Instance().MainConnection),
       prescriptionLines_(&TFormDM::Instance().MainConnection),
       options_(&TFormDM::Instance().MainConnection) {
@@ -385,15 +386,7 @@ QString TFormXS_XSD_POS::defaultPartner() const {
 // ---- new and opened bills --------------------------------------------------------------------
 
 void TFormXS_XSD_POS::NewBill() {
-    if (autoNumber) {
-        tbADDClick();
-        Edit_Codebar->setFocus();
-        return;
-    }
-    setNumberBox(QString());
-    Edit_IDChange();
-    Edit_ID->setReadOnly(false);
-    Edit_ID->setFocus();
+    newCounterBill(autoNumber);
 }
 
 void TFormXS_XSD_POS::newBillShown() {
@@ -457,6 +450,15 @@ void TFormXS_XSD_POS::showRecheckPeriods(const QList<int>& periods) {
     const QList<int>& choices = CounterSale::recheckChoices();
     for (int i = 0; i < CheckBox_FC.size(); ++i)
         CheckBox_FC[i]->setChecked(periods.contains(choices.at(i)));
+}
+
+void TFormXS_XSD_POS::takeRecheckPeriods() {
+    CounterSale& b = counter();
+    b.recheckPeriods.clear();
+    const QList<int>& choices = CounterSale::recheckChoices();
+    for (int i = 0; i < CheckBox_FC.size(); ++i)
+        if (CheckBox_FC[i]->isChecked())
+            b.recheckPeriods << choices.at(i);
 }
 
 void TFormXS_XSD_POS::showCustomerFields() {
@@ -697,24 +699,13 @@ bool TFormXS_XSD_POS::SaveCounterBill(bool skipChecks) {
         return false;
     if (SQL_MX().state() != Dataset::Browse)
         SQL_MX().post();
-    b.recheckPeriods.clear();
-    const QList<int>& choices = CounterSale::recheckChoices();
-    for (int i = 0; i < CheckBox_FC.size(); ++i)
-        if (CheckBox_FC[i]->isChecked())
-            b.recheckPeriods << choices.at(i);
+    takeRecheckPeriods();
     CalcTotals(true);
     ready = false;
     const QString refusal = b.checks(skipChecks);
     ready = true;
     if (refusal.startsWith(QLatin1Char('#'))) {
-        const QString caption = refusal.mid(1);
-        CheckFilled(this, QString(), caption);
-        if (caption == QLatin1String("客户"))
-            DBEdit_DWBM->setFocus();
-        else if (caption == QLatin1String("部门"))
-            DBLookupComboboxEh_BM->setFocus();
-        else
-            DBLookupComboboxEh_JBR->setFocus();
+        focusMissingParty(refusal.mid(1));
         return false;
     }
     if (!refusal.isEmpty()) {
@@ -809,11 +800,7 @@ void TFormXS_XSD_POS::PostBill() {
     if (SQL_MX().state() != Dataset::Browse)
         SQL_MX().post();
     // Header and line checks first, so the payment is asked for a bill that can be saved.
-    b.recheckPeriods.clear();
-    const QList<int>& choices = CounterSale::recheckChoices();
-    for (int i = 0; i < CheckBox_FC.size(); ++i)
-        if (CheckBox_FC[i]->isChecked())
-            b.recheckPeriods << choices.at(i);
+    takeRecheckPeriods();
     ready = false;
     QString refusal = b.checkHeader();
     if (!refusal.isEmpty())
@@ -909,15 +896,8 @@ void TFormXS_XSD_POS::frReport1GetValue(const QString& name, QString& value) {
         return;
     }
     if (name == QLatin1String("HYKH")) {
-        value = b.cardNumber;
-        if (value.isEmpty())
-            value = b.connection()
-                        .scalar(b.connection().dialect().limit(
-                                    QStringLiteral("select CARD from HY_CARD where KHBM=? "
-                                                   "order by CARD"),
-                                    1),
-                                {b.SQL_ZB.asString(QStringLiteral("DWBM"))})
-                        .toString();
+        value = CounterParties::cardToPrint(b.connection(), b.cardNumber,
+                                            b.SQL_ZB.asString(QStringLiteral("DWBM")));
         return;
     }
     if (name.startsWith(QLatin1String("YGD"))) {
