@@ -202,7 +202,7 @@ void AccountChart::TabControl1Change() {
     shownTab_ = TabControl1->currentIndex();
     const AccountClass& c = classes().at(shownTab_);
     QTreeWidget* tree = panel_->tv;
-    tree->setProperty("Tag", ControlTag::Building);
+    tree->setProperty("Tag", ControlTag::Filling);
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, {QStringLiteral("全部(") + c.name + QLatin1Char(')')});
     root->setData(0, Qt::UserRole, c.id);

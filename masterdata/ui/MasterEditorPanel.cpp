@@ -74,7 +74,7 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
         split->setSizes({200, 600});
         root->addWidget(split, 1);
         connect(tv, &QTreeWidget::currentItemChanged, this, [this] {
-            if (!quiet_ && tv->property("Tag").toInt() != ControlTag::Building)
+            if (!quiet_ && tv->property("Tag").toInt() != ControlTag::Filling)
                 guarded(window_, [this] { Q_EMIT treeChanged(); });
         });
         connect(tv, &QTreeWidget::itemClicked, this,

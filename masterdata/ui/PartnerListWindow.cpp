@@ -29,7 +29,7 @@ void importList(QWidget* owner, MasterEditorPanel& panel, Dataset& rows, bool& i
     panel.commitOpenEditor();
     importing = true;
     if (markRows)
-        rows.setProperty("Tag", 1);
+        rows.setProperty("Tag", ControlTag::Filling);
     struct EndImport {
         Dataset& rows;
         bool& importing;
@@ -37,7 +37,7 @@ void importList(QWidget* owner, MasterEditorPanel& panel, Dataset& rows, bool& i
         ~EndImport() {
             importing = false;
             if (markRows)
-                rows.setProperty("Tag", 0);
+                rows.setProperty("Tag", ControlTag::None);
         }
     } end{rows, importing, markRows};
     ListImport()(owner, QStringLiteral("WLDW"), panel.DBGrid1);

@@ -100,7 +100,7 @@ void ExpandPartnerCategory(QObject* sender, QTreeWidget* tree, int partnerType,
 void BuildCategoryTree(QTreeWidget* tree, const QString& rootData, const QString& rootCaption,
                        const QString& parentCode, bool onlyEnabled, bool showUnclassified,
                        const QString& table, const QString& where) {
-    tree->setProperty("Tag", ControlTag::Building);
+    tree->setProperty("Tag", ControlTag::Filling);
     try {
         fillTree(tree, CategoryTree(rootData, rootCaption, parentCode, onlyEnabled,
                                     showUnclassified, table, where));

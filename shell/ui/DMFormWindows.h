@@ -14,13 +14,14 @@ class QMdiSubWindow;
 class QTabBar;
 class QWidget;
 
-// Markers the controls of a window carry in their "Tag" property for these routines.
+// Markers the controls (and datasets) of a window carry in their "Tag" property.
 namespace ControlTag {
 enum : int {
     // No marker: the routines leave the control as it is (one disabled for good stays so).
     None = 0,
-    // A category tree being filled (BuildCategoryTree): its selection events are to be ignored.
-    Building = 1,
+    // A category tree or a list being filled by code (BuildCategoryTree, a list import): the
+    // handlers of its selection or insert events leave them alone.
+    Filling = 1,
     // SetEditorsEnabled(form, !audited, Lockable) locks the control while a bill is audited.
     Lockable = 5,
     // EnterToTab leaves Enter to the control (a barcode box, a button); locked like the above.

@@ -16,7 +16,7 @@ BillPaymentSplit::~BillPaymentSplit() {
 
 void BillPaymentSplit::hold(bool on) {
     held_ = on;
-    lines_.setProperty("Tag", on ? 1 : 0);
+    lines_.setProperty("Tag", on ? HeldTag : 0);
 }
 
 void BillPaymentSplit::release() {

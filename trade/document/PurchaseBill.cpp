@@ -2,6 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/BillPaymentSplit.h"
 
 using DecimalRounding::money;
 
@@ -12,7 +13,7 @@ void PurchaseBill::newBillDefaults(Dataset& header) {
 }
 
 bool PurchaseBill::settlementHeld() const {
-    return SQL_JS.property("Tag").toInt() == 1;
+    return SQL_JS.property("Tag").toInt() == BillPaymentSplit::HeldTag;
 }
 
 double PurchaseBill::wholeDiscount() const {
