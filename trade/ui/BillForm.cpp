@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 constexpr int kHeaderTag = ControlTag::HeaderEditor;
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
