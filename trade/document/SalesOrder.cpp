@@ -9,14 +9,7 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-void setIfChanged(Dataset& ds, const QString& field, double value) {
-    if (ds.isNull(field) || ds.asFloat(field) != value)
-        ds.setValue(field, value);
-}
+using DecimalRounding::money;
 
 // The products of the order's and the replenishment bill's look-up, in LB, BM order; with
 // the store's stock KCSL where withStock.

@@ -1,0 +1,17 @@
+#include "apps/Brevan/BackOfficeForms.h"
+
+#include "frontdesk/counter/ui/CounterForms.h"
+#include "frontdesk/ui/MemberForms.h"
+#include "frontdesk/ui/OptometryForms.h"
+#include "masterdata/ui/MasterDataForms.h"
+#include "shell/ui/ShellForms.h"
+#include "trade/ui/TradeForms.h"
+
+void RegisterBackOfficeForms() {
+    RegisterShellForms();
+    RegisterMasterDataForms();
+    RegisterTradeForms();
+    RegisterMemberForms();
+    RegisterOptometryForms();
+    RegisterCounterForms();
+}
