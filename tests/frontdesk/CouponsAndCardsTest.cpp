@@ -1,6 +1,6 @@
 #include "frontdesk/CashCoupons.h"
 #include "frontdesk/MemberCard.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 

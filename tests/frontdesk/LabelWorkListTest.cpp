@@ -2,7 +2,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/print/ReportDocument.h"
 #include "platform/print/ReportLayout.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "frontdesk/PointsRedemption.h"
 #include "frontdesk/TopUpBill.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "frontdesk/OptometryBill.h"
 #include "frontdesk/SpectacleJobs.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "frontdesk/Reminders.h"
 #include "frontdesk/sms/SMS.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "frontdesk/ShiftHandover.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "posapp/ui/HY_POSForm.h"
 #include "frontdesk/ui/HYForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

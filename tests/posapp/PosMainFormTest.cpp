@@ -6,7 +6,7 @@
 #include "shell/ui/LockScreenForm.h"
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCursor>

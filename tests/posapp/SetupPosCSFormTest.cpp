@@ -1,6 +1,6 @@
 #include "posapp/ui/SetupPosCSForm.h"
 #include "posapp/PosSettings.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

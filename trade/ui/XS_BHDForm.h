@@ -1,7 +1,7 @@
 #pragma once
 
 #include "trade/document/SalesOrder.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 class BillDialog;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "trade/document/SalesReturn.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 // "销售退货单": the sales return window, thin over SalesReturn. Beside the common bill window it
 // has the payment term, the reduction and the amount paid back now, the barcode box, the copy of

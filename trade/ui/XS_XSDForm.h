@@ -2,7 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "trade/document/SalesBill.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 #include <functional>
 

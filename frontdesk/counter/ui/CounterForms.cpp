@@ -8,7 +8,7 @@
 #include "frontdesk/ui/XS_YGZJForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 void RegisterCounterForms() {
     FormRegistry& registry = FormRegistry::instance();

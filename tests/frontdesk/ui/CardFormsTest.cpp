@@ -1,7 +1,7 @@
 #include "frontdesk/ui/HY_CardForms.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "frontdesk/ui/DJQForms.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

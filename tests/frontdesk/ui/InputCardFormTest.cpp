@@ -2,7 +2,7 @@
 #include "frontdesk/devices/SimulatedCardReader.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/ui/CX_TJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "trade/ui/CustomerRecordForms.h"
 
 #include <QAction>

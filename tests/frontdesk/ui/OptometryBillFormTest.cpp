@@ -3,7 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

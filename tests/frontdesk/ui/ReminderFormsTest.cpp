@@ -2,7 +2,7 @@
 #include "frontdesk/sms/SMS.h"
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/security/SecretStore.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 #include "trade/document/SaleNotice.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

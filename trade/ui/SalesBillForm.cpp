@@ -1,4 +1,4 @@
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
