@@ -4,7 +4,7 @@
 
 namespace {
 
-using CouponsAndCardsTest = FrontdeskTest;
+using CouponsAndCardsTest = CashierTest;
 
 TEST(CouponNumbers, WidthFollowsTheLastNumber) {
     const QStringList hundred = CashCoupons::couponNumbers("1", 100);

@@ -28,10 +28,10 @@ TEST(InStoreBarcode, CodesAndCheckDigits) {
     EXPECT_FALSE(MayReplaceBarcode("6955667788997"));
 }
 
-class LabelWorkListTest : public FrontDeskTest {
+class LabelWorkListTest : public AdministratorTest {
 protected:
     void SetUp() override {
-        FrontDeskTest::SetUp();
+        AdministratorTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         product("45678", "镜架A", "");

@@ -4,7 +4,7 @@
 
 namespace {
 
-class MemberBillsTest : public FrontdeskTest {
+class MemberBillsTest : public CashierTest {
 protected:
     double member(const char* field) {
         return number(

@@ -4,7 +4,7 @@
 
 namespace {
 
-class OptometryBillTest : public FrontDeskTest {
+class OptometryBillTest : public AdministratorTest {
 protected:
     // A saved bill "Y1" with the given states.
     void savedBill(OptometryBill& bill, const QString& no = "Y1") {

@@ -4,7 +4,7 @@
 
 namespace {
 
-class RemindersTest : public FrontDeskTest {
+class RemindersTest : public AdministratorTest {
 protected:
     void sale(const QString& id, const QString& phone, const QVariantList& extra = {}) {
         exec("insert into XSD_ZB(ID,RQ,SH,BMBM,LXDH,HFZQ,HFQZ,FCZQ,FCCS,FCQZ) "

@@ -3,7 +3,7 @@
 
 namespace {
 
-class ShiftHandoverTest : public FrontdeskTest {
+class ShiftHandoverTest : public CashierTest {
 protected:
     // An audited bill of the kind with one settlement line.
     void bill(const char* kind, const QString& id, const QString& method, int methodKind,

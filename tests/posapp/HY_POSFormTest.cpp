@@ -12,10 +12,10 @@
 
 namespace {
 
-class HY_POSFormTest : public FrontdeskTest {
+class HY_POSFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'HY_SEE','HY_BJ','HY_Delete'";

@@ -6,7 +6,7 @@
 // "销售退货单": the sales return window, thin over SalesReturn. Beside the common bill window it
 // has the payment term, the reduction and the amount paid back now, the barcode box, the copy of
 // a sales bill ("参考[&K]") and the customer's consumption record ("消费[&X]").
-class TFormXS_THD : public TSalesBillWindow {
+class TFormXS_THD : public TSalesBillForm {
     Q_OBJECT
 public:
     explicit TFormXS_THD(QWidget* owner = nullptr);

@@ -786,8 +786,8 @@ TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
 
 TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
     QStringList asked;
-    TSalesBillWindow::unpackingWindow = [&](QWidget* owner, const QString& dept,
-                                            const QString& product) {
+    TSalesBillForm::unpackingWindow = [&](QWidget* owner, const QString& dept,
+                                          const QString& product) {
         asked << dept + "/" + product;
         auto* d = new QDialog(owner);
         d->setProperty("PackCode", product);
@@ -811,7 +811,7 @@ TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
     EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(g->isClosed());
     EXPECT_EQ(g->SQL_MX().recordCount(), 1);
-    TSalesBillWindow::unpackingWindow = nullptr;
+    TSalesBillForm::unpackingWindow = nullptr;
 }
 
 TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
@@ -843,7 +843,7 @@ TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
     EXPECT_TRUE(h->counter().flowProcessingDone);
     EXPECT_FALSE(h->counter().flowStartProcessing || h->counter().flowCustomerPickup);
     TFormXS_YGZJ::saleWindow = nullptr;
-    TSalesBillWindow::unpackingWindow = nullptr;
+    TSalesBillForm::unpackingWindow = nullptr;
     BillWindows::unregister("TFormXS_XSD_POS");
     FormRegistry::instance().unregister("QT_XS");
 }

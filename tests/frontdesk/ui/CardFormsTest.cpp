@@ -15,10 +15,10 @@
 
 namespace {
 
-class CardFormsTest : public FrontdeskTest {
+class CardFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_BJ','HY_SEE'";

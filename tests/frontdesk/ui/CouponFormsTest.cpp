@@ -11,7 +11,7 @@
 
 namespace {
 
-using CouponFormsTest = FrontdeskTest;
+using CouponFormsTest = CashierTest;
 
 void type(QLineEdit* edit, const QString& text) {
     edit->setText(text);

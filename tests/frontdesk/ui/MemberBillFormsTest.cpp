@@ -21,10 +21,10 @@
 
 namespace {
 
-class MemberBillFormsTest : public FrontdeskTest {
+class MemberBillFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SG'";

@@ -15,10 +15,10 @@
 
 namespace {
 
-class MemberFormTest : public FrontdeskTest {
+class MemberFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SEE','HY_BJ','HY_Delete'";

@@ -13,10 +13,10 @@
 
 namespace {
 
-class PrintLabelFormsTest : public FrontdeskTest {
+class PrintLabelFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsDept = "'01'";

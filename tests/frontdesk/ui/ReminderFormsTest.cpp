@@ -13,10 +13,10 @@
 
 namespace {
 
-class ReminderFormsTest : public FrontdeskTest {
+class ReminderFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsDept = "'01'";
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         SMSSettings = {};
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     // A sale of the 1st at 15:30 with a visit due by hfqz and a re-check plan.
     void sale(const QString& id, const QString& phone, const QVariant& hfqz, const QString& fczq,

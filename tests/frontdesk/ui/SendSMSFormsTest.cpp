@@ -22,10 +22,10 @@
 
 namespace {
 
-class SendSMSFormsTest : public FrontdeskTest {
+class SendSMSFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         SMSSettings = {};

@@ -24,7 +24,7 @@
 
 namespace {
 
-class ShiftFormsTest : public FrontdeskTest {
+class ShiftFormsTest : public CashierTest {
 protected:
     void bill(const char* kind, const QString& id, const QString& method, int methodKind,
               double amount) {
