@@ -178,7 +178,7 @@ void BM_CounterSalePost(benchmark::State& state) {
         if (bill.arrears(true) != CounterSale::Arrears::None ||
             !bill.checkMemberCard().refusal.isEmpty())
             state.SkipWithError("refused");
-        bill.post(true);
+        bill.audit();
     }
 }
 

@@ -86,7 +86,7 @@ QString receipt(Connection& db, const QString& tag, int from, int count, bool ty
     h.setValue(QStringLiteral("XJS"), 0);
     bill.settleTotals();
     bill.save();
-    bill.post(true);
+    bill.audit();
     return bill.billNo();
 }
 
@@ -125,7 +125,7 @@ QString sale(Connection& db, const Dataset& methods, const QString& tag, int fro
     if (bill.arrears(!TFormDM::DenyOther(nullptr, QStringLiteral("POS_AllowArrears"), false)) ==
         CounterSale::Arrears::Refused)
         refuse(QStringLiteral("有欠款，不能销售！！"));
-    bill.post(true);
+    bill.audit();
     return bill.billNo();
 }
 

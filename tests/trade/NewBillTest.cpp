@@ -162,7 +162,7 @@ TEST_P(NewBillTest, ReceiptsOfTheSameProductsAuditAtOnce) {
             connected.arrive_and_wait();
             if (!found)
                 throw DbError("bill not found");
-            bill.post(true);
+            bill.audit();
         });
         ASSERT_TRUE(errors.isEmpty())
             << "round " << round << ": " << errors.join('\n').toStdString();

@@ -14,17 +14,17 @@
 // posts every line (in or out by the constructor) with JE and adds YJS to the supplier's YINFYE.
 class StockTestBill : public BusinessDocument {
 public:
-    StockTestBill(Connection& conn, bool inOnAudit)
-        : BusinessDocument(QStringLiteral("RKD"), conn), in_(inOnAudit) {}
+    StockTestBill(Connection& conn, StockMove::Direction onAudit)
+        : BusinessDocument(QStringLiteral("RKD"), conn), onAudit_(onAudit) {}
 
 protected:
     void applyEffects(PostContext& ctx) override {
-        postLines(ctx, in_, QStringLiteral("JE"));
+        postLines(ctx, onAudit_, QStringLiteral("JE"));
         adjustPartner(ctx, QStringLiteral("YINFYE"), ctx.header.asFloat(QStringLiteral("YJS")));
     }
 
 private:
-    bool in_;
+    StockMove::Direction onAudit_;
 };
 
 // A fresh formal account set per engine, logged in as the administrator, with two stores (01,

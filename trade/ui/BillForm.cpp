@@ -1049,7 +1049,10 @@ void TBillForm::PostBill(int mode) {
         }
     }
     try {
-        doc_->post(audit);
+        if (audit)
+            doc_->audit();
+        else
+            doc_->unaudit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);

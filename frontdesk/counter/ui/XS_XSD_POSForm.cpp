@@ -836,7 +836,7 @@ void TFormXS_XSD_POS::PostBill() {
         return;
     try {
         const WaitCursor wait;
-        b.post(true);
+        b.audit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("落单失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);

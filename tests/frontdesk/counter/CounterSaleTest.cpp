@@ -65,7 +65,7 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
                 if (step == 0)
                     bill.save();
                 else
-                    bill.post(true);
+                    bill.audit();
             } catch (const DbError& e) {
                 db().failAtStatement(0);
                 ASSERT_EQ(snapshot(), before)
@@ -93,7 +93,7 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
     const QStringList booked = snapshot();
     CounterSale again(db());
     ASSERT_TRUE(again.load(bill.billNo()));
-    EXPECT_THROW(again.post(true), DbError);
+    EXPECT_THROW(again.audit(), DbError);
     EXPECT_EQ(snapshot(), booked);
 }
 
@@ -112,7 +112,7 @@ TEST_P(CounterSaleTest, TwoTillsPostingOneHungSaleBookItOnce) {
         CounterSale bill(conn);
         if (!bill.load("S1"))
             throw DbError("bill not found");
-        bill.post(true);
+        bill.audit();
     });
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 8, 1e-9);
@@ -179,7 +179,7 @@ TEST_P(CounterSaleTest, PostingSetsTheJobStatesOfItsPrescription) {
         ASSERT_EQ(bill.checks(false), QString());
         bill.save();
         EXPECT_EQ(scalar("select XJZT from YGD_ZB").toString(), QString()) << "hung " << n;
-        bill.post(true);
+        bill.audit();
         Dataset job(&db());
         job.open("select * from YGD_ZB where ID='Y1'");
         EXPECT_EQ(job.asString("ID_XSD"), no);

@@ -88,7 +88,7 @@ void sell(Connection& db, const Dataset& methods, int sale) {
         CounterSale::Arrears::Refused)
         refuse(QStringLiteral("有欠款，不能销售！！"));
     require(bill.checkMemberCard().refusal, "card check");
-    bill.post(true);
+    bill.audit();
 }
 
 } // namespace
