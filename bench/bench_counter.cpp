@@ -172,7 +172,7 @@ void BM_CounterSalePost(benchmark::State& state) {
         CounterSale bill(s->dm->MainConnection);
         ringUp(*s, bill);
         state.ResumeTiming();
-        if (!bill.checks(false).isEmpty())
+        if (bill.checks(false))
             state.SkipWithError("refused");
         bill.save();
         if (bill.arrears(true) != CounterSale::Arrears::None ||

@@ -82,16 +82,16 @@ QString CounterSale::checkLines() {
     return {};
 }
 
-QString CounterSale::checks(bool skipChecks) {
+BillRefusal CounterSale::checks(bool skipChecks) {
     if (!skipChecks) {
         const QString missing = checkHeader();
         if (!missing.isEmpty())
-            return QLatin1Char('#') + missing;
+            return BillRefusal::emptyField(missing);
         const QString lines = checkLines();
         if (!lines.isEmpty())
-            return lines;
+            return BillRefusal::because(lines);
     }
-    return checkSettlement();
+    return BillRefusal::because(checkSettlement());
 }
 
 void CounterSale::writeWithBill(Connection& conn, const QString& billNo) {

@@ -111,16 +111,16 @@ void UnpackingBill::applyRemainder() {
     SQL_MX.post();
 }
 
-QString UnpackingBill::check() {
+BillRefusal UnpackingBill::check() {
     if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
-        return QStringLiteral("#拆零商品");
+        return BillRefusal::emptyField(QStringLiteral("拆零商品"));
     if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
-        return QStringLiteral("[拆零数量]不正确！");
+        return BillRefusal::because(QStringLiteral("[拆零数量]不正确！"));
     TFormDM::SetSummaryFromBillName(QStringLiteral("CLD"), SQL_ZB,
                                     SQL_ZB.asString(QStringLiteral("SPMC")));
     normaliseLines();
     if (SQL_MX.isEmpty())
-        return QStringLiteral("还没有填写拆零商品明细呢！");
+        return BillRefusal::because(QStringLiteral("还没有填写拆零商品明细呢！"));
     return {};
 }
 

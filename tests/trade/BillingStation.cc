@@ -120,7 +120,7 @@ QString sale(Connection& db, const Dataset& methods, const QString& tag, int fro
         split.enterReceived(split.lineOfKind(0), bill.SQL_ZB.asFloat(QStringLiteral("WJS")) - 10),
         "cash");
     require(split.confirm(), "split");
-    require(bill.checks(true), "settlement");
+    require(bill.checks(true).message, "settlement");
     bill.save();
     if (bill.arrears(!TFormDM::DenyOther(nullptr, QStringLiteral("POS_AllowArrears"), false)) ==
         CounterSale::Arrears::Refused)

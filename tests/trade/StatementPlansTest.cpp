@@ -282,7 +282,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         sale.SQL_ZB.setValue("XJS", 160);
         sale.SQL_ZB.setValue("EJS", 160);
         sale.SQL_ZB.setValue("WJS", 0);
-        ASSERT_EQ(sale.checks(false), QString());
+        ASSERT_EQ(sale.checks(false), BillRefusal());
         sale.save();
         sale.audit();
     });

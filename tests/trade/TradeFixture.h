@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const BillRefusal& r, std::ostream* os) {
+    *os << "field [" << r.field.toStdString() << "] message [" << r.message.toStdString() << "]";
+}
 
 // A bill kind that moves stock, for the tests of the cycle: over the receipt's tables, its audit
 // posts every line (in or out by the constructor) with JE and adds YJS to the supplier's YINFYE.

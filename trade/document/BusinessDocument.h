@@ -10,6 +10,21 @@
 #include <QStringList>
 #include <QVariantMap>
 
+// The two changes of a stored bill's audit state.
+enum class AuditStep { Audit, Unaudit };
+
+// Why a check refuses a bill: an empty field, named by its caption (the window asks for it with
+// CheckFilled and puts the focus there), or a message to show; neither when the bill may go on.
+struct BillRefusal {
+    QString field;
+    QString message;
+
+    static BillRefusal emptyField(const QString& caption) { return {caption, {}}; }
+    static BillRefusal because(const QString& message) { return {{}, message}; }
+    explicit operator bool() const { return !field.isEmpty() || !message.isEmpty(); }
+    bool operator==(const BillRefusal&) const = default;
+};
+
 // The business document ("单据"): a header row of <kind>_ZB, its lines <kind>_MX (XH = 1..n) and,
 // for kinds that settle money, its settlement lines <kind>_JS, all keyed by the bill number ID.
 // Every bill kind is a subclass that declares its defaults, what stays editable after audit,

@@ -1025,10 +1025,10 @@ void TBillForm::tbSaveClick() {
     SaveBill(false);
 }
 
-void TBillForm::PostBill(int mode) {
+void TBillForm::PostBill(AuditStep step) {
     if (!doc_->isOpen())
         return;
-    const bool audit = mode == 1;
+    const bool audit = step == AuditStep::Audit;
     const QString word = BusinessDocument::actionWord(audit);
     if (audit) {
         if (!saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
@@ -1067,11 +1067,11 @@ void TBillForm::PostBill(int mode) {
 }
 
 void TBillForm::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
 }
 
 void TBillForm::btNotOKClick() {
-    PostBill(0);
+    PostBill(AuditStep::Unaudit);
 }
 
 void TBillForm::tbDeleteClick() {

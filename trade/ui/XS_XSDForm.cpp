@@ -583,7 +583,7 @@ void TFormXS_XSD::btOKClick() {
     if (TFormDM::DenyBill(kind(), QStringLiteral("OK")))
         return;
     const bool before = bill().isAudited();
-    PostBill(1);
+    PostBill(AuditStep::Audit);
     SalesBill& b = bill();
     if (!before && b.isAudited() && b.member && partnerRow.isOpen())
         SaleNotice::instance().SendSaleSMS(partnerRow, b.cardNumber,

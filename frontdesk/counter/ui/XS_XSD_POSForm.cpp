@@ -705,21 +705,20 @@ bool TFormXS_XSD_POS::SaveCounterBill(bool skipChecks) {
             b.recheckPeriods << choices.at(i);
     CalcTotals(true);
     ready = false;
-    const QString refusal = b.checks(skipChecks);
+    const BillRefusal refusal = b.checks(skipChecks);
     ready = true;
-    if (refusal.startsWith(QLatin1Char('#'))) {
-        const QString caption = refusal.mid(1);
-        CheckFilled(this, QString(), caption);
-        if (caption == QLatin1String("客户"))
+    if (!refusal.field.isEmpty()) {
+        CheckFilled(this, QString(), refusal.field);
+        if (refusal.field == QLatin1String("客户"))
             DBEdit_DWBM->setFocus();
-        else if (caption == QLatin1String("部门"))
+        else if (refusal.field == QLatin1String("部门"))
             DBLookupComboboxEh_BM->setFocus();
         else
             DBLookupComboboxEh_JBR->setFocus();
         return false;
     }
-    if (!refusal.isEmpty()) {
-        warn(this, refusal);
+    if (!refusal.message.isEmpty()) {
+        warn(this, refusal.message);
         return false;
     }
     return SaveBill(true);
@@ -816,17 +815,15 @@ void TFormXS_XSD_POS::PostBill() {
         if (CheckBox_FC[i]->isChecked())
             b.recheckPeriods << choices.at(i);
     ready = false;
-    QString refusal = b.checkHeader();
-    if (!refusal.isEmpty())
-        refusal.prepend(QLatin1Char('#'));
-    else
-        refusal = b.checkLines();
+    const QString missing = b.checkHeader();
+    const QString lines = missing.isEmpty() ? b.checkLines() : QString();
     ready = true;
-    if (!refusal.isEmpty()) {
-        if (refusal.startsWith(QLatin1Char('#')))
-            SaveCounterBill(false); // names and focuses the empty field
-        else
-            warn(this, refusal);
+    if (!missing.isEmpty()) {
+        SaveCounterBill(false); // names and focuses the empty field
+        return;
+    }
+    if (!lines.isEmpty()) {
+        warn(this, lines);
         return;
     }
     CalcTotals(true);

@@ -54,7 +54,7 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
     bill.flowProcessingDone = true;
     bill.flowCustomerPickup = true;
     fillMemberSale(bill, "S1", 0);
-    ASSERT_EQ(bill.checks(false), QString());
+    ASSERT_EQ(bill.checks(false), BillRefusal());
     for (int step = 0; step < 2; ++step) {
         const QStringList before = snapshot();
         int k = 1;
@@ -102,7 +102,7 @@ TEST_P(CounterSaleTest, TwoTillsPostingOneHungSaleBookItOnce) {
     {
         CounterSale bill(db());
         fillMemberSale(bill, "S1", 0);
-        ASSERT_EQ(bill.checks(false), QString());
+        ASSERT_EQ(bill.checks(false), BillRefusal());
         bill.save();
     }
     const ConnectionParams params = set->params();
@@ -126,7 +126,7 @@ TEST_P(CounterSaleTest, ANumberIsNeverUsedTwice) {
     CounterSale first(db()), second(db());
     for (CounterSale* bill : {&first, &second}) {
         fillSale(*bill, no, "K1", {{"P1", 1, 100}});
-        ASSERT_EQ(bill->checks(false), QString());
+        ASSERT_EQ(bill->checks(false), BillRefusal());
     }
     first.save();
     second.save();
@@ -141,7 +141,7 @@ TEST_P(CounterSaleTest, ArrearsAreRefusedWithoutTheRightAndTheBillStaysHung) {
     fillSale(bill, "S1", "K1", {{"P1", 1, 100}});
     bill.SQL_ZB.setValue("SK", 60);
     bill.receivedChanged();
-    ASSERT_EQ(bill.checks(false), QString());
+    ASSERT_EQ(bill.checks(false), BillRefusal());
     bill.save();
     EXPECT_EQ(bill.arrears(false), CounterSale::Arrears::Refused);
     EXPECT_EQ(bill.arrears(true), CounterSale::Arrears::Ask);
@@ -176,7 +176,7 @@ TEST_P(CounterSaleTest, PostingSetsTheJobStatesOfItsPrescription) {
         fillSale(bill, no, "K1", {{"P1", 1, 100}});
         bill.SQL_ZB.setValue("SK", 100 - c.open);
         bill.receivedChanged();
-        ASSERT_EQ(bill.checks(false), QString());
+        ASSERT_EQ(bill.checks(false), BillRefusal());
         bill.save();
         EXPECT_EQ(scalar("select XJZT from YGD_ZB").toString(), QString()) << "hung " << n;
         bill.audit();
@@ -213,7 +213,7 @@ TEST_P(CounterSaleTest, HeaderCheckDatesTheRechecksAndNamesTheFirstMissingField)
     bill.SQL_ZB.setValue("BMBM", QString());
     EXPECT_EQ(bill.checkHeader(), QStringLiteral("部门"));
     bill.SQL_ZB.setValue("DWBM", QString());
-    EXPECT_EQ(bill.checks(false), QStringLiteral("#客户"));
+    EXPECT_EQ(bill.checks(false), BillRefusal::emptyField(QStringLiteral("客户")));
 
     EXPECT_EQ(CounterSale::periodsOf("7,30,abc,"), (QList<int>{7, 30}));
     EXPECT_EQ(CounterSale::lensPeriod(QStringLiteral("月抛")), 30);

@@ -57,7 +57,7 @@ TEST_P(UnpackingBillTest, AuditMovesStockAndUnauditRefusesWhenPiecesWereSold) {
     UnpackingBill bill(db());
     start(bill);
     ASSERT_EQ(bill.enterPack("K3"), QString());
-    ASSERT_EQ(bill.check(), QString());
+    ASSERT_EQ(bill.check(), BillRefusal());
     bill.save();
     bill.audit();
     EXPECT_NEAR(stockRow("01", "K3").KCSL, 2, 1e-9);
@@ -87,7 +87,7 @@ TEST_P(UnpackingBillTest, APackWithoutStockNeedsNegativeStockAllowed) {
     AllowNegativeStock = true;
     ASSERT_EQ(bill.enterPack("K3"), QString());
     EXPECT_NEAR(bill.SQL_ZB.asFloat("DJ"), 100, 1e-9); // the product's purchase price
-    ASSERT_EQ(bill.check(), QString());
+    ASSERT_EQ(bill.check(), BillRefusal());
     bill.save();
     bill.audit();
     EXPECT_NEAR(stockRow("01", "K3").KCSL, -1, 1e-9);
@@ -100,7 +100,7 @@ TEST_P(UnpackingBillTest, APackWithoutStockNeedsNegativeStockAllowed) {
     exec("update KC_KCDTB set KCSL=1 where SPBM='K3'");
     ASSERT_EQ(more.enterPack("K3"), QString());
     more.setPackQuantity(2);
-    ASSERT_EQ(more.check(), QString());
+    ASSERT_EQ(more.check(), BillRefusal());
     more.save();
     try {
         more.audit();
