@@ -249,13 +249,9 @@ TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) 
                        "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
                        "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"});
     };
-    const QStringList before = snapshot();
-    const int k = failEachStatement([&] { receipt.audit(); },
-                                    [&](int n, const QString& reason) {
-                                        ASSERT_EQ(snapshot(), before)
-                                            << "statement " << n << ": " << reason.toStdString();
-                                        ASSERT_EQ(receipt.state(), State::Saved);
-                                    });
+    const int k = failEachStatement(
+        db(), [&] { receipt.audit(); }, snapshot,
+        [&](int, const QString&) { ASSERT_EQ(receipt.state(), State::Saved); });
     EXPECT_GT(k, 10); // the audit ran through every statement's failure
     EXPECT_EQ(receipt.state(), State::Audited);
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 14, 1e-9);

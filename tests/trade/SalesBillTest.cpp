@@ -237,26 +237,16 @@ TEST_P(SalesBillTest, AnyFailingStatementOfASalesAuditLeavesEverythingAsBefore) 
                        "select HM,ZT,ID from DJQ_MX order by HM"});
     };
     for (bool audit : {true, false}) {
-        const QStringList before = snapshot();
-        int k = 1;
-        for (;; ++k) {
-            db().failAtStatement(k);
-            try {
+        const int k = failEachStatement(
+            db(),
+            [&] {
                 if (audit)
                     bill.audit();
                 else
                     bill.unaudit();
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before)
-                    << "statement " << k << ": " << e.text().toStdString();
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-            break;
-        }
+            },
+            snapshot);
+        ASSERT_FALSE(HasFailure());
         EXPECT_GT(k, 15);
         EXPECT_EQ(bill.state(), audit ? State::Audited : State::Saved);
         EXPECT_EQ(couponState("A"), audit ? 1 : 0);
@@ -271,25 +261,12 @@ TEST_P(SalesBillTest, AFailedSaveNamingTheWalkInCustomerStoresNeitherBillNorCust
     fillSale(bill, "S1", "H1", {{"P1", 1, 100}}, "01");
     bill.takeWalkInCustomer();
     auto stored = [&] {
-        return scalar("select count(*) from XSD_ZB").toInt() +
-               scalar("select count(*) from BM_WLDW where BM='30001'").toInt();
+        return rowsOf({"select ID from XSD_ZB", "select BM from BM_WLDW where BM='30001'"});
     };
-    int k = 1;
-    for (;; ++k) {
-        db().failAtStatement(k);
-        try {
-            bill.save();
-        } catch (const DbError& e) {
-            db().failAtStatement(0);
-            ASSERT_EQ(stored(), 0) << "statement " << k << ": " << e.text().toStdString();
-            ASSERT_TRUE(bill.isNew()) << "statement " << k;
-            continue;
-        }
-        const bool reached = db().statementCount() >= k;
-        db().failAtStatement(0);
-        ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-        break;
-    }
+    const int k = failEachStatement(
+        db(), [&] { bill.save(); }, stored,
+        [&](int, const QString&) { ASSERT_TRUE(bill.isNew()); });
+    ASSERT_FALSE(HasFailure());
     EXPECT_GT(k, 3);
     EXPECT_FALSE(bill.isNew());
     EXPECT_EQ(scalar("select DWBM from XSD_ZB").toString(), "30001");

@@ -356,14 +356,10 @@ TEST_P(SalesReturnTest, ConcurrentOrFailingAuditsOfReturnsOfOneSale) {
                        "select BMBM,SPBM,KCSL,KCJE from KC_KCDTB order by BMBM,SPBM",
                        "select BM,YINSYE,YINFYE,WLYE from BM_WLDW order by BM"});
     };
-    const QStringList before = snapshot();
     SalesReturn first(db());
     ASSERT_TRUE(first.load("R1"));
-    const int k = failEachStatement([&] { first.audit(); },
-                                    [&](int k, const QString& error) {
-                                        ASSERT_EQ(snapshot(), before)
-                                            << "statement " << k << ": " << error.toStdString();
-                                    });
+    const int k = failEachStatement(
+        db(), [&] { first.audit(); }, snapshot);
     EXPECT_GT(k, 5);
     first.unaudit();
     ASSERT_EQ(scalar("select count(*) from XTD_ZB where SH='T'").toInt(), 0);

@@ -2,6 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "trade/document/BusinessDocument.h"
 
@@ -128,42 +129,7 @@ protected:
     // The rows of each query as text, one "a|b|c" per row: what a test compares before and
     // after a step.
     QStringList rowsOf(std::initializer_list<const char*> queries) {
-        QStringList out;
-        for (const char* sql : queries) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
-    }
-    // Fault injection: runs step with its k-th statement failing, for k = 1, 2, ... until a run
-    // goes through; afterFailure(k, reason) checks what each failure left behind. Returns that
-    // last k; stops early at the first failed check.
-    int failEachStatement(const std::function<void()>& step,
-                          const std::function<void(int k, const QString& reason)>& afterFailure) {
-        for (int k = 1; k < 1000; ++k) {
-            db().failAtStatement(k);
-            try {
-                step();
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                afterFailure(k, e.text());
-                if (HasFailure())
-                    return k;
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            EXPECT_FALSE(reached) << "statement " << k << " failed silently";
-            return k;
-        }
-        ADD_FAILURE() << "the step never ran through";
-        return 0;
+        return ::rowsOf(db(), queries);
     }
 
     ScriptedPrompt prompt;

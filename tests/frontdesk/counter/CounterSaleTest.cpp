@@ -56,27 +56,17 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
     fillMemberSale(bill, "S1", 0);
     ASSERT_EQ(bill.checks(false), BillRefusal());
     for (int step = 0; step < 2; ++step) {
-        const QStringList before = snapshot();
-        int k = 1;
-        for (;; ++k) {
-            ASSERT_LT(k, 400) << "step " << step;
-            db().failAtStatement(k);
-            try {
+        SCOPED_TRACE(step ? "post" : "hang");
+        const int k = failEachStatement(
+            db(),
+            [&] {
                 if (step == 0)
                     bill.save();
                 else
                     bill.audit();
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before)
-                    << "step " << step << " statement " << k << ": " << e.text().toStdString();
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-            break;
-        }
+            },
+            [&] { return snapshot(); });
+        ASSERT_FALSE(HasFailure());
         EXPECT_GT(k, 3);
         EXPECT_EQ(bill.state(), step ? State::Audited : State::Saved);
     }
