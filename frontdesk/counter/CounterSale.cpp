@@ -121,7 +121,7 @@ void CounterSale::applyEffects(PostContext& ctx) {
     if (flowCustomerPickup &&
         DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2) == 0) {
         sets << QStringLiteral("QJZT=?") << QStringLiteral("QJRQ=?");
-        binds << QStringLiteral("已取镜") << QVariant(ServerDate);
+        binds << QStringLiteral("已取镜") << QVariant(ctx.date);
     }
     binds << prescriptionId;
     ctx.conn.run(QStringLiteral("update YGD_ZB set ") + sets.join(QLatin1Char(',')) +
