@@ -709,9 +709,9 @@ bool TFormXS_XSD_POS::SaveCounterBill(bool skipChecks) {
     ready = true;
     if (!refusal.field.isEmpty()) {
         CheckFilled(this, QString(), refusal.field);
-        if (refusal.field == QLatin1String("客户"))
+        if (refusal.field == QStringLiteral("客户"))
             DBEdit_DWBM->setFocus();
-        else if (refusal.field == QLatin1String("部门"))
+        else if (refusal.field == QStringLiteral("部门"))
             DBLookupComboboxEh_BM->setFocus();
         else
             DBLookupComboboxEh_JBR->setFocus();
