@@ -1024,10 +1024,10 @@ void TBillForm::tbSaveClick() {
     SaveBill(false);
 }
 
-void TBillForm::PostBill(int mode) {
+void TBillForm::PostBill(AuditStep step) {
     if (!doc_->isOpen())
         return;
-    const bool audit = mode == 1;
+    const bool audit = step == AuditStep::Audit;
     const QString word = BusinessDocument::actionWord(audit);
     if (audit) {
         if (!saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
@@ -1048,7 +1048,10 @@ void TBillForm::PostBill(int mode) {
         }
     }
     try {
-        doc_->post(audit);
+        if (audit)
+            doc_->audit();
+        else
+            doc_->unaudit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
@@ -1063,11 +1066,11 @@ void TBillForm::PostBill(int mode) {
 }
 
 void TBillForm::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
 }
 
 void TBillForm::btNotOKClick() {
-    PostBill(0);
+    PostBill(AuditStep::Unaudit);
 }
 
 void TBillForm::tbDeleteClick() {
