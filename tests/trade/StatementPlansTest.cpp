@@ -253,7 +253,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         fill(receipt, TFormDM::NextBillNo("RKD"), "01", {{"P1", 10, 100}, {"P2", 2, 60}});
         receipt.SQL_ZB.setValue("WJS", 160);
         receipt.save();
-        receipt.post(true);
+        receipt.audit();
     });
     const int receiptStatements = int(statements.size());
     record([&] {
@@ -268,7 +268,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         bill.SQL_ZB.setValue("WJS", 100);
         ASSERT_EQ(bill.checkSettlement(), QString());
         bill.save();
-        bill.post(true);
+        bill.audit();
     });
     exec("insert into DJQ_MX(PH,HM,ZT) values('B1','C',0)");
     record([&] {
@@ -282,9 +282,9 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         sale.SQL_ZB.setValue("XJS", 160);
         sale.SQL_ZB.setValue("EJS", 160);
         sale.SQL_ZB.setValue("WJS", 0);
-        ASSERT_EQ(sale.checks(false), QString());
+        ASSERT_EQ(sale.checks(false), BillRefusal());
         sale.save();
-        sale.post(true);
+        sale.audit();
     });
     record([&] {
         TopUpBill topUp(db());
@@ -300,7 +300,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         topUp.mirrorSettlementMethod(method, 300);
         ASSERT_TRUE(topUp.checkHeader().passed());
         topUp.save();
-        topUp.post(true);
+        topUp.audit();
     });
     ASSERT_GT(receiptStatements, 5);
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where SH='T'").toInt(), 2);

@@ -20,7 +20,7 @@ BusinessDocument::EntryPrice PurchaseReturn::entryPrice(const Dataset& product) 
 }
 
 void PurchaseReturn::applyEffects(PostContext& ctx) {
-    postLines(ctx, false, QStringLiteral("JE"));
+    postLines(ctx, StockMove::Out, QStringLiteral("JE"));
     const double open =
         DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
     if (open != 0)

@@ -1014,10 +1014,10 @@ void TBillForm::tbSaveClick() {
     SaveBill(false);
 }
 
-void TBillForm::PostBill(int mode) {
+void TBillForm::PostBill(AuditStep step) {
     if (!doc_->isOpen())
         return;
-    const bool audit = mode == 1;
+    const bool audit = step == AuditStep::Audit;
     const QString word = BusinessDocument::actionWord(audit);
     if (audit) {
         if (!traits_.auditRightAfterSave && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
@@ -1038,7 +1038,10 @@ void TBillForm::PostBill(int mode) {
         }
     }
     try {
-        doc_->post(audit);
+        if (audit)
+            doc_->audit();
+        else
+            doc_->unaudit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
@@ -1053,11 +1056,11 @@ void TBillForm::PostBill(int mode) {
 }
 
 void TBillForm::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
 }
 
 void TBillForm::btNotOKClick() {
-    PostBill(0);
+    PostBill(AuditStep::Unaudit);
 }
 
 void TBillForm::tbDeleteClick() {

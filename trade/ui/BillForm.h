@@ -114,7 +114,8 @@ struct BillTraits {
 // controls through its BillTraits and the virtual hooks; it inherits the rest.
 //
 // Header editors carry ControlTag::HeaderEditor (disabled while audited), the number box none.
-// Every handler catches database errors and shows them; nothing reaches the event loop.
+// A handler that reaches the database runs through guarded(), which shows the error (the base's
+// do); so must a kind's own and a direct call of the window's work: nothing reaches the loop.
 class TBillForm : public MdiChildForm {
     Q_OBJECT
 public:
@@ -188,7 +189,7 @@ public:
     bool CheckHeader();
     virtual bool CheckLines();
     virtual void CalcTotals();
-    void PostBill(int mode);
+    void PostBill(AuditStep step);
     void UpdateAuditState();
     void ShowPartnerBalances();
     // The product that code names into a line (the current one, or a new one where how says):

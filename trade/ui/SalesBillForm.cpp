@@ -1,4 +1,4 @@
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 #include "masterdata/PartnerLookup.h"
 #include "platform/db/DatasetFields.h"
@@ -29,10 +29,10 @@ void warn(QWidget* owner, const QString& text) {
 
 } // namespace
 
-std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillWindow::unpackingWindow;
+std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillForm::unpackingWindow;
 
-TSalesBillWindow::TSalesBillWindow(std::unique_ptr<BusinessDocument> document,
-                                   const QString& caption, QWidget* owner)
+TSalesBillForm::TSalesBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
+                               QWidget* owner)
     : TBillForm(std::move(document), caption, owner) {
     BillTraits& t = editTraits();
     t.customerPartner(QStringLiteral("客户"), QStringLiteral("无符合条件的客户！"));
@@ -44,13 +44,13 @@ TSalesBillWindow::TSalesBillWindow(std::unique_ptr<BusinessDocument> document,
     t.purchaseSide = false;
 }
 
-TSalesBillWindow::~TSalesBillWindow() = default;
+TSalesBillForm::~TSalesBillForm() = default;
 
-QString TSalesBillWindow::defaultPartner() const {
+QString TSalesBillForm::defaultPartner() const {
     return DefaultCustomer;
 }
 
-bool TSalesBillWindow::accepted(const QString& refusal) {
+bool TSalesBillForm::accepted(const QString& refusal) {
     if (refusal.isEmpty())
         return true;
     warn(this, refusal);
@@ -59,14 +59,14 @@ bool TSalesBillWindow::accepted(const QString& refusal) {
 
 // ---- customer ---------------------------------------------------------------------------------
 
-void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool typed) {
+void TSalesBillForm::findCustomers(Dataset& rows, const QString& text, bool typed) {
     if (typed)
         PartnerLookup::openTyped(rows, text);
     else
         PartnerLookup::openCode(rows, text);
 }
 
-void TSalesBillWindow::FormCreate() {
+void TSalesBillForm::FormCreate() {
     TBillForm::FormCreate();
     if (traits().guardsLineDiscount)
         DatasetFields::of(SQL_MX()).define(QStringLiteral("ZK")).onSetText =
@@ -75,7 +75,7 @@ void TSalesBillWindow::FormCreate() {
             };
 }
 
-void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
+void TSalesBillForm::SQL_MXZKSetText(const QString& text) {
     Dataset& line = SQL_MX();
     if (TFormDM::CheckDecimalText(line, QStringLiteral("ZK"), text, QStringLiteral("折扣")))
         return;
@@ -86,7 +86,7 @@ void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
     line.setValue(QStringLiteral("ZK"), text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
 }
 
-void TSalesBillWindow::tbXFClick() {
+void TSalesBillForm::tbXFClick() {
     const QString customer =
         document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
     if (customer.isEmpty())
@@ -95,7 +95,7 @@ void TSalesBillWindow::tbXFClick() {
     Prompt::instance().runModal(&record);
 }
 
-void TSalesBillWindow::tbYGClick() {
+void TSalesBillForm::tbYGClick() {
     const QString customer =
         document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
     if (customer.isEmpty())
@@ -104,7 +104,7 @@ void TSalesBillWindow::tbYGClick() {
     Prompt::instance().runModal(&record);
 }
 
-bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool typed) {
+bool TSalesBillForm::lookupCustomer(Dataset& rows, const QString& text, bool typed) {
     findCustomers(rows, text, typed);
     if (rows.isEmpty()) {
         if (!typed)
@@ -117,8 +117,8 @@ bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool t
     return true;
 }
 
-QString TSalesBillWindow::pickReference(const QString& table, const QString& title,
-                                        const QString& partner) {
+QString TSalesBillForm::pickReference(const QString& table, const QString& title,
+                                      const QString& partner) {
     if (!isOpenUnaudited())
         return {};
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -131,7 +131,7 @@ QString TSalesBillWindow::pickReference(const QString& table, const QString& tit
     return Prompt::instance().runModal(&picker) == 1 ? picker.chosenNumber() : QString();
 }
 
-void TSalesBillWindow::applyWholeBillDiscount(double zdzk) {
+void TSalesBillForm::applyWholeBillDiscount(double zdzk) {
     Dataset& line = SQL_MX();
     ready = false;
     for (int r = 1; r <= line.recordCount(); ++r) {
@@ -145,7 +145,7 @@ void TSalesBillWindow::applyWholeBillDiscount(double zdzk) {
     ready = true;
 }
 
-void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
+void TSalesBillForm::takeCustomerHeader(const Dataset& rows) {
     Dataset& h = SQL_ZB();
     const bool found = !rows.isEmpty();
     h.setValue(QStringLiteral("DWBM"), found ? rows.value(QStringLiteral("BM")) : QVariant());
@@ -158,7 +158,7 @@ void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
     DBLookupComboboxEh_JBRKeyValueChanged();
 }
 
-void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
+void TSalesBillForm::openCustomerRow(const Dataset& rows) {
     if (rows.isEmpty())
         partnerRow.close();
     else
@@ -169,7 +169,7 @@ void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
 // ---- lines ------------------------------------------------------------------------------------
 
 template <class Doc>
-bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, ProductEntry how) {
+bool TSalesBillForm::enterSalesProduct(Doc& b, const QString& code, ProductEntry how) {
     if (!isOpenUnaudited())
         return false;
     if (traits().productNeedsDepartment &&
@@ -204,16 +204,16 @@ bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, ProductEnt
     return true;
 }
 
-template bool TSalesBillWindow::enterSalesProduct<SalesBill>(SalesBill&, const QString&,
+template bool TSalesBillForm::enterSalesProduct<SalesBill>(SalesBill&, const QString&,
+                                                           ProductEntry);
+template bool TSalesBillForm::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&,
                                                              ProductEntry);
-template bool TSalesBillWindow::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&,
-                                                               ProductEntry);
-template bool TSalesBillWindow::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&,
-                                                              ProductEntry);
-template bool TSalesBillWindow::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
-                                                                     const QString&, ProductEntry);
+template bool TSalesBillForm::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&,
+                                                            ProductEntry);
+template bool TSalesBillForm::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
+                                                                   const QString&, ProductEntry);
 
-void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
+void TSalesBillForm::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -234,7 +234,7 @@ void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
         enterChosenProducts(list);
 }
 
-void TSalesBillWindow::addBarcodeBox(int row, int column) {
+void TSalesBillForm::addBarcodeBox(int row, int column) {
     Edit_Codebar = new QLineEdit(this);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     setBarcodeBox(Edit_Codebar);
@@ -246,7 +246,7 @@ void TSalesBillWindow::addBarcodeBox(int row, int column) {
     });
 }
 
-void TSalesBillWindow::Edit_CodebarKeyPress(const QString& text) {
+void TSalesBillForm::Edit_CodebarKeyPress(const QString& text) {
     if (!isOpenUnaudited())
         return;
     if (text.trimmed().isEmpty()) {
@@ -287,7 +287,7 @@ void TSalesBillWindow::Edit_CodebarKeyPress(const QString& text) {
 
 // ---- save and audit ---------------------------------------------------------------------------
 
-bool TSalesBillWindow::CheckLines() {
+bool TSalesBillForm::CheckLines() {
     BusinessDocument& b = document();
     if (b.isAudited())
         return true;
@@ -322,7 +322,7 @@ bool TSalesBillWindow::CheckLines() {
     return settlementChecked();
 }
 
-bool TSalesBillWindow::askWholeBillDiscount() {
+bool TSalesBillForm::askWholeBillDiscount() {
     if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
         return false;
     Dataset& h = SQL_ZB();
@@ -337,8 +337,8 @@ bool TSalesBillWindow::askWholeBillDiscount() {
     return true;
 }
 
-void TSalesBillWindow::keepCounterStaff(const QVariant& dept, const QVariant& salesperson,
-                                        QString& storeCode) {
+void TSalesBillForm::keepCounterStaff(const QVariant& dept, const QVariant& salesperson,
+                                      QString& storeCode) {
     Dataset& h = SQL_ZB();
     if (h.value(QStringLiteral("BMBM")) != dept) {
         h.setValue(QStringLiteral("BMBM"), dept);
@@ -351,8 +351,8 @@ void TSalesBillWindow::keepCounterStaff(const QVariant& dept, const QVariant& sa
     }
 }
 
-bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
-                                        const QString& passwordDigest) {
+bool TSalesBillForm::memberCardPassed(const QString& refusal, bool checked,
+                                      const QString& passwordDigest) {
     if (!refusal.isEmpty()) {
         warn(this, refusal);
         return false;
@@ -370,7 +370,7 @@ bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
     return true;
 }
 
-void TSalesBillWindow::showReduction(QLineEdit* box) {
+void TSalesBillForm::showReduction(QLineEdit* box) {
     if (!box || box->isModified())
         return;
     const Dataset& h = SQL_ZB();
