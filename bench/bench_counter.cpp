@@ -142,7 +142,7 @@ void ringUp(Set& s, CounterSale& bill) {
     bill.applyPriceKind(partner);
     for (int line = 0; line < kLines; ++line) {
         Dataset product(&c);
-        bill.findProducts(product, lineProduct(line), 2);
+        bill.findProducts(product, lineProduct(line), ProductEntry::Typed);
         bill.SQL_MX.append();
         bill.fillLineFromProduct(product);
         bill.priceCurrentLine(false);

@@ -1,5 +1,6 @@
 #include "frontdesk/LabelWorkList.h"
 
+#include "masterdata/ProductLookup.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
@@ -205,10 +206,7 @@ int LabelWorkList::extractReceiptLines(const QString& receiptNo, const QList<int
 
 void LabelWorkList::findProducts(const QString& text, Dataset& products) {
     products.setConnection(&conn_);
-    products.open(QStringLiteral("select %1 from BM_SP S where S.QY_FLAG='T' and "
-                                 "(S.TM=? or S.BM=? or %2) order by S.LB,S.BM")
-                      .arg(kProductColumns, Dialect::like(QStringLiteral("S.JP"))),
-                  {text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
+    ProductLookup::open(products, text, ProductLookup::typed);
 }
 
 int LabelWorkList::copiesFor(const QString& dept, const QString& productCode) {

@@ -10,8 +10,19 @@ class Dataset;
 // kept as the account reference KM1BM..KM3BM (codes by level), KMBM (the account) and KMQC.
 namespace PaymentMethodRules {
 
-// Kind 9 settles on several accounts and has no default account.
-constexpr int MultiAccountKind = 9;
+// The kinds LX of the methods, as PayKinds names them.
+enum Kind {
+    Cash = 0,
+    Deposit = 1,
+    StoredValueCard = 2,
+    Coupon = 4,
+    AlipayPay = 5,
+    WeChatPay = 6,
+    PointsAsCash = 8,
+    // Settles on several accounts and has no default account.
+    MultiAccount = 9,
+};
+constexpr int MultiAccountKind = MultiAccount;
 
 // Puts the account of path (codes from the first level down) and full name into the current
 // row; levels below the account's depth are emptied.

@@ -2,6 +2,7 @@
 
 #include "frontdesk/ui/BillDialog.h"
 #include "frontdesk/ui/MemberBills.h"
+#include "masterdata/PartnerRules.h"
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -41,6 +42,14 @@ TFormHY_DFD::TFormHY_DFD(QWidget* owner)
     btDXLC->setAutoDefault(false);
     sideRow()->addWidget(btDXLC);
     connect(btDXLC, &QPushButton::clicked, this, [this] { guarded([this] { btDXLCClick(); }); });
+    BillTraits& t = editTraits();
+    t.customerPartner(QStringLiteral("会员"), QStringLiteral("无符合条件的往来单位！"));
+    // Points are redeemed by members only.
+    t.partnerType = PartnerRules::Member;
+    t.partnerBalances = {{QStringLiteral("SYJF"), QStringLiteral("剩余积分")}};
+    t.printTitle = QStringLiteral("兑现积分单");
+    // Points carry no money amount.
+    t.printAmountField.clear();
     resize(760, 340);
 }
 

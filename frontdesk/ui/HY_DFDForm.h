@@ -28,23 +28,13 @@ public:
     QPushButton* btDXLC = nullptr;
 
 protected:
-    QString partnerCaption() const override { return QStringLiteral("会员"); }
-    QString partnerKind() const override { return QStringLiteral("KH"); }
-    QString partnerNotFound() const override { return QStringLiteral("无符合条件的往来单位！"); }
     QString defaultPartner() const override { return {}; }
-    QString partnerCondition() const override { return QStringLiteral(" and DWLX=3"); }
-    QList<QPair<QString, QString>> partnerBalanceFields() const override {
-        return {{QStringLiteral("SYJF"), QStringLiteral("剩余积分")}};
-    }
     void declareLineColumns(DBGrid*) override {}
     bool kindCheckHeader() override;
     void newBillShown() override { shownPoints_ = 0; }
     void billShown() override;
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
-    QString printTitle() const override { return QStringLiteral("兑现积分单"); }
-    // Points carry no money amount.
-    double printAmount() const override { return 0; }
 
 private:
     void fillContents();

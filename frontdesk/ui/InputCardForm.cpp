@@ -5,6 +5,7 @@
 #include "frontdesk/devices/CardLayouts.h"
 #include "frontdesk/ui/MemberWindows.h"
 #include "masterdata/MasterEditor.h"
+#include "masterdata/PartnerLookup.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Prompt.h"
@@ -197,9 +198,7 @@ void TFormInputCard::btReadClick() {
 bool TFormInputCard::loadMember() {
     const QString code = lbMemberCode->text();
     Dataset m(&db());
-    m.open(
-        QStringLiteral("select MC,CARD_CZ,CARD_XF,CARD_YE,LJJF,DXJF,SYJF from BM_WLDW where BM=?"),
-        {code});
+    PartnerLookup::openRow(m, code);
     if (m.isEmpty()) {
         Prompt::instance().message(this, QStringLiteral("该会员卡号对应的会员不存在！"),
                                    QStringLiteral("提示："), MB::OK | MB::ICONWARNING);

@@ -40,6 +40,13 @@ TFormJS_CZD::TFormJS_CZD(QWidget* owner)
     for (int r = 0; r < typeList.recordCount(); ++r)
         DBLookupComboboxEh_LX->addItem(typeList.valueAt(r, "MC").toString(),
                                        typeList.valueAt(r, "BM"));
+    BillTraits& t = editTraits();
+    t.customerPartner(QStringLiteral("会员"), QStringLiteral("无符合条件的往来单位！"));
+    t.checksRequiredFields = true;
+    t.printTitle = QStringLiteral("充值单");
+    // The money paid in; the gift is not paid.
+    t.printAmountField = QStringLiteral("JE");
+    t.focusJumps = {{172, DBLookupComboboxEh_LX, true}, {333, DBEdit_JE, true}};
     resize(760, 360);
 }
 
@@ -104,19 +111,6 @@ bool TFormJS_CZD::kindCheckHeader() {
     }
     TFormDM::SetSummaryFromBillName(kind(), SQL_ZB(), SQL_ZB().asString(QStringLiteral("DWMC")));
     return true;
-}
-
-bool TFormJS_CZD::kindHotKey(int action) {
-    switch (action) {
-    case 172:
-        DBLookupComboboxEh_LX->setFocus();
-        return true;
-    case 333:
-        DBEdit_JE->setFocus();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TFormJS_CZD::afterPost(bool audit) {

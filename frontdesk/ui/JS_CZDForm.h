@@ -26,25 +26,15 @@ public:
     Dataset typeList;
 
 protected:
-    QString partnerCaption() const override { return QStringLiteral("会员"); }
-    QString partnerKind() const override { return QStringLiteral("KH"); }
-    QString partnerNotFound() const override { return QStringLiteral("无符合条件的往来单位！"); }
     QString defaultPartner() const override { return {}; }
     void declareLineColumns(DBGrid*) override {}
     void settlementMethodChosen() override;
     bool kindCheckHeader() override;
-    bool kindChecksRequiredFields() const override { return true; }
-    bool kindHotKey(int action) override;
     void afterPost(bool audit) override;
     void newBillShown() override { showType(); }
     void billShown() override { showType(); }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
-    QString printTitle() const override { return QStringLiteral("充值单"); }
-    // The money paid in; the gift is not paid.
-    double printAmount() const override {
-        return const_cast<TFormJS_CZD*>(this)->SQL_ZB().asFloat(QStringLiteral("JE"));
-    }
 
 private:
     void showType();

@@ -1,6 +1,7 @@
 #include "frontdesk/ui/PrintLabelForms.h"
 
 #include "masterdata/MasterEditor.h"
+#include "masterdata/ProductLookup.h"
 #include "masterdata/ui/ChoiceDelegate.h"
 #include "masterdata/ui/GuardedButton.h"
 #include "platform/core/IniFile.h"
@@ -500,9 +501,9 @@ void TLabelPrintForm::ChooseProducts() {
         bool first = true;
         for (const QString& code : std::as_const(chosen)) {
             Dataset product(&db());
-            product.open(QStringLiteral("select BM,MC,TM,SX01,SX02,SX03,SX04,JLDW,PFJ,LSJ,HYJ "
-                                        "from BM_SP where BM=?"),
-                         {code});
+            ProductLookup::Options anyProduct;
+            anyProduct.enabledOnly = false;
+            ProductLookup::open(product, code, ProductLookup::byCode, anyProduct);
             if (product.isEmpty())
                 continue;
             const int copies = work_.copiesFor(dept(), code);

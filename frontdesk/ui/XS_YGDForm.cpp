@@ -1,5 +1,6 @@
 #include "frontdesk/ui/XS_YGDForm.h"
 
+#include "masterdata/PartnerLookup.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -196,6 +197,12 @@ TFormXS_YGD::TFormXS_YGD(QWidget* owner)
     options->addStretch(1);
     root->insertLayout(root->count() - 1, options);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    BillTraits& t = editTraits();
+    t.customerPartner(QStringLiteral("客户"), QStringLiteral("无符合条件的客户！"));
+    t.auditRightAfterSave = true;
+    t.printTitle = QStringLiteral("验光制镜单");
+    // The bill has no amount to spell.
+    t.printAmountField.clear();
     resize(1000, 560);
 }
 
@@ -382,19 +389,16 @@ void TFormXS_YGD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     if (text.isEmpty() || !document().isOpen())
         return;
     Dataset rows(&document().connection());
-    if (typed) {
-        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
-        rows.open(QStringLiteral("select * from BM_WLDW where BM=? or %1 or %2 or %3 order by BM")
-                      .arg(Dialect::like(QStringLiteral("JP")), Dialect::like(QStringLiteral("DH")),
-                           Dialect::like(QStringLiteral("SJ"))),
-                  {text, like, like, like});
-    } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where BM=?"), {text});
-    }
+    // Every customer, enabled or not: a record may be made for anyone who came in.
+    const PartnerLookup::Filter everyone{false, 0};
+    if (typed)
+        PartnerLookup::openTyped(rows, text, everyone);
+    else
+        PartnerLookup::openCode(rows, text, everyone);
     if (rows.isEmpty()) {
         if (!typed)
             return;
-        MsgBox(this, partnerNotFound(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBox(this, traits().partnerNotFound, kTip, MB::OK | MB::ICONWARNING);
         DBEdit_DWBM->setFocus();
     } else if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows)) {
         DBEdit_DWBM->setFocus();
@@ -416,8 +420,7 @@ void TFormXS_YGD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     h.setValue(QStringLiteral("LXDH"), phone.trimmed());
     h.setValue(QStringLiteral("DWZY"), partner("DWZY"));
     if (found)
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {rows.value(QStringLiteral("BM"))});
+        PartnerLookup::openRow(partnerRow, rows.asString(QStringLiteral("BM")));
     else
         partnerRow.close();
     showHeader();
@@ -459,7 +462,7 @@ void TFormXS_YGD::tbYGClick() {
     if (!document().isOpen())
         return;
     const QString customer = SQL_ZB().asString(QStringLiteral("DWBM"));
-    if (CheckFilled(this, customer, partnerCaption())) {
+    if (CheckFilled(this, customer, traits().partnerCaption)) {
         DBEdit_DWBM->setFocus();
         return;
     }
@@ -471,7 +474,7 @@ void TFormXS_YGD::tbXFClick() {
     if (!document().isOpen() || TFormDM::DenyOther(this, QStringLiteral("POS_SEE_XFJL")))
         return;
     const QString customer = SQL_ZB().asString(QStringLiteral("DWBM"));
-    if (CheckFilled(this, customer, partnerCaption())) {
+    if (CheckFilled(this, customer, traits().partnerCaption)) {
         DBEdit_DWBM->setFocus();
         return;
     }

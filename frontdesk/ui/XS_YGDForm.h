@@ -66,21 +66,14 @@ public:
     QComboBox* box(const QString& field) const { return boxes_.value(field); }
 
 protected:
-    QString partnerCaption() const override { return QStringLiteral("客户"); }
-    QString partnerKind() const override { return QStringLiteral("KH"); }
-    QString partnerNotFound() const override { return QStringLiteral("无符合条件的客户！"); }
     QString defaultPartner() const override;
     void declareLineColumns(DBGrid*) override {}
-    bool saveBeforeAuditRight() const override { return true; }
     bool kindCheckHeader() override;
     void newBillShown() override;
     void afterSave() override;
     bool kindHotKey(int action) override;
     void readSettings() override;
     void writeSettings() override;
-    QString printTitle() const override { return QStringLiteral("验光制镜单"); }
-    // The bill has no amount to spell.
-    double printAmount() const override { return 0; }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
 

@@ -146,11 +146,11 @@ TEST_P(PurchaseFormsTest, ReturnWindowTakesOnlyStockedProductsAndPositiveQuantit
     TFormCG_THD f;
     f.FormCreate();
     f.tbADDClick();
-    EXPECT_FALSE(f.EnterProduct("P2", 2));
+    EXPECT_FALSE(f.EnterProduct("P2", ProductEntry::Typed));
     EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的商品！"));
     stock("01", "P2", 5, 100, 20);
     exec("update BM_SP set GZJ=0, JJ=0 where BM='P2'");
-    ASSERT_TRUE(f.EnterProduct("P2", 2));
+    ASSERT_TRUE(f.EnterProduct("P2", ProductEntry::Typed));
     EXPECT_NEAR(f.SQL_MX().asFloat("DJ"), 20, 1e-9); // the store's cost average
     typeLine(f, "SL", "-2");
     EXPECT_FALSE(f.SaveBill(true));

@@ -132,7 +132,7 @@ TEST_P(PurchaseOrderFormTest, RequiredFieldsAndLinesAreCheckedInOrder) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[数量]还没有填写呢！"));
     // A typed code that matches no product asks; No keeps the line.
     prompt.answer(ID::NO);
-    EXPECT_FALSE(f->EnterProduct("X9", 2));
+    EXPECT_FALSE(f->EnterProduct("X9", ProductEntry::Typed));
     EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的商品,您打算现在添加吗?"));
     EXPECT_EQ(prompt.last().flags & MB::DEFBUTTON2, MB::DEFBUTTON2);
 }

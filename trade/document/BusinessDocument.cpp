@@ -277,6 +277,30 @@ void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amou
     SQL_JS.post();
 }
 
+void BusinessDocument::fillProductColumns(const Dataset& product) {
+    const std::pair<const char*, const char*> fromProduct[] = {
+        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
+        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
+    for (const auto& [to, from] : fromProduct)
+        SQL_MX.setValue(QLatin1String(to), product.value(QLatin1String(from)));
+    SQL_MX.setValue(QStringLiteral("SL"), 1);
+}
+
+void BusinessDocument::fillLineFromProduct(const Dataset& product) {
+    fillProductColumns(product);
+    if (DefaultTaxRate > 0)
+        SQL_MX.setValue(QStringLiteral("RT"), DefaultTaxRate);
+    SQL_MX.setValue(QStringLiteral("YJ"), QVariant());
+    SQL_MX.setValue(QStringLiteral("YJ_HS"), QVariant());
+}
+
+BusinessDocument::EntryPrice BusinessDocument::entryPrice(const Dataset& product) const {
+    double price = product.asFloat(QStringLiteral("GZJ"));
+    if (price == 0)
+        price = product.asFloat(QStringLiteral("JJ"));
+    return {100, PurchasePriceRule.isEmpty() ? QStringLiteral("DJ") : PurchasePriceRule, price};
+}
+
 void BusinessDocument::setIfChanged(Dataset& ds, const QString& field, double value) {
     if (ds.isNull(field) || ds.asFloat(field) != value)
         ds.setValue(field, value);

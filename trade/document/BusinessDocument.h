@@ -136,6 +136,19 @@ public:
     // appended when there is none.
     void mirrorSettlementMethod(const Dataset& method, double amount);
 
+    // A line entered from a product row of the window's look-up. fillLineFromProduct fills the
+    // current line (in edit): code, name, attributes SX01..SX04 and unit of the product, SL 1,
+    // the default tax rate and no original price; a kind adds its own columns. entryPrice is
+    // what the line starts at: the discount, and in the purchase price column the tracked price
+    // GZJ, else the purchase price JJ. The sales kinds price their lines by their own rules.
+    virtual void fillLineFromProduct(const Dataset& product);
+    struct EntryPrice {
+        double discount;
+        QString column;
+        double price;
+    };
+    virtual EntryPrice entryPrice(const Dataset& product) const;
+
     // The header columns the kind lets change after audit (the order's ZZ).
     virtual QStringList editableAfterAudit() const { return {}; }
     // The action word of audit and un-audit in messages.
@@ -191,6 +204,8 @@ protected:
         Q_UNUSED(conn);
         Q_UNUSED(billNo);
     }
+    // The product's code, name, attributes SX01..SX04 and unit into the current line, SL 1.
+    void fillProductColumns(const Dataset& product);
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
     // the header's department with the line's SL and amountColumn: in the direction onAudit on

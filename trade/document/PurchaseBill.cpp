@@ -119,3 +119,9 @@ void PurchaseBill::rebuildSettlementLines(Dataset& methods) {
     if (!SQL_JS.isEmpty())
         SQL_JS.first();
 }
+
+BusinessDocument::EntryPrice PurchaseBill::entryPrice(const Dataset& product) const {
+    EntryPrice price = BusinessDocument::entryPrice(product);
+    price.discount = wholeDiscount();
+    return price;
+}

@@ -33,6 +33,9 @@ public:
     // True while the settlement dialog holds the settlement lines.
     bool settlementHeld() const;
 
+    // An entered product's line starts at the whole-bill discount.
+    EntryPrice entryPrice(const Dataset& product) const override;
+
 protected:
     void newBillDefaults(Dataset& header) override;
 };

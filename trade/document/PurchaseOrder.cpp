@@ -35,6 +35,22 @@ void PurchaseOrder::copyAdvanceToSettlement() {
 }
 
 // Payments settle the advance out of WJS, so WJS differing from YJS means they exist.
+void PurchaseOrder::fillLineFromProduct(const Dataset& product) {
+    BusinessDocument::fillLineFromProduct(product);
+    SQL_MX.setValue(QStringLiteral("WDSL"), 1);
+    SQL_MX.setValue(QStringLiteral("YDSL"), QVariant());
+    for (const char* f : {"PFJ", "LSJ", "HYJ"})
+        SQL_MX.setValue(QLatin1String(f), product.value(QLatin1String(f)));
+}
+
+void PurchaseOrder::openReplenishedProducts(Dataset& rows, const QString& replenishmentNo) {
+    rows.open(QStringLiteral("select P.BM,P.MC,P.SX01,P.SX02,P.SX03,P.SX04,P.JLDW,P.PFJ,P.LSJ,"
+                             "P.HYJ,P.GZJ,P.JJ,S.SL from (select SPBM,sum(SL) as SL from BHD_MX "
+                             "where ID=? group by SPBM) S join BM_SP P on P.BM=S.SPBM "
+                             "order by P.LB,P.BM"),
+              {replenishmentNo});
+}
+
 bool PurchaseOrder::isSettled(const Dataset& header) const {
     return money(header.asFloat(QStringLiteral("WJS")) - header.asFloat(QStringLiteral("YJS"))) !=
            0;

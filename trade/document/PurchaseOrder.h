@@ -24,6 +24,13 @@ public:
     // A change of YJS follows into the settlement line, when there is one.
     void copyAdvanceToSettlement();
 
+    // An ordered product is all still to come (WDSL 1) and shows its sale prices.
+    void fillLineFromProduct(const Dataset& product) override;
+    // The products a replenishment bill asks for, one row each with the quantities summed (SL),
+    // their columns and prices (BM, MC, SX01..SX04, JLDW, PFJ, LSJ, HYJ, GZJ, JJ), in category
+    // and code order.
+    static void openReplenishedProducts(Dataset& rows, const QString& replenishmentNo);
+
 protected:
     void newBillDefaults(Dataset& header) override;
     bool isSettled(const Dataset& header) const override;

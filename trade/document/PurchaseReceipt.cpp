@@ -47,6 +47,17 @@ void PurchaseReceipt::salePrices(const QString& product, double& pfj, double& ls
     hyj = row.asFloat(QStringLiteral("HYJ"));
 }
 
+void PurchaseReceipt::fillLineFromProduct(const Dataset& product) {
+    BusinessDocument::fillLineFromProduct(product);
+    double pfj = product.asFloat(QStringLiteral("PFJ"));
+    double lsj = product.asFloat(QStringLiteral("LSJ"));
+    double hyj = product.asFloat(QStringLiteral("HYJ"));
+    salePrices(product.asString(QStringLiteral("BM")), pfj, lsj, hyj);
+    SQL_MX.setValue(QStringLiteral("PFJ"), pfj);
+    SQL_MX.setValue(QStringLiteral("LSJ"), lsj);
+    SQL_MX.setValue(QStringLiteral("HYJ"), hyj);
+}
+
 void PurchaseReceipt::updateProductPrices(Connection& conn, const Dataset& lines, int row,
                                           double price) {
     const QString code = lines.valueAt(row, QStringLiteral("SPBM")).toString();

@@ -28,6 +28,9 @@ public:
     // The product's sale prices as a receipt line shows them: the store's SP_Price row when
     // prices are kept per department and one exists, else the given ones.
     void salePrices(const QString& product, double& pfj, double& lsj, double& hyj);
+    // A received product shows its sale prices (those of storeCode's department, see
+    // salePrices).
+    void fillLineFromProduct(const Dataset& product) override;
 
     // Inside the audit transaction: the product's prices from a line received at price (the
     // PurchasePriceRule column) and DJ.

@@ -12,6 +12,13 @@ int PurchaseReturn::firstLineWithoutQuantity() const {
     return 0;
 }
 
+BusinessDocument::EntryPrice PurchaseReturn::entryPrice(const Dataset& product) const {
+    EntryPrice price = PurchaseBill::entryPrice(product);
+    if (price.price == 0)
+        price = {price.discount, QStringLiteral("DJ"), product.asFloat(QStringLiteral("CBJJ"))};
+    return price;
+}
+
 void PurchaseReturn::applyEffects(PostContext& ctx) {
     postLines(ctx, StockMove::Out, QStringLiteral("JE"));
     const double open =

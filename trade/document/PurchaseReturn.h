@@ -11,6 +11,9 @@ public:
 
     // Position (from 1) of the first line whose SL is not above 0, else 0.
     int firstLineWithoutQuantity() const;
+    // A product without a purchase price goes back at its cost in the store (the look-up's
+    // CBJJ), as DJ.
+    EntryPrice entryPrice(const Dataset& product) const override;
 
 protected:
     void applyEffects(PostContext& ctx) override;

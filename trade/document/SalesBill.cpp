@@ -1,5 +1,6 @@
 #include "trade/document/SalesBill.h"
 
+#include "masterdata/ProductLookup.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/business/BLL_2.h"
@@ -123,29 +124,19 @@ void SalesBill::applyPriceKind(const Dataset& partner) {
 
 // ---- lines ------------------------------------------------------------------------------------
 
-void SalesBill::findProducts(Dataset& rows, const QString& code, int mode) {
-    const QString join = AllowNegativeStock
-                             ? QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
-                             : QStringLiteral("left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? "
-                                              "and K.KCSL>0");
-    // The flag is compared as an expression: the planner then finds the product by the indexes
-    // of its code and barcode instead of walking the enabled products' index.
-    const QString head = QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P ") +
-                         join + QStringLiteral(" where P.QY_FLAG||''='T' and (");
-    const QString stocked =
-        AllowNegativeStock ? QString() : QStringLiteral(" and (K.KCSL>0 or P.YD_FLAG='T')");
-    const QString tail = QLatin1Char(')') + stocked + QStringLiteral(" order by P.LB,P.BM");
-    if (mode == 1) {
-        rows.open(head + QStringLiteral("P.BM=?") + tail, {storeCode, code});
-        return;
-    }
-    rows.open(head + QStringLiteral("P.TM=? or P.BM=?") + tail, {storeCode, code, code});
-    if (!rows.isEmpty())
-        return;
-    rows.open(head + Dialect::like(QStringLiteral("P.TM")) + QStringLiteral(" or ") +
-                  Dialect::like(QStringLiteral("P.JP")) + tail,
-              {storeCode, Dialect::likeValue(code, Dialect::Match::Suffix),
-               Dialect::likeValue(code, Dialect::Match::Contains)});
+void SalesBill::findProducts(Dataset& rows, const QString& code, ProductEntry how) {
+    ProductLookup::Options options;
+    options.store = storeCode;
+    options.stock =
+        AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::HeldOrOnOrder;
+    options.quantityAs = QStringLiteral("SL");
+    options.costAs = QStringLiteral("KC_CBJJ");
+    // A barcode or code exactly; only then the last digits of a barcode, or a short code.
+    static const ProductLookup::Stages typed = {ProductLookup::Barcode | ProductLookup::Code,
+                                                ProductLookup::BarcodeEnd |
+                                                    ProductLookup::ShortCode};
+    ProductLookup::open(rows, code, how == ProductEntry::ByCode ? ProductLookup::byCode : typed,
+                        options);
 }
 
 void SalesBill::fillLineFromProduct(const Dataset& product) {
@@ -375,7 +366,7 @@ void SalesBill::applyGiftPromotion() {
         int at = otherGift();
         if (at == 0) {
             Dataset gift(&connection());
-            findProducts(gift, giftProduct, 1);
+            findProducts(gift, giftProduct, ProductEntry::ByCode);
             if (gift.isEmpty())
                 gift.open(QStringLiteral("select P.*,0 as KC_CBJJ from BM_SP P where P.BM=?"),
                           {giftProduct});

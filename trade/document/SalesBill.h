@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/ProductEntry.h"
 #include "trade/document/SalesSettlement.h"
 
 #include <QDate>
@@ -51,11 +52,12 @@ public:
     void applyPriceKind(const Dataset& partner);
 
     // ---- lines ----
-    // Products for a code: mode 1 an exact code; otherwise an exact barcode or code first, then
-    // barcodes ending with the text or pinyin initials holding it.
-    void findProducts(Dataset& rows, const QString& code, int mode);
+    // Enabled products for a code, with the store's stock (SL, KC_CBJJ), held or sold on order
+    // unless negative stock is allowed: by code, the exact code; typed, an exact barcode or code
+    // first, then barcodes ending with the text or pinyin initials holding it.
+    void findProducts(Dataset& rows, const QString& code, ProductEntry how);
     // Fills the current line (in edit) from a product row of findProducts.
-    void fillLineFromProduct(const Dataset& product);
+    void fillLineFromProduct(const Dataset& product) override;
     // The price search for the current line; repricing recomputes with CalcRowByPriceRule.
     void priceCurrentLine(bool repricing, bool fromReceipt = false);
     // Copies the lines of a purchase receipt, sales order or sales bill (its header table), each

@@ -2,6 +2,7 @@
 
 #include "trade/document/SalesBill.h"
 
+#include "masterdata/ProductLookup.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -10,36 +11,18 @@ namespace {
 
 using DecimalRounding::money;
 
-// The products of the order's and the replenishment bill's look-up, in LB, BM order.
-void openProducts(Dataset& rows, const QString& code, int mode, const QString& store,
+// The products of the order's and the replenishment bill's look-up, in LB, BM order; with
+// the store's stock KCSL where withStock.
+void openProducts(Dataset& rows, const QString& code, ProductEntry how, const QString& store,
                   bool withStock) {
-    const QString head =
-        withStock ? QStringLiteral("select P.*,(select sum(K.KCSL) from KC_KCDTB K where "
-                                   "K.SPBM=P.BM and K.BMBM=?) as KCSL from BM_SP P")
-                  : QStringLiteral("select P.* from BM_SP P");
-    QVariantList binds;
-    if (withStock)
-        binds << store;
-    QString where;
-    if (mode == 1) {
-        where = QStringLiteral("P.BM=?");
-        binds << code;
-    } else {
-        where = QStringLiteral("P.TM=? or P.BM=? or ") + Dialect::like(QStringLiteral("P.JP"));
-        binds << code << code << Dialect::likeValue(code, Dialect::Match::Contains);
+    ProductLookup::Options options;
+    if (withStock) {
+        options.store = store;
+        options.totalAs = QStringLiteral("KCSL");
     }
-    rows.open(head + QStringLiteral(" where P.QY_FLAG='T' and (") + where +
-                  QStringLiteral(") order by P.LB,P.BM"),
-              binds);
-}
-
-void copyProductColumns(const Dataset& product, Dataset& line) {
-    const std::pair<const char*, const char*> copied[] = {
-        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
-        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
-    for (const auto& [to, from] : copied)
-        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
-    line.setValue(QStringLiteral("SL"), 1);
+    ProductLookup::open(rows, code,
+                        how == ProductEntry::ByCode ? ProductLookup::byCode : ProductLookup::typed,
+                        options);
 }
 
 QString flag(const Dataset& product, const char* field) {
@@ -68,13 +51,13 @@ void SalesOrder::applyPriceKind(const Dataset& partner) {
     discount = member && level != 0 ? level : 100;
 }
 
-void SalesOrder::findProducts(Dataset& rows, const QString& code, int mode) {
-    openProducts(rows, code, mode, storeCode, true);
+void SalesOrder::findProducts(Dataset& rows, const QString& code, ProductEntry how) {
+    openProducts(rows, code, how, storeCode, true);
 }
 
 void SalesOrder::fillLineFromProduct(const Dataset& product) {
     Dataset& line = SQL_MX;
-    copyProductColumns(product, line);
+    fillProductColumns(product);
     line.setValue(QStringLiteral("JFGZ"), product.value(QStringLiteral("JFGZ")));
     line.setValue(QStringLiteral("JF"), flag(product, "JF_FLAG"));
     line.setValue(QStringLiteral("ZP"), flag(product, "ZP_FLAG"));
@@ -259,12 +242,12 @@ void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
     calcTotals();
 }
 
-void ReplenishmentBill::findProducts(Dataset& rows, const QString& code, int mode) {
-    openProducts(rows, code, mode, storeCode, false);
+void ReplenishmentBill::findProducts(Dataset& rows, const QString& code, ProductEntry how) {
+    openProducts(rows, code, how, storeCode, false);
 }
 
 void ReplenishmentBill::fillLineFromProduct(const Dataset& product) {
-    copyProductColumns(product, SQL_MX);
+    fillProductColumns(product);
     SQL_MX.setValue(QStringLiteral("DJ"), product.value(QStringLiteral("LSJ")));
 }
 

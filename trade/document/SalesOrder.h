@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/ProductEntry.h"
 
 // The sales order "销售订货单" (XDD): what a customer orders from a store and the advance paid
 // up front. It moves no stock. Its audit books the advance YJS as the customer's advance
@@ -19,11 +20,11 @@ public:
     // A member's level discount (100 when 0) and price kind; PFJ or LSJ by the sales type for
     // anyone else.
     void applyPriceKind(const Dataset& partner);
-    // Active products for a code: mode 1 the exact code, otherwise the barcode or code equal to
+    // Enabled products for a code: by code the exact code, typed the barcode or code equal to
     // it or pinyin initials holding it; with the store's stock KCSL for display.
-    void findProducts(Dataset& rows, const QString& code, int mode);
+    void findProducts(Dataset& rows, const QString& code, ProductEntry how);
     // Fills the current line (in edit) from a product row: flags, prices, the store's stock.
-    void fillLineFromProduct(const Dataset& product);
+    void fillLineFromProduct(const Dataset& product) override;
     // Adjustment, store or product price into the sales price column; a re-price keeps ZK and
     // recomputes the row from the price.
     void priceCurrentLine(bool repricing);
@@ -62,10 +63,10 @@ public:
     QString storeCode;
     QString priceColumn; // the chooser of several matches shows no prices
 
-    // Active products for a code as the sales order finds them, without stock.
-    void findProducts(Dataset& rows, const QString& code, int mode);
+    // Enabled products for a code as the sales order finds them, without stock.
+    void findProducts(Dataset& rows, const QString& code, ProductEntry how);
     // SPBM, SPMC, SX01..SX04, JLDW, SL 1 and DJ the retail price.
-    void fillLineFromProduct(const Dataset& product);
+    void fillLineFromProduct(const Dataset& product) override;
     void priceCurrentLine(bool repricing) {
         Q_UNUSED(repricing);
         lineChanged();

@@ -1,5 +1,6 @@
 #include "trade/document/SalesReturn.h"
 
+#include "masterdata/ProductLookup.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -39,19 +40,15 @@ void SalesReturn::applyPartner(const Dataset& partner) {
 
 // ---- lines ------------------------------------------------------------------------------------
 
-void SalesReturn::findProducts(Dataset& rows, const QString& code, int mode) {
-    const QString head = QStringLiteral("select * from BM_SP where QY_FLAG='T' and ");
-    if (mode == 1) {
-        rows.open(head + QStringLiteral("BM=? order by LB,BM"), {code});
+void SalesReturn::findProducts(Dataset& rows, const QString& code, ProductEntry how) {
+    if (how == ProductEntry::ByCode) {
+        ProductLookup::open(rows, code, ProductLookup::byCode);
         return;
     }
-    rows.open(head + QStringLiteral("(TM=? or BM=? or %1) order by LB,BM")
-                         .arg(Dialect::like(QStringLiteral("JP"))),
-              {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
     // As at the sale: the last digits of a barcode when nothing matches exactly.
-    if (rows.isEmpty() && barcodeBySuffix)
-        rows.open(head + Dialect::like(QStringLiteral("TM")) + QStringLiteral(" order by LB,BM"),
-                  {Dialect::likeValue(code, Dialect::Match::Suffix)});
+    static const ProductLookup::Stages bySuffixToo = {ProductLookup::AnyCode,
+                                                      ProductLookup::BarcodeEnd};
+    ProductLookup::open(rows, code, barcodeBySuffix ? bySuffixToo : ProductLookup::typed);
 }
 
 void SalesReturn::fillLineFromProduct(const Dataset& product) {

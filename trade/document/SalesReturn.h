@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/ProductEntry.h"
 #include "trade/document/SalesSettlement.h"
 
 // The sales return "销售退货单" (XTD): goods come back from a customer into one store. Lines are
@@ -30,11 +31,11 @@ public:
     void applyPartner(const Dataset& partner);
 
     // ---- lines ----
-    // Active products whose code is code (mode 1) or whose barcode or code is the text or whose
-    // pinyin initials hold it.
-    void findProducts(Dataset& rows, const QString& code, int mode);
+    // Enabled products whose code is code (by code) or whose barcode or code is the text or whose
+    // pinyin initials hold it; then, with barcodeBySuffix, those whose barcode ends with it.
+    void findProducts(Dataset& rows, const QString& code, ProductEntry how);
     // Fills the current line from a product row: flags, cost JJ, tax rate, SL 1, then the price.
-    void fillLineFromProduct(const Dataset& product);
+    void fillLineFromProduct(const Dataset& product) override;
     // Last price, adjusted price, store price or product price into the current line.
     void priceCurrentLine(bool repricing);
     void repriceAll();

@@ -1,5 +1,6 @@
 #include "trade/document/SalesSettlement.h"
 
+#include "masterdata/PaymentMethodRules.h"
 #include "platform/db/Dataset.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -29,9 +30,10 @@ void rebuildLines(Dataset& settlement, const QString& billNo, const Dataset& met
     if (chosen < 0)
         return;
     QList<int> rows;
-    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == 9) {
+    if (methods.valueAt(chosen, QStringLiteral("LX")).toInt() == PaymentMethodRules::MultiAccount) {
         for (int r = 0; r < methods.recordCount(); ++r)
-            if (methods.valueAt(r, QStringLiteral("LX")).toInt() != 9)
+            if (methods.valueAt(r, QStringLiteral("LX")).toInt() !=
+                PaymentMethodRules::MultiAccount)
                 rows << r;
     } else {
         rows << chosen;

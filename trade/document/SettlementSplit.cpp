@@ -1,5 +1,6 @@
 #include "trade/document/SettlementSplit.h"
 
+#include "masterdata/PaymentMethodRules.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/BusinessDocument.h"
@@ -37,7 +38,7 @@ void SettlementSplit::setLine(int row, const char* field, const QVariant& value)
 void SettlementSplit::buildLines() {
     int xh = 0;
     for (int r = 0; r < methods_.recordCount(); ++r) {
-        if (methods_.valueAt(r, QStringLiteral("LX")).toInt() == 9)
+        if (methods_.valueAt(r, QStringLiteral("LX")).toInt() == PaymentMethodRules::MultiAccount)
             continue;
         lines_.append();
         lines_.setValue(QStringLiteral("ID"), header_.value(QStringLiteral("ID")));
@@ -54,7 +55,7 @@ void SettlementSplit::buildLines() {
 
 void SettlementSplit::show() {
     for (int r = 0; r < methods_.recordCount(); ++r)
-        if (methods_.valueAt(r, QStringLiteral("LX")).toInt() == 9) {
+        if (methods_.valueAt(r, QStringLiteral("LX")).toInt() == PaymentMethodRules::MultiAccount) {
             multiCode_ = methods_.valueAt(r, QStringLiteral("BM")).toString();
             multiName_ = methods_.valueAt(r, QStringLiteral("MC")).toString();
             break;
@@ -102,7 +103,7 @@ void SettlementSplit::recompute() {
     for (int r = lines_.recordCount() - 1; r >= 0; --r) {
         const double sk = lines_.valueAt(r, QStringLiteral("SK")).toDouble();
         double jsje = sk;
-        if (lines_.valueAt(r, QStringLiteral("LX")).toInt() != 0) {
+        if (lines_.valueAt(r, QStringLiteral("LX")).toInt() != PaymentMethodRules::Cash) {
             nonCash += sk;
         } else {
             const double c = qMin(changeLeft, sk);
@@ -128,16 +129,17 @@ void SettlementSplit::recompute() {
 
 QString SettlementSplit::enterReceived(int row, double value) {
     const int kind = lines_.valueAt(row, QStringLiteral("LX")).toInt();
-    if (kind != 0 && money(value) > money(due()))
+    if (kind != PaymentMethodRules::Cash && money(value) > money(due()))
         return QStringLiteral("当前结算方式的[收款]不能大于[应收金额]！");
-    if (kind == 4 && couponsOn) {
+    if (kind == PaymentMethodRules::Coupon && couponsOn) {
         if (!options_.DJQ_BH)
             return QStringLiteral("当前结算方式不能直接输入[收款]！");
         if (money(value) > money(allowedCoupon))
             return QStringLiteral("当前结算方式的[收款]不能大于可抵扣代金券金额(") +
                    DecimalRounding::decimalText(allowedCoupon) + QStringLiteral(")！");
     }
-    if (counter_ && (kind == 5 || kind == 6))
+    if (counter_ &&
+        (kind == PaymentMethodRules::AlipayPay || kind == PaymentMethodRules::WeChatPay))
         return QStringLiteral("当前结算方式不能直接输入[收款]！");
     setLine(row, "DXJF", QVariant());
     setLine(row, "JSJE", value);
@@ -147,7 +149,8 @@ QString SettlementSplit::enterReceived(int row, double value) {
 }
 
 QString SettlementSplit::enterNote(int row, const QString& text) {
-    if (lines_.valueAt(row, QStringLiteral("LX")).toInt() == 4 && couponsOn && !options_.DJQ_BH)
+    if (lines_.valueAt(row, QStringLiteral("LX")).toInt() == PaymentMethodRules::Coupon &&
+        couponsOn && !options_.DJQ_BH)
         return QStringLiteral("不能在[票据号码]中直接填写代金券的号码！");
     setLine(row, "PH", text);
     lines_.post();
@@ -220,7 +223,7 @@ int SettlementSplit::lineOfKind(int kind) const {
 
 QString SettlementSplit::pointsForCash(bool& ok) {
     ok = false;
-    const int row = lineOfKind(8);
+    const int row = lineOfKind(PaymentMethodRules::PointsAsCash);
     if (row < 0)
         return QStringLiteral("没有找到与[积分兑现金]相对应的结算方式！");
     const double value = TFormDM::RoundTo(2, QString(), remainingPoints / PointsPerCashYuan);
@@ -244,7 +247,7 @@ QString SettlementSplit::pointsForCash(bool& ok) {
 
 QString SettlementSplit::addCoupon(const QString& typed, bool& ok) {
     ok = false;
-    const int row = lineOfKind(4);
+    const int row = lineOfKind(PaymentMethodRules::Coupon);
     if (row < 0)
         return QStringLiteral("没有找到与[代金券]相对应的结算方式！");
     const QString number = typed.trimmed();
@@ -277,7 +280,8 @@ QString SettlementSplit::payName(BarcodePayBridge::Kind kind) {
 
 QString SettlementSplit::barcodeRefusal(BarcodePayBridge::Kind kind) const {
     const QString name = payName(kind);
-    if (lineOfKind(kind == BarcodePayBridge::Alipay ? 5 : 6) < 0)
+    if (lineOfKind(kind == BarcodePayBridge::Alipay ? PaymentMethodRules::AlipayPay
+                                                    : PaymentMethodRules::WeChatPay) < 0)
         return QStringLiteral("没有找到与[") + name + QStringLiteral("]相对应的结算方式！");
     if (!QDir(BarcodePayBridge::folder()).exists())
         return QStringLiteral("请先配置[") + name + QStringLiteral("]的相关参数！");
@@ -287,7 +291,8 @@ QString SettlementSplit::barcodeRefusal(BarcodePayBridge::Kind kind) const {
 QString SettlementSplit::barcodePay(BarcodePayBridge::Kind kind, const QString& authCode,
                                     bool& ok) {
     ok = false;
-    const int row = lineOfKind(kind == BarcodePayBridge::Alipay ? 5 : 6);
+    const int row = lineOfKind(kind == BarcodePayBridge::Alipay ? PaymentMethodRules::AlipayPay
+                                                                : PaymentMethodRules::WeChatPay);
     const QString name = payName(kind);
     if (row < 0)
         return QStringLiteral("没有找到与[") + name + QStringLiteral("]相对应的结算方式！");

@@ -1,5 +1,6 @@
 #include "trade/ui/AssignJE2Form.h"
 
+#include "masterdata/PaymentMethodRules.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -314,7 +315,7 @@ void TFormAssignJE2::btExchangeClick() {
 void TFormAssignJE2::btVoucherClick() {
     if (!btVoucher->isEnabled())
         return;
-    if (split_->lineOfKind(4) < 0) {
+    if (split_->lineOfKind(PaymentMethodRules::Coupon) < 0) {
         warn(QStringLiteral("没有找到与[代金券]相对应的结算方式！"));
         return;
     }

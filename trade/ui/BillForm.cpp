@@ -1,5 +1,6 @@
 #include "trade/ui/BillForm.h"
 
+#include "masterdata/PartnerLookup.h"
 #include "masterdata/ui/ChoiceDelegate.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
@@ -13,6 +14,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ToolButtons.h"
+#include "trade/document/SettlementMethods.h"
 #include "trade/ui/BillChoosers.h"
 
 #include <QApplication>
@@ -74,6 +76,7 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     setObjectName(QStringLiteral("Form") + caption);
     setWindowTitle(caption);
     setKeyPreview(true);
+    traits_.lineNumberFields = arithmeticFields();
 
     auto* root = new QVBoxLayout(this);
     tools_ = new QHBoxLayout;
@@ -120,7 +123,7 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     header_->addWidget(DBLookupComboboxEh_BM, 0, 5);
 
     // The kind's caption is set in FormCreate: a constructor only sees the base's.
-    auto* partnerLabel = new QLabel(partnerCaption(), this);
+    auto* partnerLabel = new QLabel(traits_.partnerCaption, this);
     partnerLabel->setObjectName(QStringLiteral("lbPartner"));
     header_->addWidget(partnerLabel, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* partnerBox = new QHBoxLayout;
@@ -255,24 +258,28 @@ QString TBillForm::DefaultSupplierCode() {
     return DefaultSupplier;
 }
 
-QStringList TBillForm::lineNumberFields() const {
-    return arithmeticFields();
+ProductLookup::Query TBillForm::productQuery(const QString& code, ProductEntry how) const {
+    return ProductLookup::query(code, how == ProductEntry::ByCode ? ProductLookup::Code
+                                                                  : ProductLookup::AnyCode);
 }
 
-QList<QPair<QString, QString>> TBillForm::partnerBalanceFields() const {
-    return {{QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
-            {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
-            {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+QString TBillForm::printTitle() const {
+    return traits_.printTitle.isEmpty() ? windowTitle() : traits_.printTitle;
 }
 
-QString TBillForm::productQuery(const QString& condition) const {
-    return QStringLiteral("select * from BM_SP where QY_FLAG='T' and (") + condition +
-           QStringLiteral(") order by LB,BM");
+double TBillForm::printAmount() const {
+    return traits_.printAmountField.isEmpty() ? 0 : doc_->SQL_ZB.asFloat(traits_.printAmountField);
 }
 
 QString TBillForm::exportTitle() const {
+    if (!traits_.exportNamesPartner)
+        return CompanyName + windowTitle();
     return CompanyName + windowTitle() + QStringLiteral("-") +
            (doc_->isOpen() ? doc_->SQL_ZB.asString(QStringLiteral("DWMC")) : QString());
+}
+
+bool TBillForm::lastPriceBoxChecked() const {
+    return traits_.lastPriceBox && traits_.lastPriceBox->isChecked();
 }
 
 // ---- header editors ---------------------------------------------------------------------------
@@ -361,7 +368,7 @@ void TBillForm::showHeader() {
             box->setChecked(v.toString() == QLatin1String("T"));
         }
     }
-    const bool partner = open && hasPartner();
+    const bool partner = open && traits_.hasPartner;
     DBEdit_DWBM->setText(partner ? headerText(doc_->SQL_ZB, QStringLiteral("DWBM")) : QString());
     DBEdit_DWBM->setModified(false);
     DBText_DWMC->setText(partner ? headerText(doc_->SQL_ZB, QStringLiteral("DWMC")) : QString());
@@ -419,8 +426,8 @@ bool TBillForm::isOpenUnaudited() const {
 void TBillForm::FormCreate() {
     // Placement and the tab come with the child window's showing.
     if (auto* partnerLabel = findChild<QLabel*>(QStringLiteral("lbPartner")))
-        partnerLabel->setText(partnerCaption());
-    if (!hasPartner())
+        partnerLabel->setText(traits_.partnerCaption);
+    if (!traits_.hasPartner)
         for (QWidget* w : {static_cast<QWidget*>(findChild<QLabel*>(QStringLiteral("lbPartner"))),
                            static_cast<QWidget*>(DBEdit_DWBM), static_cast<QWidget*>(btTS),
                            static_cast<QWidget*>(DBText_DWMC),
@@ -445,7 +452,7 @@ void TBillForm::FormCreate() {
     readSettings();
     LoadPrintFormat();
     DatasetFields& fields = DatasetFields::of(doc_->SQL_MX);
-    for (const QString& f : lineNumberFields())
+    for (const QString& f : std::as_const(traits_.lineNumberFields))
         fields.define(f, FieldKind::BCD).displayFormat = QStringLiteral("0.00");
     TFormDM::ApplyFieldFormats(doc_->SQL_MX);
     TFormDM::HookBCDSetText(
@@ -459,8 +466,7 @@ void TBillForm::FormCreate() {
         for (int r = 0; r < deptList.recordCount(); ++r)
             DBLookupComboboxEh_BM->addItem(deptList.valueAt(r, "MC").toString(),
                                            deptList.valueAt(r, "BM"));
-        methodList.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (") +
-                        acceptedPayKinds() + QStringLiteral(") order by BM"));
+        SettlementMethods::openEnabled(methodList, traits_.payKinds);
         DBLookupComboboxEh_JSFS->clear();
         for (int r = 0; r < methodList.recordCount(); ++r)
             DBLookupComboboxEh_JSFS->addItem(methodList.valueAt(r, "MC").toString(),
@@ -604,25 +610,16 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     if (text.isEmpty() || !doc_->isOpen())
         return;
     Dataset rows(&doc_->connection());
-    const QString kindOnly = partnerCondition();
-    if (typed) {
-        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                      QStringLiteral(" and (BM=? or %1 or %2 or %3) order by BM")
-                          .arg(Dialect::like(QStringLiteral("JP")),
-                               Dialect::like(QStringLiteral("DH")),
-                               Dialect::like(QStringLiteral("SJ"))),
-                  {text, like, like, like});
-    } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T'") + kindOnly +
-                      QStringLiteral(" and BM=?"),
-                  {text});
-    }
+    const PartnerLookup::Filter filter{true, traits_.partnerType};
+    if (typed)
+        PartnerLookup::openTyped(rows, text, filter);
+    else
+        PartnerLookup::openCode(rows, text, filter);
     Dataset& h = doc_->SQL_ZB;
     if (rows.isEmpty()) {
         if (!typed)
             return;
-        MsgBox(this, partnerNotFound(), kTip, MB::OK | MB::ICONWARNING);
+        MsgBox(this, traits_.partnerNotFound, kTip, MB::OK | MB::ICONWARNING);
         DBEdit_DWBM->setFocus();
         h.setValue(QStringLiteral("DWBM"), QVariant());
         h.setValue(QStringLiteral("DWMC"), QVariant());
@@ -646,24 +643,22 @@ void TBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     const QString handler = rows.asString(QStringLiteral("LLR"));
     h.setValue(QStringLiteral("JBRBM"), handler.isEmpty() ? UserCode : handler);
     DBLookupComboboxEh_JBRKeyValueChanged();
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {rows.value(QStringLiteral("BM"))});
+    PartnerLookup::openRow(partnerRow, rows.asString(QStringLiteral("BM")));
     showHeader();
     ShowPartnerBalances();
     afterPartnerEntered();
 }
 
 void TBillForm::openPartnerRow() {
-    if (hasPartner())
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {headerText(doc_->SQL_ZB, QStringLiteral("DWBM"))});
+    if (traits_.hasPartner)
+        PartnerLookup::openRow(partnerRow, headerText(doc_->SQL_ZB, QStringLiteral("DWBM")));
     else
         partnerRow.close();
 }
 
 void TBillForm::btTSClick() {
     QString code, name;
-    if (BillChoosers::instance().ChoosePartner(code, name, partnerKind()))
+    if (BillChoosers::instance().ChoosePartner(code, name, traits_.partnerChooser))
         SQL_ZBDWBMSetText(code, false);
 }
 
@@ -739,7 +734,7 @@ void TBillForm::DBLookupComboboxEh_JSFSKeyValueChanged() {
 void TBillForm::ShowPartnerBalances() {
     QStringList parts;
     const bool known = partnerRow.isOpen() && !partnerRow.isEmpty();
-    for (const auto& [field, caption] : partnerBalanceFields())
+    for (const auto& [field, caption] : std::as_const(traits_.partnerBalances))
         parts << caption + QStringLiteral("：") +
                      (known ? TFormDM::FormatNumber(0, 2, true, partnerRow.asFloat(field))
                             : QString());
@@ -756,7 +751,7 @@ void TBillForm::appendLine() {
 void TBillForm::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
-    if (CheckFilled(this, doc_->SQL_ZB.asString(QStringLiteral("DWBM")), partnerCaption())) {
+    if (CheckFilled(this, doc_->SQL_ZB.asString(QStringLiteral("DWBM")), traits_.partnerCaption)) {
         DBEdit_DWBM->setFocus();
         return;
     }
@@ -773,7 +768,7 @@ void TBillForm::enterChosenProducts(const QStringList& codes) {
     for (int i = 0; i < codes.size(); ++i) {
         if (i > 0)
             appendLine();
-        EnterProduct(codes.at(i), 1);
+        EnterProduct(codes.at(i), ProductEntry::ByCode);
     }
 }
 
@@ -782,78 +777,72 @@ void TBillForm::SQL_MXSPBMSetText(const QString& text) {
         doc_->SQL_MX.setValue(QStringLiteral("SPBM"), QVariant());
         return;
     }
-    EnterProduct(text, 2);
+    EnterProduct(text, ProductEntry::Typed);
 }
 
-bool TBillForm::EnterProduct(const QString& code, int mode) {
+bool TBillForm::EnterProduct(const QString& code, ProductEntry how) {
     if (!isOpenUnaudited())
         return false;
     Dataset& h = doc_->SQL_ZB;
-    if (CheckFilled(this, h.asString(QStringLiteral("DWBM")), partnerCaption())) {
+    if (traits_.productNeedsPartner &&
+        CheckFilled(this, h.asString(QStringLiteral("DWBM")), traits_.partnerCaption)) {
         DBEdit_DWBM->setFocus();
         return false;
     }
-    if (CheckFilled(this, h.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+    if (traits_.productNeedsDepartment &&
+        CheckFilled(this, h.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
     Dataset product(&doc_->connection());
-    if (mode == 1)
-        product.open(productQuery(QStringLiteral("BM=?")), {code});
-    else
-        product.open(
-            productQuery(QStringLiteral("TM=? or BM=? or ") + Dialect::like(QStringLiteral("JP"))),
-            {code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
-    if (product.isEmpty()) {
-        if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
-                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
-            QStringList list = {QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
-            if (BillChoosers::instance().ChooseProduct(list) && !list.isEmpty())
-                return EnterProduct(list.first(), 1);
-        } else if (mode == 2) {
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
-        }
-        return false;
-    }
+    const ProductLookup::Query query = productQuery(code, how);
+    product.open(query.sql, query.binds);
+    if (product.isEmpty())
+        return productNotFound(code, how);
     if (product.recordCount() > 1 &&
         BillChoosers::instance().PickProductRow(product, QStringLiteral("JJ,PFJ,LSJ,HYJ"))) {
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
+        leaveCodeCell(how);
         return false;
     }
     Dataset& line = doc_->SQL_MX;
-    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
+    if (line.isEmpty() ||
+        (how == ProductEntry::Scanned && !line.asString(QStringLiteral("SPBM")).isEmpty()))
         appendLine();
     ready = false;
     line.edit();
-    const std::pair<const char*, const char*> fromProduct[] = {
-        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
-        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
-    for (const auto& [to, from] : fromProduct)
-        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
-    line.setValue(QStringLiteral("SL"), 1);
-    if (DefaultTaxRate > 0)
-        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
-    line.setValue(QStringLiteral("YJ"), QVariant());
-    line.setValue(QStringLiteral("YJ_HS"), QVariant());
-    fillProductExtras(product);
+    doc_->fillLineFromProduct(product);
     if (lastPriceBoxChecked() && LastSupplierPrice() > 0) {
         ready = true;
         TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, true);
         CalcTotals();
     } else {
-        double price = product.asFloat(QStringLiteral("GZJ"));
-        if (price == 0)
-            price = product.asFloat(QStringLiteral("JJ"));
-        line.setValue(QStringLiteral("ZK"), defaultDiscount());
+        const BusinessDocument::EntryPrice price = doc_->entryPrice(product);
+        line.setValue(QStringLiteral("ZK"), price.discount);
+        // The price goes in through the row arithmetic.
         ready = true;
-        const QString column =
-            PurchasePriceRule.isEmpty() ? QStringLiteral("DJ") : PurchasePriceRule;
-        line.setValue(column, price);
+        line.setValue(price.column, price.price);
     }
     ready = true;
     changed();
     return true;
+}
+
+bool TBillForm::productNotFound(const QString& code, ProductEntry how) {
+    Q_UNUSED(code);
+    if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
+               MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
+        QStringList list = {QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
+        if (BillChoosers::instance().ChooseProduct(list) && !list.isEmpty())
+            return EnterProduct(list.first(), ProductEntry::ByCode);
+    } else {
+        leaveCodeCell(how);
+    }
+    return false;
+}
+
+void TBillForm::leaveCodeCell(ProductEntry how) {
+    if (how == ProductEntry::Typed)
+        DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
 }
 
 double TBillForm::LastSupplierPrice() {
@@ -874,7 +863,8 @@ void TBillForm::lineFieldChanged(const QString& field) {
 }
 
 void TBillForm::recalcRow(const QString& field) {
-    TFormDM::RecalcRowAfterChange(arithmeticField(field), doc_->SQL_MX, ready, purchaseSide());
+    TFormDM::RecalcRowAfterChange(traits_.arithmeticNames.value(field, field), doc_->SQL_MX, ready,
+                                  traits_.purchaseSide);
 }
 
 void TBillForm::deleteCurrentLine() {
@@ -961,12 +951,12 @@ bool TBillForm::CheckHeader() {
         QString caption;
         QWidget* box;
         bool partnerSide;
-    } required[] = {{"DWBM", partnerCaption(), DBEdit_DWBM, true},
+    } required[] = {{"DWBM", traits_.partnerCaption, DBEdit_DWBM, true},
                     {"BMBM", QStringLiteral("部门"), DBLookupComboboxEh_BM, false},
                     {"JBRBM", QStringLiteral("经办人"), DBLookupComboboxEh_JBR, false},
                     {"JSFSBM", QStringLiteral("结算方式"), DBLookupComboboxEh_JSFS, true}};
     for (const auto& r : required)
-        if (!kindChecksRequiredFields() && (hasPartner() || !r.partnerSide) &&
+        if (!traits_.checksRequiredFields && (traits_.hasPartner || !r.partnerSide) &&
             h.hasField(QLatin1String(r.field)) &&
             CheckFilled(this, h.asString(QLatin1String(r.field)), r.caption)) {
             r.box->setFocus();
@@ -1030,11 +1020,11 @@ void TBillForm::PostBill(AuditStep step) {
     const bool audit = step == AuditStep::Audit;
     const QString word = BusinessDocument::actionWord(audit);
     if (audit) {
-        if (!saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
+        if (!traits_.auditRightAfterSave && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
             return;
         if (!SaveBill(true))
             return;
-        if (saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
+        if (traits_.auditRightAfterSave && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
             return;
         if (!kindAuditChecks())
             return;
@@ -1154,11 +1144,13 @@ bool TBillForm::focusControl(QWidget* control) {
     return true;
 }
 
-std::optional<bool> TBillForm::focusJump(int action,
-                                         std::initializer_list<std::pair<int, QWidget*>> jumps) {
-    for (const auto& [number, control] : jumps)
-        if (number == action)
-            return focusControl(control);
+std::optional<bool> TBillForm::focusJump(int action) {
+    for (const FocusJump& jump : std::as_const(traits_.focusJumps)) {
+        if (jump.action != action)
+            continue;
+        const bool focused = focusControl(jump.control);
+        return focused || jump.keepsKey;
+    }
     return std::nullopt;
 }
 
@@ -1320,17 +1312,17 @@ bool TBillForm::runHotKey(int action) {
     case 111:
         return focus(DBLookupComboboxEh_BM);
     case 121:
-        return hasPartner() && focus(DBEdit_DWBM);
+        return traits_.hasPartner && focus(DBEdit_DWBM);
     case 161:
         return focus(DBLookupComboboxEh_JBR);
     case 341:
-        return hasPartner() && focus(DBLookupComboboxEh_JSFS);
+        return traits_.hasPartner && focus(DBLookupComboboxEh_JSFS);
     case 352:
         return focus(DBEdit_BZ);
     case 361:
         return lines && focusGrid();
     case 401:
-        if (!hasPartner() || !btTS->isVisibleTo(this) || !btTS->isEnabled())
+        if (!traits_.hasPartner || !btTS->isVisibleTo(this) || !btTS->isEnabled())
             return false;
         focus(DBEdit_DWBM);
         btTSClick();
@@ -1351,6 +1343,8 @@ bool TBillForm::runHotKey(int action) {
         deleteCurrentLine();
         return true;
     default:
+        if (const std::optional<bool> jumped = focusJump(action))
+            return *jumped;
         return kindHotKey(action);
     }
 }

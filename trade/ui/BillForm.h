@@ -1,14 +1,16 @@
 #pragma once
 
+#include "masterdata/PaymentMethodRules.h"
+#include "masterdata/ProductLookup.h"
 #include "platform/db/Dataset.h"
 #include "platform/print/ReportLayout.h"
 #include "shell/ui/MdiChildForm.h"
 #include "trade/document/BusinessDocument.h"
+#include "trade/document/ProductEntry.h"
 
 #include <QHash>
 #include <QPointer>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -24,11 +26,92 @@ class QMenu;
 class QPushButton;
 class QWidget;
 
+// A hot key that moves the focus to a control of the window, where the control is shown and
+// takes input. The jump counts (the key goes no further) only when the focus moved, or always
+// with keepsKey.
+struct FocusJump {
+    int action;
+    QWidget* control;
+    bool keepsKey = false;
+};
+
+// What a kind of bill window declares rather than computes. The base starts it with a purchase
+// bill's values; each constructor down the line (the sub-bases', then the kind's) changes what
+// differs through editTraits(), and the base reads it from FormCreate on.
+struct BillTraits {
+    // The name of the window's own grid layout, hot-key range and print format when it keeps
+    // its own ("XSD_POS"); empty: the kind's code.
+    QString windowKind;
+
+    // ---- the partner ----
+    // A kind without partner (the replenishment bill) neither shows nor asks for partner and
+    // settlement method.
+    bool hasPartner = true;
+    QString partnerCaption = QStringLiteral("供货商");
+    // The partner chooser's kind ("GHS" suppliers, "KH" customers).
+    QString partnerChooser = QStringLiteral("GHS");
+    QString partnerNotFound = QStringLiteral("无符合条件的供货商！");
+    // The partner kind (DWLX) the partner box takes; 0 for every kind.
+    int partnerType = 0;
+    // Balances shown beside the partner: (column, caption).
+    QList<QPair<QString, QString>> partnerBalances = {
+        {QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
+        {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
+        {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+    // The settlement-method kinds (BM_JSFS.LX) the method box offers.
+    QList<int> payKinds = {PaymentMethodRules::Cash, PaymentMethodRules::Deposit};
+
+    // ---- the lines ----
+    // The number fields of the lines, typed through the decimal checks; the base starts it with
+    // the fields of the row arithmetic.
+    QStringList lineNumberFields;
+    // Which side's row arithmetic the lines follow.
+    bool purchaseSide = true;
+    // The name the row arithmetic gets for a changed line field where it is not the field's
+    // own (the order's quantity: "SL" is "SL_DH").
+    QHash<QString, QString> arithmeticNames;
+    // Product entry asks for the partner and the department first.
+    bool productNeedsPartner = true;
+    bool productNeedsDepartment = true;
+    // The box "use the partner's last price": while ticked, an entered product takes the
+    // partner's last price. None: never.
+    QCheckBox* lastPriceBox = nullptr;
+    // The kind's focus jumps, run on an open unaudited bill before kindHotKey.
+    QList<FocusJump> focusJumps;
+
+    // ---- checks ----
+    // The kind checks partner, department, handler and method itself, in its own order.
+    bool checksRequiredFields = false;
+    // The audit right is checked after the audit's silent save (the orders), not before it.
+    bool auditRightAfterSave = false;
+
+    // ---- print and export ----
+    // The layout's title; empty: the window's.
+    QString printTitle;
+    // The header column whose amount the layout spells in words (DX, DXJE); empty: none.
+    QString printAmountField = QStringLiteral("ZHJ");
+    // The export's title ends with the partner's name.
+    bool exportNamesPartner = true;
+
+    // ---- sales-side windows ----
+    // The typed line discount goes through the line's may-discount flag.
+    bool guardsLineDiscount = false;
+    // The product column's button offers the store's stock, not every product.
+    bool picksFromStock = true;
+
+    // A bill to a customer or member: its caption and message, the customers' chooser.
+    void customerPartner(const QString& caption, const QString& notFound) {
+        partnerCaption = caption;
+        partnerChooser = QStringLiteral("KH");
+        partnerNotFound = notFound;
+    }
+};
+
 // The bill window every document kind runs: the number box, the header editors, the line grid,
 // the tool row and the audit buttons, with the cycle of open, new, save, audit, un-audit,
 // delete, print, export, prior and next, the hot keys and the close question. A kind derives
 // from it, hands in its BusinessDocument and declares its columns, defaults, checks and extra
-// controls through the virtual hooks; it inherits the rest.
+// controls through its BillTraits and the virtual hooks; it inherits the rest.
 //
 // Header editors carry ControlTag::HeaderEditor (disabled while audited), the number box none.
 // A handler that reaches the database runs through guarded(), which shows the error (the base's
@@ -46,9 +129,12 @@ public:
     Dataset& SQL_MX() { return doc_->SQL_MX; }
     Dataset& SQL_JS() { return doc_->SQL_JS; }
     const QString& kind() const { return doc_->kind(); }
+    const BillTraits& traits() const { return traits_; }
     // The name of the window's own grid layout, hot-key range and print format: the kind, or a
     // variant of it ("XSD_POS") for a window that keeps its own.
-    virtual QString windowKind() const { return doc_->kind(); }
+    QString windowKind() const {
+        return traits_.windowKind.isEmpty() ? doc_->kind() : traits_.windowKind;
+    }
     const QString& storeCode() const { return storeCode_; }
 
     // ---- published handlers ----
@@ -106,7 +192,10 @@ public:
     void PostBill(AuditStep step);
     void UpdateAuditState();
     void ShowPartnerBalances();
-    virtual bool EnterProduct(const QString& code, int mode);
+    // The product that code names into a line (the current one, or a new one where how says):
+    // the look-up of productQuery, the pick among several, the line filled by the document and
+    // priced; false when no product was entered.
+    virtual bool EnterProduct(const QString& code, ProductEntry how);
     void LoadPrintFormat();
     // Prints the loaded layout once (or previews it) and marks the bill printed; false when the
     // print did not start. Throws DbError.
@@ -148,43 +237,23 @@ public:
 
 protected:
     // ---- what a kind declares ----
-    virtual QString partnerCaption() const { return QStringLiteral("供货商"); }
-    virtual QString partnerKind() const { return QStringLiteral("GHS"); }
-    virtual QString partnerNotFound() const { return QStringLiteral("无符合条件的供货商！"); }
+    BillTraits& editTraits() { return traits_; }
     virtual QString defaultPartner() const { return DefaultSupplierCode(); }
-    // Kinds without partner and settlement method (the replenishment bill) neither show nor
-    // ask for them.
-    virtual bool hasPartner() const { return true; }
-    // A further fixed condition on the partners the look-up finds (" and DWLX=3"), or "".
-    virtual QString partnerCondition() const { return {}; }
     // The line columns of the grid.
     virtual void declareLineColumns(DBGrid* grid) = 0;
-    // The number fields of the lines, typed through the decimal checks.
-    virtual QStringList lineNumberFields() const;
-    // The settlement-method kinds the window accepts ("0,1").
-    virtual QString acceptedPayKinds() const { return QStringLiteral("0,1"); }
     // The kind's settlement lines after a method was chosen.
     virtual void settlementMethodChosen() {}
-    // Balances shown beside the partner: (column, caption).
-    virtual QList<QPair<QString, QString>> partnerBalanceFields() const;
     virtual void afterPartnerEntered() {}
-    // The product query of EnterProduct; condition and binds are the look-up's.
-    virtual QString productQuery(const QString& condition) const;
-    virtual void fillProductExtras(const Dataset& product) { Q_UNUSED(product); }
-    virtual double defaultDiscount() const { return 100; }
-    // The name RecalcRowAfterChange gets for a changed line field.
-    virtual QString arithmeticField(const QString& field) const { return field; }
+    // The look-up of EnterProduct: the enabled products the code names, by the code alone or as
+    // typed.
+    virtual ProductLookup::Query productQuery(const QString& code, ProductEntry how) const;
+    // No product for the code: the question whether to add one now (and the product added is
+    // entered); true when a product was entered.
+    virtual bool productNotFound(const QString& code, ProductEntry how);
     // The row arithmetic after a change of an arithmetic line field (upper case).
     virtual void recalcRow(const QString& field);
-    // Which side's row arithmetic the lines follow.
-    virtual bool purchaseSide() const { return true; }
-    virtual bool lastPriceBoxChecked() const { return false; }
     virtual bool kindCheckHeader() { return true; }
-    // The kind checks partner, department, handler and method itself, in its own order.
-    virtual bool kindChecksRequiredFields() const { return false; }
     virtual bool kindAuditChecks() { return true; }
-    // The order checks the audit right after its silent save; the others before it.
-    virtual bool saveBeforeAuditRight() const { return false; }
     virtual void kindTotals() {}
     virtual void newBillShown() {}
     virtual void billShown() {}
@@ -197,16 +266,20 @@ protected:
     }
     virtual void readSettings() {}
     virtual void writeSettings() {}
-    virtual QString printTitle() const { return windowTitle(); }
-    // The amount the layout spells in words (DX, DXJE).
-    virtual double printAmount() const { return doc_->SQL_ZB.asFloat(QStringLiteral("ZHJ")); }
     virtual bool kindPrintChecks() { return true; }
-    virtual QString exportTitle() const;
     virtual void kindAuditStateChanged(bool audited) { Q_UNUSED(audited); }
     // A header column changed (typed, or set by the window's own code).
     virtual void headerFieldChanged(const QString& field) { Q_UNUSED(field); }
     // The current line moved or its product changed.
     virtual void currentLineChanged() {}
+
+    QString printTitle() const;
+    // The amount the layout spells in words (DX, DXJE).
+    double printAmount() const;
+    QString exportTitle() const;
+    bool lastPriceBoxChecked() const;
+    // After a refused product entry: the step back out of the code cell it was typed in.
+    void leaveCodeCell(ProductEntry how);
 
     // Header editors: a line edit or check box bound to a header column. Edits reach the header
     // as typed; number columns pass the decimal checks under their caption.
@@ -241,10 +314,9 @@ protected:
     void setBarcodeBox(QLineEdit* box);
     // Focuses a control the window shows and accepts input in; false for any other.
     bool focusControl(QWidget* control);
-    // A kind's focus jumps, (action, control): whether the action's control took the focus, or
-    // nothing for an action that is no jump of the list.
-    std::optional<bool> focusJump(int action,
-                                  std::initializer_list<std::pair<int, QWidget*>> jumps);
+    // The jump of traits().focusJumps for the action: whether it ran, or nothing for an action
+    // that is no jump of the window.
+    std::optional<bool> focusJump(int action);
     // Writes the cell being edited in the line grid; every keyed action runs it first.
     void postCellEdit();
     bool event(QEvent* event) override;
@@ -273,6 +345,7 @@ private:
     void openNumber(const QString& number, bool blank);
 
     std::unique_ptr<BusinessDocument> doc_;
+    BillTraits traits_;
     QString storeCode_;
     QGridLayout* header_ = nullptr;
     QHBoxLayout* tools_ = nullptr;

@@ -5,6 +5,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
+#include "trade/document/ProductFigures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,15 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner)
             [this] { guarded([this] { DBEdit_SPBMChange(); }); });
     connect(Edit_Days, &QLineEdit::editingFinished, this,
             [this] { guarded([this] { DBEdit_SPBMChange(); }); });
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("采购订货单");
+    t.lineNumberFields << QStringLiteral("YDSL") << QStringLiteral("WDSL") << QStringLiteral("PFJ")
+                       << QStringLiteral("LSJ") << QStringLiteral("HYJ");
+    // The order counts its quantity as ordered.
+    t.arithmeticNames.insert(QStringLiteral("SL"), QStringLiteral("SL_DH"));
+    t.lastPriceBox = CheckBox_Price;
+    t.auditRightAfterSave = true;
+    t.focusJumps = {{315, DBEdit_YJS, true}};
     resize(1200, 680);
 }
 
@@ -174,12 +184,6 @@ void TFormCG_DHD::declareLineColumns(DBGrid* grid) {
     grid->addColumn(QStringLiteral("LSJ"), QStringLiteral("零售价"), 60, false);
     grid->addColumn(QStringLiteral("HYJ"), QStringLiteral("会员价"), 60, false);
     grid->endUpdate();
-}
-
-QStringList TFormCG_DHD::lineNumberFields() const {
-    return TBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("YDSL"), QStringLiteral("WDSL"), QStringLiteral("PFJ"),
-                       QStringLiteral("LSJ"), QStringLiteral("HYJ")};
 }
 
 // ---- settings and defaults --------------------------------------------------------------------
@@ -286,28 +290,15 @@ void TFormCG_DHD::CheckBox_PriceClick() {
         SQL_ZBDWBMSetText(SQL_ZB().asString(QStringLiteral("DWBM")), false);
 }
 
-bool TFormCG_DHD::lastPriceBoxChecked() const {
-    return CheckBox_Price->isChecked();
-}
-
 // ---- lines ------------------------------------------------------------------------------------
 
-QString TFormCG_DHD::productQuery(const QString& condition) const {
-    return QStringLiteral("select P.*,(select sum(K.KCSL) from KC_KCDTB K where K.SPBM=P.BM) as SL "
-                          "from BM_SP P where P.QY_FLAG='T' and (") +
-           condition + QStringLiteral(") order by P.LB,P.BM");
-}
-
-void TFormCG_DHD::fillProductExtras(const Dataset& product) {
-    Dataset& line = SQL_MX();
-    line.setValue(QStringLiteral("WDSL"), 1);
-    line.setValue(QStringLiteral("YDSL"), QVariant());
-    for (const char* f : {"PFJ", "LSJ", "HYJ"})
-        line.setValue(QLatin1String(f), product.value(QLatin1String(f)));
-}
-
-QString TFormCG_DHD::arithmeticField(const QString& field) const {
-    return field == QLatin1String("SL") ? QStringLiteral("SL_DH") : field;
+ProductLookup::Query TFormCG_DHD::productQuery(const QString& code, ProductEntry how) const {
+    // The pick among several products shows their stock in every store.
+    ProductLookup::Options options;
+    options.totalAs = QStringLiteral("SL");
+    options.allStores = true;
+    return ProductLookup::query(
+        code, how == ProductEntry::ByCode ? ProductLookup::Code : ProductLookup::AnyCode, options);
 }
 
 void TFormCG_DHD::kindTotals() {
@@ -341,37 +332,18 @@ void TFormCG_DHD::DBEdit_SPBMChange() {
         return;
     }
     Connection& c = TFormDM::Instance().MainConnection;
-    SQL_LS.open(
-        c.dialect().limit(QStringLiteral("select Z.RQ,M.SL,M.DJ,M.JE,Z.DWMC,Z.JBRMC,Z.ID,Z.BZ "
-                                         "from RKD_ZB Z join RKD_MX M on M.ID=Z.ID where M.SPBM=? "
-                                         "order by M.DJ,Z.RQ desc,Z.ID desc"),
-                          10),
-        {product});
-    const bool allStores = CheckBox_KCSL->isChecked();
-    QVariantList binds = {product};
-    QString stockSql = QStringLiteral("select sum(KCSL) from KC_KCDTB where SPBM=?");
-    if (!allStores) {
-        stockSql += QStringLiteral(" and BMBM=?");
-        binds << storeCode();
-    }
+    ProductFigures::openCheapestReceipts(SQL_LS, product);
+    const std::optional<QString> store =
+        CheckBox_KCSL->isChecked() ? std::nullopt : std::optional<QString>(storeCode());
     Label_KCSL->setText(
         QStringLiteral("当前库存数量：") +
-        TFormDM::FormatNumber(0, QtyDecimals, true, c.scalar(stockSql, binds).toDouble()));
+        TFormDM::FormatNumber(0, QtyDecimals, true, ProductFigures::stock(c, product, store)));
     bool isNumber = false;
     const int days = Edit_Days->text().trimmed().toInt(&isNumber);
     QString sales;
-    if (isNumber) {
-        QString sql = QStringLiteral("select sum(M.SL) from XSD_ZB Z join XSD_MX M on M.ID=Z.ID "
-                                     "where M.SPBM=? and ") +
-                      c.dialect().daysBetween(QStringLiteral("Z.RQ"), c.dialect().today()) +
-                      QStringLiteral(" between 0 and ?");
-        QVariantList salesBinds = {product, days};
-        if (!allStores) {
-            sql += QStringLiteral(" and Z.BMBM=?");
-            salesBinds << storeCode();
-        }
-        sales = TFormDM::FormatNumber(0, QtyDecimals, true, c.scalar(sql, salesBinds).toDouble());
-    }
+    if (isNumber)
+        sales = TFormDM::FormatNumber(0, QtyDecimals, true,
+                                      ProductFigures::sold(c, product, days, store));
     Label_XSSL->setText(QStringLiteral("天销售数量：") + sales);
 }
 
@@ -389,13 +361,6 @@ void TFormCG_DHD::kindAuditStateChanged(bool audited) {
     PopupMenu1_DHD->setEnabled(open && bool(picker()));
     PopupMenu1_BHD->setEnabled(open && bool(picker()));
     DBCheckBox_ZZ->setEnabled(document().isOpen());
-}
-
-bool TFormCG_DHD::kindHotKey(int action) {
-    if (action != 315)
-        return false;
-    DBEdit_YJS->setFocus();
-    return true;
 }
 
 // ---- suggestions and references ---------------------------------------------------------------
@@ -481,11 +446,7 @@ void TFormCG_DHD::PopupMenu1_BHDClick() {
     if (number.isEmpty())
         return;
     Dataset source(&TFormDM::Instance().MainConnection);
-    source.open(QStringLiteral("select P.BM,P.MC,P.SX01,P.SX02,P.SX03,P.SX04,P.JLDW,P.PFJ,P.LSJ,"
-                               "P.HYJ,P.GZJ,P.JJ,S.SL from (select SPBM,sum(SL) as SL from BHD_MX "
-                               "where ID=? group by SPBM) S join BM_SP P on P.BM=S.SPBM "
-                               "order by P.LB,P.BM"),
-                {number});
+    PurchaseOrder::openReplenishedProducts(source, number);
     Dataset& line = SQL_MX();
     ready = false;
     for (int r = 0; r < source.recordCount(); ++r) {

@@ -59,23 +59,16 @@ public:
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override;
     void settlementMethodChosen() override;
     void afterPartnerEntered() override;
-    QString productQuery(const QString& condition) const override;
-    void fillProductExtras(const Dataset& product) override;
-    QString arithmeticField(const QString& field) const override;
-    bool lastPriceBoxChecked() const override;
+    ProductLookup::Query productQuery(const QString& code, ProductEntry how) const override;
     bool kindCheckHeader() override;
-    bool saveBeforeAuditRight() const override { return true; }
     void kindTotals() override;
     void newBillShown() override;
     void billShown() override;
     void afterSave() override;
-    bool kindHotKey(int action) override;
     void readSettings() override;
     void writeSettings() override;
-    QString printTitle() const override { return QStringLiteral("采购订货单"); }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     void currentLineChanged() override { DBEdit_SPBMChange(); }

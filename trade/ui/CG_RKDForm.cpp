@@ -1,5 +1,7 @@
 #include "trade/ui/CG_RKDForm.h"
 
+#include "masterdata/PartnerLookup.h"
+#include "masterdata/PartnerRules.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -68,6 +70,12 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner)
             receipt().salePricesTyped = true;
         };
     }
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("采购入库单");
+    t.lineNumberFields << QStringLiteral("PFJ") << QStringLiteral("LSJ") << QStringLiteral("HYJ");
+    t.partnerBalances = {{QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
+                         {QStringLiteral("YINFYE"), QStringLiteral("应付余额")},
+                         {QStringLiteral("YINSYE"), QStringLiteral("应收余额")}};
 }
 
 TFormCG_RKD::~TFormCG_RKD() = default;
@@ -81,17 +89,6 @@ void TFormCG_RKD::declareLineColumns(DBGrid* grid) {
     grid->endUpdate();
     DMWindows::AddCustomFields(grid, QStringLiteral("F"));
     TFormDM::ApplyFieldFormats(SQL_ZB());
-}
-
-QStringList TFormCG_RKD::lineNumberFields() const {
-    return TPurchaseBillForm::lineNumberFields()
-           << QStringLiteral("PFJ") << QStringLiteral("LSJ") << QStringLiteral("HYJ");
-}
-
-QList<QPair<QString, QString>> TFormCG_RKD::partnerBalanceFields() const {
-    return {{QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
-            {QStringLiteral("YINFYE"), QStringLiteral("应付余额")},
-            {QStringLiteral("YINSYE"), QStringLiteral("应收余额")}};
 }
 
 // ---- settings and defaults --------------------------------------------------------------------
@@ -118,19 +115,14 @@ void TFormCG_RKD::newBillShown() {
     receipt().salePricesTyped = false;
     // A default supplier that no longer exists gives way to the first supplier, or to the one
     // the save creates.
-    Dataset known(&document().connection());
-    known.open(QStringLiteral("select BM from BM_WLDW where QY_FLAG='T' and BM=?"),
-               {DefaultSupplier});
-    if (known.isEmpty())
+    if (!PartnerLookup::exists(document().connection(), DefaultSupplier))
         supplierMissing();
 }
 
 void TFormCG_RKD::supplierMissing() {
-    Connection& c = document().connection();
-    const QVariant first = c.scalar(c.dialect().limit(
-        QStringLiteral("select BM from BM_WLDW where DWLX=1 and QY_FLAG='T' order by BM"), 1));
-    if (first.isValid() && !first.isNull()) {
-        SQL_ZBDWBMSetText(first.toString(), false);
+    Dataset first(&document().connection());
+    if (PartnerLookup::openFirst(first, PartnerRules::Supplier)) {
+        SQL_ZBDWBMSetText(first.asString(QStringLiteral("BM")), false);
         return;
     }
     receipt().useFallbackSupplier();
@@ -160,13 +152,14 @@ void TFormCG_RKD::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
     QStringList list;
-    if (!BillChoosers::instance().ChooseProduct(list))
-        return;
-    for (int i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            SQL_MX().append();
-        EnterProduct(list.at(i), 1);
-    }
+    if (BillChoosers::instance().ChooseProduct(list))
+        enterChosenProducts(list);
+}
+
+bool TFormCG_RKD::EnterProduct(const QString& code, ProductEntry how) {
+    // The line shows the sale prices of the bill's store.
+    receipt().storeCode = storeCode();
+    return TPurchaseBillForm::EnterProduct(code, how);
 }
 
 void TFormCG_RKD::FillSalePrices(const QString& product, double pfj, double lsj, double hyj) {
@@ -177,11 +170,6 @@ void TFormCG_RKD::FillSalePrices(const QString& product, double pfj, double lsj,
     line.setValue(QStringLiteral("PFJ"), pfj);
     line.setValue(QStringLiteral("LSJ"), lsj);
     line.setValue(QStringLiteral("HYJ"), hyj);
-}
-
-void TFormCG_RKD::fillProductExtras(const Dataset& product) {
-    FillSalePrices(product.asString(QStringLiteral("BM")), product.asFloat(QStringLiteral("PFJ")),
-                   product.asFloat(QStringLiteral("LSJ")), product.asFloat(QStringLiteral("HYJ")));
 }
 
 // ---- references -------------------------------------------------------------------------------
@@ -247,7 +235,9 @@ void TFormCG_RKD::tbImportClick() {
         if (code.isEmpty())
             continue;
         Dataset product(&document().connection());
-        product.open(QStringLiteral("select * from BM_SP where BM=?"), {code});
+        ProductLookup::Options anyProduct;
+        anyProduct.enabledOnly = false;
+        ProductLookup::open(product, code, ProductLookup::byCode, anyProduct);
         line.edit();
         if (!product.isEmpty())
             for (const char* f : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW"}) {

@@ -26,6 +26,7 @@ public:
     static ImportWindow importWindow();
 
     void tbImportClick();
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void CheckBox_Price1Click() { CheckBox_PriceClick(); }
     void PopupMenu1_DHDClick() { PopupMenu1_First->trigger(); }
     // The sale prices of a product as a line shows them.
@@ -35,7 +36,6 @@ public:
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override;
     QString termField() const override { return QStringLiteral("FKQX"); }
     QString dueDateField() const override { return QStringLiteral("FKQZ"); }
     QString paidNowCaption() const override { return QStringLiteral("本次现付："); }
@@ -43,15 +43,12 @@ protected:
     Reference firstReference() const override;
     Reference secondReference() const override;
     void copyReference(int which, const QString& number) override;
-    QList<QPair<QString, QString>> partnerBalanceFields() const override;
     void afterPartnerEntered() override;
-    void fillProductExtras(const Dataset& product) override;
     void newBillShown() override;
     void billShown() override;
     void readSettings() override;
     void writeSettings() override;
     bool kindAuditChecks() override;
-    QString printTitle() const override { return QStringLiteral("采购入库单"); }
     void currentLineChanged() override {}
     void DBGridEh1Columns1EditButtonClick() override;
 

@@ -13,8 +13,6 @@
 namespace {
 
 using PromptCaption::kTip;
-constexpr int kVkShift = 0x10;
-constexpr int kVkTab = 0x09;
 
 QString priceColumn() {
     return PurchasePriceRule.isEmpty() ? QStringLiteral("DJ") : PurchasePriceRule;
@@ -26,6 +24,9 @@ TFormCG_THD::TFormCG_THD(QWidget* owner)
     : TPurchaseBillForm(std::make_unique<PurchaseReturn>(TFormDM::Instance().MainConnection),
                         QStringLiteral("采购退货单"), owner) {
     setObjectName(QStringLiteral("FormCG_THD"));
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("采购退货单");
+    t.productNeedsPartner = false;
 }
 
 TFormCG_THD::~TFormCG_THD() = default;
@@ -64,80 +65,24 @@ void TFormCG_THD::DBGridEh1Columns1EditButtonClick() {
         return;
     }
     QStringList list = {storeCode(), priceColumn(), kind()};
-    if (!BillChoosers::instance().ChooseStockProduct(list))
-        return;
-    for (int i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            SQL_MX().append();
-        EnterProduct(list.at(i), 1);
-    }
+    if (BillChoosers::instance().ChooseStockProduct(list))
+        enterChosenProducts(list);
 }
 
-bool TFormCG_THD::EnterProduct(const QString& code, int mode) {
-    if (!isOpenUnaudited())
-        return false;
-    if (CheckFilled(this, SQL_ZB().asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
-        return false;
-    }
-    const QString join =
-        AllowNegativeStock
-            ? QStringLiteral(" left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
-            : QStringLiteral(" join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? and K.KCSL>0");
-    const QString base = QStringLiteral("select P.*,K.KCSL,K.CBJJ from BM_SP P") + join +
-                         QStringLiteral(" where P.QY_FLAG='T' and ");
-    Dataset product(&document().connection());
-    if (mode == 1)
-        product.open(base + QStringLiteral("P.BM=? order by P.LB,P.BM"), {storeCode(), code});
-    else
-        product.open(base + QStringLiteral("(P.TM=? or P.BM=? or %1) order by P.LB,P.BM")
-                                .arg(Dialect::like(QStringLiteral("P.JP"))),
-                     {storeCode(), code, code, Dialect::likeValue(code, Dialect::Match::Contains)});
-    if (product.isEmpty()) {
-        MsgBox(this, QStringLiteral("无符合条件的商品！"), kTip, MB::OK | MB::ICONWARNING);
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
-        return false;
-    }
-    if (product.recordCount() > 1 &&
-        BillChoosers::instance().PickProductRow(product, QStringLiteral("JJ,PFJ,LSJ,HYJ"))) {
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
-        return false;
-    }
-    Dataset& line = SQL_MX();
-    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
-        line.append();
-    ready = false;
-    line.edit();
-    const std::pair<const char*, const char*> fromProduct[] = {
-        {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},
-        {"SX03", "SX03"}, {"SX04", "SX04"}, {"JLDW", "JLDW"}};
-    for (const auto& [to, from] : fromProduct)
-        line.setValue(QLatin1String(to), product.value(QLatin1String(from)));
-    line.setValue(QStringLiteral("SL"), 1);
-    if (DefaultTaxRate > 0)
-        line.setValue(QStringLiteral("RT"), DefaultTaxRate);
-    line.setValue(QStringLiteral("YJ"), QVariant());
-    line.setValue(QStringLiteral("YJ_HS"), QVariant());
-    if (lastPriceBoxChecked() && LastSupplierPrice() > 0) {
-        ready = true;
-        TFormDM::RecalcRowAfterChange(QStringLiteral("SL"), line, ready, true);
-    } else {
-        line.setValue(QStringLiteral("ZK"), bill().wholeDiscount());
-        double price = product.asFloat(QStringLiteral("GZJ"));
-        if (price == 0)
-            price = product.asFloat(QStringLiteral("JJ"));
-        ready = true;
-        if (price == 0)
-            line.setValue(QStringLiteral("DJ"), product.asFloat(QStringLiteral("CBJJ")));
-        else
-            line.setValue(priceColumn(), price);
-    }
-    ready = true;
-    changed();
-    CalcTotals();
-    return true;
+ProductLookup::Query TFormCG_THD::productQuery(const QString& code, ProductEntry how) const {
+    // Only what the store holds goes back, unless stock may go negative.
+    ProductLookup::Options options;
+    options.store = storeCode();
+    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
+    return ProductLookup::query(
+        code, how == ProductEntry::ByCode ? ProductLookup::Code : ProductLookup::AnyCode, options);
+}
+
+bool TFormCG_THD::productNotFound(const QString& code, ProductEntry how) {
+    Q_UNUSED(code);
+    MsgBox(this, QStringLiteral("无符合条件的商品！"), kTip, MB::OK | MB::ICONWARNING);
+    leaveCodeCell(how);
+    return false;
 }
 
 TPurchaseBillForm::Reference TFormCG_THD::firstReference() const {

@@ -14,7 +14,6 @@ public:
 
     PurchaseReturn& purchaseReturn() { return static_cast<PurchaseReturn&>(document()); }
 
-    bool EnterProduct(const QString& code, int mode) override;
     void DBGridEh1Columns1EditButtonClick() override;
     void PopupMenu1_RKDClick() { PopupMenu1_First->trigger(); }
 
@@ -28,7 +27,8 @@ protected:
     Reference secondReference() const override;
     void copyReference(int which, const QString& number) override;
     void afterPartnerEntered() override;
-    QString printTitle() const override { return QStringLiteral("采购退货单"); }
+    ProductLookup::Query productQuery(const QString& code, ProductEntry how) const override;
+    bool productNotFound(const QString& code, ProductEntry how) override;
     bool kindCheckHeader() override;
     void currentLineChanged() override {}
 };

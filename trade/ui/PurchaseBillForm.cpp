@@ -1,5 +1,6 @@
 #include "trade/ui/PurchaseBillForm.h"
 
+#include "masterdata/PaymentMethodRules.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -116,6 +117,13 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
         DBEdit_ZHJ->setVisible(false);
         DBEdit_YJS->setVisible(false);
     }
+    BillTraits& t = editTraits();
+    t.payKinds << PaymentMethodRules::MultiAccount;
+    t.lineNumberFields << QStringLiteral("ZKJE");
+    t.lastPriceBox = CheckBox_Price;
+    t.exportNamesPartner = false;
+    t.focusJumps = {{182, ComboBox_QX},  {191, ComboBox_PJLX}, {192, DBEdit_PJHM},
+                    {301, Edit_Codebar}, {311, DBEdit_TJE},    {321, DBEdit_XJS}};
 }
 
 void TPurchaseBillForm::declareCommonColumns(DBGrid* grid) {
@@ -130,19 +138,6 @@ void TPurchaseBillForm::declareCommonColumns(DBGrid* grid) {
     grid->addColumn(QStringLiteral("SE"), QStringLiteral("税额"), 60, true);
     grid->addColumn(QStringLiteral("HJ"), QStringLiteral("价税合计"), 70, true);
     grid->addColumn(QStringLiteral("ZKJE"), QStringLiteral("折扣额"), 60, false);
-}
-
-QStringList TPurchaseBillForm::lineNumberFields() const {
-    return TBillForm::lineNumberFields() << QStringLiteral("ZKJE");
-}
-
-QString TPurchaseBillForm::exportTitle() const {
-    return CompanyName + windowTitle();
-}
-
-double TPurchaseBillForm::defaultDiscount() const {
-    const BusinessDocument& doc = const_cast<TPurchaseBillForm*>(this)->document();
-    return static_cast<const PurchaseBill&>(doc).wholeDiscount();
 }
 
 // ---- settings ---------------------------------------------------------------------------------
@@ -252,10 +247,6 @@ void TPurchaseBillForm::btAssignJEClick() {
 
 // ---- lines ------------------------------------------------------------------------------------
 
-bool TPurchaseBillForm::lastPriceBoxChecked() const {
-    return CheckBox_Price->isChecked();
-}
-
 void TPurchaseBillForm::CheckBox_PriceClick() {
     if (isOpenUnaudited())
         SQL_ZBDWBMSetText(SQL_ZB().asString(QStringLiteral("DWBM")), false);
@@ -310,7 +301,7 @@ void TPurchaseBillForm::Edit_CodebarKeyPress() {
             DBLookupComboboxEh_JSFS->findData(methodList.value(QStringLiteral("BM"))));
         DBLookupComboboxEh_JSFSKeyValueChanged();
     } else {
-        EnterProduct(text, 3);
+        EnterProduct(text, ProductEntry::Scanned);
     }
 }
 
@@ -325,13 +316,6 @@ void TPurchaseBillForm::AskWholeDiscount() {
 }
 
 bool TPurchaseBillForm::kindHotKey(int action) {
-    if (const std::optional<bool> jumped = focusJump(action, {{182, ComboBox_QX},
-                                                              {191, ComboBox_PJLX},
-                                                              {192, DBEdit_PJHM},
-                                                              {301, Edit_Codebar},
-                                                              {311, DBEdit_TJE},
-                                                              {321, DBEdit_XJS}}))
-        return *jumped;
     if (action != 409)
         return false;
     AskWholeDiscount();

@@ -63,11 +63,7 @@ protected:
     virtual QString settingsSection() const { return kind(); }
 
     void declareCommonColumns(DBGrid* grid);
-    QString acceptedPayKinds() const override { return QStringLiteral("0,1,9"); }
-    QStringList lineNumberFields() const override;
     void settlementMethodChosen() override;
-    double defaultDiscount() const override;
-    bool lastPriceBoxChecked() const override;
     bool kindCheckHeader() override;
     void kindTotals() override;
     void billShown() override;
@@ -76,7 +72,6 @@ protected:
     void writeSettings() override;
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
-    QString exportTitle() const override;
 
     // Re-prices every line by the supplier's last price, else by fallback(product) at the
     // whole-bill discount.

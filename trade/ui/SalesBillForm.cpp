@@ -1,5 +1,6 @@
 #include "trade/ui/SalesBillForm.h"
 
+#include "masterdata/PartnerLookup.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -21,9 +22,6 @@
 namespace {
 
 using PromptCaption::kTip;
-// Virtual-key codes of the Shift+Tab chord that steps back from the product cell.
-constexpr int kVkShift = 0x10;
-constexpr int kVkTab = 0x09;
 
 void warn(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
@@ -33,20 +31,23 @@ void warn(QWidget* owner, const QString& text) {
 
 std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillForm::unpackingWindow;
 
+TSalesBillForm::TSalesBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
+                               QWidget* owner)
+    : TBillForm(std::move(document), caption, owner) {
+    BillTraits& t = editTraits();
+    t.customerPartner(QStringLiteral("客户"), QStringLiteral("无符合条件的客户！"));
+    t.payKinds.clear();
+    for (const PayKind& k : PayKinds())
+        t.payKinds << k.code;
+    t.lineNumberFields << QStringLiteral("ZKJE") << QStringLiteral("CBJJ") << QStringLiteral("XSCB")
+                       << QStringLiteral("XSML");
+    t.purchaseSide = false;
+}
+
 TSalesBillForm::~TSalesBillForm() = default;
 
 QString TSalesBillForm::defaultPartner() const {
     return DefaultCustomer;
-}
-
-QStringList TSalesBillForm::lineNumberFields() const {
-    return TBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("ZKJE"), QStringLiteral("CBJJ"), QStringLiteral("XSCB"),
-                       QStringLiteral("XSML")};
-}
-
-QString TSalesBillForm::acceptedPayKinds() const {
-    return PayKindCodes();
 }
 
 bool TSalesBillForm::accepted(const QString& refusal) {
@@ -59,21 +60,15 @@ bool TSalesBillForm::accepted(const QString& refusal) {
 // ---- customer ---------------------------------------------------------------------------------
 
 void TSalesBillForm::findCustomers(Dataset& rows, const QString& text, bool typed) {
-    if (typed) {
-        const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
-                                 "(BM=? or %1 or %2 or %3) order by BM")
-                      .arg(Dialect::like(QStringLiteral("JP")), Dialect::like(QStringLiteral("DH")),
-                           Dialect::like(QStringLiteral("SJ"))),
-                  {text, like, like, like});
-    } else {
-        rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and BM=?"), {text});
-    }
+    if (typed)
+        PartnerLookup::openTyped(rows, text);
+    else
+        PartnerLookup::openCode(rows, text);
 }
 
 void TSalesBillForm::FormCreate() {
     TBillForm::FormCreate();
-    if (guardsLineDiscount())
+    if (traits().guardsLineDiscount)
         DatasetFields::of(SQL_MX()).define(QStringLiteral("ZK")).onSetText =
             [this](Dataset&, const QString&, const QString& text) {
                 guarded([&] { SQL_MXZKSetText(text.trimmed()); });
@@ -114,7 +109,7 @@ bool TSalesBillForm::lookupCustomer(Dataset& rows, const QString& text, bool typ
     if (rows.isEmpty()) {
         if (!typed)
             return false;
-        warn(this, partnerNotFound());
+        warn(this, traits().partnerNotFound);
         DBEdit_DWBM->setFocus();
     } else if (rows.recordCount() > 1 && BillChoosers::instance().PickPartnerRow(rows) && typed) {
         DBEdit_DWBM->setFocus();
@@ -167,36 +162,36 @@ void TSalesBillForm::openCustomerRow(const Dataset& rows) {
     if (rows.isEmpty())
         partnerRow.close();
     else
-        partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                        {rows.value(QStringLiteral("BM"))});
+        PartnerLookup::openRow(partnerRow, rows.asString(QStringLiteral("BM")));
     ShowPartnerBalances();
 }
 
 // ---- lines ------------------------------------------------------------------------------------
 
-template <class Doc> bool TSalesBillForm::enterSalesProduct(Doc& b, const QString& code, int mode) {
+template <class Doc>
+bool TSalesBillForm::enterSalesProduct(Doc& b, const QString& code, ProductEntry how) {
     if (!isOpenUnaudited())
         return false;
-    if (productNeedsDepartment() &&
+    if (traits().productNeedsDepartment &&
         CheckFilled(this, b.SQL_ZB.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
     b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
     Dataset product(&b.connection());
-    b.findProducts(product, code, mode);
+    b.findProducts(product, code, how);
     bool cancelled = false;
     if (product.recordCount() > 1)
         cancelled = BillChoosers::instance().PickProductRow(product, b.priceColumn);
     if (product.isEmpty() || cancelled) {
         if (!cancelled)
             warn(this, QStringLiteral("无符合条件的商品！"));
-        if (mode == 2)
-            DMWindows::SendKeyChord(kVkShift, kVkTab, 0, 0);
+        leaveCodeCell(how);
         return false;
     }
     Dataset& line = b.SQL_MX;
-    if (line.isEmpty() || (mode == 3 && !line.asString(QStringLiteral("SPBM")).isEmpty()))
+    if (line.isEmpty() ||
+        (how == ProductEntry::Scanned && !line.asString(QStringLiteral("SPBM")).isEmpty()))
         line.append();
     ready = false;
     line.edit();
@@ -209,23 +204,26 @@ template <class Doc> bool TSalesBillForm::enterSalesProduct(Doc& b, const QStrin
     return true;
 }
 
-template bool TSalesBillForm::enterSalesProduct<SalesBill>(SalesBill&, const QString&, int);
-template bool TSalesBillForm::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&, int);
-template bool TSalesBillForm::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&, int);
+template bool TSalesBillForm::enterSalesProduct<SalesBill>(SalesBill&, const QString&,
+                                                           ProductEntry);
+template bool TSalesBillForm::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&,
+                                                             ProductEntry);
+template bool TSalesBillForm::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&,
+                                                            ProductEntry);
 template bool TSalesBillForm::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
-                                                                   const QString&, int);
+                                                                   const QString&, ProductEntry);
 
 void TSalesBillForm::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
-    if (productNeedsDepartment() && CheckFilled(this, dept, QStringLiteral("部门"))) {
+    if (traits().productNeedsDepartment && CheckFilled(this, dept, QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return;
     }
     QStringList list;
     bool chosen = false;
-    if (picksFromStock()) {
+    if (traits().picksFromStock) {
         list = {StoreOfDepartment(document().connection(), dept), pickPriceColumn(), kind()};
         chosen = BillChoosers::instance().ChooseStockProduct(list);
     } else {
@@ -278,7 +276,7 @@ void TSalesBillForm::Edit_CodebarKeyPress(const QString& text) {
         break;
     }
     case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), 3);
+        EnterProduct(text.trimmed(), ProductEntry::Scanned);
         break;
     case SalesPricing::BarcodeEntry::Nothing:
         break;

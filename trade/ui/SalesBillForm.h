@@ -10,7 +10,8 @@
 class TSalesBillForm : public TBillForm {
     Q_OBJECT
 public:
-    using TBillForm::TBillForm;
+    TSalesBillForm(std::unique_ptr<BusinessDocument> document, const QString& caption,
+                   QWidget* owner = nullptr);
     ~TSalesBillForm() override;
 
     // ---- published handlers ----
@@ -36,22 +37,10 @@ public:
         unpackingWindow;
 
 protected:
-    QString partnerCaption() const override { return QStringLiteral("客户"); }
-    QString partnerKind() const override { return QStringLiteral("KH"); }
-    QString partnerNotFound() const override { return QStringLiteral("无符合条件的客户！"); }
     QString defaultPartner() const override;
-    QStringList lineNumberFields() const override;
-    QString acceptedPayKinds() const override;
-    bool purchaseSide() const override { return false; }
 
     // The BM_SP price column the pick-lists show.
     virtual QString pickPriceColumn() const { return QStringLiteral("LSJ"); }
-    // The typed line discount goes through SQL_MXZKSetText.
-    virtual bool guardsLineDiscount() const { return false; }
-    // The product column's button offers the store's stock, not every product.
-    virtual bool picksFromStock() const { return true; }
-    // Product entry asks for the department first (not on the replenishment bill).
-    virtual bool productNeedsDepartment() const { return true; }
     // The barcode box at that header cell; Enter hands its text to Edit_CodebarKeyPress.
     void addBarcodeBox(int row, int column);
     // A settlement method whose short code is text; code is its BM.
@@ -82,7 +71,7 @@ protected:
     // The partner row of the customer (closed for none) and its balances.
     void openCustomerRow(const Dataset& rows);
     // The product look-up and the new or current line it fills; Doc is the kind's document.
-    template <class Doc> bool enterSalesProduct(Doc& b, const QString& code, int mode);
+    template <class Doc> bool enterSalesProduct(Doc& b, const QString& code, ProductEntry how);
     // Hot key 409, the whole-bill discount question, into the header's ZDZK: the answer rounded,
     // 100 for text that is no number; false when cancelled or without the right SJTZ.
     bool askWholeBillDiscount();

@@ -20,6 +20,17 @@ TFormXS_BHD::TFormXS_BHD(QWidget* owner)
     btDYPZ->hide();
     connect(Edit_ID, &QLineEdit::editingFinished, this,
             [this] { lastNumber_ = Edit_ID->text().trimmed(); });
+    BillTraits& t = editTraits();
+    t.hasPartner = false;
+    t.partnerBalances.clear();
+    t.lineNumberFields = {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE")};
+    t.productNeedsDepartment = false;
+    t.picksFromStock = false;
+    t.auditRightAfterSave = true;
+    t.printTitle = QStringLiteral("销售补货单");
+    t.printAmountField = QStringLiteral("ZJE");
+    t.exportNamesPartner = false;
+    t.focusJumps = {{301, Edit_Codebar, true}};
     resize(900, 560);
 }
 
@@ -64,10 +75,6 @@ void TFormXS_BHD::declareLineColumns(DBGrid* grid) {
     grid->endUpdate();
 }
 
-QStringList TFormXS_BHD::lineNumberFields() const {
-    return {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE")};
-}
-
 void TFormXS_BHD::recalcRow(const QString& field) {
     // JE = DJ x SL; a typed JE is kept as typed.
     if (field != QLatin1String("SL") && field != QLatin1String("DJ"))
@@ -100,22 +107,7 @@ void TFormXS_BHD::billShown() {
     bill().storeCode = storeCode();
 }
 
-bool TFormXS_BHD::EnterProduct(const QString& code, int mode) {
+bool TFormXS_BHD::EnterProduct(const QString& code, ProductEntry how) {
     bill().storeCode = storeCode();
-    return enterSalesProduct(bill(), code, mode);
-}
-
-bool TFormXS_BHD::kindHotKey(int action) {
-    if (action != 301)
-        return false;
-    Edit_Codebar->setFocus();
-    return true;
-}
-
-double TFormXS_BHD::printAmount() const {
-    return document().SQL_ZB.asFloat(QStringLiteral("ZJE"));
-}
-
-QString TFormXS_BHD::exportTitle() const {
-    return CompanyName + windowTitle();
+    return enterSalesProduct(bill(), code, how);
 }

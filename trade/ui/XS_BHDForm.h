@@ -27,27 +27,17 @@ public:
     // The number the number box held when it was last confirmed.
     const QString& lastNumber() const { return lastNumber_; }
 
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     bool CheckLines() override { return TBillForm::CheckLines(); }
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override;
     QString defaultPartner() const override { return {}; }
-    bool hasPartner() const override { return false; }
-    QList<QPair<QString, QString>> partnerBalanceFields() const override { return {}; }
-    bool productNeedsDepartment() const override { return false; }
-    bool picksFromStock() const override { return false; }
     QString pickPriceColumn() const override { return {}; }
     void recalcRow(const QString& field) override;
-    bool saveBeforeAuditRight() const override { return true; }
     void newBillShown() override;
     void billShown() override;
     void afterSave() override { lastNumber_ = bill().billNo(); }
-    bool kindHotKey(int action) override;
-    QString printTitle() const override { return QStringLiteral("销售补货单"); }
-    double printAmount() const override;
-    QString exportTitle() const override;
     bool settlementChecked() override { return true; }
 
 private:

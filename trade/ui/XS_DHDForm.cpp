@@ -1,5 +1,6 @@
 #include "trade/ui/XS_DHDForm.h"
 
+#include "masterdata/PaymentMethodRules.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
@@ -68,6 +69,20 @@ TFormXS_DHD::TFormXS_DHD(QWidget* owner)
     connect(tbCK, &QPushButton::clicked, this, [this] { guarded([this] { tbCKClick(); }); });
     connect(btGenerate, &QPushButton::clicked, this,
             [this] { guarded([this] { btGenerateClick(); }); });
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("销售订货单");
+    t.payKinds = {PaymentMethodRules::Cash, PaymentMethodRules::Deposit};
+    // The order's number fields are the row arithmetic's and its own, without the costs.
+    for (const char* f : {"ZKJE", "CBJJ", "XSCB", "XSML"})
+        t.lineNumberFields.removeAll(QLatin1String(f));
+    t.lineNumberFields << QStringLiteral("DJ_LSJ") << QStringLiteral("DJ_ZDJ")
+                       << QStringLiteral("KCSL");
+    t.partnerBalances = {{QStringLiteral("YUSYE"), QStringLiteral("预收")},
+                         {QStringLiteral("YINSYE"), QStringLiteral("应收")},
+                         {QStringLiteral("YINFYE"), QStringLiteral("应付")}};
+    t.auditRightAfterSave = true;
+    t.guardsLineDiscount = true;
+    t.focusJumps = {{171, DBComboBox_LX, true}, {316, DBEdit_YJS, true}};
     resize(1200, 680);
 }
 
@@ -80,17 +95,6 @@ void TFormXS_DHD::declareLineColumns(DBGrid* grid) {
     grid->addColumn(QStringLiteral("DJ_ZDJ"), QStringLiteral("最低价"), 60, false);
     grid->addColumn(QStringLiteral("KCSL"), QStringLiteral("库存数量"), 60, false);
     grid->endUpdate();
-}
-
-QStringList TFormXS_DHD::lineNumberFields() const {
-    return TBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ"), QStringLiteral("KCSL")};
-}
-
-QList<QPair<QString, QString>> TFormXS_DHD::partnerBalanceFields() const {
-    return {{QStringLiteral("YUSYE"), QStringLiteral("预收")},
-            {QStringLiteral("YINSYE"), QStringLiteral("应收")},
-            {QStringLiteral("YINFYE"), QStringLiteral("应付")}};
 }
 
 // ---- settings and defaults --------------------------------------------------------------------
@@ -166,8 +170,8 @@ void TFormXS_DHD::SQL_ZBLXChange() {
     SQL_ZBDWBMSetText(order().SQL_ZB.asString(QStringLiteral("DWBM")), false);
 }
 
-bool TFormXS_DHD::EnterProduct(const QString& code, int mode) {
-    return enterSalesProduct(order(), code, mode);
+bool TFormXS_DHD::EnterProduct(const QString& code, ProductEntry how) {
+    return enterSalesProduct(order(), code, how);
 }
 
 void TFormXS_DHD::DBEdit_SPBMChange() {
@@ -208,19 +212,10 @@ bool TFormXS_DHD::kindCheckHeader() {
 }
 
 bool TFormXS_DHD::kindHotKey(int action) {
-    switch (action) {
-    case 171:
-        DBComboBox_LX->setFocus();
-        return true;
-    case 316:
-        DBEdit_YJS->setFocus();
-        return true;
-    case 409:
-        askWholeBillDiscount();
-        return true;
-    default:
+    if (action != 409)
         return false;
-    }
+    askWholeBillDiscount();
+    return true;
 }
 
 // ---- other bills ------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ public:
 
     // ---- published handlers ----
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     bool CheckLines() override { return TBillForm::CheckLines(); }
     void SQL_ZBLXChange();
     void DBEdit_SPBMChange();
@@ -36,26 +36,20 @@ public:
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override;
-    QString acceptedPayKinds() const override { return QStringLiteral("0,1"); }
     void settlementMethodChosen() override;
-    QList<QPair<QString, QString>> partnerBalanceFields() const override;
     QString pickPriceColumn() const override {
         return static_cast<const SalesOrder&>(document()).priceColumn;
     }
     bool kindCheckHeader() override;
-    bool saveBeforeAuditRight() const override { return true; }
     void newBillShown() override;
     void billShown() override;
     bool kindHotKey(int action) override;
     void readSettings() override;
     void writeSettings() override;
-    QString printTitle() const override { return QStringLiteral("销售订货单"); }
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     void currentLineChanged() override { DBEdit_SPBMChange(); }
     bool settlementChecked() override { return true; }
-    bool guardsLineDiscount() const override { return true; }
 
 private:
     // The settlement line of the header's method, with the advance.

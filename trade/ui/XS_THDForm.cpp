@@ -1,5 +1,6 @@
 #include "trade/ui/XS_THDForm.h"
 
+#include "masterdata/PartnerLookup.h"
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -50,6 +51,14 @@ TFormXS_THD::TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& c
     toolRow()->insertWidget(8, tbXF);
     connect(tbCK, &QPushButton::clicked, this, [this] { guarded([this] { tbCKClick(); }); });
     connect(tbXF, &QPushButton::clicked, this, [this] { guarded([this] { tbXFClick(); }); });
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("销售退货单");
+    t.partnerBalances = {{QStringLiteral("YUSYE"), QStringLiteral("预收余额")},
+                         {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
+                         {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+    t.picksFromStock = false;
+    t.guardsLineDiscount = true;
+    t.focusJumps = {{182, DBEdit_FKQX}, {301, Edit_Codebar}, {311, DBEdit_TJE}, {321, DBEdit_XJS}};
     resize(1200, 680);
 }
 
@@ -57,12 +66,6 @@ TFormXS_THD::~TFormXS_THD() = default;
 
 void TFormXS_THD::declareLineColumns(DBGrid* grid) {
     DeclareSalesLineColumns(grid, false);
-}
-
-QList<QPair<QString, QString>> TFormXS_THD::partnerBalanceFields() const {
-    return {{QStringLiteral("YUSYE"), QStringLiteral("预收余额")},
-            {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
-            {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
 }
 
 void TFormXS_THD::settlementMethodChosen() {
@@ -77,8 +80,7 @@ void TFormXS_THD::newBillShown() {
 void TFormXS_THD::billShown() {
     SalesReturn& b = bill();
     b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {b.SQL_ZB.value(QStringLiteral("DWBM"))});
+    PartnerLookup::openRow(partnerRow, b.SQL_ZB.asString(QStringLiteral("DWBM")));
     b.applyPartner(partnerRow);
     if (!b.SQL_ZB.isNull(QStringLiteral("ZDZK")))
         b.discount = b.SQL_ZB.asFloat(QStringLiteral("ZDZK"));
@@ -116,8 +118,8 @@ void TFormXS_THD::takePartner(const Dataset& rows) {
 
 // ---- lines ------------------------------------------------------------------------------------
 
-bool TFormXS_THD::EnterProduct(const QString& code, int mode) {
-    return enterSalesProduct(bill(), code, mode);
+bool TFormXS_THD::EnterProduct(const QString& code, ProductEntry how) {
+    return enterSalesProduct(bill(), code, how);
 }
 
 void TFormXS_THD::CalcTotals() {
@@ -148,10 +150,6 @@ void TFormXS_THD::headerFieldChanged(const QString& field) {
 }
 
 bool TFormXS_THD::kindHotKey(int action) {
-    if (const std::optional<bool> jumped = focusJump(
-            action,
-            {{182, DBEdit_FKQX}, {301, Edit_Codebar}, {311, DBEdit_TJE}, {321, DBEdit_XJS}}))
-        return *jumped;
     if (action != 409 || !isOpenUnaudited())
         return false;
     if (askWholeBillDiscount())
@@ -194,7 +192,7 @@ void TFormXS_THD::copySale(const QString& saleNo) {
     SalesReturn& b = bill();
     const QVariant customer =
         b.connection().scalar(QStringLiteral("select DWBM from XSD_ZB where ID=?"), {saleNo});
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"), {customer});
+    PartnerLookup::openRow(partnerRow, customer.toString());
     if (partnerRow.isEmpty()) {
         warn(this, QStringLiteral("参考单据中的客户不存在！"));
         return;

@@ -15,7 +15,7 @@ public:
     SalesReturn& bill() { return static_cast<SalesReturn&>(document()); }
 
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void CalcTotals() override;
     // Copies the lines of an audited sales bill chosen in the reference picker.
     void tbCKClick();
@@ -32,17 +32,13 @@ protected:
     TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& caption, QWidget* owner);
     void declareLineColumns(DBGrid* grid) override;
     void settlementMethodChosen() override;
-    QList<QPair<QString, QString>> partnerBalanceFields() const override;
     bool kindCheckHeader() override;
     bool kindAuditChecks() override;
     void billShown() override;
     void newBillShown() override;
-    QString printTitle() const override { return QStringLiteral("销售退货单"); }
     void headerFieldChanged(const QString& field) override;
     bool kindHotKey(int action) override;
     bool settlementChecked() override;
-    bool picksFromStock() const override { return false; }
-    bool guardsLineDiscount() const override { return true; }
     QString pickPriceColumn() const override {
         return static_cast<const SalesReturn&>(document()).priceColumn;
     }

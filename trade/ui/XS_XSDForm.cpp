@@ -1,5 +1,7 @@
 #include "trade/ui/XS_XSDForm.h"
 
+#include "masterdata/PartnerLookup.h"
+#include "masterdata/PartnerRules.h"
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -10,6 +12,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/OpenDJForm.h"
 #include "trade/document/SaleNotice.h"
+#include "trade/document/SettlementMethods.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/BillDialog.h"
@@ -149,6 +152,17 @@ TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& captio
     });
     connect(btAssignJE, &QPushButton::clicked, this,
             [this] { guarded([this] { btAssignJEClick(); }); });
+    BillTraits& t = editTraits();
+    t.printTitle = QStringLiteral("销售出库单");
+    t.printAmountField = QStringLiteral("YJS");
+    t.lineNumberFields << QStringLiteral("DJ_LSJ") << QStringLiteral("DJ_ZDJ");
+    t.partnerBalances = {{QStringLiteral("YUSYE"), QStringLiteral("预收")},
+                         {QStringLiteral("YINSYE"), QStringLiteral("应收")},
+                         {QStringLiteral("YINFYE"), QStringLiteral("应付")}};
+    t.guardsLineDiscount = true;
+    t.focusJumps = {{171, DBComboBox_LX}, {182, DBEdit_SKQX},  {191, ComboBox_PJLX},
+                    {192, DBEdit_PJHM},   {301, Edit_Codebar}, {311, DBEdit_TJE},
+                    {312, DBEdit_SK}};
     resize(1200, 680);
 }
 
@@ -185,22 +199,9 @@ void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
     DeclareSalesLineColumns(grid, true);
 }
 
-QStringList TFormXS_XSD::lineNumberFields() const {
-    return TSalesBillForm::lineNumberFields() +
-           QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
-}
-
-QList<QPair<QString, QString>> TFormXS_XSD::partnerBalanceFields() const {
-    return {{QStringLiteral("YUSYE"), QStringLiteral("预收")},
-            {QStringLiteral("YINSYE"), QStringLiteral("应收")},
-            {QStringLiteral("YINFYE"), QStringLiteral("应付")}};
-}
-
-int TFormXS_XSD::methodKind(const QString& code) {
-    for (int r = 0; r < methodList.recordCount(); ++r)
-        if (methodList.valueAt(r, QStringLiteral("BM")).toString() == code)
-            return methodList.valueAt(r, QStringLiteral("LX")).toInt();
-    return -1;
+int TFormXS_XSD::methodKind() const {
+    const Dataset& h = document().SQL_ZB;
+    return SettlementMethods::kindOf(methodList, h.asString(QStringLiteral("JSFSBM")));
 }
 
 // ---- settings ---------------------------------------------------------------------------------
@@ -267,8 +268,7 @@ void TFormXS_XSD::billShown() {
 void TFormXS_XSD::kindAuditStateChanged(bool audited) {
     // Unpacking needs its window, which the counter brings.
     tbCL->setEnabled(!audited && bill().isOpen() && bool(unpackingWindow));
-    btAssignJE->setEnabled(!audited && bill().isOpen() &&
-                           methodKind(bill().SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 9);
+    btAssignJE->setEnabled(!audited && bill().isOpen() && SettlementMethods::isSplit(methodKind()));
     showSettlement();
 }
 
@@ -295,13 +295,6 @@ void TFormXS_XSD::showSettlement() {
 
 // ---- customer -----------------------------------------------------------------------------------
 
-bool TFormXS_XSD::createWalkInCustomer(Dataset& rows) {
-    Connection& c = bill().connection();
-    rows.open(c.dialect().limit(
-        QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and DWLX=4 order by BM"), 1));
-    return !rows.isEmpty();
-}
-
 void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     SalesBill& b = bill();
     if (text.isEmpty() || !b.isOpen())
@@ -314,9 +307,9 @@ void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     findCustomers(rows, text, typed);
     if (rows.isEmpty()) {
         if (typed) {
-            warn(this, partnerNotFound());
+            warn(this, traits().partnerNotFound);
             DBEdit_DWBM->setFocus();
-        } else if (!createWalkInCustomer(rows)) {
+        } else if (!PartnerLookup::openFirst(rows, PartnerRules::Customer)) {
             // No ordinary customer yet: the walk-in customer is created when the bill is saved.
             b.applyPriceKind(Dataset());
             b.takeWalkInCustomer();
@@ -349,15 +342,17 @@ void TFormXS_XSD::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     b.storeCode = StoreOfDepartment(b.connection(), h.asString(QStringLiteral("BMBM")));
     openCustomerRow(rows);
     ApplyPriceKind();
+    // A member with money in advance pays by stored-value card.
     if (partnerRow.isOpen() && !partnerRow.isEmpty() && b.member &&
-        partnerRow.asFloat(QStringLiteral("YUSYE")) != 0 && !b.isAudited())
-        for (int r = 0; r < methodList.recordCount(); ++r)
-            if (methodList.valueAt(r, QStringLiteral("LX")).toInt() == 2) {
-                h.setValue(QStringLiteral("JSFSBM"), methodList.valueAt(r, QStringLiteral("BM")));
-                h.setValue(QStringLiteral("JSFSMC"), methodList.valueAt(r, QStringLiteral("MC")));
-                settlementMethodChosen();
-                break;
-            }
+        partnerRow.asFloat(QStringLiteral("YUSYE")) != 0 && !b.isAudited()) {
+        const int card =
+            SettlementMethods::firstOfKind(methodList, PaymentMethodRules::StoredValueCard);
+        if (card >= 0) {
+            h.setValue(QStringLiteral("JSFSBM"), methodList.valueAt(card, QStringLiteral("BM")));
+            h.setValue(QStringLiteral("JSFSMC"), methodList.valueAt(card, QStringLiteral("MC")));
+            settlementMethodChosen();
+        }
+    }
     repriceLines();
     showHeader();
 }
@@ -405,8 +400,8 @@ void TFormXS_XSD::CheckBox_PriceClick() {
 // ---- lines
 // ----------------------------------------------------------------------------------------
 
-bool TFormXS_XSD::EnterProduct(const QString& code, int mode) {
-    return enterSalesProduct(bill(), code, mode);
+bool TFormXS_XSD::EnterProduct(const QString& code, ProductEntry how) {
+    return enterSalesProduct(bill(), code, how);
 }
 
 void TFormXS_XSD::CalcTotals(bool totalsOnly) {
@@ -445,7 +440,7 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
 
 bool TFormXS_XSD::barcodeMethod(const QString& text, QString& code) {
     Dataset methods(&bill().connection());
-    methods.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
+    SettlementMethods::openEnabled(methods);
     if (text.size() > 2 || !TFormDM::LocateShortCode(text, methods))
         return false;
     code = methods.asString(QStringLiteral("BM"));
@@ -475,10 +470,10 @@ bool TFormXS_XSD::SQL_ZBSKSetText(const QString& text) {
     SalesBill& b = bill();
     if (!isOpenUnaudited())
         return false;
-    const int kind = methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM")));
-    if (kind == 9) {
-        warn(this, QStringLiteral(
-                       "使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"));
+    const int kind = methodKind();
+    if (const QString refusal = SettlementMethods::receivedTypingRefusal(kind);
+        !refusal.isEmpty()) {
+        warn(this, refusal);
         showSettlement();
         return false;
     }
@@ -487,8 +482,10 @@ bool TFormXS_XSD::SQL_ZBSKSetText(const QString& text) {
         return false;
     }
     const double value = text.toDouble();
-    if (kind != 0 && value > b.SQL_ZB.asFloat(QStringLiteral("YJS"))) {
-        warn(this, QStringLiteral("使用当前结算方式时,[收款金额]不能大于[应收金额]！"));
+    if (const QString refusal = SettlementMethods::receivedRefusal(
+            kind, value, b.SQL_ZB.asFloat(QStringLiteral("YJS")));
+        !refusal.isEmpty()) {
+        warn(this, refusal);
         DBEdit_SK->setFocus();
         return false;
     }
@@ -505,14 +502,13 @@ void TFormXS_XSD::settlementMethodChosen() {
     SalesBill& b = bill();
     const QString code = b.SQL_ZB.asString(QStringLiteral("JSFSBM"));
     b.rebuildSettlementLines(methodList, code);
-    const int kind = methodKind(code);
-    btAssignJE->setEnabled(kind == 9);
-    double sk = b.SQL_ZB.asFloat(QStringLiteral("SK"));
-    if (kind != 0 && sk > b.SQL_ZB.asFloat(QStringLiteral("YJS")))
-        sk = b.SQL_ZB.asFloat(QStringLiteral("YJS"));
+    const int kind = methodKind();
+    btAssignJE->setEnabled(SettlementMethods::isSplit(kind));
+    const double sk = SettlementMethods::receivedKept(kind, b.SQL_ZB.asFloat(QStringLiteral("SK")),
+                                                      b.SQL_ZB.asFloat(QStringLiteral("YJS")));
     filling_ = true;
     b.SQL_ZB.setValue(QStringLiteral("SK"), sk);
-    if (kind != 9)
+    if (!SettlementMethods::isSplit(kind))
         b.receivedChanged();
     filling_ = false;
     showSettlement();
@@ -520,7 +516,7 @@ void TFormXS_XSD::settlementMethodChosen() {
 
 void TFormXS_XSD::btAssignJEClick() {
     SalesBill& b = bill();
-    if (!b.isOpen() || methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM"))) != 9)
+    if (!b.isOpen() || !SettlementMethods::isSplit(methodKind()))
         return;
     filling_ = true;
     std::unique_ptr<TFormAssignJE2> form(
@@ -546,8 +542,9 @@ bool TFormXS_XSD::kindCheckHeader() {
     const QDate date = DateTimePicker1->date();
     b.SQL_ZB.setValue(QStringLiteral("SKQZ"),
                       date.addDays(b.SQL_ZB.asInteger(QStringLiteral("SKQX"))));
-    if (methodKind(b.SQL_ZB.asString(QStringLiteral("JSFSBM"))) == 2 && !b.member) {
-        warn(this, QStringLiteral("普通客户不能使用[储值卡]结算方式！"));
+    if (const QString refusal = SettlementMethods::customerRefusal(methodKind(), b.member);
+        !refusal.isEmpty()) {
+        warn(this, refusal);
         DBLookupComboboxEh_JSFS->setFocus();
         return false;
     }
@@ -634,10 +631,6 @@ void TFormXS_XSD::SignOff() {
 
 // ---- printing -----------------------------------------------------------------------------------
 
-double TFormXS_XSD::printAmount() const {
-    return document().SQL_ZB.asFloat(QStringLiteral("YJS"));
-}
-
 void TFormXS_XSD::frReport1GetValue(const QString& name, QString& value) {
     SalesBill& b = bill();
     const auto number = [](double v) { return QString::number(v, 'f', 2); };
@@ -717,7 +710,7 @@ void TFormXS_XSD::tbCLClick() {
     const QString current = line.isEmpty() ? QString() : line.asString(QStringLiteral("SPBM"));
     if (line.isEmpty() || (!current.isEmpty() && current != unpacked))
         line.append();
-    if (EnterProduct(obtained, 1) && DBGridEh1->hasFocus()) {
+    if (EnterProduct(obtained, ProductEntry::ByCode) && DBGridEh1->hasFocus()) {
         const int c = DBGridEh1->indexOfField(QStringLiteral("SL"));
         if (c >= 0)
             DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(line.recNo() - 1, c));
@@ -743,14 +736,6 @@ void TFormXS_XSD::ShowStores() {
 }
 
 bool TFormXS_XSD::kindHotKey(int action) {
-    if (const std::optional<bool> jumped = focusJump(action, {{171, DBComboBox_LX},
-                                                              {182, DBEdit_SKQX},
-                                                              {191, ComboBox_PJLX},
-                                                              {192, DBEdit_PJHM},
-                                                              {301, Edit_Codebar},
-                                                              {311, DBEdit_TJE},
-                                                              {312, DBEdit_SK}}))
-        return *jumped;
     switch (action) {
     case 408:
         InputMemberCard();

@@ -28,7 +28,7 @@ public:
 
     // ---- published handlers ----
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void CalcTotals() override { CalcTotals(false); }
     void CalcTotals(bool totalsOnly);
     bool CheckSettlement();
@@ -70,9 +70,7 @@ protected:
     // A window over a kind of sales bill of its own (the counter sale) under its caption.
     TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& caption, QWidget* owner);
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override;
     void settlementMethodChosen() override;
-    QList<QPair<QString, QString>> partnerBalanceFields() const override;
     bool kindCheckHeader() override;
     bool kindAuditChecks() override;
     void newBillShown() override;
@@ -80,22 +78,19 @@ protected:
     bool kindHotKey(int action) override;
     void readSettings() override;
     void writeSettings() override;
-    QString printTitle() const override { return QStringLiteral("销售出库单"); }
-    double printAmount() const override;
     void kindAuditStateChanged(bool audited) override;
     void headerFieldChanged(const QString& field) override;
     bool barcodeMethod(const QString& text, QString& code) override;
     bool settlementChecked() override;
-    bool guardsLineDiscount() const override { return true; }
     QString pickPriceColumn() const override {
         return static_cast<const SalesBill&>(document()).priceColumn;
     }
 
 private:
     void takeCustomer(const Dataset& partner);
-    bool createWalkInCustomer(Dataset& rows);
     void repriceLines();
     void showSettlement();
-    int methodKind(const QString& code);
+    // The kind of the header's settlement method (PaymentMethodRules::Kind), -1 for none.
+    int methodKind() const;
     bool filling_ = false;
 };

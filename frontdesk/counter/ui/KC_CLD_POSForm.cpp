@@ -1,6 +1,7 @@
 #include "frontdesk/counter/ui/KC_CLD_POSForm.h"
 
 #include "frontdesk/ui/BillDialog.h"
+#include "masterdata/ProductLookup.h"
 #include "masterdata/ui/SPSplitForm.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -98,6 +99,10 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
     lines.onFieldChange = [this](Dataset&, const QString& field) {
         guarded([&] { lineChanged(field); });
     };
+    BillTraits& t = editTraits();
+    t.hasPartner = false;
+    t.printTitle = QStringLiteral("拆零单");
+    t.focusJumps = {{201, Edit_SPBM, true}, {202, DBEdit_SL, true}};
     resize(900, 560);
 }
 
@@ -208,19 +213,12 @@ void TFormKC_CLD_POS::enterPack(const QString& text, bool typed) {
         return;
     UnpackingBill& b = bill();
     Dataset products(&b.connection());
-    const QString from =
-        AllowNegativeStock
-            ? QStringLiteral("select S.* from BM_SP S left join KC_KCDTB K on K.SPBM=S.BM "
-                             "and K.BMBM=? where S.QY_FLAG='T' and ")
-            : QStringLiteral("select S.* from BM_SP S join KC_KCDTB K on K.SPBM=S.BM "
-                             "and K.BMBM=? where S.QY_FLAG='T' and K.KCSL>0 and ");
-    if (typed)
-        products.open(
-            from + QStringLiteral("(S.TM=? or S.BM=? or %1) order by S.LB,S.BM")
-                       .arg(Dialect::like(QStringLiteral("S.JP"))),
-            {b.storeCode, text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
-    else
-        products.open(from + QStringLiteral("S.BM=? order by S.LB,S.BM"), {b.storeCode, text});
+    // A pack the store holds, unless stock may go negative.
+    ProductLookup::Options options;
+    options.store = b.storeCode;
+    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
+    ProductLookup::open(products, text, typed ? ProductLookup::typed : ProductLookup::byCode,
+                        options);
     if (products.isEmpty()) {
         tell(this, QStringLiteral("无符合条件的商品！"));
         Edit_SPBM->setFocus();
@@ -396,12 +394,6 @@ int TFormKC_CLD_POS::FormKeyDown(QKeyEvent* event) {
 
 bool TFormKC_CLD_POS::kindHotKey(int action) {
     switch (action) {
-    case 201:
-        Edit_SPBM->setFocus();
-        return true;
-    case 202:
-        DBEdit_SL->setFocus();
-        return true;
     case 502:
         if (!btNotOK->isEnabled())
             return false;

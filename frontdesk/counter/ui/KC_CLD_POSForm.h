@@ -59,11 +59,9 @@ public:
 protected:
     void declareLineColumns(DBGrid* grid) override;
     QString defaultPartner() const override { return {}; }
-    bool hasPartner() const override { return false; }
     void newBillShown() override;
     void billShown() override;
     bool kindHotKey(int action) override;
-    QString printTitle() const override { return QStringLiteral("拆零单"); }
     void kindAuditStateChanged(bool audited) override;
 
 private:

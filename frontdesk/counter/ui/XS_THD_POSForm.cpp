@@ -94,6 +94,13 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
         return ds.asString(QStringLiteral("SPBM")).isEmpty() ||
                !TFormDM::DenyOther(this, QStringLiteral("POS_DeleteSP"));
     };
+    BillTraits& t = editTraits();
+    // Layout, hot keys, print format and summary are the counter's own.
+    t.windowKind = QStringLiteral("XTD_POS");
+    t.printAmountField = QStringLiteral("YJS");
+    // The counter's keys, taken whether or not the box takes the focus.
+    t.focusJumps = {
+        {162, DBLookupComboboxEh_JBR, true}, {301, Edit_Codebar, true}, {311, DBEdit_TJE, true}};
 }
 
 TFormXS_THD_POS::~TFormXS_THD_POS() {
@@ -175,12 +182,12 @@ void TFormXS_THD_POS::SQL_ZBDWBMSetText(const QString& text, bool typed) {
     showHeader();
 }
 
-bool TFormXS_THD_POS::EnterProduct(const QString& code, int mode) {
+bool TFormXS_THD_POS::EnterProduct(const QString& code, ProductEntry how) {
     CounterReturn& b = counter();
-    if (mode == 3 && addToLine && isOpenUnaudited()) {
+    if (how == ProductEntry::Scanned && addToLine && isOpenUnaudited()) {
         // A product scanned again adds one to its line.
         Dataset found(&b.connection());
-        b.findProducts(found, code, mode);
+        b.findProducts(found, code, how);
         if (found.recordCount() == 1) {
             Dataset& line = b.SQL_MX;
             const QString product = found.asString(QStringLiteral("BM"));
@@ -196,7 +203,7 @@ bool TFormXS_THD_POS::EnterProduct(const QString& code, int mode) {
         if (!b.SQL_MX.isEmpty())
             b.SQL_MX.last();
     }
-    return TFormXS_THD::EnterProduct(code, mode);
+    return TFormXS_THD::EnterProduct(code, how);
 }
 
 void TFormXS_THD_POS::headerFieldChanged(const QString& field) {
@@ -272,8 +279,7 @@ bool TFormXS_THD_POS::audit() {
                          MB::OK | MB::ICONWARNING);
         return false;
     }
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
+    openPartnerRow();
     showHeader();
     UpdateAuditState();
     ShowPartnerBalances();
@@ -286,10 +292,6 @@ void TFormXS_THD_POS::btAssignJEClick() {
         return;
     TFormAssignJE1 split(this, counter().SQL_ZB, counter().SQL_JS, methodList, kSettings);
     Prompt::instance().runModal(&split);
-}
-
-double TFormXS_THD_POS::printAmount() const {
-    return const_cast<TFormXS_THD_POS*>(this)->SQL_ZB().asFloat(QStringLiteral("YJS"));
 }
 
 void TFormXS_THD_POS::frReport1GetValue(const QString& name, QString& value) {
@@ -364,15 +366,6 @@ int TFormXS_THD_POS::FormKeyDown(QKeyEvent* event) {
 
 bool TFormXS_THD_POS::kindHotKey(int action) {
     switch (action) {
-    case 162:
-        DBLookupComboboxEh_JBR->setFocus();
-        return true;
-    case 301:
-        Edit_Codebar->setFocus();
-        return true;
-    case 311:
-        DBEdit_TJE->setFocus();
-        return true;
     case 408:
         memberCard();
         return true;

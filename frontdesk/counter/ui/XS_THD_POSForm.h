@@ -23,8 +23,6 @@ public:
     static BillDialog* CreateForBill(QWidget* owner, const QString& billNo);
 
     CounterReturn& counter() { return static_cast<CounterReturn&>(document()); }
-    // Layout, hot keys, print format and summary are the counter's own.
-    QString windowKind() const override { return QStringLiteral("XTD_POS"); }
 
     void NewBill();
     void btOKClick() override;
@@ -34,7 +32,7 @@ public:
     void tbXFClick();
     void tbYGClick();
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void FormCreate() override;
     int FormKeyDown(QKeyEvent* event) override;
     void frReport1GetValue(const QString& name, QString& value) override;
@@ -55,7 +53,6 @@ protected:
     void headerFieldChanged(const QString& field) override;
     void kindAuditStateChanged(bool audited) override;
     bool kindHotKey(int action) override;
-    double printAmount() const override;
 
 private:
     bool audit();

@@ -14,6 +14,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/LockScreenForm.h"
 #include "trade/document/SaleNotice.h"
+#include "trade/document/SettlementMethods.h"
 #include "trade/ui/AssignJE2Form.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
@@ -215,6 +216,17 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         connect(b, &QPushButton::clicked, this,
                 [this, fn = fn] { guarded([&] { (this->*fn)(); }); });
     connect(btExit, &QPushButton::clicked, this, [this] { close(); });
+    BillTraits& t = editTraits();
+    t.windowKind = QStringLiteral("XSD_POS");
+    // The counter checks its own required fields; it has no settlement method box, the split
+    // names the method.
+    t.checksRequiredFields = true;
+    // The counter's keys are its own: the salesperson, the hand-written number, the barcode and
+    // the reduction, taken whether or not the box takes the focus.
+    t.focusJumps = {{162, DBLookupComboboxEh_JBR, true},
+                    {192, DBEdit_PJHM, true},
+                    {301, Edit_Codebar, true},
+                    {311, DBEdit_TJE, true}};
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -261,7 +273,7 @@ void TFormXS_XSD_POS::FormCreate() {
         Connection& c = document().connection();
         options_.open(c.dialect().limit(QStringLiteral("select * from GG_XTBL"), 1));
         // Every enabled method, cash to points: the split offers them all.
-        methodList.open(QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM"));
+        SettlementMethods::openEnabled(methodList);
     });
     loadReceiptLayout();
     openCustomerDisplay();
@@ -550,14 +562,14 @@ void TFormXS_XSD_POS::CodebarEnter(const QString& text) {
     Edit_CodebarKeyPress(text);
 }
 
-bool TFormXS_XSD_POS::EnterProduct(const QString& code, int mode) {
+bool TFormXS_XSD_POS::EnterProduct(const QString& code, ProductEntry how) {
     SalesBill& b = bill();
     Dataset& line = b.SQL_MX;
-    if (mode == 3 && accumulate && isOpenUnaudited() &&
+    if (how == ProductEntry::Scanned && accumulate && isOpenUnaudited() &&
         !b.SQL_ZB.asString(QStringLiteral("BMBM")).isEmpty()) {
         b.storeCode = StoreOfDepartment(b.connection(), b.SQL_ZB.asString(QStringLiteral("BMBM")));
         Dataset product(&b.connection());
-        b.findProducts(product, code, mode);
+        b.findProducts(product, code, how);
         if (product.recordCount() > 1 &&
             BillChoosers::instance().PickProductRow(product, b.priceColumn))
             return false;
@@ -578,9 +590,9 @@ bool TFormXS_XSD_POS::EnterProduct(const QString& code, int mode) {
             if (!line.asString(QStringLiteral("SPBM")).isEmpty())
                 line.append();
         }
-        return EnterProduct(found, 1);
+        return EnterProduct(found, ProductEntry::ByCode);
     }
-    if (!TFormXS_XSD::EnterProduct(code, mode))
+    if (!TFormXS_XSD::EnterProduct(code, how))
         return false;
     // A contact lens of a wearing term is re-checked after that term, and only then.
     const int days = CounterSale::lensPeriod(line.asString(QStringLiteral("SX01")));
@@ -616,7 +628,7 @@ void TFormXS_XSD_POS::DBGridEh1Columns1EditButtonClick() {
     for (int i = 0; i < list.size(); ++i) {
         if (i > 0)
             SQL_MX().append();
-        EnterProduct(list.at(i), 1);
+        EnterProduct(list.at(i), ProductEntry::ByCode);
     }
 }
 
@@ -629,7 +641,7 @@ void TFormXS_XSD_POS::btDZClick() {
     Dataset& line = SQL_MX();
     if (!line.isEmpty() && !line.asString(QStringLiteral("SPBM")).isEmpty())
         line.append();
-    EnterProduct(list.first(), 1);
+    EnterProduct(list.first(), ProductEntry::ByCode);
 }
 
 void TFormXS_XSD_POS::currentLineChanged() {
@@ -826,8 +838,7 @@ void TFormXS_XSD_POS::PostBill() {
                          MB::OK | MB::ICONWARNING);
         return;
     }
-    partnerRow.open(QStringLiteral("select * from BM_WLDW where BM=?"),
-                    {b.SQL_ZB.asString(QStringLiteral("DWBM"))});
+    openPartnerRow();
     showHeader();
     UpdateAuditState();
     btLD->setEnabled(false);
@@ -961,12 +972,6 @@ bool TFormXS_XSD_POS::counterHotKey(int action) {
 
 bool TFormXS_XSD_POS::kindHotKey(int action) {
     switch (action) {
-    case 162:
-        DBLookupComboboxEh_JBR->setFocus();
-        return true;
-    case 192:
-    case 301:
-    case 311:
     case 409:
     case 430:
         if (action == 430 && !SaveCounterBill(false))

@@ -40,7 +40,7 @@ public:
     void NewBill();
     // Loads the prescription (YGD_ZB row) the sale is made for; the lens presets follow it.
     void LoadPrescription(const QString& prescriptionId);
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void DBGridEh1Columns1EditButtonClick() override;
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true) override;
     using TFormXS_XSD::CalcTotals;
@@ -101,7 +101,6 @@ public:
     QLineEdit* DBEdit_LXDH = nullptr;
 
 protected:
-    QString windowKind() const override { return QStringLiteral("XSD_POS"); }
     QString defaultPartner() const override;
     void readSettings() override;
     void writeSettings() override;
@@ -115,9 +114,6 @@ protected:
     void settlementMethodChosen() override {}
     bool barcodeMethod(const QString&, QString&) override { return false; }
     bool kindCheckHeader() override { return true; }
-    // The counter checks its own required fields; it has no settlement method box, the split
-    // names the method.
-    bool kindChecksRequiredFields() const override { return true; }
     // The counter's own checks ran before the save (SaveCounterBill).
     bool CheckLines() override { return true; }
 

@@ -7,7 +7,7 @@
 // priced. A program driving the till refuses when there is no such product.
 inline void enterProductAtTill(CounterSale& bill, const QString& code) {
     Dataset product(&bill.connection());
-    bill.findProducts(product, code, 2);
+    bill.findProducts(product, code, ProductEntry::Typed);
     if (product.isEmpty())
         helper_process::refuse(QStringLiteral("无符合条件的商品：") + code);
     bill.SQL_MX.append();
