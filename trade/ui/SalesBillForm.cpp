@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -232,6 +233,17 @@ void TSalesBillForm::DBGridEh1Columns1EditButtonClick() {
     }
     if (chosen)
         enterChosenProducts(list);
+}
+
+QComboBox* TSalesBillForm::addSalesTypeBox(int row) {
+    QGridLayout* h = headerLayout();
+    h->addWidget(new QLabel(QStringLiteral("销售类型"), this), row, 0, Qt::AlignRight);
+    auto* box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("DBComboBox_LX"));
+    box->addItems({QStringLiteral("零售"), QStringLiteral("批发")});
+    box->setProperty("Tag", ControlTag::HeaderEditor);
+    h->addWidget(box, row, 1);
+    return box;
 }
 
 void TSalesBillForm::addBarcodeBox(int row, int column) {

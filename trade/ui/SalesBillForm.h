@@ -43,6 +43,8 @@ protected:
     virtual QString pickPriceColumn() const { return QStringLiteral("LSJ"); }
     // The barcode box at that header cell; Enter hands its text to Edit_CodebarKeyPress.
     void addBarcodeBox(int row, int column);
+    // The "销售类型" box (零售, 批发) with its label at that header row, columns 0 and 1.
+    QComboBox* addSalesTypeBox(int row);
     // A settlement method whose short code is text; code is its BM.
     virtual bool barcodeMethod(const QString& text, QString& code) {
         Q_UNUSED(text);

@@ -30,12 +30,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* owner)
       SQL_XSJL(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormXS_DHD"));
     QGridLayout* h = headerLayout();
-    h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
-    DBComboBox_LX = new QComboBox(this);
-    DBComboBox_LX->setObjectName(QStringLiteral("DBComboBox_LX"));
-    DBComboBox_LX->addItems({QStringLiteral("零售"), QStringLiteral("批发")});
-    DBComboBox_LX->setProperty("Tag", ControlTag::HeaderEditor);
-    h->addWidget(DBComboBox_LX, 3, 1);
+    DBComboBox_LX = addSalesTypeBox(3);
     DBEdit_YJS = addHeaderNumberEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"),
                                      QStringLiteral("预收"), 3, 2);
     btGenerate = new QPushButton(QStringLiteral("生成补货单(&B)"), this);

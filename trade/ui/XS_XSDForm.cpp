@@ -59,12 +59,7 @@ TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& captio
     : TSalesBillForm(std::move(sales), caption, owner) {
     setObjectName(QStringLiteral("FormXS_XSD"));
     QGridLayout* h = headerLayout();
-    h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
-    DBComboBox_LX = new QComboBox(this);
-    DBComboBox_LX->setObjectName(QStringLiteral("DBComboBox_LX"));
-    DBComboBox_LX->addItems({QStringLiteral("零售"), QStringLiteral("批发")});
-    DBComboBox_LX->setProperty("Tag", ControlTag::HeaderEditor);
-    h->addWidget(DBComboBox_LX, 3, 1);
+    DBComboBox_LX = addSalesTypeBox(3);
     DBEdit_SKQX = addHeaderEdit(QStringLiteral("DBEdit_SKQX"), QStringLiteral("SKQX"),
                                 QStringLiteral("收款期限"), 3, 2);
     h->addWidget(new QLabel(QStringLiteral("发票类型"), this), 3, 4, Qt::AlignRight);
