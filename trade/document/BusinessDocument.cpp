@@ -75,22 +75,14 @@ void lockProducts(Connection& conn, const Dataset& lines) {
     codes.sort();
     codes.removeDuplicates();
     constexpr int kPerStatement = 200;
-    for (int from = 0; from < codes.size(); from += kPerStatement) {
-        const QStringList part = codes.mid(from, kPerStatement);
-        QStringList marks;
-        QVariantList binds;
-        for (const QString& code : part) {
-            marks << QStringLiteral("?");
-            binds << code;
-        }
-        conn.query(QStringLiteral("select BM from BM_SP where BM in (") +
-                       marks.join(QLatin1Char(',')) + QStringLiteral(") order by BM") +
-                       conn.dialect().forUpdate(),
+    ForEachBoundRun(codes, kPerStatement, [&conn](const QString& marks, const QVariantList& binds) {
+        conn.query(QStringLiteral("select BM from BM_SP where BM in (") + marks +
+                       QStringLiteral(") order by BM") + conn.dialect().forUpdate(),
                    binds, [](QSqlQuery& q) {
                        while (q.next()) {
                        }
                    });
-    }
+    });
 }
 
 } // namespace
