@@ -1,6 +1,7 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/OptometryForms.h"
+#include "inventory/ui/InventoryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
@@ -48,6 +49,7 @@ int runBackOffice(GuardedApplication& app) {
         RegisterShellForms();
         RegisterMasterDataForms();
         RegisterTradeForms();
+        RegisterInventoryForms();
         RegisterMemberForms();
         RegisterOptometryForms();
         RegisterCounterForms();
