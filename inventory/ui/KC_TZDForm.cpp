@@ -34,9 +34,18 @@ bool TFormKC_TZD::EnterProduct(const QString& code, int mode) {
     return false;
 }
 
+void TFormKC_TZD::newBillShown() {
+    linesDept_.clear();
+    TStockBillForm::newBillShown();
+}
+
+void TFormKC_TZD::billShown() {
+    linesDept_ = SQL_ZB().asString(QStringLiteral("BMBM"));
+}
+
 void TFormKC_TZD::headerFieldChanged(const QString& field) {
     if (field.compare(QLatin1String("BMBM"), Qt::CaseInsensitive) != 0 || generating_ ||
-        !isOpenUnaudited())
+        !isOpenUnaudited() || SQL_ZB().asString(QStringLiteral("BMBM")) == linesDept_)
         return;
     guarded([this] { GenerateLines(); });
 }
@@ -58,6 +67,7 @@ void TFormKC_TZD::GenerateLines() {
     }
     generating_ = false;
     ready = true;
+    linesDept_ = dept;
     if (!first.isEmpty())
         TFormDM::SetSummaryFromBillName(kind(), b.SQL_ZB, first);
     CalcTotals();

@@ -25,7 +25,12 @@ protected:
     QStringList lineNumberFields() const override { return {QStringLiteral("JE")}; }
     QSet<int> actionsLeftOut() const override { return {301, 361, 402, 801}; }
     void headerFieldChanged(const QString& field) override;
+    void newBillShown() override;
+    void billShown() override;
 
 private:
     bool generating_ = false;
+    // The department the lines shown belong to: the header taking the same value again (after
+    // a save or an audit) proposes nothing.
+    QString linesDept_;
 };

@@ -98,6 +98,16 @@ void TStockBillForm::newBillShown() {
     }
 }
 
+void TStockBillForm::postNamingTheAction(int mode) {
+    try {
+        PostBill(mode);
+    } catch (const DbError& e) {
+        // A read of the checks before the posting failed: still the action's failure.
+        MsgBoxWithReason(this, BusinessDocument::actionWord(mode == 1) + QStringLiteral("失败！"),
+                         e.text(), kTip, MB::OK | MB::ICONWARNING);
+    }
+}
+
 int TStockBillForm::FormKeyDown(QKeyEvent* event) {
     int action = 0;
     guarded([&] {
