@@ -72,11 +72,13 @@ void OpeningStockBill::completeLines() {
         const auto it = products.constFind(SQL_MX.valueAt(r, QStringLiteral("SPBM")).toString());
         if (it == products.constEnd())
             continue;
-        if (SQL_MX.valueAt(r, name).toString().isEmpty())
-            SQL_MX.setValueAt(r, name, it->at(0));
+        auto fill = [&](int column, const QVariant& value) {
+            if (!value.toString().isEmpty() && SQL_MX.valueAt(r, column).toString().isEmpty())
+                SQL_MX.setValueAt(r, column, value);
+        };
+        fill(name, it->at(0));
         for (int i = 0; i < columns.size(); ++i)
-            if (SQL_MX.valueAt(r, columns.at(i)).toString().isEmpty())
-                SQL_MX.setValueAt(r, columns.at(i), it->at(i + 1));
+            fill(columns.at(i), it->at(i + 1));
     }
     SQL_MX.post();
 }
@@ -97,8 +99,13 @@ int OpeningStockBill::firstUnknownProduct() {
 
 void OpeningStockBill::applyEffects(PostContext& ctx) {
     // A line imported under an unknown code makes no stock row.
-    const QStringList unknown = UnknownProducts(ctx.conn, lineCodes(ctx.lines));
-    if (!unknown.isEmpty())
-        throw DbError(unknownProductText(unknown.first()));
+    const QVariant unknown = ctx.conn.scalar(
+        ctx.conn.dialect().limit(QStringLiteral("select M.SPBM from QCKCD_MX M where M.ID=? and "
+                                                "not exists (select 1 from BM_SP S where "
+                                                "S.BM=M.SPBM) order by M.XH"),
+                                 1),
+        {ctx.header.asString(QStringLiteral("ID"))});
+    if (unknown.isValid())
+        throw DbError(unknownProductText(unknown.toString()));
     postLines(ctx, true, QStringLiteral("JE"));
 }
