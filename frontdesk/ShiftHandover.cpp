@@ -11,9 +11,7 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
+using DecimalRounding::money;
 
 QVariant orNull(double v) {
     return money(v) == 0 ? QVariant() : QVariant(money(v));

@@ -5,13 +5,7 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 TopUpBill::TopUpBill(Connection& conn)
     : BusinessDocument(QStringLiteral("CZD"), conn, true, false) {}

@@ -1,8 +1,4 @@
-#include "frontdesk/counter/ui/CounterForms.h"
-#include "frontdesk/ui/MemberForms.h"
-#include "frontdesk/ui/OptometryForms.h"
-#include "inventory/ui/InventoryForms.h"
-#include "masterdata/ui/MasterDataForms.h"
+#include "apps/Brevan/BackOfficeForms.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/GuardedApplication.h"
 #include "shell/accountsets/EmbeddedDefault.h"
@@ -10,8 +6,6 @@
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/MainForm.h"
 #include "shell/ui/ProgramStart.h"
-#include "shell/ui/ShellForms.h"
-#include "trade/ui/TradeForms.h"
 
 namespace {
 
@@ -46,13 +40,7 @@ int runBackOffice(GuardedApplication& app) {
     // 8-9. After a successful login: the main window and the message loop, whose errors the
     // application object reports.
     if (loggedIn) {
-        RegisterShellForms();
-        RegisterMasterDataForms();
-        RegisterTradeForms();
-        RegisterInventoryForms();
-        RegisterMemberForms();
-        RegisterOptometryForms();
-        RegisterCounterForms();
+        RegisterBackOfficeForms();
         ShowMainWindow();
         return app.exec();
     }

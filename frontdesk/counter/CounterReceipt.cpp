@@ -3,13 +3,7 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 CounterReceipt::CounterReceipt(Connection& conn) : BusinessDocument(QStringLiteral("SKD"), conn) {}
 

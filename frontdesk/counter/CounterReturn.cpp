@@ -1,5 +1,6 @@
 #include "frontdesk/counter/CounterReturn.h"
 
+#include "frontdesk/counter/CounterParties.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -31,12 +32,7 @@ QString CounterReturn::checkHeader() {
     h.setValue(QStringLiteral("FKQZ"), now.date().addDays(h.asInteger(QStringLiteral("FKQX"))));
     h.setValue(QStringLiteral("PJLX"), QStringLiteral("0"));
     h.post();
-    const std::pair<const char*, const char*> required[] = {
-        {"DWBM", "客户"}, {"BMBM", "部门"}, {"JBRBM", "营业员"}};
-    for (const auto& [field, caption] : required)
-        if (h.asString(QLatin1String(field)).isEmpty())
-            return QString::fromUtf8(caption);
-    return {};
+    return CounterParties::firstMissing(h, CounterParties::Blanks::Fill);
 }
 
 void CounterReturn::wholeBillDiscountChanged() {

@@ -1,5 +1,6 @@
 #include "frontdesk/counter/CounterSale.h"
 
+#include "frontdesk/counter/CounterParties.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -58,12 +59,7 @@ QString CounterSale::checkHeader() {
     h.setValue(QStringLiteral("FCQZ"), first ? QVariant(today.addDays(first)) : QVariant());
     const int visit = h.asInteger(QStringLiteral("HFZQ"));
     h.setValue(QStringLiteral("HFQZ"), visit ? QVariant(today.addDays(visit)) : QVariant());
-    const std::pair<const char*, const char*> filled[] = {
-        {"DWBM", "客户"}, {"BMBM", "部门"}, {"JBRBM", "营业员"}};
-    for (const auto& [field, caption] : filled)
-        if (h.asString(QLatin1String(field)).trimmed().isEmpty())
-            return QString::fromUtf8(caption);
-    return {};
+    return CounterParties::firstMissing(h, CounterParties::Blanks::Empty);
 }
 
 QString CounterSale::checkLines() {

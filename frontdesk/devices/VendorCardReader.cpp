@@ -1,6 +1,7 @@
 #include "frontdesk/devices/VendorCardReader.h"
 
 #include "frontdesk/devices/CardLayouts.h"
+#include "platform/ui/Prompt.h"
 
 #include <QByteArray>
 
@@ -94,7 +95,7 @@ QStringList functionsOf(VendorCardReader::Model m) {
 }
 
 const QString kReadFailed = QStringLiteral("读取会员卡号失败！");
-const QString kWarnCaption = QStringLiteral("提示：");
+const QString& kWarnCaption = PromptCaption::kTip;
 
 // Records a card clock may hold before it is cleared; a device that never stops answering
 // must not hang the counter.

@@ -19,7 +19,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("SMS");
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 const QString kAuthFailed = QStringLiteral("不好意思，验证失败!可能帐号或密码填写错误。");
 
 QString iniString(const QString& key, const QString& def = {}) {

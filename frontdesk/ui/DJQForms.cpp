@@ -5,6 +5,7 @@
 #include "platform/core/DateFormats.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 Connection& db() {
     return TFormDM::Instance().MainConnection;
@@ -136,7 +137,9 @@ TFormDJQ_Add::TFormDJQ_Add(QWidget* owner, Dataset* list) : QDialog(owner), list
     resize(360, 460);
 }
 
-TFormDJQ_Add::~TFormDJQ_Add() = default;
+TFormDJQ_Add::~TFormDJQ_Add() {
+    DisconnectChildren(this);
+}
 
 void TFormDJQ_Add::load() {
     loading_ = true;

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 Connection& db() {
     return TFormDM::Instance().MainConnection;

@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +30,7 @@ TFormHY_DFD::TFormHY_DFD(QWidget* owner)
     DBComboBox_DXNR = new QComboBox(this);
     DBComboBox_DXNR->setObjectName(QStringLiteral("DBComboBox_DXNR"));
     DBComboBox_DXNR->setEditable(true);
-    DBComboBox_DXNR->setProperty("Tag", 9);
+    DBComboBox_DXNR->setProperty("Tag", ControlTag::HeaderEditor);
     headerLayout()->addWidget(DBComboBox_DXNR, 3, 3, 1, 3);
     connect(DBComboBox_DXNR, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (isOpenUnaudited() && SQL_ZB().asString(QStringLiteral("DXNR")) != text)

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ TFormJS_CZD::TFormJS_CZD(QWidget* owner)
                               Qt::AlignRight | Qt::AlignVCenter);
     DBLookupComboboxEh_LX = new QComboBox(this);
     DBLookupComboboxEh_LX->setObjectName(QStringLiteral("DBLookupComboboxEh_LX"));
-    DBLookupComboboxEh_LX->setProperty("Tag", 9);
+    DBLookupComboboxEh_LX->setProperty("Tag", ControlTag::HeaderEditor);
     headerLayout()->addWidget(DBLookupComboboxEh_LX, 3, 1);
     DBEdit_JE = addHeaderNumberEdit(QStringLiteral("DBEdit_JE"), QStringLiteral("JE"),
                                     QStringLiteral("充值金额"), 3, 2);

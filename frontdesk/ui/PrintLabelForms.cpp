@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 // Virtual keys of the move back one column.
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("SMS");
 
 Connection& db() {

@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kPlainTip = QStringLiteral("提示");
 const QString kSMS = QStringLiteral("SMS");
 const QString kWindowSection = QStringLiteral("FormSendSMS");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 Connection& db() {
     return TFormDM::Instance().MainConnection;

@@ -5,6 +5,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 #include "trade/ui/BillChoosers.h"
 #include "trade/ui/CustomerRecordForms.h"
 
@@ -23,9 +24,8 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("YGD");
-constexpr int kEditorTag = 9;
 
 // The hot-key actions of the range; the bill base knows more that this kind has no use for.
 const QList<int>& ownActions() {
@@ -65,7 +65,7 @@ const std::pair<const char*, const char*> kFindings[] = {
     {"HM", "虹膜"}, {"JT", "晶状体"}, {"BT", "玻璃体"}, {"YD", "眼底"}, {"YY", "眼压"}};
 
 void tag(QWidget* w) {
-    w->setProperty("Tag", kEditorTag);
+    w->setProperty("Tag", ControlTag::HeaderEditor);
 }
 
 } // namespace

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("YGZJ");
 const QString kSaleWindow = QStringLiteral("TFormXS_XSD_POS");
 const QString kReturnWindow = QStringLiteral("TFormXS_THD_POS");

@@ -8,6 +8,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -201,13 +202,13 @@ void AccountChart::TabControl1Change() {
     shownTab_ = TabControl1->currentIndex();
     const AccountClass& c = classes().at(shownTab_);
     QTreeWidget* tree = panel_->tv;
-    tree->setProperty("Tag", 1);
+    tree->setProperty("Tag", ControlTag::Filling);
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, {QStringLiteral("全部(") + c.name + QLatin1Char(')')});
     root->setData(0, Qt::UserRole, c.id);
     addNodes(root, c.id);
     root->setExpanded(true);
-    tree->setProperty("Tag", 0);
+    tree->setProperty("Tag", ControlTag::None);
     tree->setCurrentItem(root);
 }
 

@@ -44,7 +44,7 @@ TFormChoiceCode::TFormChoiceCode(QWidget* owner, const QString& caption, const Q
     filter->addWidget(ComboBox_FilterItems);
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
-    Edit_FilterContent->setProperty("Tag", 8);
+    Edit_FilterContent->setProperty("Tag", ControlTag::KeepsEnter);
     filter->addWidget(Edit_FilterContent, 1);
     ckDoubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
     ckDoubleClick->setChecked(true);

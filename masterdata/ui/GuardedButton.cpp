@@ -4,6 +4,7 @@
 #include "masterdata/ui/FrameSource.h"
 #include "platform/db/DbError.h"
 #include "platform/office/TCovExcel.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -13,7 +14,7 @@ QPushButton* guardedButton(QWidget* owner, QBoxLayout* row, const char* name, co
     auto* b = new QPushButton(QString::fromUtf8(caption), owner);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
-    b->setProperty("Tag", 8);
+    b->setProperty("Tag", ControlTag::KeepsEnter);
     QObject::connect(b, &QPushButton::clicked, owner, [owner, handler, failurePrefix] {
         try {
             handler();

@@ -11,8 +11,9 @@ class QWidget;
 // it when it is registered; until then the windows' import buttons stay disabled.
 //
 // What a caller provides: its import key, its grid (the mapping is first built from the grid's
-// visible columns), and the dataset's "Tag" property 1 around the call, during which its insert
-// handlers apply only their import defaults. The rows stay pending until the caller's save.
+// visible columns), and the dataset's "Tag" property ControlTag::Filling around the call, during
+// which its insert handlers apply only their import defaults. The rows stay pending until the
+// caller's save.
 using ListImportRoutine =
     std::function<void(QWidget* owner, const QString& importKey, DBGrid* grid)>;
 ListImportRoutine& ListImport();

@@ -74,7 +74,7 @@ MasterEditorPanel::MasterEditorPanel(QWidget* window, Shape shape)
         split->setSizes({200, 600});
         root->addWidget(split, 1);
         connect(tv, &QTreeWidget::currentItemChanged, this, [this] {
-            if (!quiet_ && tv->property("Tag").toInt() != 1)
+            if (!quiet_ && tv->property("Tag").toInt() != ControlTag::Filling)
                 guarded(window_, [this] { Q_EMIT treeChanged(); });
         });
         connect(tv, &QTreeWidget::itemClicked, this,
@@ -112,7 +112,7 @@ MasterEditorPanel::~MasterEditorPanel() {
 QPushButton* MasterEditorPanel::addToolButton(const char* name, const char* caption,
                                               std::function<void()> handler) {
     QPushButton* button = guardedPushButton(window_, this, name, caption, std::move(handler));
-    button->setProperty("Tag", 8); // Enter on a button is the button's own
+    button->setProperty("Tag", ControlTag::KeepsEnter); // Enter on a button is the button's own
     tools_->insertWidget(tools_->count() - 1, button);
     return button;
 }
@@ -126,7 +126,7 @@ QLineEdit* MasterEditorPanel::addSearchBox(QComboBox** fields) {
     }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("Edit_Filter"));
-    edit->setProperty("Tag", 8);
+    edit->setProperty("Tag", ControlTag::KeepsEnter);
     tools_->insertWidget(tools_->count() - 1, edit);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window_);
     f1->setContext(Qt::WidgetWithChildrenShortcut);

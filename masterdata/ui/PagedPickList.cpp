@@ -37,7 +37,7 @@ PagedPickList::PagedPickList(QWidget* owner, const QString& section, int cap,
     filter->addWidget(ComboBox_FilterItems);
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
-    Edit_FilterContent->setProperty("Tag", 8);
+    Edit_FilterContent->setProperty("Tag", ControlTag::KeepsEnter);
     filter->addWidget(Edit_FilterContent, 1);
     spChoiceAll = new QPushButton(QStringLiteral("全选(&C)"), this);
     spChoiceAll->setObjectName(QStringLiteral("spChoiceAll"));

@@ -7,6 +7,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_1.h"
 #include "shell/ui/BLL_1Windows.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 
@@ -28,7 +29,7 @@ void importList(QWidget* owner, MasterEditorPanel& panel, Dataset& rows, bool& i
     panel.commitOpenEditor();
     importing = true;
     if (markRows)
-        rows.setProperty("Tag", 1);
+        rows.setProperty("Tag", ControlTag::Filling);
     struct EndImport {
         Dataset& rows;
         bool& importing;
@@ -36,7 +37,7 @@ void importList(QWidget* owner, MasterEditorPanel& panel, Dataset& rows, bool& i
         ~EndImport() {
             importing = false;
             if (markRows)
-                rows.setProperty("Tag", 0);
+                rows.setProperty("Tag", ControlTag::None);
         }
     } end{rows, importing, markRows};
     ListImport()(owner, QStringLiteral("WLDW"), panel.DBGrid1);
@@ -74,7 +75,7 @@ FilterBar addFilterBar(QWidget* window, const QString& textName) {
     f.row->addWidget(f.fields);
     f.text = new QLineEdit(bar);
     f.text->setObjectName(textName);
-    f.text->setProperty("Tag", 8);
+    f.text->setProperty("Tag", ControlTag::KeepsEnter);
     f.row->addWidget(f.text, 1);
     static_cast<QVBoxLayout*>(window->layout())->insertWidget(0, bar);
     return f;

@@ -136,7 +136,7 @@ TFormPriceManager::TFormPriceManager(QWidget* owner)
     rightLayout->addWidget(DBGrid1, 1);
 
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!building_ && tv_lb->property("Tag").toInt() != 1)
+        if (!building_ && tv_lb->property("Tag").toInt() != ControlTag::Filling)
             runGuarded(this, [this] { tv_lbChange(); });
     });
     connect(tv_lb, &QTreeWidget::itemClicked, this,

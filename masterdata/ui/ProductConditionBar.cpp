@@ -2,6 +2,7 @@
 
 #include "shell/business/BLL_1.h"
 #include "shell/ui/BLL_1Windows.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ ProductConditionBar::ProductConditionBar(QWidget* window) : QWidget(window) {
     FillProductSearchFields(cbSearchField, false);
     Edit_Filter = new QLineEdit(this);
     Edit_Filter->setObjectName(QStringLiteral("Edit_Filter"));
-    Edit_Filter->setProperty("Tag", 8);
+    Edit_Filter->setProperty("Tag", ControlTag::KeepsEnter);
     grid->addWidget(cbSearchField, 3, 1);
     grid->addWidget(Edit_Filter, 3, 2, 1, 2);
     connect(cbSearchField, &QComboBox::currentIndexChanged, this, [this] { Edit_Filter->clear(); });

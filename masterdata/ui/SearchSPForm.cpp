@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 } // namespace
 

@@ -115,7 +115,7 @@ TFormZpcxManager::TFormZpcxManager(QWidget* owner)
     connect(TC, &QTabBar::currentChanged, this,
             [this] { runGuarded(this, [this] { TCChange(); }); });
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!building_ && tv_lb->property("Tag").toInt() != 1)
+        if (!building_ && tv_lb->property("Tag").toInt() != ControlTag::Filling)
             runGuarded(this, [this] { tv_lbChange(); });
     });
     connect(tv_lb, &QTreeWidget::itemClicked, this,

@@ -7,23 +7,24 @@
 // The process-wide date and time formats: "yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss".
 namespace DateFormats {
 
-inline const QString& date()
-{
+inline const QString& date() {
     static const QString f = QStringLiteral("yyyy-MM-dd");
     return f;
 }
-inline const QString& time()
-{
+inline const QString& time() {
     static const QString f = QStringLiteral("hh:mm:ss");
     return f;
 }
-inline const QString& dateTime()
-{
+inline const QString& dateTime() {
     static const QString f = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     return f;
 }
-inline QString toText(const QDate& d) { return d.toString(date()); }
-inline QString toText(const QDateTime& dt) { return dt.toString(dateTime()); }
+inline QString toText(const QDate& d) {
+    return d.toString(date());
+}
+inline QString toText(const QDateTime& dt) {
+    return dt.toString(dateTime());
+}
 
 // A date-time as the databases give it back: a QDateTime, or text in the shared formats.
 QDateTime fromDbValue(const QVariant& v);

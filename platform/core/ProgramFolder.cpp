@@ -11,8 +11,7 @@ namespace {
 QString g_path;
 QString g_resources;
 
-QString withSlash(QString p)
-{
+QString withSlash(QString p) {
     p = QDir::fromNativeSeparators(p);
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
@@ -22,8 +21,7 @@ QString withSlash(QString p)
 
 namespace ProgramFolder {
 
-void initFromArguments(QStringList& arguments)
-{
+void initFromArguments(QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--home") && i + 1 < arguments.size()) {
@@ -39,14 +37,12 @@ void initFromArguments(QStringList& arguments)
     }
 }
 
-void setPath(const QString& folder)
-{
+void setPath(const QString& folder) {
     g_path = withSlash(QDir(folder).absolutePath());
     QDir().mkpath(g_path);
 }
 
-QString path()
-{
+QString path() {
     if (g_path.isEmpty()) {
         const QString env = qEnvironmentVariable("OPTICAL_HOME");
         if (!env.isEmpty())
@@ -58,13 +54,11 @@ QString path()
     return g_path;
 }
 
-QString file(const QString& relative)
-{
+QString file(const QString& relative) {
     return path() + QDir::fromNativeSeparators(relative);
 }
 
-QString resourcesPath()
-{
+QString resourcesPath() {
     if (g_resources.isEmpty()) {
         const QString env = qEnvironmentVariable("OPTICAL_RESOURCES");
         g_resources = withSlash(env.isEmpty() ? QStringLiteral(OPTICAL_SOURCE_RESOURCES) : env);
@@ -72,8 +66,7 @@ QString resourcesPath()
     return g_resources;
 }
 
-void setResourcesPath(const QString& folder)
-{
+void setResourcesPath(const QString& folder) {
     g_resources = withSlash(folder);
 }
 

@@ -406,6 +406,7 @@ bool Connection::tryExec(const QString& sql, QString* error) {
 }
 
 void Connection::begin() {
+    Q_ASSERT(depth_ >= 0 && (depth_ > 0 || atEnd_.empty()));
     if (depth_ == 0) {
         QSqlDatabase db = database();
         if (!db.transaction())
@@ -472,6 +473,7 @@ void Connection::refreshSchemaCache() const {
 }
 
 void Connection::finishTransaction(bool committed) {
+    Q_ASSERT(depth_ == 0 && !rollbackOnly_);
     // A rolled-back transaction may have undone its own schema changes (PostgreSQL).
     if (schemaChangedInTransaction_ && !committed)
         g_schemaGeneration.fetchAndAddRelaxed(1);

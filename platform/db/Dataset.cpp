@@ -30,6 +30,29 @@ struct SortKey {
     bool descending;
 };
 
+// Debug builds check the view after every change of it: each visible row names a distinct live
+// row with a value for every field, and the cursor is a visible row, or -1 when none is.
+template <typename Rows>
+void assertView(const QVector<int>& view, const Rows& rows, int cursor, qsizetype fields) {
+#ifdef QT_NO_DEBUG
+    Q_UNUSED(view);
+    Q_UNUSED(rows);
+    Q_UNUSED(cursor);
+    Q_UNUSED(fields);
+#else
+    Q_ASSERT(view.size() <= rows.size());
+    Q_ASSERT(cursor >= -1 && cursor < view.size());
+    Q_ASSERT((cursor == -1) == view.isEmpty());
+    QVector<bool> seen(rows.size());
+    for (int raw : view) {
+        Q_ASSERT(raw >= 0 && raw < rows.size() && !seen[raw]);
+        seen[raw] = true;
+    }
+    for (const auto& r : rows)
+        Q_ASSERT(r.values.size() == fields && r.original.size() == fields);
+#endif
+}
+
 } // namespace
 
 Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), conn_(conn) {}
@@ -298,6 +321,7 @@ void Dataset::buildView() {
             }
     }
     eof_ = bof_ = view_.isEmpty();
+    assertView(view_, rows_, cursor_, fieldNames_.size());
 }
 
 void Dataset::disableControls() {
@@ -319,6 +343,7 @@ void Dataset::setCursor(int pos) {
         return;
     }
     cursor_ = std::clamp(pos, 0, int(view_.size()) - 1);
+    Q_ASSERT(view_[cursor_] >= 0 && view_[cursor_] < rows_.size());
     if (controlsDisabled_ == 0)
         Q_EMIT currentChanged(cursor_);
 }
@@ -458,6 +483,7 @@ void Dataset::append() {
     rows_.push_back(r);
     view_.push_back(int(rows_.size()) - 1);
     cursor_ = visible;
+    Q_ASSERT(view_.size() <= rows_.size() && r.values.size() == fieldNames_.size());
     eof_ = bof_ = false;
     state_ = Insert;
     editIsNewRow_ = true;
@@ -492,6 +518,7 @@ void Dataset::insert() {
     rows_.insert(raw, r);
     view_.insert(pos, raw);
     cursor_ = pos;
+    assertView(view_, rows_, cursor_, fieldNames_.size());
     eof_ = bof_ = false;
     state_ = Insert;
     editIsNewRow_ = true;
@@ -566,6 +593,7 @@ void Dataset::cancel() {
             if (v > raw)
                 --v;
         cursor_ = std::min(pos, int(view_.size()) - 1);
+        assertView(view_, rows_, cursor_, fieldNames_.size());
         eof_ = bof_ = view_.isEmpty();
         Q_EMIT rowRemoved(pos);
         Q_EMIT currentChanged(cursor_);
@@ -594,6 +622,7 @@ void Dataset::remove() {
         if (v > raw)
             --v;
     cursor_ = std::min(pos, int(view_.size()) - 1);
+    assertView(view_, rows_, cursor_, fieldNames_.size());
     eof_ = bof_ = view_.isEmpty();
     Q_EMIT rowRemoved(pos);
     Q_EMIT currentChanged(cursor_);

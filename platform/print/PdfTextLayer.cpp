@@ -164,12 +164,21 @@ struct Mappings {
 };
 
 // One line of a bfchar or bfrange section: "<code> <units>", "<lo> <hi> <units>" (the last unit
-// counting up along the range) or "<lo> <hi> [<units> ...]". A line that is none of them (the
-// writer has been seen to leave stray bytes in a long map) is passed over.
+// counting up along the range) or "<lo> <hi> [<units> ...]". The writer starts every section
+// after its hundredth range with as many unwritten bytes as the section before it held (a
+// buffer grown past its end), on the first line: what comes before the line's last byte that no
+// map writes is left out. A line that is none of them is passed over.
 void readLine(QStringView line, Mappings& out) {
     static const QRegularExpression form(QStringLiteral(
         "^<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:<([0-9A-Fa-f]+)>|\\[((?:\\s*<[0-9A-"
         "Fa-f]+>)*)\\s*\\])?$"));
+    for (qsizetype i = line.size() - 1; i >= 0; --i) {
+        const char16_t c = line[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\r') || c > 0x7E) {
+            line = line.mid(i + 1);
+            break;
+        }
+    }
     const QRegularExpressionMatch m = form.match(line.trimmed());
     if (!m.hasMatch())
         return;

@@ -31,6 +31,11 @@ enum : int { OK = 1, CANCEL = 2, ABORT = 3, RETRY = 4, IGNORE = 5, YES = 6, NO =
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
+namespace PromptCaption {
+// The caption of the system's notes, warnings and questions.
+inline const QString kTip = QStringLiteral("提示：");
+} // namespace PromptCaption
+
 // The one seam for message boxes, questions, file dialogs and modal windows. Nothing else shows
 // them; tests install a scripted Prompt that answers in order and records what was asked.
 class Prompt {
@@ -56,10 +61,10 @@ public:
     virtual int runModal(QDialog* dialog) = 0;
 
     // Short forms over message().
-    void warn(const QString& text, const QString& caption = QStringLiteral("提示："));
-    void inform(const QString& text, const QString& caption = QStringLiteral("提示："));
+    void warn(const QString& text, const QString& caption = PromptCaption::kTip);
+    void inform(const QString& text, const QString& caption = PromptCaption::kTip);
     // Yes/No question; true for Yes.
-    bool askYesNo(const QString& text, const QString& caption = QStringLiteral("提示："),
+    bool askYesNo(const QString& text, const QString& caption = PromptCaption::kTip,
                   bool defaultNo = false, PromptIcon icon = PromptIcon::Question);
 
     static PromptIcon iconOf(int flags);

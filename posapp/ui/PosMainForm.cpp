@@ -29,7 +29,7 @@
 namespace {
 
 const QSize kClientSize(592, 366);
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 int runModal(QDialog* dialog) {
     return Prompt::instance().runModal(dialog);

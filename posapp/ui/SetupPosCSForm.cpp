@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
     auto* box = new QComboBox(parent);
@@ -137,7 +137,7 @@ void TFormSetupPosCS::buildControls() {
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton* b : {BitBtn_Test, BitBtn1, BitBtn2}) {
         b->setAutoDefault(false);
-        b->setProperty("Tag", 8); // Enter on a button presses it
+        b->setProperty("Tag", ControlTag::KeepsEnter); // Enter on a button presses it
     }
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
 // An embedded database file with the journal files beside it.

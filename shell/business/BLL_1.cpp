@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kPrompt = QStringLiteral("提示：");
+const QString& kPrompt = PromptCaption::kTip;
 
 TFormDM& dm() {
     return TFormDM::Instance();

@@ -18,7 +18,7 @@
 #include <zip.h>
 
 namespace {
-const QString kWarnCaption = QStringLiteral("提示：");
+const QString& kWarnCaption = PromptCaption::kTip;
 
 void warn(QWidget* handle, const QString& text) {
     Prompt::instance().message(handle, text, kWarnCaption, MB::OK | MB::ICONWARNING);

@@ -11,9 +11,7 @@ const QStringList& balanceFields() {
     return fields;
 }
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
+using DecimalRounding::money;
 
 double get(const Dataset& ds, const char* field) {
     return ds.asFloat(QLatin1String(field));

@@ -57,6 +57,10 @@ double roundHalfAway(double value, int places) {
     return r == 0 ? 0.0 : sign * r;
 }
 
+QString moneyText(double value) {
+    return QString::asprintf("%.2f", value);
+}
+
 QString decimalText(double value) {
     if (!std::isfinite(value))
         return QString::number(value);

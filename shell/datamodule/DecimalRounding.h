@@ -11,6 +11,13 @@ namespace DecimalRounding {
 // hundreds ...). Non-finite values come back unchanged.
 double roundHalfAway(double value, int places);
 
+// An amount of money as bills store and compare it: two decimals, half away from zero.
+inline double money(double value) {
+    return roundHalfAway(value, 2);
+}
+// An amount's text with both decimals ("12.50", "0.00", "-3.10"), as the windows show it.
+QString moneyText(double value);
+
 // The shortest plain decimal text of value with up to 15 significant digits: "." as the
 // separator, no exponent, no trailing zeros ("-0.13", "12345678901", "0.000001").
 QString decimalText(double value);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "shell/business/BLL_1.h"
+#include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -99,15 +100,15 @@ void ExpandPartnerCategory(QObject* sender, QTreeWidget* tree, int partnerType,
 void BuildCategoryTree(QTreeWidget* tree, const QString& rootData, const QString& rootCaption,
                        const QString& parentCode, bool onlyEnabled, bool showUnclassified,
                        const QString& table, const QString& where) {
-    tree->setProperty("Tag", 1);
+    tree->setProperty("Tag", ControlTag::Filling);
     try {
         fillTree(tree, CategoryTree(rootData, rootCaption, parentCode, onlyEnabled,
                                     showUnclassified, table, where));
     } catch (...) {
-        tree->setProperty("Tag", 0);
+        tree->setProperty("Tag", ControlTag::None);
         throw;
     }
-    tree->setProperty("Tag", 0);
+    tree->setProperty("Tag", ControlTag::None);
 }
 
 void ExpandCategory(QObject* sender, QTreeWidget* tree, const QString& parentCode, bool onlyEnabled,

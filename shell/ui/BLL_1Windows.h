@@ -32,7 +32,8 @@ void BuildPartnerCategoryTree(QTreeWidget* tree, const QString& rootCaption, int
 // parentCode "" means the selected node's own code.
 void ExpandPartnerCategory(QObject* sender, QTreeWidget* tree, int partnerType,
                            const QString& parentCode, bool onlyEnabled);
-// The tree's "Tag" property is 1 while it is being built (selection events are to be ignored).
+// The tree's "Tag" property is ControlTag::Filling while it is being built (selection events
+// are to be ignored).
 void BuildCategoryTree(QTreeWidget* tree, const QString& rootData, const QString& rootCaption,
                        const QString& parentCode, bool onlyEnabled, bool showUnclassified,
                        const QString& table, const QString& where);

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 }
 
 TFormChangePass::TFormChangePass(QWidget* parent) : SessionDialog(parent) {

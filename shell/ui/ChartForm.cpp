@@ -130,8 +130,11 @@ void TFormChart::reject() {
 void TFormChart::drawChart() {
     QChart* c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
+        delete axis;
+    }
     const int kind = cbChartType->currentIndex();
     c->setTitle(title_ + chartKindCaption(kind) + QStringLiteral("图"));
     QFont titleFont;

@@ -14,15 +14,22 @@ class QMdiSubWindow;
 class QTabBar;
 class QWidget;
 
-// Markers the controls of a window carry in their "Tag" property for these routines.
+// Markers the controls (and datasets) of a window carry in their "Tag" property.
 namespace ControlTag {
 enum : int {
+    // No marker: the routines leave the control as it is (one disabled for good stays so).
+    None = 0,
+    // A category tree or a list being filled by code (BuildCategoryTree, a list import): the
+    // handlers of its selection or insert events leave them alone.
+    Filling = 1,
     // SetEditorsEnabled(form, !audited, Lockable) locks the control while a bill is audited.
     Lockable = 5,
     // EnterToTab leaves Enter to the control (a barcode box, a button); locked like the above.
     KeepsEnter = 8,
     // A bill's header editor, locked while the bill is audited.
     HeaderEditor = 9,
+    // The main window's update item once the user asked for the update: the program closes.
+    UpdateRequested = 88,
 };
 } // namespace ControlTag
 

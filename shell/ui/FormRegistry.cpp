@@ -53,6 +53,12 @@ bool FormRegistry::contains(const QString& code) const {
     return entries_.contains(code);
 }
 
+QStringList FormRegistry::codes() const {
+    QStringList names = entries_.keys();
+    names.sort();
+    return names;
+}
+
 FormRegistry::Mode FormRegistry::mode(const QString& code) const {
     const auto it = entries_.constFind(code);
     return it == entries_.constEnd() ? Mode::None : it->mode;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MdiChildForm;
@@ -29,6 +30,8 @@ public:
     void clear();
 
     bool contains(const QString& code) const;
+    // Every registered code, sorted.
+    QStringList codes() const;
     Mode mode(const QString& code) const;
 
     // One live instance: the open window brought to the front, else a new one shown in the

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 }
 
 TFormHotKeyDef::TFormHotKeyDef(QWidget* owner, const QString& range)

@@ -6,6 +6,7 @@
 #include "shell/security/AccountSetConnect.h"
 #include "shell/ui/AccountSetList.h"
 #include "shell/ui/ConnectProgress.h"
+#include "shell/ui/DMFormWindows.h"
 #include "shell/ui/ZT_SetupForm.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ const Vendor kVendors[2] = {
 };
 
 const QString kCaption = QStringLiteral("提示");
-const QString kCaptionColon = QStringLiteral("提示：");
+const QString& kCaptionColon = PromptCaption::kTip;
 
 } // namespace
 
@@ -125,7 +126,8 @@ void TFormLogin::buildControls() {
     btExit = button(QStringLiteral("退出[&E]"), QStringLiteral("btExit"));
     btHelp = button(QStringLiteral("帮助 >>"), QStringLiteral("btHelp"));
     for (QPushButton* b : {btLogin, btZT, btExit, btHelp})
-        b->setProperty("Tag", 8); // EnterToTab leaves Enter on a button to the button
+        b->setProperty("Tag",
+                       ControlTag::KeepsEnter); // EnterToTab leaves Enter on a button to the button
     root->addLayout(buttonRow({btLogin, btZT, btExit, btHelp}, lbProgress));
     progress_ = new ConnectProgress(lbProgress, this);
 

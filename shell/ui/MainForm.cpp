@@ -970,7 +970,7 @@ void TFormMain::XT_UpdateSoftClick(QObject*) {
         MB::YESNO | MB::DEFBUTTON2 | MB::ICONQUESTION);
     if (answer != ID::YES)
         return;
-    items_.value(QStringLiteral("XT_UpdateSoft"))->setProperty("Tag", 88);
+    items_.value(QStringLiteral("XT_UpdateSoft"))->setProperty("Tag", ControlTag::UpdateRequested);
     updateRequested_ = true;
     close();
 }

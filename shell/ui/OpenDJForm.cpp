@@ -177,6 +177,12 @@ void BillWindows::unregister(const QString& windowClass) {
     modalWindows().remove(windowClass);
 }
 
+QStringList BillWindows::classes() {
+    QStringList names = modalWindows().keys();
+    names.sort();
+    return names;
+}
+
 bool BillWindows::contains(const QString& windowClass) {
     return modalWindows().contains(windowClass);
 }

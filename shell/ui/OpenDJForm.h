@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -45,6 +46,8 @@ public:
     static void registerModal(const QString& windowClass, DialogFactory factory);
     static void unregister(const QString& windowClass);
     static bool contains(const QString& windowClass);
+    // Every registered window class, sorted.
+    static QStringList classes();
     static QDialog* createDialog(const QString& windowClass, QWidget* owner, const QString& billNo);
     static void clear();
 };

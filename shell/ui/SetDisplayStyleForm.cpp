@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 const QString kRight = QStringLiteral("SetupBL");
 } // namespace
 

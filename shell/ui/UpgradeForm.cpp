@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 const QString kTitle = QStringLiteral("升级数据库(帐套升级)");
 } // namespace
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 QStringList texts(std::initializer_list<const char*> items) {
     QStringList out;

@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = PromptCaption::kTip;
 
 enum Column { cXH, cMC, cRQ, cAccess, cServer, cTimeOut, cDefault, cZTType, cDetail, cCount };
 

@@ -4,8 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(RowFile, EscapesRoundTripAndNullIsDistinctFromEmpty)
-{
+TEST(RowFile, EscapesRoundTripAndNullIsDistinctFromEmpty) {
     RowFile f;
     f.columns = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     f.rows << QVariantList{QStringLiteral("tab\there"), QStringLiteral("two\nlines"),
@@ -23,8 +22,7 @@ TEST(RowFile, EscapesRoundTripAndNullIsDistinctFromEmpty)
     EXPECT_EQ(back.rows[1][2].toString(), QStringLiteral("\\N literal"));
 }
 
-TEST(RowFile, AWrongFieldCountNamesTheLine)
-{
+TEST(RowFile, AWrongFieldCountNamesTheLine) {
     try {
         RowFile::parse(QByteArrayLiteral("A\tB\n1\t2\n3\n"), QStringLiteral("X.dat"));
         FAIL() << "no error";
@@ -36,8 +34,7 @@ TEST(RowFile, AWrongFieldCountNamesTheLine)
 
 class RowFileEngines : public ::testing::TestWithParam<Engine> {};
 
-TEST_P(RowFileEngines, AppendsKnownColumnsAndSkipsTheRest)
-{
+TEST_P(RowFileEngines, AppendsKnownColumnsAndSkipsTheRest) {
     if (GetParam() == Engine::Postgres)
         REQUIRE_PG();
     ScratchDatabase db(GetParam());

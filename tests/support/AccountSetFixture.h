@@ -5,8 +5,8 @@
 // folder (as TestFolder does) with a registry "data/zt.mdb" that lists the set, creates the data
 // module FormDM when there is none, opens the account set on FormDM->MainConnection and the
 // registry on FormDM->ZTConnection, sets DBType, AccountSetName and ServerDate, logs in as the
-// administrator (LoginName "admin", UserCode "000" as the login sets it, OperatorName "管理员") and runs
-// TFormDM::LoadOptions(). Formal sets by default (the eleven master tables empty), demo sets
+// administrator (LoginName "admin", UserCode "000" as the login sets it, OperatorName "管理员") and
+// runs TFormDM::LoadOptions(). Formal sets by default (the eleven master tables empty), demo sets
 // (with the demo master data) on request:
 //
 //     TestAccountSet set(Engine::Sqlite);                       // or GetParam() of the engines

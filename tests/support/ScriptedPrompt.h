@@ -31,6 +31,14 @@ public:
     void answerFile(const QString& path) { files_.enqueue(path); }
     // Handlers for the next modal windows; without one a modal window is rejected (0).
     void answerModal(std::function<int(QDialog*)> handler) { modals_.enqueue(std::move(handler)); }
+    // What answers once the scripted answers and handlers are used up (instead of the default
+    // button and the rejection): every later message box, every later modal window.
+    void answerEveryMessage(std::function<int(const Shown&)> handler) {
+        everyMessage_ = std::move(handler);
+    }
+    void answerEveryModal(std::function<int(QDialog*)> handler) {
+        everyModal_ = std::move(handler);
+    }
 
     const QVector<Shown>& shown() const { return shown_; }
     // Texts of the message boxes shown, in order.
@@ -51,6 +59,8 @@ private:
     QQueue<int> answers_;
     QQueue<QString> files_;
     QQueue<std::function<int(QDialog*)>> modals_;
+    std::function<int(const Shown&)> everyMessage_;
+    std::function<int(QDialog*)> everyModal_;
     QVector<Shown> shown_;
     ScriptedPrompt* previous_ = nullptr;
 };

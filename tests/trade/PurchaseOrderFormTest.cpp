@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 class PurchaseOrderFormTest : public TradeTest {
 protected:

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 class SalesBillFormTest : public SalesTest {
 protected:

@@ -4,13 +4,7 @@
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/PurchaseBill.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 BillPaymentSplit::BillPaymentSplit(Dataset& header, Dataset& lines, Dataset& methods,
                                    const QString& kind)
@@ -22,7 +16,7 @@ BillPaymentSplit::~BillPaymentSplit() {
 
 void BillPaymentSplit::hold(bool on) {
     held_ = on;
-    lines_.setProperty("Tag", on ? 1 : 0);
+    lines_.setProperty("Tag", on ? HeldTag : 0);
 }
 
 void BillPaymentSplit::release() {

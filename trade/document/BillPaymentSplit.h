@@ -21,6 +21,9 @@ public:
     BillPaymentSplit(const BillPaymentSplit&) = delete;
     BillPaymentSplit& operator=(const BillPaymentSplit&) = delete;
 
+    // The lines' "Tag" property while they are held.
+    static constexpr int HeldTag = 1;
+
     bool audited() const { return audited_; }
     double due() const { return due_; }
     double sum() const { return sum_; }

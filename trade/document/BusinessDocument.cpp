@@ -294,6 +294,26 @@ void BusinessDocument::mirrorSettlementMethod(const Dataset& method, double amou
     SQL_JS.post();
 }
 
+void BusinessDocument::setIfChanged(Dataset& ds, const QString& field, double value) {
+    if (ds.isNull(field) || ds.asFloat(field) != value)
+        ds.setValue(field, value);
+}
+
+double BusinessDocument::dueAmount() const {
+    return DecimalRounding::money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) -
+                                  SQL_ZB.asFloat(QStringLiteral("TJE")));
+}
+
+void BusinessDocument::settleHeaderSums() {
+    if (!isOpen() || isAudited())
+        return;
+    const double due = dueAmount();
+    const double paid = DecimalRounding::money(SQL_ZB.asFloat(QStringLiteral("XJS")));
+    setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
+    setIfChanged(SQL_ZB, QStringLiteral("WJS"), DecimalRounding::money(due - paid));
+    setIfChanged(SQL_ZB, QStringLiteral("EJS"), paid);
+}
+
 void BusinessDocument::requireAfterAuditOnly() {
     const QString refusal = QStringLiteral("该单已审核通过，不能修改！");
     if (SQL_MX.hasPendingChanges() || (settles_ && SQL_JS.hasPendingChanges()))

@@ -130,6 +130,16 @@ public:
     };
 
 protected:
+    // A number column of ds set to value unless it holds that number already (a null counts as
+    // different): a recomputed total that did not change neither edits the row nor runs the
+    // field handlers again.
+    static void setIfChanged(Dataset& ds, const QString& field, double value);
+    // The amount due: ZHJ less the reduction TJE, in money's two places.
+    double dueAmount() const;
+    // The header's settlement sums after ZHJ, TJE or XJS changed: YJS the amount due, EJS the
+    // paid XJS, WJS the rest; nothing on a closed or audited bill.
+    void settleHeaderSums();
+
     // Header defaults of a new bill beyond the common ones.
     virtual void newBillDefaults(Dataset& header) { Q_UNUSED(header); }
     // Settled: later settlements exist (kinds with XJS: EJS <> XJS).

@@ -2,20 +2,9 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
+#include "trade/document/BillPaymentSplit.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-void setIfChanged(Dataset& ds, const QString& field, const QVariant& value) {
-    const QVariant now = ds.value(field);
-    if (now.isNull() != value.isNull() || now.toDouble() != value.toDouble())
-        ds.setValue(field, value);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 PurchaseBill::PurchaseBill(const QString& kind, Connection& conn) : BusinessDocument(kind, conn) {}
 
@@ -24,7 +13,7 @@ void PurchaseBill::newBillDefaults(Dataset& header) {
 }
 
 bool PurchaseBill::settlementHeld() const {
-    return SQL_JS.property("Tag").toInt() == 1;
+    return SQL_JS.property("Tag").toInt() == BillPaymentSplit::HeldTag;
 }
 
 double PurchaseBill::wholeDiscount() const {
@@ -80,14 +69,7 @@ double PurchaseBill::lineDiscounts() {
 }
 
 void PurchaseBill::settleTotals() {
-    if (!isOpen() || isAudited())
-        return;
-    const double due =
-        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
-    const double paid = money(SQL_ZB.asFloat(QStringLiteral("XJS")));
-    setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
-    setIfChanged(SQL_ZB, QStringLiteral("WJS"), money(due - paid));
-    setIfChanged(SQL_ZB, QStringLiteral("EJS"), paid);
+    settleHeaderSums();
 }
 
 void PurchaseBill::spreadPaidNow() {

@@ -2,13 +2,7 @@
 
 #include "shell/datamodule/DecimalRounding.h"
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 PurchaseOrder::PurchaseOrder(Connection& conn) : BusinessDocument(QStringLiteral("DHD"), conn) {}
 

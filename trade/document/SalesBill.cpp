@@ -16,9 +16,7 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
+using DecimalRounding::money;
 
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");
@@ -474,10 +472,8 @@ void SalesBill::calcTotals() {
                   {"ZHJ", "总合计", hj}, {"ZZK", "总折扣", zk},   {"ZCB", "总成本", cb},
                   {"ZML", "总毛利", ml}, {"YHE", "优惠额", saved}};
     for (const auto& t : totals) {
-        const double value = TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum);
-        if (SQL_ZB.asFloat(QLatin1String(t.field)) != value ||
-            SQL_ZB.isNull(QLatin1String(t.field)))
-            SQL_ZB.setValue(QLatin1String(t.field), value);
+        setIfChanged(SQL_ZB, QLatin1String(t.field),
+                     TFormDM::RoundAmount(QString::fromUtf8(t.caption), t.sum));
     }
     receivableChanged();
 }
@@ -487,8 +483,7 @@ void SalesBill::calcTotals() {
 void SalesBill::receivableChanged() {
     if (!isOpen() || isAudited())
         return;
-    const double due =
-        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
+    const double due = dueAmount();
     if (!SQL_ZB.isNull(QStringLiteral("YJS")) &&
         money(SQL_ZB.asFloat(QStringLiteral("YJS"))) == due)
         return;

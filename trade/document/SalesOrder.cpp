@@ -8,14 +8,7 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-void setIfChanged(Dataset& ds, const QString& field, double value) {
-    if (ds.isNull(field) || ds.asFloat(field) != value)
-        ds.setValue(field, value);
-}
+using DecimalRounding::money;
 
 // The products of the order's and the replenishment bill's look-up, in LB, BM order.
 void openProducts(Dataset& rows, const QString& code, int mode, const QString& store,

@@ -11,17 +11,10 @@
 
 namespace {
 
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
+using DecimalRounding::money;
 
 bool isT(const QVariant& v) {
     return v.toString() == QLatin1String("T");
-}
-
-void setIfChanged(Dataset& ds, const QString& field, const QVariant& value) {
-    if (ds.isNull(field) != value.isNull() || ds.value(field) != value)
-        ds.setValue(field, value);
 }
 
 } // namespace
@@ -227,14 +220,7 @@ void SalesReturn::calcTotals() {
 // ---- header settlement ------------------------------------------------------------------------
 
 void SalesReturn::dueChanged() {
-    if (!isOpen() || isAudited())
-        return;
-    const double due =
-        money(SQL_ZB.asFloat(QStringLiteral("ZHJ")) - SQL_ZB.asFloat(QStringLiteral("TJE")));
-    const double paid = money(SQL_ZB.asFloat(QStringLiteral("XJS")));
-    setIfChanged(SQL_ZB, QStringLiteral("YJS"), due);
-    setIfChanged(SQL_ZB, QStringLiteral("WJS"), money(due - paid));
-    setIfChanged(SQL_ZB, QStringLiteral("EJS"), paid);
+    settleHeaderSums();
 }
 
 void SalesReturn::paidNowChanged() {

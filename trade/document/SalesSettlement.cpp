@@ -11,13 +11,7 @@
 
 namespace SalesSettlement {
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 void rebuildLines(Dataset& settlement, const QString& billNo, const Dataset& methods,
                   const QString& methodCode) {

@@ -10,13 +10,7 @@
 #include <QFile>
 #include <cmath>
 
-namespace {
-
-double money(double v) {
-    return DecimalRounding::roundHalfAway(v, 2);
-}
-
-} // namespace
+using DecimalRounding::money;
 
 SettlementSplit::SettlementSplit(Connection& conn, Dataset& header, Dataset& lines,
                                  const Dataset& methods, const CouponOptions* counterOptions)

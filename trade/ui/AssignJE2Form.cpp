@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 SettlementSplit::CouponOptions optionsOf(const Dataset& row) {
     SettlementSplit::CouponOptions o;
@@ -175,7 +175,7 @@ void TFormAssignJE2::giveBackEvents() {
 }
 
 void TFormAssignJE2::showTotals() {
-    const auto fmt = [](double v) { return TFormDM::FormatNumber(0, 2, true, v); };
+    const auto fmt = DecimalRounding::moneyText;
     if (split_->counterMode()) {
         Label_Big->setText(QStringLiteral("应收：") + fmt(header_.asFloat(QStringLiteral("YJS"))) +
                            QStringLiteral("  收款：") + fmt(header_.asFloat(QStringLiteral("SK"))) +

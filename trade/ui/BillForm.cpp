@@ -4,6 +4,7 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/AttributeCaptions.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 constexpr int kHeaderTag = ControlTag::HeaderEditor;
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
@@ -242,9 +243,7 @@ TBillForm::~TBillForm() {
     // The child widgets outlive the document and the kind's members, and signal while they go
     // (the focus leaves an edited box): from here on none of their handlers may run, the kind's
     // no more than this base's.
-    const QList<QObject*> parts = findChildren<QObject*>();
-    for (QObject* part : parts)
-        disconnect(part, nullptr, this, nullptr);
+    DisconnectChildren(this);
     doc_->SQL_MX.onFieldChange = nullptr;
     doc_->SQL_ZB.onFieldChange = nullptr;
     doc_->SQL_MX.beforeInsert = nullptr;

@@ -70,7 +70,7 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner)
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker2->setCalendarPopup(true);
-    DateTimePicker2->setProperty("Tag", 9);
+    DateTimePicker2->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(DateTimePicker2, 3, 5);
     addHeaderEdit(QStringLiteral("DBEdit_LXR"), QStringLiteral("LXR"), QStringLiteral("联系人"), 4,
                   0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 QString priceColumn() {
     return PurchasePriceRule.isEmpty() ? QStringLiteral("DJ") : PurchasePriceRule;
@@ -109,7 +109,7 @@ TPurchaseBillForm::TPurchaseBillForm(std::unique_ptr<PurchaseBill> document, con
     if (TFormDM::DenyOther(nullptr, QStringLiteral("JETJ"), false)) {
         DBEdit_TJE->setReadOnly(true);
         DBEdit_TJE->setFocusPolicy(Qt::NoFocus);
-        DBEdit_TJE->setProperty("Tag", 0);
+        DBEdit_TJE->setProperty("Tag", ControlTag::None);
         DBEdit_TJE->setEnabled(false);
     }
     if (HideCost) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 // Virtual-key codes of the Shift+Tab chord that steps back from the product cell.
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;

@@ -33,7 +33,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* owner)
     DBComboBox_LX = new QComboBox(this);
     DBComboBox_LX->setObjectName(QStringLiteral("DBComboBox_LX"));
     DBComboBox_LX->addItems({QStringLiteral("零售"), QStringLiteral("批发")});
-    DBComboBox_LX->setProperty("Tag", 9);
+    DBComboBox_LX->setProperty("Tag", ControlTag::HeaderEditor);
     h->addWidget(DBComboBox_LX, 3, 1);
     DBEdit_YJS = addHeaderNumberEdit(QStringLiteral("DBEdit_YJS"), QStringLiteral("YJS"),
                                      QStringLiteral("预收"), 3, 2);

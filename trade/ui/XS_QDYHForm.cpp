@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 TFormXS_QDYH::SignerChooser& chooser() {
     static TFormXS_QDYH::SignerChooser c;

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/OpenDJForm.h"
 #include "trade/document/SaleNotice.h"
@@ -30,7 +31,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("XSD");
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 TFormXS_XSD::OverdueCheck& overdueCheck() {
     static TFormXS_XSD::OverdueCheck check;
@@ -278,7 +279,7 @@ void TFormXS_XSD::showSettlement() {
         DBEdit_SK->clear();
         return;
     }
-    const auto fmt = [](double v) { return TFormDM::FormatNumber(0, 2, true, v); };
+    const auto fmt = DecimalRounding::moneyText;
     Label_YJS->setText(
         QStringLiteral("应收：") + fmt(h.asFloat(QStringLiteral("YJS"))) +
         QStringLiteral("  找零：") + fmt(h.asFloat(QStringLiteral("ZL"))) +

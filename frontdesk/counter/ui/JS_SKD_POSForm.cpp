@@ -1,9 +1,11 @@
 #include "frontdesk/counter/ui/JS_SKD_POSForm.h"
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 #include "shell/ui/DMFormWindows.h"
 
 #include <QComboBox>
@@ -18,15 +20,13 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 void warn(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
 }
 
-QString money(const QVariant& v) {
-    return TFormDM::FormatNumber(0, 2, true, v.toDouble());
-}
+using DecimalRounding::moneyText;
 
 } // namespace
 
@@ -119,7 +119,9 @@ TFormJS_SKD_POS::TFormJS_SKD_POS(QWidget* owner, const QString& saleBillNo)
     showReceipt();
 }
 
-TFormJS_SKD_POS::~TFormJS_SKD_POS() = default;
+TFormJS_SKD_POS::~TFormJS_SKD_POS() {
+    DisconnectChildren(this);
+}
 
 TFormJS_SKD_POS* TFormJS_SKD_POS::CreateForCustomer(QWidget* owner, const QString& saleBillNo) {
     return new TFormJS_SKD_POS(owner, saleBillNo);
@@ -159,10 +161,13 @@ void TFormJS_SKD_POS::showReceipt() {
     const bool hasLine = open && !line.isEmpty();
     DBText_DWMC->setText(open ? h.asString(QStringLiteral("DWMC")) : QString());
     DBText_DJID->setText(hasLine ? line.valueAt(0, QStringLiteral("DJID")).toString() : QString());
-    DBText_YJS->setText(hasLine ? money(line.valueAt(0, QStringLiteral("YJS"))) : QString());
-    DBText_EJS->setText(hasLine ? money(line.valueAt(0, QStringLiteral("EJS"))) : QString());
-    DBText_WJS->setText(hasLine ? money(line.valueAt(0, QStringLiteral("WJS"))) : QString());
-    DBEdit_ZJE->setText(open ? money(h.value(QStringLiteral("ZJE"))) : QString());
+    DBText_YJS->setText(hasLine ? moneyText(line.valueAt(0, QStringLiteral("YJS")).toDouble())
+                                : QString());
+    DBText_EJS->setText(hasLine ? moneyText(line.valueAt(0, QStringLiteral("EJS")).toDouble())
+                                : QString());
+    DBText_WJS->setText(hasLine ? moneyText(line.valueAt(0, QStringLiteral("WJS")).toDouble())
+                                : QString());
+    DBEdit_ZJE->setText(open ? moneyText(h.asFloat(QStringLiteral("ZJE"))) : QString());
     DBEdit_ZJE->setModified(false);
     const QString method = open ? h.asString(QStringLiteral("JSFSBM")) : QString();
     DBLookupComboboxEh_JSFS->setCurrentIndex(

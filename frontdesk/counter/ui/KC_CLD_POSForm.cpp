@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 
 void tell(QWidget* owner, const QString& text) {
     MsgBox(owner, text, kTip, MB::OK | MB::ICONWARNING);
@@ -41,19 +41,19 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
             l->text() == QStringLiteral("结算方式"))
             l->hide();
     DBLookupComboboxEh_BM->setEnabled(false);
-    DBLookupComboboxEh_BM->setProperty("Tag", 0);
+    DBLookupComboboxEh_BM->setProperty("Tag", ControlTag::None);
 
     QGridLayout* g = headerLayout();
     g->addWidget(new QLabel(QStringLiteral("拆零商品"), this), 3, 0, Qt::AlignRight);
     auto* packBox = new QHBoxLayout;
     Edit_SPBM = new QLineEdit(this);
     Edit_SPBM->setObjectName(QStringLiteral("Edit_SPBM"));
-    Edit_SPBM->setProperty("Tag", 9);
+    Edit_SPBM->setProperty("Tag", ControlTag::HeaderEditor);
     btSPBM = new QPushButton(QStringLiteral("…"), this);
     btSPBM->setObjectName(QStringLiteral("btSPBM"));
     btSPBM->setAutoDefault(false);
     btSPBM->setFixedWidth(28);
-    btSPBM->setProperty("Tag", 9);
+    btSPBM->setProperty("Tag", ControlTag::HeaderEditor);
     DBText_SPMC = new QLabel(this);
     DBText_SPMC->setObjectName(QStringLiteral("DBText_SPMC"));
     packBox->addWidget(Edit_SPBM, 1);
@@ -63,7 +63,7 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(QWidget* owner)
     g->addWidget(new QLabel(QStringLiteral("拆零数量"), this), 3, 4, Qt::AlignRight);
     DBEdit_SL = new QLineEdit(this);
     DBEdit_SL->setObjectName(QStringLiteral("DBEdit_SL"));
-    DBEdit_SL->setProperty("Tag", 9);
+    DBEdit_SL->setProperty("Tag", ControlTag::HeaderEditor);
     g->addWidget(DBEdit_SL, 3, 5);
     for (int i = 0; i < 3; ++i) {
         g->addWidget(new QLabel(attributeTitle(i + 1) + QStringLiteral("："), this), 4, i * 2,

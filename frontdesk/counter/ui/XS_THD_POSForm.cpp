@@ -1,5 +1,6 @@
 #include "frontdesk/counter/ui/XS_THD_POSForm.h"
 
+#include "frontdesk/counter/CounterParties.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSettings = QStringLiteral("XTD_POS");
 const QString kPos = QStringLiteral("POS");
 
@@ -35,8 +36,8 @@ void readOnlyBox(QLineEdit* box) {
 } // namespace
 
 TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner)
-    : TFormXS_THD(std::make_unique<CounterReturn>(TFormDM::Instance().MainConnection),
-                  QStringLiteral("前台退货"), owner) {
+    : TCounterBillWindow(std::make_unique<CounterReturn>(TFormDM::Instance().MainConnection),
+                         QStringLiteral("前台退货"), owner) {
     setObjectName(QStringLiteral("FormXS_THD_POS"));
     // One button audits: no separate save, delete, export, un-audit or method box.
     for (const char* name : {"tbADD", "tbSave", "tbDelete", "tbDC"})
@@ -147,16 +148,7 @@ void TFormXS_THD_POS::writeSettings() {
 
 void TFormXS_THD_POS::NewBill() {
     counter().salespersonChosen = salespersonRequired;
-    if (autoNumber) {
-        tbADDClick();
-        if (Edit_Codebar)
-            Edit_Codebar->setFocus();
-        return;
-    }
-    setNumberBox(QString());
-    Edit_IDChange();
-    Edit_ID->setReadOnly(false);
-    Edit_ID->setFocus();
+    newCounterBill(autoNumber);
 }
 
 void TFormXS_THD_POS::newBillShown() {
@@ -240,13 +232,7 @@ bool TFormXS_THD_POS::kindCheckHeader() {
     const QString missing = counter().checkHeader();
     if (missing.isEmpty())
         return true;
-    CheckFilled(this, QString(), missing);
-    if (missing == QStringLiteral("客户"))
-        DBEdit_DWBM->setFocus();
-    else if (missing == QStringLiteral("部门"))
-        DBLookupComboboxEh_BM->setFocus();
-    else
-        DBLookupComboboxEh_JBR->setFocus();
+    focusMissingParty(missing);
     return false;
 }
 
@@ -309,15 +295,8 @@ double TFormXS_THD_POS::printAmount() const {
 void TFormXS_THD_POS::frReport1GetValue(const QString& name, QString& value) {
     if (name == QLatin1String("HYKH")) {
         CounterReturn& b = counter();
-        value = b.cardNumber;
-        if (value.isEmpty())
-            value = b.connection()
-                        .scalar(b.connection().dialect().limit(
-                                    QStringLiteral("select CARD from HY_CARD where KHBM=? "
-                                                   "order by CARD"),
-                                    1),
-                                {b.SQL_ZB.asString(QStringLiteral("DWBM"))})
-                        .toString();
+        value = CounterParties::cardToPrint(b.connection(), b.cardNumber,
+                                            b.SQL_ZB.asString(QStringLiteral("DWBM")));
         return;
     }
     TFormXS_THD::frReport1GetValue(name, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frontdesk/counter/CounterReturn.h"
+#include "frontdesk/counter/ui/CounterBillWindow.h"
 #include "trade/ui/XS_THDForm.h"
 
 class BillDialog;
@@ -10,7 +11,7 @@ class QCheckBox;
 // box; the one button "审核通过(&T)" checks, splits the refund over the settlement methods, saves,
 // audits, prints when asked and opens the next return. No separate save, delete, export or
 // un-audit: an audited counter return is changed in the back office only.
-class TFormXS_THD_POS : public TFormXS_THD {
+class TFormXS_THD_POS : public TCounterBillWindow<TFormXS_THD> {
     Q_OBJECT
 public:
     explicit TFormXS_THD_POS(QWidget* owner = nullptr);

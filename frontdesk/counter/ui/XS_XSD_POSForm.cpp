@@ -1,5 +1,6 @@
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
 
+#include "frontdesk/counter/CounterParties.h"
 #include "frontdesk/ui/BillDialog.h"
 #include "masterdata/ui/Kc006Form.h"
 #include "platform/ui/Prompt.h"
@@ -8,6 +9,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/business/SpeakAmount.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/datamodule/DecimalRounding.h"
 #include "shell/datamodule/PrintFormatFiles.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/LockScreenForm.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
+using PromptCaption::kTip;
 const QString kSection = QStringLiteral("XSD_POS");
 const QString kPos = QStringLiteral("POS");
 const QString kTitle = QStringLiteral("前台销售");
@@ -46,9 +48,7 @@ bool readPos(const char* key, bool fallback) {
     return IniDefault ? IniDefault->readBool(kPos, QLatin1String(key), fallback) : fallback;
 }
 
-QString money(double v) {
-    return TFormDM::FormatNumber(0, 2, true, v);
-}
+using DecimalRounding::moneyText;
 
 // The header label that shows exactly that text.
 QLabel* labelOf(QWidget* form, const QString& text) {
@@ -61,8 +61,8 @@ QLabel* labelOf(QWidget* form, const QString& text) {
 } // namespace
 
 TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
-    : TFormXS_XSD(std::make_unique<CounterSale>(TFormDM::Instance().MainConnection), caption,
-                  owner),
+    : TCounterBillWindow(std::make_unique<CounterSale>(TFormDM::Instance().MainConnection), caption,
+                         owner),
       prescription_(&TFormDM::Instance().MainConnection),
       prescriptionLines_(&TFormDM::Instance().MainConnection),
       options_(&TFormDM::Instance().MainConnection) {
@@ -104,7 +104,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
         c->addItems(items);
-        c->setProperty("Tag", 9);
+        c->setProperty("Tag", ControlTag::HeaderEditor);
         h->addWidget(c, row, column + 1);
         return c;
     };
@@ -127,7 +127,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
     for (int days : CounterSale::recheckChoices()) {
         auto* box = new QCheckBox(QString::number(days), this);
         box->setObjectName(QStringLiteral("CheckBox_FC%1").arg(days));
-        box->setProperty("Tag", 9);
+        box->setProperty("Tag", ControlTag::HeaderEditor);
         recheck->addWidget(box);
         CheckBox_FC << box;
         connect(box, &QCheckBox::clicked, this, [this] { changed(); });
@@ -184,7 +184,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, const QString& caption)
         Edit_Codebar->clear();
         guarded([&] { CodebarEnter(text); });
     });
-    Edit_Codebar->setProperty("Tag", 8);
+    Edit_Codebar->setProperty("Tag", ControlTag::KeepsEnter);
     connect(DBLookupComboboxEh_BM, &QComboBox::activated, this, [this] {
         if (isOpenUnaudited() && !SQL_ZB().asString(QStringLiteral("BMBM")).isEmpty())
             chosenDept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -292,7 +292,7 @@ void TFormXS_XSD_POS::readSettings() {
     }
     if (deny("POS_ChangeYYY")) {
         DBLookupComboboxEh_JBR->setEnabled(false);
-        DBLookupComboboxEh_JBR->setProperty("Tag", 0);
+        DBLookupComboboxEh_JBR->setProperty("Tag", ControlTag::None);
     }
     if (deny("JETJ"))
         DBEdit_TJE->setFocusPolicy(Qt::NoFocus);
@@ -386,15 +386,7 @@ QString TFormXS_XSD_POS::defaultPartner() const {
 // ---- new and opened bills --------------------------------------------------------------------
 
 void TFormXS_XSD_POS::NewBill() {
-    if (autoNumber) {
-        tbADDClick();
-        Edit_Codebar->setFocus();
-        return;
-    }
-    setNumberBox(QString());
-    Edit_IDChange();
-    Edit_ID->setReadOnly(false);
-    Edit_ID->setFocus();
+    newCounterBill(autoNumber);
 }
 
 void TFormXS_XSD_POS::newBillShown() {
@@ -460,6 +452,15 @@ void TFormXS_XSD_POS::showRecheckPeriods(const QList<int>& periods) {
         CheckBox_FC[i]->setChecked(periods.contains(choices.at(i)));
 }
 
+void TFormXS_XSD_POS::takeRecheckPeriods() {
+    CounterSale& b = counter();
+    b.recheckPeriods.clear();
+    const QList<int>& choices = CounterSale::recheckChoices();
+    for (int i = 0; i < CheckBox_FC.size(); ++i)
+        if (CheckBox_FC[i]->isChecked())
+            b.recheckPeriods << choices.at(i);
+}
+
 void TFormXS_XSD_POS::showCustomerFields() {
     const bool open = bill().isOpen();
     const Dataset& h = SQL_ZB();
@@ -480,7 +481,7 @@ void TFormXS_XSD_POS::showBalances() {
     // Each figure says what it is, as the clerk reads it at a glance.
     for (const auto& [label, field] : shown) {
         const double v = known ? partnerRow.asFloat(QLatin1String(field)) : 0;
-        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + money(v) : QString());
+        label->setText(v != 0 ? label->toolTip() + QStringLiteral("：") + moneyText(v) : QString());
         label->setVisible(v != 0);
     }
 }
@@ -698,24 +699,13 @@ bool TFormXS_XSD_POS::SaveCounterBill(bool skipChecks) {
         return false;
     if (SQL_MX().state() != Dataset::Browse)
         SQL_MX().post();
-    b.recheckPeriods.clear();
-    const QList<int>& choices = CounterSale::recheckChoices();
-    for (int i = 0; i < CheckBox_FC.size(); ++i)
-        if (CheckBox_FC[i]->isChecked())
-            b.recheckPeriods << choices.at(i);
+    takeRecheckPeriods();
     CalcTotals(true);
     ready = false;
     const QString refusal = b.checks(skipChecks);
     ready = true;
     if (refusal.startsWith(QLatin1Char('#'))) {
-        const QString caption = refusal.mid(1);
-        CheckFilled(this, QString(), caption);
-        if (caption == QLatin1String("客户"))
-            DBEdit_DWBM->setFocus();
-        else if (caption == QLatin1String("部门"))
-            DBLookupComboboxEh_BM->setFocus();
-        else
-            DBLookupComboboxEh_JBR->setFocus();
+        focusMissingParty(refusal.mid(1));
         return false;
     }
     if (!refusal.isEmpty()) {
@@ -810,11 +800,7 @@ void TFormXS_XSD_POS::PostBill() {
     if (SQL_MX().state() != Dataset::Browse)
         SQL_MX().post();
     // Header and line checks first, so the payment is asked for a bill that can be saved.
-    b.recheckPeriods.clear();
-    const QList<int>& choices = CounterSale::recheckChoices();
-    for (int i = 0; i < CheckBox_FC.size(); ++i)
-        if (CheckBox_FC[i]->isChecked())
-            b.recheckPeriods << choices.at(i);
+    takeRecheckPeriods();
     ready = false;
     QString refusal = b.checkHeader();
     if (!refusal.isEmpty())
@@ -910,15 +896,8 @@ void TFormXS_XSD_POS::frReport1GetValue(const QString& name, QString& value) {
         return;
     }
     if (name == QLatin1String("HYKH")) {
-        value = b.cardNumber;
-        if (value.isEmpty())
-            value = b.connection()
-                        .scalar(b.connection().dialect().limit(
-                                    QStringLiteral("select CARD from HY_CARD where KHBM=? "
-                                                   "order by CARD"),
-                                    1),
-                                {b.SQL_ZB.asString(QStringLiteral("DWBM"))})
-                        .toString();
+        value = CounterParties::cardToPrint(b.connection(), b.cardNumber,
+                                            b.SQL_ZB.asString(QStringLiteral("DWBM")));
         return;
     }
     if (name.startsWith(QLatin1String("YGD"))) {

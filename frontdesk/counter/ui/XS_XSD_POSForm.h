@@ -2,6 +2,7 @@
 
 #include "frontdesk/counter/CounterSale.h"
 #include "frontdesk/counter/CustomerDisplay.h"
+#include "frontdesk/counter/ui/CounterBillWindow.h"
 #include "platform/core/IniFile.h"
 #include "trade/ui/XS_XSDForm.h"
 
@@ -17,7 +18,7 @@ class QDialog;
 // saved, then audited). After either, a window titled "前台销售" starts the next sale and any
 // other title closes. Rights, hot keys, the grid layout and the print format are those of
 // "XSD_POS"; the bills are ordinary sales bills numbered as such.
-class TFormXS_XSD_POS : public TFormXS_XSD {
+class TFormXS_XSD_POS : public TCounterBillWindow<TFormXS_XSD> {
     Q_OBJECT
 public:
     explicit TFormXS_XSD_POS(QWidget* owner = nullptr,
@@ -125,6 +126,8 @@ private:
     void loadReceiptLayout();
     void openCustomerDisplay();
     void showRecheckPeriods(const QList<int>& periods);
+    // The ticked re-check boxes into the sale.
+    void takeRecheckPeriods();
     void showCustomerFields();
     void showBalances();
     void nextOrClose();

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         ConnectionParams p;
         p.fileName = QString::fromLocal8Bit(argv[1]);
         db.open(p);
-        db.exec(QStringLiteral("insert into T (TAG) values (?)"), {QString::fromLocal8Bit(argv[2])});
+        db.exec(QStringLiteral("insert into T (TAG) values (?)"),
+                {QString::fromLocal8Bit(argv[2])});
         QSqlQuery q = db.exec(QStringLiteral("select TAG from T order by ID"));
         while (q.next())
             std::printf("%s\n", q.value(0).toString().toUtf8().constData());

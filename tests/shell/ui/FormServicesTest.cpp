@@ -144,7 +144,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         first = new QLineEdit(this);
         keeper = new QLineEdit(this);
-        keeper->setProperty("Tag", 8);
+        keeper->setProperty("Tag", ControlTag::KeepsEnter);
         last = new QLineEdit(this);
         grid = new QTableView(this);
         layout->addWidget(first);
@@ -210,25 +210,25 @@ TEST_F(FormServicesTest, EnterMovesToTheNextFieldUnlessTheControlKeepsIt) {
 TEST(FormServicesEditorsTest, SetEditorsEnabledByTag) {
     QWidget form;
     auto* edit = new QLineEdit(&form);
-    edit->setProperty("Tag", 5);
+    edit->setProperty("Tag", ControlTag::Lockable);
     auto* combo = new QComboBox(&form);
-    combo->setProperty("Tag", 9);
+    combo->setProperty("Tag", ControlTag::HeaderEditor);
     auto* check = new QCheckBox(&form);
-    check->setProperty("Tag", 5);
+    check->setProperty("Tag", ControlTag::Lockable);
     auto* button = new QPushButton(&form);
-    button->setProperty("Tag", 6);
+    button->setProperty("Tag", ControlTag::Lockable + 1);
     auto* low = new QLineEdit(&form);
-    low->setProperty("Tag", 4);
+    low->setProperty("Tag", ControlTag::Lockable - 1);
     auto* label = new QLabel(&form);
-    label->setProperty("Tag", 5);
-    DMWindows::SetEditorsEnabled(&form, false, 5);
+    label->setProperty("Tag", ControlTag::Lockable);
+    DMWindows::SetEditorsEnabled(&form, false, ControlTag::Lockable);
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(low->isEnabled());
     EXPECT_TRUE(label->isEnabled());
-    DMWindows::SetEditorsEnabled(&form, true, 5);
+    DMWindows::SetEditorsEnabled(&form, true, ControlTag::Lockable);
     EXPECT_TRUE(edit->isEnabled());
 }
 

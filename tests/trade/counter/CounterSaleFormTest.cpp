@@ -475,6 +475,24 @@ TEST_P(CounterSaleFormTest, ASaleIsHungWithoutADefaultSettlementMethod) {
     EXPECT_NE(f->Edit_ID->text(), no);
 }
 
+// A sale hung without a customer or salesperson names the empty box and takes the clerk there.
+TEST_P(CounterSaleFormTest, AnEmptyPartyIsNamedAndItsBoxFocused) {
+    auto f = till(QString());
+    f->show();
+    f->CodebarEnter("P1");
+    prompt.clear();
+    f->btGDClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[客户]！"));
+    EXPECT_EQ(f->focusWidget(), f->DBEdit_DWBM);
+
+    f->SQL_ZBDWBMSetText("K1", false);
+    f->SQL_ZB().setValue("BMBM", QString());
+    prompt.clear();
+    f->btGDClick();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("请先填写[部门]！"));
+    EXPECT_EQ(f->focusWidget(), f->DBLookupComboboxEh_BM);
+}
+
 TEST_P(CounterSaleFormTest, HungSaleIsRecalledByItsNumberAndPostedFromThePrescription) {
     exec("insert into YGD_ZB(ID,DWBM,BMBM) values('Y1','K1','01')");
     auto f = till();

@@ -1,0 +1,19 @@
+#include "apps/Brevan/BackOfficeForms.h"
+
+#include "frontdesk/counter/ui/CounterForms.h"
+#include "frontdesk/ui/MemberForms.h"
+#include "frontdesk/ui/OptometryForms.h"
+#include "inventory/ui/InventoryForms.h"
+#include "masterdata/ui/MasterDataForms.h"
+#include "shell/ui/ShellForms.h"
+#include "trade/ui/TradeForms.h"
+
+void RegisterBackOfficeForms() {
+    RegisterShellForms();
+    RegisterMasterDataForms();
+    RegisterTradeForms();
+    RegisterInventoryForms();
+    RegisterMemberForms();
+    RegisterOptometryForms();
+    RegisterCounterForms();
+}
