@@ -11,11 +11,6 @@ namespace {
 // Codes per look-up statement: well inside every engine's limit of bound values.
 constexpr int kCodesPerStatement = 500;
 
-void setIfChanged(Dataset& ds, const QString& field, double value) {
-    if (ds.isNull(field) || ds.asFloat(field) != value)
-        ds.setValue(field, value);
-}
-
 } // namespace
 
 InventoryBill::InventoryBill(const QString& kind, Connection& conn)

@@ -78,7 +78,7 @@ bool TFormKC_TZD::CheckLines() {
         return true;
     // Lines are proposed numbered and summarised: nothing is renumbered here.
     if (SQL_MX().isEmpty()) {
-        MsgBox(this, QStringLiteral("还没有填商品明细呢！"), QStringLiteral("提示："),
+        MsgBox(this, QStringLiteral("还没有填商品明细呢！"), PromptCaption::kTip,
                MB::OK | MB::ICONWARNING);
         return false;
     }

@@ -167,14 +167,14 @@ bool TFormQC_KCD::CheckLines() {
     ready = true;
     Dataset& line = SQL_MX();
     if (line.isEmpty()) {
-        MsgBox(this, QStringLiteral("还没有填写商品明细呢！"), QStringLiteral("提示："),
+        MsgBox(this, QStringLiteral("还没有填写商品明细呢！"), PromptCaption::kTip,
                MB::OK | MB::ICONWARNING);
         return false;
     }
     if (const int unknown = b.firstUnknownProduct()) {
         line.setRecNo(unknown);
         MsgBox(this, OpeningStockBill::unknownProductText(line.asString(QStringLiteral("SPBM"))),
-               QStringLiteral("提示："), MB::OK | MB::ICONWARNING);
+               PromptCaption::kTip, MB::OK | MB::ICONWARNING);
         return false;
     }
     line.first();

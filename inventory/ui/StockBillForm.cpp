@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kTip = QStringLiteral("提示：");
 constexpr int kVkShift = 0x10;
 constexpr int kVkTab = 0x09;
 
@@ -33,7 +32,7 @@ TStockBillForm::TStockBillForm(std::unique_ptr<InventoryBill> document, const QS
     // Nothing is settled on a stock bill.
     btJSLC->hide();
     // The remark stays editable on an audited bill: saving it is all an audited bill allows.
-    DBEdit_BZ->setProperty("Tag", 0);
+    DBEdit_BZ->setProperty("Tag", ControlTag::None);
     DBGridEh1->setToolTip(QStringLiteral("双击－显示商品图例（片） 、库存数量"));
 }
 
@@ -104,7 +103,7 @@ void TStockBillForm::postNamingTheAction(int mode) {
     } catch (const DbError& e) {
         // A read of the checks before the posting failed: still the action's failure.
         MsgBoxWithReason(this, BusinessDocument::actionWord(mode == 1) + QStringLiteral("失败！"),
-                         e.text(), kTip, MB::OK | MB::ICONWARNING);
+                         e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
     }
 }
 
@@ -182,8 +181,10 @@ bool TStockBillForm::EnterProduct(const QString& code, int mode) {
     bill().findProducts(product, code, match, storeCode());
     if (product.isEmpty()) {
         if (!offersNewProduct()) {
-            MsgBox(this, QStringLiteral("无符合条件的商品！"), kTip, MB::OK | MB::ICONWARNING);
-        } else if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), kTip,
+            MsgBox(this, QStringLiteral("无符合条件的商品！"), PromptCaption::kTip,
+                   MB::OK | MB::ICONWARNING);
+        } else if (MsgBox(this, QStringLiteral("无符合条件的商品,您打算现在添加吗?"),
+                          PromptCaption::kTip,
                           MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
             QStringList list = {QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
             if (BillChoosers::instance().ChooseProduct(list) && !list.isEmpty())
