@@ -6,7 +6,7 @@
 // audit can be read against the floor without it. The bare SQL writes as the model does: the
 // serial row locked, the header, the lines in multi-row statements, the audit of a bill not yet
 // audited with one stock-row write per line, last to first, on the same connection.
-#include "bench/BenchServer.h"
+#include "bench/BenchAccountSet.h"
 #include "inventory/OpeningStockBill.h"
 #include "masterdata/ImportMapping.h"
 #include "platform/core/ProgramFolder.h"
@@ -80,23 +80,9 @@ Set& set(int dbType) {
     Set& s = sets[dbType];
     if (s.db)
         return s;
-    ProgramFolder::setPath(folder().path());
-    Connection zt;
-    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
     s.db = std::make_unique<Connection>();
-    if (dbType == 0) {
-        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
-        s.db->open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
-    } else {
-        s.pgDatabase = QStringLiteral("bench_inventory_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(s.pgDatabase);
-        s.db->open(benchServerParams(s.pgDatabase));
-    }
-    AccountSetCreator creator(zt, *s.db);
-    creator.setSilent(true);
-    creator.setCmMax(0);
-    if (!creator.CreateTable() || !creator.InputData(false))
-        throw DbError(creator.lastError());
+    s.pgDatabase =
+        benchCreateAccountSet(*s.db, dbType, folder().path(), QStringLiteral("inventory"));
     Connection& c = *s.db;
     TransactionScope t(c);
     for (int from = 0; from < kProducts; from += kRowsPerStatement) {

@@ -7,6 +7,7 @@
 #include "shell/ui/MainForm.h"
 #include "shell/ui/OpenDJForm.h"
 #include "tests/inventory/InventoryFixture.h"
+#include "tests/support/ClerkKeys.h"
 #include "tests/support/OfficeFiles.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@ namespace {
 // A stock clerk's round through the main window with the keys a clerk presses: the opening
 // stock of a product scanned in, then some of it written off as damaged, saved, audited and
 // printed; the drill-down opens the bills again.
-class StockClerkTest : public InventoryTest {
+class StockClerkTest : public InventoryTest, protected ClerkKeys {
 protected:
     void SetUp() override {
         InventoryTest::SetUp();
@@ -54,17 +55,6 @@ protected:
         item->trigger();
         QApplication::processEvents();
         return qobject_cast<Form*>(FormRegistry::instance().liveChild(QLatin1String(code)));
-    }
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        ASSERT_NE(focus(), nullptr);
-        QTest::keyClick(focus(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
-    static void typeLatin(const QString& text) {
-        ASSERT_NE(focus(), nullptr);
-        QTest::keyClicks(focus(), text);
-        QApplication::processEvents();
     }
     // A scan: the code and Enter in the box that has the focus.
     static void scanned(const QString& text) {
