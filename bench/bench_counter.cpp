@@ -158,13 +158,13 @@ void BM_CounterSalePost(benchmark::State& state) {
         CounterSale bill(s->dm->MainConnection);
         ringUp(*s, bill);
         state.ResumeTiming();
-        if (!bill.checks(false).isEmpty())
+        if (bill.checks(false))
             state.SkipWithError("refused");
         bill.save();
         if (bill.arrears(true) != CounterSale::Arrears::None ||
             !bill.checkMemberCard().refusal.isEmpty())
             state.SkipWithError("refused");
-        bill.post(true);
+        bill.audit();
     }
 }
 

@@ -102,7 +102,7 @@ void orderSaveAudit(benchmark::State& state, int dbType) {
         fillOrder(order, QStringLiteral("M%1").arg(n++));
         state.ResumeTiming();
         order.save();
-        order.post(true);
+        order.audit();
     }
 }
 
@@ -148,8 +148,13 @@ void posting(benchmark::State& state, int dbType) {
     for (auto _ : state) {
         TransactionScope t(c);
         for (int i = kLines - 1; i >= 0; --i)
-            PostStockLine(c, QStringLiteral("01"), lineProduct(i), 2, 25, true,
-                          QStringLiteral("审核通过"));
+            PostStockLine(c,
+                          {.store = QStringLiteral("01"),
+                           .product = lineProduct(i),
+                           .direction = StockMove::In,
+                           .quantity = 2,
+                           .amount = 25},
+                          QStringLiteral("审核通过"), TFormDM::options);
         t.commit();
     }
 }

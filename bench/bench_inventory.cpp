@@ -138,7 +138,7 @@ void saveAndAudit(OpeningStockBill& bill) {
     bill.SQL_MX.first();
     bill.SQL_ZB.setValue("ZY", OpeningStockBill::summaryFor(bill.SQL_MX.asString("SPMC")));
     bill.save();
-    bill.post(true);
+    bill.audit();
 }
 
 void openingImport(benchmark::State& state, int dbType) {

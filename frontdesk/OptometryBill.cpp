@@ -15,7 +15,7 @@ QStringList steps(double from, double to, double step, const char* format) {
 } // namespace
 
 OptometryBill::OptometryBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("YGD"), conn, false, false) {}
+    : BusinessDocument(QStringLiteral("YGD"), conn, Tables::HeaderOnly) {}
 
 void OptometryBill::newBillDefaults(Dataset& header) {
     header.setValue(QStringLiteral("BMBM"), UserDept);

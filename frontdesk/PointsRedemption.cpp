@@ -16,7 +16,7 @@ double points(double v) {
 } // namespace
 
 PointsRedemption::PointsRedemption(Connection& conn)
-    : BusinessDocument(QStringLiteral("DFD"), conn, false, false) {}
+    : BusinessDocument(QStringLiteral("DFD"), conn, Tables::HeaderOnly) {}
 
 void PointsRedemption::newBillDefaults(Dataset& header) {
     header.setValue(QStringLiteral("BMBM"), UserDept);

@@ -8,7 +8,7 @@
 using DecimalRounding::money;
 
 TopUpBill::TopUpBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("CZD"), conn, true, false) {}
+    : BusinessDocument(QStringLiteral("CZD"), conn, Tables::Settlements) {}
 
 void TopUpBill::newBillDefaults(Dataset& header) {
     const QVariant first = connection().scalar(connection().dialect().limit(
@@ -88,7 +88,9 @@ void TopUpBill::applyEffects(PostContext& ctx) {
                     money(member.asFloat(QStringLiteral("CARD_CZ")) + sign * amount));
     member.setValue(QStringLiteral("CARD_YE"), balance);
     member.post();
-    TFormDM::AdjustPartnerBalance(member, QStringLiteral("YUSYE"), ctx.audit, amount, true);
+    TFormDM::AdjustPartnerBalance(member, QStringLiteral("YUSYE"),
+                                  ctx.audit ? TFormDM::AddAmount : TFormDM::SubtractAmount, amount,
+                                  TFormDM::KeepOpen);
     member.post();
     member.applyUpdates();
 }

@@ -1,47 +1,7 @@
 #include "inventory/CostDifferenceBill.h"
 
-#include "platform/db/TransactionScope.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/StockPosting.h"
-
-namespace {
-
-// TODO(stock-move): the value-only form of PostStockLine once the stock rule offers it. Until
-// then the row is locked and created exactly as PostStockLine does, and only KCJE moves.
-void postStockValue(Connection& conn, const QString& store, const QString& product, double amount,
-                    bool in) {
-    TransactionScope scope(conn);
-    const QVariantList key = {store, product};
-    const QString create = QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
-                                          "values(?,?,0,0,0) on conflict do nothing");
-    if (!conn.holdsWriteLock() &&
-        conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key) <= 0)
-        conn.run(create, key);
-    QVariant value;
-    auto read = [&] {
-        conn.query(QStringLiteral("select KCJE from KC_KCDTB where BMBM=? and SPBM=?") +
-                       conn.dialect().forUpdate(),
-                   key, [&value](QSqlQuery& q) {
-                       if (q.next())
-                           value = q.value(0);
-                   });
-    };
-    read();
-    if (!value.isValid()) {
-        conn.run(create, key);
-        read();
-    }
-    if (!value.isValid())
-        throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(store, product));
-    const double moved =
-        DecimalRounding::roundHalfAway(value.toDouble() + (in ? amount : -amount), 4);
-    conn.run(QStringLiteral("update KC_KCDTB set KCJE=? where BMBM=? and SPBM=?"),
-             {moved, store, product});
-    scope.commit();
-}
-
-} // namespace
 
 CostDifferenceBill::CostDifferenceBill(Connection& conn)
     : InventoryBill(QStringLiteral("TZD"), conn) {}
@@ -86,7 +46,11 @@ void CostDifferenceBill::applyEffects(PostContext& ctx) {
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
-        postStockValue(ctx.conn, store, product,
-                       ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(), !ctx.audit);
+        // Only the value moves: the residual comes out at audit and goes back at un-audit.
+        PostStockLine(ctx, {.store = store,
+                            .product = product,
+                            .direction = ctx.audit ? StockMove::Out : StockMove::In,
+                            .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
+                            .measure = StockMove::ValueOnly});
     }
 }

@@ -14,7 +14,7 @@ constexpr int kCodesPerStatement = 500;
 } // namespace
 
 InventoryBill::InventoryBill(const QString& kind, Connection& conn)
-    : BusinessDocument(kind, conn, false) {}
+    : BusinessDocument(kind, conn, Tables::Lines) {}
 
 void InventoryBill::findProducts(Dataset& rows, const QString& text, Match mode,
                                  const QString& store) {

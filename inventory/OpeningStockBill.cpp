@@ -107,5 +107,5 @@ void OpeningStockBill::applyEffects(PostContext& ctx) {
         {ctx.header.asString(QStringLiteral("ID"))});
     if (unknown.isValid())
         throw DbError(unknownProductText(unknown.toString()));
-    postLines(ctx, true, QStringLiteral("JE"));
+    postLines(ctx, StockMove::In, QStringLiteral("JE"));
 }

@@ -49,5 +49,5 @@ double StockBill::unitValue(const Dataset& product) const {
 }
 
 void StockBill::applyEffects(PostContext& ctx) {
-    postLines(ctx, kind_ == Kind::Overflow, QStringLiteral("JE"));
+    postLines(ctx, kind_ == Kind::Overflow ? StockMove::In : StockMove::Out, QStringLiteral("JE"));
 }

@@ -111,6 +111,7 @@ void CounterReceipt::writeWithBill(Connection& conn, const QString& billNo) {
     Dataset partner(&conn);
     partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                  {SQL_ZB.asString(QStringLiteral("DWBM"))});
-    TFormDM::AdjustPartnerBalance(partner, QStringLiteral("YINSYE"), false, amount, false);
+    TFormDM::AdjustPartnerBalance(partner, QStringLiteral("YINSYE"), TFormDM::SubtractAmount,
+                                  amount, TFormDM::ReadAfresh);
     partner.applyUpdates();
 }

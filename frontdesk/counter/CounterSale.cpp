@@ -78,16 +78,16 @@ QString CounterSale::checkLines() {
     return {};
 }
 
-QString CounterSale::checks(bool skipChecks) {
+BillRefusal CounterSale::checks(bool skipChecks) {
     if (!skipChecks) {
         const QString missing = checkHeader();
         if (!missing.isEmpty())
-            return QLatin1Char('#') + missing;
+            return BillRefusal::emptyField(missing);
         const QString lines = checkLines();
         if (!lines.isEmpty())
-            return lines;
+            return BillRefusal::because(lines);
     }
-    return checkSettlement();
+    return BillRefusal::because(checkSettlement());
 }
 
 void CounterSale::writeWithBill(Connection& conn, const QString& billNo) {
@@ -117,7 +117,7 @@ void CounterSale::applyEffects(PostContext& ctx) {
     if (flowCustomerPickup &&
         DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2) == 0) {
         sets << QStringLiteral("QJZT=?") << QStringLiteral("QJRQ=?");
-        binds << QStringLiteral("已取镜") << QVariant(ServerDate);
+        binds << QStringLiteral("已取镜") << QVariant(ctx.date);
     }
     binds << prescriptionId;
     ctx.conn.run(QStringLiteral("update YGD_ZB set ") + sets.join(QLatin1Char(',')) +

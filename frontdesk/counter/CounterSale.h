@@ -32,8 +32,8 @@ public:
     // Drops empty lines, numbers the rest and sets the summary; the refusal text, or "".
     QString checkLines();
     // The header and line checks unless skipChecks, then the settlement check: the first refusal
-    // (a caption of checkHeader prefixed by "#", or a message), or "" when the bill may be saved.
-    QString checks(bool skipChecks);
+    // (the empty field of checkHeader, or a message), or none when the bill may be saved.
+    BillRefusal checks(bool skipChecks);
 
     // What posting does about an unpaid rest.
     enum class Arrears { None, Refused, Ask };

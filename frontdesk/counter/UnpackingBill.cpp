@@ -12,7 +12,7 @@ double round2(const QString& caption, double v) {
 } // namespace
 
 UnpackingBill::UnpackingBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("CLD"), conn, false) {}
+    : BusinessDocument(QStringLiteral("CLD"), conn, Tables::Lines) {}
 
 void UnpackingBill::newBillDefaults(Dataset& header) {
     header.setValue(QStringLiteral("BMBM"), storeCode);
@@ -111,34 +111,37 @@ void UnpackingBill::applyRemainder() {
     SQL_MX.post();
 }
 
-QString UnpackingBill::check() {
+BillRefusal UnpackingBill::check() {
     if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
-        return QStringLiteral("#拆零商品");
+        return BillRefusal::emptyField(QStringLiteral("拆零商品"));
     if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
-        return QStringLiteral("[拆零数量]不正确！");
+        return BillRefusal::because(QStringLiteral("[拆零数量]不正确！"));
     TFormDM::SetSummaryFromBillName(QStringLiteral("CLD"), SQL_ZB,
                                     SQL_ZB.asString(QStringLiteral("SPMC")));
     normaliseLines();
     if (SQL_MX.isEmpty())
-        return QStringLiteral("还没有填写拆零商品明细呢！");
+        return BillRefusal::because(QStringLiteral("还没有填写拆零商品明细呢！"));
     return {};
 }
 
 void UnpackingBill::applyEffects(PostContext& ctx) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
-    try {
-        PostStockLine(ctx.conn, store, ctx.header.asString(QStringLiteral("SPBM")),
-                      ctx.header.asFloat(QStringLiteral("SL")),
-                      ctx.header.asFloat(QStringLiteral("JE")), !ctx.audit, ctx.action, {},
-                      !ctx.audit);
-    } catch (const DbError& e) {
-        // The refusal names the pack, not a line.
-        throw DbError(
-            QString(e.text()).replace(QStringLiteral("当前行商品"), QStringLiteral("拆零商品")));
-    }
+    // The pack goes out on audit and is never refused coming back in; the refusal names it.
+    PostStockLine(ctx,
+                  {.store = store,
+                   .product = ctx.header.asString(QStringLiteral("SPBM")),
+                   .direction = ctx.audit ? StockMove::Out : StockMove::In,
+                   .quantity = ctx.header.asFloat(QStringLiteral("SL")),
+                   .amount = ctx.header.asFloat(QStringLiteral("JE")),
+                   .subject = QStringLiteral("拆零商品"),
+                   .negative = ctx.audit ? StockMove::RefuseNegative : StockMove::AcceptNegative});
+    // Pieces come in on audit, never refused; going out on un-audit they are.
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r)
-        PostStockLine(ctx.conn, store, ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString(),
-                      ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
-                      ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(), ctx.audit, ctx.action,
-                      {}, ctx.audit);
+        PostStockLine(
+            ctx, {.store = store,
+                  .product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString(),
+                  .direction = ctx.audit ? StockMove::In : StockMove::Out,
+                  .quantity = ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
+                  .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
+                  .negative = ctx.audit ? StockMove::AcceptNegative : StockMove::RefuseNegative});
 }

@@ -20,8 +20,8 @@ public:
     QString setPackQuantity(double packs);
     // A piece's amount changed: the current piece line takes what the pieces' sum misses.
     void applyRemainder();
-    // The checks of a save: the refusal, or "".
-    QString check();
+    // The checks of a save: the refusal (the empty pack field, or a message), or none.
+    BillRefusal check();
 
 protected:
     void newBillDefaults(Dataset& header) override;

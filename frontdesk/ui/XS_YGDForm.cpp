@@ -510,7 +510,7 @@ void TFormXS_YGD::btOKClick() {
     if (!document().isOpen() || !SaveBill(true) || TFormDM::DenyBill(kind(), QStringLiteral("OK")))
         return;
     try {
-        document().post(true);
+        document().audit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, BusinessDocument::actionWord(true) + QStringLiteral("失败！"),
                          e.text(), kTip, MB::OK | MB::ICONWARNING);

@@ -97,13 +97,14 @@ void TStockBillForm::newBillShown() {
     }
 }
 
-void TStockBillForm::postNamingTheAction(int mode) {
+void TStockBillForm::postNamingTheAction(AuditStep step) {
     try {
-        PostBill(mode);
+        PostBill(step);
     } catch (const DbError& e) {
         // A read of the checks before the posting failed: still the action's failure.
-        MsgBoxWithReason(this, BusinessDocument::actionWord(mode == 1) + QStringLiteral("失败！"),
-                         e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
+        MsgBoxWithReason(
+            this, BusinessDocument::actionWord(step == AuditStep::Audit) + QStringLiteral("失败！"),
+            e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
     }
 }
 

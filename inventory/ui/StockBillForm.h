@@ -22,8 +22,8 @@ public:
 
     int FormKeyDown(QKeyEvent* event) override;
     // Audit and un-audit: whatever step fails, the message names the action and the reason.
-    void btOKClick() override { postNamingTheAction(1); }
-    void btNotOKClick() override { postNamingTheAction(0); }
+    void btOKClick() override { postNamingTheAction(AuditStep::Audit); }
+    void btNotOKClick() override { postNamingTheAction(AuditStep::Unaudit); }
     bool EnterProduct(const QString& code, int mode) override;
     void DBGridEh1Columns1EditButtonClick() override;
     // Enter in the barcode box: a quantity, a unit value or a product code.
@@ -58,7 +58,7 @@ protected:
     // The hot-key actions the window does not offer.
     virtual QSet<int> actionsLeftOut() const { return {}; }
 
-    void postNamingTheAction(int mode);
+    void postNamingTheAction(AuditStep step);
     // The barcode box "商品条码" at that header cell.
     void addBarcodeBox(int row, int column);
     // The line grid's columns SL, DJ, JE after the product columns.

@@ -209,10 +209,13 @@ public:
     // ---- partner balance and member-account postings (DMPostings.cpp) ------------------------
     // partner is the caller's query on one BM_WLDW row; inside the caller's transaction it is
     // read with a row lock. The routines never write: the caller applies the partner query.
-    // Adds (or subtracts) amount to YINSYE, YUSYE, YINFYE or YUFYE and recomputes WLYE; unless
-    // keepOpen the row is read afresh first.
-    static void AdjustPartnerBalance(Dataset& partner, const QString& fieldName, bool add,
-                                     double amount, bool keepOpen);
+    // Adds (or subtracts) amount to YINSYE, YUSYE, YINFYE or YUFYE and recomputes WLYE. The row
+    // is read afresh first, or kept open as it is when an earlier change of the same audit has
+    // edited it already.
+    enum BalanceChange { AddAmount, SubtractAmount };
+    enum PartnerRead { ReadAfresh, KeepOpen };
+    static void AdjustPartnerBalance(Dataset& partner, const QString& fieldName,
+                                     BalanceChange change, double amount, PartnerRead read);
     // Posts the bill header's YJS, BCJF, DXJF, CZJE to the member account of the partner row:
     // mode 1 a sale (card balance checked), 2 the same unchecked, 0 taken back. Throws DbError
     // with the message for the caller's failure text.

@@ -64,20 +64,21 @@ void TFormDM::ReadPartnerLocked(Dataset& partner) {
                              partner.asString(QStringLiteral("BM")) == code);
 }
 
-void TFormDM::AdjustPartnerBalance(Dataset& partner, const QString& fieldName, bool add,
-                                   double amount, bool keepOpen) {
+void TFormDM::AdjustPartnerBalance(Dataset& partner, const QString& fieldName, BalanceChange change,
+                                   double amount, PartnerRead read) {
     QString field;
     for (const QString& f : balanceFields())
         if (f.compare(fieldName, Qt::CaseInsensitive) == 0)
             field = f;
     if (field.isEmpty())
         throw DbError(QStringLiteral("无效的往来余额字段：") + fieldName);
-    if (!keepOpen)
+    if (read == ReadAfresh)
         ReadPartnerLocked(partner);
     if (amount == 0 || !partner.isOpen() || partner.isEmpty())
         return;
     partner.edit();
-    partner.setValue(field, money(partner.asFloat(field) + (add ? amount : -amount)));
+    partner.setValue(field,
+                     money(partner.asFloat(field) + (change == AddAmount ? amount : -amount)));
     recomputeNetBalance(partner);
 }
 

@@ -1,10 +1,10 @@
 #include "frontdesk/CashCoupons.h"
 #include "frontdesk/MemberCard.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 
-using CouponsAndCardsTest = FrontdeskTest;
+using CouponsAndCardsTest = CashierTest;
 
 TEST(CouponNumbers, WidthFollowsTheLastNumber) {
     const QStringList hundred = CashCoupons::couponNumbers("1", 100);

@@ -2,7 +2,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "platform/print/ReportDocument.h"
 #include "platform/print/ReportLayout.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 #include <QImage>
 #include <QProcess>
@@ -28,10 +28,10 @@ TEST(InStoreBarcode, CodesAndCheckDigits) {
     EXPECT_FALSE(MayReplaceBarcode("6955667788997"));
 }
 
-class LabelWorkListTest : public FrontDeskTest {
+class LabelWorkListTest : public AdministratorTest {
 protected:
     void SetUp() override {
-        FrontDeskTest::SetUp();
+        AdministratorTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         product("45678", "镜架A", "");

@@ -1,10 +1,10 @@
 #include "frontdesk/PointsRedemption.h"
 #include "frontdesk/TopUpBill.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 
-class MemberBillsTest : public FrontdeskTest {
+class MemberBillsTest : public CashierTest {
 protected:
     double member(const char* field) {
         return number(
@@ -30,7 +30,7 @@ TEST_P(MemberBillsTest, TopUpWithGiftCreditsBothAndSettlesTheAmount) {
     EXPECT_TRUE(bill.amountLocked());
     ASSERT_TRUE(bill.checkHeader().passed());
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(member("CARD_CZ"), 600);
     EXPECT_EQ(member("CARD_YE"), 600);
     EXPECT_EQ(member("YUSYE"), 600);
@@ -40,10 +40,10 @@ TEST_P(MemberBillsTest, TopUpWithGiftCreditsBothAndSettlesTheAmount) {
 
     // Un-audit after part of the value was spent would take the card below zero.
     exec("update BM_WLDW set CARD_YE=200 where BM='M1'");
-    EXPECT_ANY_THROW(bill.post(false));
+    EXPECT_ANY_THROW(bill.unaudit());
     EXPECT_EQ(scalar("select SH from CZD_ZB where ID='CZ1'").toString(), "T");
     exec("update BM_WLDW set CARD_YE=600 where BM='M1'");
-    bill.post(false);
+    bill.unaudit();
     EXPECT_EQ(member("CARD_YE"), 0);
     EXPECT_EQ(member("YUSYE"), 0);
 }
@@ -59,7 +59,7 @@ TEST_P(MemberBillsTest, TopUpChecksAmountAndMember) {
     bill.SQL_ZB.setValue("JE", 100);
     bill.SQL_ZB.setValue("DWBM", "K1");
     bill.save();
-    EXPECT_ANY_THROW(bill.post(true));
+    EXPECT_ANY_THROW(bill.audit());
     EXPECT_EQ(scalar("select SH from CZD_ZB where ID='CZ2'").toString(), "F");
 }
 
@@ -75,10 +75,10 @@ TEST_P(MemberBillsTest, RedemptionRechecksRemainingPointsInsideTheAudit) {
     bill.save();
     // Points spent elsewhere since entry.
     exec("update BM_WLDW set SYJF=200 where BM='M1'");
-    EXPECT_ANY_THROW(bill.post(true));
+    EXPECT_ANY_THROW(bill.audit());
     EXPECT_EQ(member("SYJF"), 200);
     exec("update BM_WLDW set SYJF=500 where BM='M1'");
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(member("SYJF"), 200);
     EXPECT_EQ(member("DXJF"), 300);
     EXPECT_EQ(member("LJJF"), 500);
@@ -89,7 +89,7 @@ TEST_P(MemberBillsTest, RedemptionRechecksRemainingPointsInsideTheAudit) {
     EXPECT_EQ(history[0].DXJF, 300);
     EXPECT_EQ(history[1].DXNR, QStringLiteral("镜布"));
 
-    bill.post(false);
+    bill.unaudit();
     EXPECT_EQ(member("SYJF"), 500);
     EXPECT_EQ(member("DXJF"), 0);
 }

@@ -1,10 +1,10 @@
 #include "frontdesk/OptometryBill.h"
 #include "frontdesk/SpectacleJobs.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 namespace {
 
-class OptometryBillTest : public FrontDeskTest {
+class OptometryBillTest : public AdministratorTest {
 protected:
     // A saved bill "Y1" with the given states.
     void savedBill(OptometryBill& bill, const QString& no = "Y1") {
@@ -75,7 +75,7 @@ TEST_P(OptometryBillTest, NewBillSignedValuesAndAudit) {
     }
     bill.SQL_ZB.setValue("QJ1", "-1.50");
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(text("select SH from YGD_ZB where ID='Y1'"), "T");
 
     // Audited: nothing changes, not even a remark.
@@ -86,7 +86,7 @@ TEST_P(OptometryBillTest, NewBillSignedValuesAndAudit) {
     // Un-audit is refused once the job moved, on what is stored.
     exec("update YGD_ZB set XJZT='已选镜',JGZT='已完工' where ID='Y1'");
     try {
-        bill.post(false);
+        bill.unaudit();
         FAIL();
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), "该单的[加工状态]是[已完工]，不能取消审核！");

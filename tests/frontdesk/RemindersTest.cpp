@@ -1,10 +1,10 @@
 #include "frontdesk/Reminders.h"
 #include "frontdesk/sms/SMS.h"
-#include "tests/frontdesk/FrontDeskFixture.h"
+#include "tests/frontdesk/AdministratorFixture.h"
 
 namespace {
 
-class RemindersTest : public FrontDeskTest {
+class RemindersTest : public AdministratorTest {
 protected:
     void sale(const QString& id, const QString& phone, const QVariantList& extra = {}) {
         exec("insert into XSD_ZB(ID,RQ,SH,BMBM,LXDH,HFZQ,HFQZ,FCZQ,FCCS,FCQZ) "

@@ -1,9 +1,9 @@
 #include "frontdesk/ShiftHandover.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 namespace {
 
-class ShiftHandoverTest : public FrontdeskTest {
+class ShiftHandoverTest : public CashierTest {
 protected:
     // An audited bill of the kind with one settlement line.
     void bill(const char* kind, const QString& id, const QString& method, int methodKind,

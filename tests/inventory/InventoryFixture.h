@@ -16,8 +16,8 @@ protected:
     }
 
     // The audit and the un-audit of a stored bill.
-    static void audit(BusinessDocument& bill) { bill.post(true); }
-    static void unaudit(BusinessDocument& bill) { bill.post(false); }
+    static void audit(BusinessDocument& bill) { bill.audit(); }
+    static void unaudit(BusinessDocument& bill) { bill.unaudit(); }
 
     // A new bill of a stock kind: header of dept with handler 000 where the kind has one,
     // (product, quantity, amount) lines, totals; unsaved.

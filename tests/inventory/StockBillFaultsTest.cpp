@@ -3,6 +3,7 @@
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "tests/inventory/InventoryFormFixture.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -49,16 +50,16 @@ TEST_P(StockBillFaultsTest, EveryFailedStatementOfAuditAndUnauditChangesNothing)
 
         for (const bool audit : {true, false}) {
             const QString word = BusinessDocument::actionWord(audit);
-            const QStringList before = stockTables(table);
             const int k = failEachStatement(
+                db(),
                 [&] {
                     prompt.clear();
                     audit ? f->btOKClick() : f->btNotOKClick();
                     if (f->document().isAudited() != audit)
                         throw DbError(prompt.texts().join('|'));
                 },
+                [&] { return stockTables(table); },
                 [&](int n, const QString& shown) {
-                    ASSERT_EQ(stockTables(table), before) << n << " " << shown.toStdString();
                     ASSERT_EQ(f->document().isAudited(), !audit) << n;
                     ASSERT_EQ(f->SQL_MX().recordCount(), 2) << n;
                     // The save before an audit can fail first, with its own word.

@@ -1,6 +1,6 @@
 #include "posapp/ui/HY_POSForm.h"
 #include "frontdesk/ui/HYForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,10 +12,10 @@
 
 namespace {
 
-class HY_POSFormTest : public FrontdeskTest {
+class HY_POSFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'HY_SEE','HY_BJ','HY_Delete'";

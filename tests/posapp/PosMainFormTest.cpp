@@ -6,7 +6,7 @@
 #include "shell/ui/LockScreenForm.h"
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -20,10 +20,10 @@
 
 namespace {
 
-class PosMainFormTest : public FrontdeskTest {
+class PosMainFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         exec("delete from GG_LOG");
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         BillWindows::clear();
         FormRegistry::instance().clear();
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     void member(const QString& code, const QString& birthday) {
         exec("insert into BM_WLDW(BM,MC,DWLX,LB,SR,QY_FLAG) values(?,?,3,'301',?,'T')",

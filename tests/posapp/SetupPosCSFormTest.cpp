@@ -1,6 +1,6 @@
 #include "posapp/ui/SetupPosCSForm.h"
 #include "posapp/PosSettings.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +99,7 @@ private:
     std::thread reader_;
 };
 
-class SetupPosCSFormTest : public FrontdeskTest {
+class SetupPosCSFormTest : public CashierTest {
 protected:
     QString ini(const char* section, const char* key) {
         return IniDefault->readString(QLatin1String(section), QLatin1String(key), "<none>");

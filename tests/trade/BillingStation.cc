@@ -86,7 +86,7 @@ QString receipt(Connection& db, const QString& tag, int from, int count, bool ty
     h.setValue(QStringLiteral("XJS"), 0);
     bill.settleTotals();
     bill.save();
-    bill.post(true);
+    bill.audit();
     return bill.billNo();
 }
 
@@ -120,12 +120,12 @@ QString sale(Connection& db, const Dataset& methods, const QString& tag, int fro
         split.enterReceived(split.lineOfKind(0), bill.SQL_ZB.asFloat(QStringLiteral("WJS")) - 10),
         "cash");
     require(split.confirm(), "split");
-    require(bill.checks(true), "settlement");
+    require(bill.checks(true).message, "settlement");
     bill.save();
     if (bill.arrears(!TFormDM::DenyOther(nullptr, QStringLiteral("POS_AllowArrears"), false)) ==
         CounterSale::Arrears::Refused)
         refuse(QStringLiteral("有欠款，不能销售！！"));
-    bill.post(true);
+    bill.audit();
     return bill.billNo();
 }
 

@@ -85,7 +85,7 @@ TEST_P(DocumentCycleTest, OrderAdvanceOpensOnAuditAndComesBackOnUnaudit) {
     PurchaseOrder order(db());
     fill(order, "A1", "01", {{"P1", 5, 400}}, 300);
     order.save();
-    order.post(true);
+    order.audit();
     EXPECT_EQ(order.state(), State::Audited);
     EXPECT_NEAR(partner("YUFYE"), 300, 1e-9);
     EXPECT_NEAR(partner("WLYE"), 300, 1e-9);
@@ -93,7 +93,7 @@ TEST_P(DocumentCycleTest, OrderAdvanceOpensOnAuditAndComesBackOnUnaudit) {
     EXPECT_EQ(scalar("select SHR from DHD_ZB where ID='A1'").toString(), OperatorName);
 
     OperatorName = QStringLiteral("李会计");
-    order.post(false);
+    order.unaudit();
     EXPECT_EQ(order.state(), State::Saved);
     EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
     EXPECT_NEAR(partner("WLYE"), 0, 1e-9);
@@ -104,11 +104,11 @@ TEST_P(DocumentCycleTest, OrderWithoutAdvanceLeavesBalancesAndOpenAmountAlone) {
     PurchaseOrder order(db());
     fill(order, "A1", "01", {{"P1", 5, 400}});
     order.save();
-    order.post(true);
+    order.audit();
     EXPECT_TRUE(scalar("select WJS from DHD_ZB where ID='A1'").isNull());
     EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
     EXPECT_EQ(order.unauditRefusal(order.SQL_ZB), QString());
-    order.post(false);
+    order.unaudit();
     EXPECT_EQ(order.state(), State::Saved);
 }
 
@@ -117,7 +117,7 @@ TEST_P(DocumentCycleTest, UnauditRefusalsComeInOrder) {
     PurchaseOrder order(db());
     fill(order, "A1", "01", {{"P1", 5, 400}}, 300);
     order.save();
-    order.post(true);
+    order.audit();
     exec("insert into RKD_ZB(ID,SH,ID_DHD) values('R1','F','A1')");
     exec("update DHD_ZB set PZH='记-3', WJS=100 where ID='A1'");
     order.load("A1");
@@ -136,7 +136,7 @@ TEST_P(DocumentCycleTest, UnauditRefusalsComeInOrder) {
         EXPECT_EQ(order.unauditRefusal(order.SQL_ZB), expected.at(i));
         // The transaction refuses on what is stored as well.
         try {
-            order.post(false);
+            order.unaudit();
             ADD_FAILURE() << "un-audit went through";
         } catch (const DbError& e) {
             EXPECT_EQ(e.text(), expected.at(i));
@@ -145,7 +145,7 @@ TEST_P(DocumentCycleTest, UnauditRefusalsComeInOrder) {
         exec(fixes.at(i));
     }
     order.load("A1");
-    order.post(false);
+    order.unaudit();
     EXPECT_NEAR(partner("YUFYE"), 0, 1e-9);
 }
 
@@ -153,7 +153,7 @@ TEST_P(DocumentCycleTest, AuditedOrderTakesOnlyItsTerminationFlag) {
     PurchaseOrder order(db());
     fill(order, "A1", "01", {{"P1", 5, 400}}, 300);
     order.save();
-    order.post(true);
+    order.audit();
 
     order.SQL_ZB.setValue("ZZ", "T");
     order.save();
@@ -195,17 +195,17 @@ TEST_P(DocumentCycleTest, DeleteRemovesSettlementLinesLinesAndHeader) {
 
 // Lines post last to first, each to the store of the bill's department.
 TEST_P(DocumentCycleTest, StockBillPostsToTheStoreOfASection) {
-    StockTestBill receipt(db(), true);
+    StockTestBill receipt(db(), StockMove::In);
     fill(receipt, "R1", "0101", {{"P1", 10, 100}, {"P1", 5, 80}});
     receipt.save();
-    receipt.post(true);
+    receipt.audit();
     const StockRow r = stockRow("01", "P1");
     EXPECT_NEAR(r.KCSL, 15, 1e-9);
     EXPECT_NEAR(r.KCJE, 180, 1e-9);
     EXPECT_NEAR(r.CBJJ, 12, 1e-9);
     EXPECT_FALSE(stockRow("0101", "P1").exists);
     // Un-audit takes line 2 out first (10 left, cost 10), then line 1; at 0 the cost stays.
-    receipt.post(false);
+    receipt.unaudit();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 0, 1e-9);
     EXPECT_NEAR(stockRow("01", "P1").CBJJ, 10, 1e-9);
 }
@@ -215,11 +215,11 @@ TEST_P(DocumentCycleTest, StockBillPostsToTheStoreOfASection) {
 TEST_P(DocumentCycleTest, NegativeStockRollsBackLinesAlreadyPosted) {
     stock("01", "P1", 3, 30, 10);
     stock("01", "P2", 1, 50, 50);
-    StockTestBill issue(db(), false);
+    StockTestBill issue(db(), StockMove::Out);
     fill(issue, "T1", "01", {{"P1", 5, 50}, {"P2", 1, 50}}, 20);
     issue.save();
     try {
-        issue.post(true);
+        issue.audit();
         FAIL() << "negative stock was allowed";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("审核通过后，当前行商品的库存数量(3)将为负数！"));
@@ -231,7 +231,7 @@ TEST_P(DocumentCycleTest, NegativeStockRollsBackLinesAlreadyPosted) {
     EXPECT_EQ(scalar("select SH from RKD_ZB where ID='T1'").toString(), "F");
 
     AllowNegativeStock = true;
-    issue.post(true);
+    issue.audit();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, -2, 1e-9);
     EXPECT_NEAR(stockRow("01", "P1").CBJJ, 10, 1e-9);
 }
@@ -240,7 +240,7 @@ TEST_P(DocumentCycleTest, NegativeStockRollsBackLinesAlreadyPosted) {
 // rows and the partner's balances stay exactly as they were, and the bill audits afterwards.
 TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) {
     stock("01", "P1", 3, 30, 10);
-    StockTestBill receipt(db(), true);
+    StockTestBill receipt(db(), StockMove::In);
     fill(receipt, "R1", "0101", {{"P1", 10, 100}, {"P2", 4, 200}, {"P1", 1, 13}}, 55);
     receipt.save();
     auto snapshot = [&] {
@@ -249,13 +249,9 @@ TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) 
                        "select BMBM,SPBM,KCSL,KCJE,CBJJ from KC_KCDTB order by BMBM,SPBM",
                        "select BM,YINSYE,YUSYE,YINFYE,YUFYE,WLYE from BM_WLDW order by BM"});
     };
-    const QStringList before = snapshot();
-    const int k = failEachStatement([&] { receipt.post(true); },
-                                    [&](int n, const QString& reason) {
-                                        ASSERT_EQ(snapshot(), before)
-                                            << "statement " << n << ": " << reason.toStdString();
-                                        ASSERT_EQ(receipt.state(), State::Saved);
-                                    });
+    const int k = failEachStatement(
+        db(), [&] { receipt.audit(); }, snapshot,
+        [&](int, const QString&) { ASSERT_EQ(receipt.state(), State::Saved); });
     EXPECT_GT(k, 10); // the audit ran through every statement's failure
     EXPECT_EQ(receipt.state(), State::Audited);
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 14, 1e-9);
@@ -267,7 +263,7 @@ TEST_P(DocumentCycleTest, AnyFailingStatementOfAnAuditLeavesEverythingAsBefore) 
 TEST_P(DocumentCycleTest, ConcurrentAuditsOfOneProductAddUp) {
     constexpr int kStations = 8;
     for (int s = 0; s < kStations; ++s) {
-        StockTestBill bill(db(), true);
+        StockTestBill bill(db(), StockMove::In);
         fill(bill, QStringLiteral("R%1").arg(s), "01",
              {{"P1", double(s + 1), 12.5 * (s + 1)}, {"P2", 1, 50}});
         bill.save();
@@ -276,10 +272,10 @@ TEST_P(DocumentCycleTest, ConcurrentAuditsOfOneProductAddUp) {
     const QStringList errors = runConcurrently(kStations, [&](int s) {
         Connection conn;
         conn.open(params);
-        StockTestBill bill(conn, true);
+        StockTestBill bill(conn, StockMove::In);
         if (!bill.load(QStringLiteral("R%1").arg(s)))
             throw DbError("bill not found");
-        bill.post(true);
+        bill.audit();
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const StockRow p1 = stockRow("01", "P1");

@@ -162,7 +162,7 @@ TEST_P(NewBillTest, ReceiptsOfTheSameProductsAuditAtOnce) {
             connected.arrive_and_wait();
             if (!found)
                 throw DbError("bill not found");
-            bill.post(true);
+            bill.audit();
         });
         ASSERT_TRUE(errors.isEmpty())
             << "round " << round << ": " << errors.join('\n').toStdString();
@@ -216,17 +216,15 @@ TEST_P(NewBillTest, AnyFailingStatementOfANewBillsSaveLeavesNothingBehind) {
                        "select ID,XH,SPBM,SL from RKD_MX order by ID,XH",
                        "select ID,XH,BM,JSJE from RKD_JS order by ID,XH"});
     };
-    const QStringList before = snapshot();
-    const int k = failEachStatement([&] { bill.save(); },
-                                    [&](int n, const QString& reason) {
-                                        ASSERT_EQ(snapshot(), before)
-                                            << "statement " << n << ": " << reason.toStdString();
-                                        ASSERT_EQ(bill.state(), State::New);
-                                        ASSERT_EQ(bill.billNo(), no);
-                                        ASSERT_EQ(bill.SQL_MX.recordCount(), 2);
-                                        ASSERT_EQ(bill.SQL_MX.valueAt(0, "ID").toString(), no);
-                                        ASSERT_EQ(bill.SQL_JS.recordCount(), 1);
-                                    });
+    const int k = failEachStatement(
+        db(), [&] { bill.save(); }, snapshot,
+        [&](int, const QString&) {
+            ASSERT_EQ(bill.state(), State::New);
+            ASSERT_EQ(bill.billNo(), no);
+            ASSERT_EQ(bill.SQL_MX.recordCount(), 2);
+            ASSERT_EQ(bill.SQL_MX.valueAt(0, "ID").toString(), no);
+            ASSERT_EQ(bill.SQL_JS.recordCount(), 1);
+        });
     EXPECT_GT(k, 5);
     EXPECT_EQ(bill.state(), State::Saved);
     const QString saved = bill.billNo();

@@ -9,7 +9,10 @@ using PurchaseReceiptTest = TradeTest;
 
 QString refusal(BusinessDocument& bill, bool audit) {
     try {
-        bill.post(audit);
+        if (audit)
+            bill.audit();
+        else
+            bill.unaudit();
     } catch (const DbError& e) {
         return e.text();
     }
@@ -21,7 +24,7 @@ TEST_P(PurchaseReceiptTest, AuditPostsStockAndUnauditIsRefusedOnceGoodsWereSold)
     fill(receipt, "R1", "01", {{"P1", 10, 100}});
     receipt.SQL_ZB.setValue("WJS", 100);
     receipt.save();
-    receipt.post(true);
+    receipt.audit();
     const StockRow row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, 10, 1e-9);
     EXPECT_NEAR(row.KCJE, 100, 1e-9);
@@ -42,18 +45,18 @@ TEST_P(PurchaseReceiptTest, ReceiptCountsIntoItsOrderAndTakesItBackOnUnaudit) {
     order.SQL_MX.setValue("WDSL", 5);
     order.SQL_MX.post();
     order.save();
-    order.post(true);
+    order.audit();
 
     PurchaseReceipt receipt(db());
     fill(receipt, "R1", "01", {{"P1", 3, 240}, {"P2", 1, 50}});
     receipt.SQL_ZB.setValue("ID_DHD", "D1");
     receipt.save();
-    receipt.post(true);
+    receipt.audit();
     EXPECT_NEAR(number("select YDSL from DHD_MX where ID='D1'"), 3, 1e-9);
     EXPECT_NEAR(number("select WDSL from DHD_MX where ID='D1'"), 2, 1e-9);
     EXPECT_EQ(scalar("select count(*) from DHD_MX where ID='D1'").toInt(),
               1); // P2 not on the order
-    receipt.post(false);
+    receipt.unaudit();
     EXPECT_NEAR(number("select YDSL from DHD_MX where ID='D1'"), 0, 1e-9);
     EXPECT_NEAR(number("select WDSL from DHD_MX where ID='D1'"), 5, 1e-9);
 }
@@ -64,7 +67,7 @@ TEST_P(PurchaseReceiptTest, AuditWritesPricesAndAZeroPriceLeavesThem) {
     PurchaseReceipt receipt(db());
     fill(receipt, "R1", "01", {{"P1", 2, 20}, {"P2", 1, 0}});
     receipt.save();
-    receipt.post(true);
+    receipt.audit();
     Dataset p(&db());
     p.open("select BM,GZJ,JJ,LSJ,PFJ,GHSBM from BM_SP where BM in ('P1','P2') order by BM");
     EXPECT_NEAR(p.valueAt(0, "GZJ").toDouble(), 10, 1e-9);
@@ -77,7 +80,7 @@ TEST_P(PurchaseReceiptTest, AuditWritesPricesAndAZeroPriceLeavesThem) {
     EXPECT_NEAR(p.valueAt(1, "JJ").toDouble(), 80, 1e-9);
     EXPECT_NEAR(p.valueAt(1, "LSJ").toDouble(), 160, 1e-9);
     // Un-audit keeps what the audit wrote.
-    receipt.post(false);
+    receipt.unaudit();
     EXPECT_NEAR(number("select LSJ from BM_SP where BM='P1'"), 15, 1e-9);
 }
 
@@ -95,7 +98,7 @@ TEST_P(PurchaseReceiptTest, TypedSalePricesGoToTheProductOrToTheStoresRow) {
         receipt.storeCode = "01";
         receipt.storeName = QStringLiteral("门店01");
         receipt.save();
-        receipt.post(true);
+        receipt.audit();
     }
     EXPECT_NEAR(number("select LSJ from BM_SP where BM='P1'"), 188, 1e-9);
     EXPECT_NEAR(number("select LSJ from SP_Price where BMBM='01' and SPBM='P1'"), 199, 1e-9);
@@ -106,7 +109,7 @@ TEST_P(PurchaseReceiptTest, TypedSalePricesGoToTheProductOrToTheStoresRow) {
     untouched.SQL_MX.setValue("LSJ", 1);
     untouched.SQL_MX.post();
     untouched.save();
-    untouched.post(true);
+    untouched.audit();
     EXPECT_NEAR(number("select LSJ from BM_SP where BM='P1'"), 188, 1e-9);
 }
 
@@ -126,7 +129,7 @@ TEST_P(PurchaseReceiptTest, PayableGrowsByTheOpenAmountOnly) {
         EXPECT_NEAR(receipt.SQL_ZB.asFloat("YJS"), 100, 1e-9);
         EXPECT_NEAR(receipt.SQL_ZB.asFloat("EJS"), c.paid, 1e-9);
         receipt.save();
-        receipt.post(true);
+        receipt.audit();
         EXPECT_NEAR(partner("YINFYE"), c.payable, 1e-9);
     }
 }
@@ -152,13 +155,13 @@ TEST_P(PurchaseReceiptTest, ReturnTakesGoodsOutAtItsOwnAmountAndBack) {
     fill(ret, "T1", "01", {{"P1", 5, 100}});
     ret.SQL_ZB.setValue("WJS", 100);
     ret.save();
-    ret.post(true);
+    ret.audit();
     StockRow row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, 3, 1e-9);
     EXPECT_NEAR(row.KCJE, 140, 1e-9);
     EXPECT_NEAR(row.CBJJ, 46.67, 1e-9);
     EXPECT_NEAR(partner("YINSYE"), 100, 1e-9);
-    ret.post(false);
+    ret.unaudit();
     row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, 8, 1e-9);
     EXPECT_NEAR(row.KCJE, 240, 1e-9);
@@ -171,7 +174,7 @@ TEST_P(PurchaseReceiptTest, ReturnTakesGoodsOutAtItsOwnAmountAndBack) {
     big.save();
     EXPECT_EQ(refusal(big, true), QStringLiteral("审核通过后，当前行商品的库存数量(8)将为负数！"));
     AllowNegativeStock = true;
-    big.post(true);
+    big.audit();
     row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, -1, 1e-9);
     EXPECT_NEAR(row.CBJJ, 30, 1e-9);

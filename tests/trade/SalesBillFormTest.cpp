@@ -291,8 +291,8 @@ TEST_P(SalesBillFormTest, SideWindows) {
     // replaces the unpacked line, else gets a line of its own.
     stock("01", "P2", 5, 250, 50);
     QStringList asked;
-    TSalesBillWindow::unpackingWindow = [&asked](QWidget* owner, const QString& dept,
-                                                 const QString& product) {
+    TSalesBillForm::unpackingWindow = [&asked](QWidget* owner, const QString& dept,
+                                               const QString& product) {
         asked << dept + "/" + product;
         return new QDialog(owner);
     };
@@ -308,7 +308,7 @@ TEST_P(SalesBillFormTest, SideWindows) {
     f->tbCLClick();
     EXPECT_EQ(f->SQL_MX().recordCount(), 2);
     EXPECT_EQ(asked, (QStringList{"01/P1", "01/P2"}));
-    TSalesBillWindow::unpackingWindow = nullptr;
+    TSalesBillForm::unpackingWindow = nullptr;
 }
 
 // Enter in the split's grid steps through the lines, round to the first, and goes to OK once

@@ -109,7 +109,7 @@ TEST_P(SalesBillTest, AuditPostsStockReceivableMemberAndCouponsAndUnauditGivesTh
     bill.SQL_ZB.setValue("WJS", 100);
     ASSERT_EQ(bill.checkSettlement(), QString());
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(bill.state(), State::Audited);
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 8, 1e-9);
     EXPECT_NEAR(stockRow("01", "P1").KCJE, 400, 1e-9);
@@ -121,7 +121,7 @@ TEST_P(SalesBillTest, AuditPostsStockReceivableMemberAndCouponsAndUnauditGivesTh
     EXPECT_EQ(couponState("AB"), 0); // compared whole, never by containment
     EXPECT_EQ(scalar("select ID from DJQ_MX where HM='B'").toString(), "S1");
 
-    bill.post(false);
+    bill.unaudit();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 10, 1e-9);
     EXPECT_NEAR(partner("YINSYE", "H1"), 0, 1e-9);
     EXPECT_NEAR(partner("CARD_YE", "H1"), 500, 1e-9);
@@ -138,7 +138,7 @@ TEST_P(SalesBillTest, AuditRefusalsRollBackEverything) {
     fillSale(bill, "S1", "K1", {{"P2", 1, 60}, {"P1", 1, 80, 90}});
     bill.save();
     try {
-        bill.post(true);
+        bill.audit();
         FAIL() << "a price below the minimum was audited";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("当前行商品的售价低于最低售价(90)！"));
@@ -151,14 +151,14 @@ TEST_P(SalesBillTest, AuditRefusalsRollBackEverything) {
     fillSale(cheap, "S2", "K1", {{"P1", 1, 40}});
     cheap.canLowPrice = false;
     cheap.save();
-    EXPECT_THROW(cheap.post(true), DbError);
+    EXPECT_THROW(cheap.audit(), DbError);
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 10, 1e-9);
     // With it, and the question answered before the audit, it goes through.
     cheap.canLowPrice = true;
     WarnBelowCost = true;
     EXPECT_TRUE(cheap.sellsBelowCost());
     cheap.belowCostConfirmed = true;
-    cheap.post(true);
+    cheap.audit();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 9, 1e-9);
 }
 
@@ -168,13 +168,13 @@ TEST_P(SalesBillTest, UsedOrExpiredCouponRefusesTheAudit) {
     pay(first, "04", 30, "A");
     AllowNegativeStock = true;
     first.save();
-    first.post(true);
+    first.audit();
     SalesBill second(db());
     fillSale(second, "S2", "K1", {{"P1", 1, 100}}, "09");
     pay(second, "04", 30, "A");
     second.save();
     try {
-        second.post(true);
+        second.audit();
         FAIL() << "a used coupon paid twice";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("代金券编号(A)已使用！"));
@@ -184,7 +184,7 @@ TEST_P(SalesBillTest, UsedOrExpiredCouponRefusesTheAudit) {
     fillSale(late, "S3", "K1", {{"P1", 1, 100}}, "09");
     pay(late, "04", 30, "B");
     late.save();
-    EXPECT_THROW(late.post(true), DbError);
+    EXPECT_THROW(late.audit(), DbError);
     EXPECT_EQ(couponState("B"), 0);
 }
 
@@ -203,7 +203,7 @@ TEST_P(SalesBillTest, TwoTillsAuditingOneCouponOnlyOneSucceeds) {
         SalesBill bill(conn);
         if (!bill.load(s == 0 ? "S1" : "S2"))
             throw DbError("bill not found");
-        bill.post(true);
+        bill.audit();
     });
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors.first().contains(QStringLiteral("代金券编号(AB)已使用！")))
@@ -237,23 +237,16 @@ TEST_P(SalesBillTest, AnyFailingStatementOfASalesAuditLeavesEverythingAsBefore) 
                        "select HM,ZT,ID from DJQ_MX order by HM"});
     };
     for (bool audit : {true, false}) {
-        const QStringList before = snapshot();
-        int k = 1;
-        for (;; ++k) {
-            db().failAtStatement(k);
-            try {
-                bill.post(audit);
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before)
-                    << "statement " << k << ": " << e.text().toStdString();
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-            break;
-        }
+        const int k = failEachStatement(
+            db(),
+            [&] {
+                if (audit)
+                    bill.audit();
+                else
+                    bill.unaudit();
+            },
+            snapshot);
+        ASSERT_FALSE(HasFailure());
         EXPECT_GT(k, 15);
         EXPECT_EQ(bill.state(), audit ? State::Audited : State::Saved);
         EXPECT_EQ(couponState("A"), audit ? 1 : 0);
@@ -268,25 +261,12 @@ TEST_P(SalesBillTest, AFailedSaveNamingTheWalkInCustomerStoresNeitherBillNorCust
     fillSale(bill, "S1", "H1", {{"P1", 1, 100}}, "01");
     bill.takeWalkInCustomer();
     auto stored = [&] {
-        return scalar("select count(*) from XSD_ZB").toInt() +
-               scalar("select count(*) from BM_WLDW where BM='30001'").toInt();
+        return rowsOf({"select ID from XSD_ZB", "select BM from BM_WLDW where BM='30001'"});
     };
-    int k = 1;
-    for (;; ++k) {
-        db().failAtStatement(k);
-        try {
-            bill.save();
-        } catch (const DbError& e) {
-            db().failAtStatement(0);
-            ASSERT_EQ(stored(), 0) << "statement " << k << ": " << e.text().toStdString();
-            ASSERT_TRUE(bill.isNew()) << "statement " << k;
-            continue;
-        }
-        const bool reached = db().statementCount() >= k;
-        db().failAtStatement(0);
-        ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-        break;
-    }
+    const int k = failEachStatement(
+        db(), [&] { bill.save(); }, stored,
+        [&](int, const QString&) { ASSERT_TRUE(bill.isNew()); });
+    ASSERT_FALSE(HasFailure());
     EXPECT_GT(k, 3);
     EXPECT_FALSE(bill.isNew());
     EXPECT_EQ(scalar("select DWBM from XSD_ZB").toString(), "30001");

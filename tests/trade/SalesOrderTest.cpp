@@ -50,27 +50,27 @@ TEST_P(SalesOrderTest, AdvanceIsBookedAsAdvanceReceivedAndTakenBack) {
     EXPECT_DOUBLE_EQ(order.SQL_JS.asFloat("JSJE"), 300);
     EXPECT_EQ(order.checkAdvance(), QString());
     order.save();
-    order.post(true);
+    order.audit();
     EXPECT_NEAR(partner("YUSYE", "K1"), 300, 1e-9);
     EXPECT_NEAR(partner("WLYE", "K1"), -300, 1e-9);
     EXPECT_DOUBLE_EQ(number("select WJS from XDD_ZB where ID='D1'"), 300);
-    order.post(false);
+    order.unaudit();
     EXPECT_NEAR(partner("YUSYE", "K1"), 0, 1e-9);
     EXPECT_DOUBLE_EQ(number("select WJS from XDD_ZB where ID='D1'"), 300);
 
     // A partly settled advance blocks the un-audit.
-    order.post(true);
+    order.audit();
     exec("update XDD_ZB set WJS=100,EJS=200 where ID='D1'");
-    EXPECT_THROW(order.post(false), DbError);
+    EXPECT_THROW(order.unaudit(), DbError);
     EXPECT_NEAR(partner("YUSYE", "K1"), 300, 1e-9);
 
     // No advance: the balances stay, WJS is left empty and the un-audit passes.
     SalesOrder free(db());
     fillOrder(free, "D2", {{"P1", 1, 80, 0}}, 0);
     free.save();
-    free.post(true);
+    free.audit();
     EXPECT_TRUE(scalar("select WJS from XDD_ZB where ID='D2'").isNull());
-    free.post(false);
+    free.unaudit();
     EXPECT_NEAR(partner("YUSYE", "K1"), 300, 1e-9);
 
     // An advance above the total is refused.
@@ -86,7 +86,7 @@ TEST_P(SalesOrderTest, ReplenishmentIsTheShortfallAndHoldsTheOrder) {
               {{"P1", 10, 80, 4}, {"P2", 3, 50, 5}, {"P1", 2, 80, QVariant()}, {"P2", 4, 50, 4}},
               0);
     order.save();
-    order.post(true);
+    order.audit();
     EXPECT_EQ(SalesOrder::replenishmentOf(db(), "D1"), QString());
 
     ReplenishmentBill bill(db());
@@ -109,16 +109,16 @@ TEST_P(SalesOrderTest, ReplenishmentIsTheShortfallAndHoldsTheOrder) {
 
     // While it exists the order is neither un-audited nor deleted; the audit only marks it.
     try {
-        order.post(false);
+        order.unaudit();
         FAIL() << "un-audit passed";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("该单已生成销售补货单[B1]，不能取消审核！"));
     }
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(scalar("select SH from BHD_ZB where ID='B1'").toString(), "T");
-    bill.post(false);
+    bill.unaudit();
     bill.remove();
-    order.post(false);
+    order.unaudit();
     exec("insert into BHD_ZB(ID,ID_XDD,SH) values('B2','D1','F')");
     try {
         order.remove();

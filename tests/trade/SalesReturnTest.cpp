@@ -87,14 +87,14 @@ TEST_P(SalesReturnTest, AuditTakesGoodsBackAtSalesCostAndRaisesThePayable) {
     EXPECT_DOUBLE_EQ(bill.SQL_ZB.asFloat("WJS"), 200);
     ASSERT_EQ(bill.checkSettlement(), QString());
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_EQ(bill.state(), State::Audited);
     StockRow row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, 5, 1e-9);
     EXPECT_NEAR(row.KCJE, 230, 1e-9);
     EXPECT_NEAR(row.CBJJ, 46, 1e-9);
     EXPECT_NEAR(partner("YINFYE", "K1"), 200, 1e-9); // nothing paid back: all payable
-    bill.post(false);
+    bill.unaudit();
     row = stockRow("01", "P1");
     EXPECT_NEAR(row.KCSL, 3, 1e-9);
     EXPECT_NEAR(row.KCJE, 150, 1e-9);
@@ -106,7 +106,7 @@ TEST_P(SalesReturnTest, AuditTakesGoodsBackAtSalesCostAndRaisesThePayable) {
     EXPECT_DOUBLE_EQ(paid.SQL_ZB.asFloat("WJS"), 0);
     EXPECT_DOUBLE_EQ(paid.SQL_JS.asFloat("JSJE"), 100);
     paid.save();
-    paid.post(true);
+    paid.audit();
     EXPECT_NEAR(partner("YINFYE", "K1"), 0, 1e-9);
 }
 
@@ -120,14 +120,14 @@ TEST_P(SalesReturnTest, StoredValueGoesBackOntoTheCardAndItsSpendingBlocksTheUna
     // No card row for the member: the card check lets the audit go on.
     EXPECT_FALSE(bill.checkMemberCard().checked);
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_NEAR(partner("CARD_YE", "H1"), 600, 1e-9);
     EXPECT_NEAR(partner("LJJF", "H1"), 900, 1e-9);
     EXPECT_NEAR(partner("LJXF", "H1"), -100, 1e-9);
 
     exec("update BM_WLDW set CARD_YE=50 where BM='H1'"); // the refund was spent
     try {
-        bill.post(false);
+        bill.unaudit();
         FAIL() << "un-audit passed";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().endsWith(QStringLiteral("的卡中没有足够的金额支付！")))
@@ -223,7 +223,7 @@ TEST_P(SalesReturnTest, CopiedLinesReturnNoMoreThanIsLeftOfTheSale) {
     first.SQL_MX.remove();
     first.normaliseLines();
     first.save();
-    first.post(true);
+    first.audit();
 
     // Sale line 1 is all back; line 2 has 1 left. A hand-entered line is not limited.
     SalesReturn second(db());
@@ -245,9 +245,9 @@ TEST_P(SalesReturnTest, CopiedLinesReturnNoMoreThanIsLeftOfTheSale) {
     late.SQL_MX.remove();
     late.normaliseLines();
     late.save();
-    second.post(true);
+    second.audit();
     try {
-        late.post(true);
+        late.audit();
         FAIL() << "audit passed";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().endsWith(QStringLiteral("最多还可退0！"))) << e.text().toStdString();
@@ -296,7 +296,7 @@ TEST_P(SalesReturnTest, ACopiedReturnCarriesItsShareOfTheSaleReduction) {
     }
     first.calcTotals();
     first.save();
-    first.post(true);
+    first.audit();
     EXPECT_NEAR(partner("YINFYE", "K1"), 96.67, 1e-9);
 
     // The rest, line 1's other unit and line 2, carries the rest of the reduction.
@@ -307,7 +307,7 @@ TEST_P(SalesReturnTest, ACopiedReturnCarriesItsShareOfTheSaleReduction) {
     EXPECT_DOUBLE_EQ(rest.SQL_ZB.asFloat("TJE"), 6.67);
     EXPECT_DOUBLE_EQ(rest.SQL_ZB.asFloat("YJS"), 193.33);
     rest.save();
-    rest.post(true);
+    rest.audit();
     EXPECT_NEAR(partner("YINFYE", "K1"), 290, 1e-9); // all paid back, not a cent more
 }
 
@@ -320,9 +320,9 @@ TEST_P(SalesReturnTest, AReturnAuditedAfterAnotherOfTheSameSaleCarriesTheRounded
     returnOfSaleLine(b, "R2", 2);
     EXPECT_DOUBLE_EQ(a.SQL_ZB.asFloat("TJE"), 3.33);
     EXPECT_DOUBLE_EQ(b.SQL_ZB.asFloat("TJE"), 3.33);
-    a.post(true);
+    a.audit();
     try {
-        b.post(true);
+        b.audit();
         FAIL() << "audit passed";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(),
@@ -332,10 +332,10 @@ TEST_P(SalesReturnTest, AReturnAuditedAfterAnotherOfTheSameSaleCarriesTheRounded
     b.calcTotals();
     EXPECT_DOUBLE_EQ(b.SQL_ZB.asFloat("TJE"), 3.34);
     b.save();
-    b.post(true);
+    b.audit();
     returnOfSaleLine(c, "R3", 3);
     EXPECT_DOUBLE_EQ(c.SQL_ZB.asFloat("TJE"), 3.33);
-    c.post(true);
+    c.audit();
     EXPECT_NEAR(number("select sum(TJE) from XTD_ZB where ID_XSD='S1'"), 10, 1e-9);
     EXPECT_NEAR(partner("YINFYE", "K1"), 290, 1e-9);
 }
@@ -356,16 +356,12 @@ TEST_P(SalesReturnTest, ConcurrentOrFailingAuditsOfReturnsOfOneSale) {
                        "select BMBM,SPBM,KCSL,KCJE from KC_KCDTB order by BMBM,SPBM",
                        "select BM,YINSYE,YINFYE,WLYE from BM_WLDW order by BM"});
     };
-    const QStringList before = snapshot();
     SalesReturn first(db());
     ASSERT_TRUE(first.load("R1"));
-    const int k = failEachStatement([&] { first.post(true); },
-                                    [&](int k, const QString& error) {
-                                        ASSERT_EQ(snapshot(), before)
-                                            << "statement " << k << ": " << error.toStdString();
-                                    });
+    const int k = failEachStatement(
+        db(), [&] { first.audit(); }, snapshot);
     EXPECT_GT(k, 5);
-    first.post(false);
+    first.unaudit();
     ASSERT_EQ(scalar("select count(*) from XTD_ZB where SH='T'").toInt(), 0);
 
     const ConnectionParams params = set->params();
@@ -375,7 +371,7 @@ TEST_P(SalesReturnTest, ConcurrentOrFailingAuditsOfReturnsOfOneSale) {
         SalesReturn bill(conn);
         if (!bill.load(QStringLiteral("R%1").arg(s + 1)))
             throw DbError("bill not found");
-        bill.post(true);
+        bill.audit();
     });
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_EQ(errors[0], QStringLiteral("[调减]不能少于原销售单[S1]按退货金额分摊的调减额3.34！"));

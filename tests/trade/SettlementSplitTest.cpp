@@ -251,7 +251,7 @@ TEST_P(SettlementSplitTest, SignOffNeedsTheRightAndWritesPricesAndTotals) {
 
     AllowNegativeStock = true;
     bill.load("S1");
-    bill.post(true);
+    bill.audit();
     DiscountSignOff late(db(), "S1");
     EXPECT_THROW(late.sign(name), DbError);
 }

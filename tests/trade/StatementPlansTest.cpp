@@ -256,7 +256,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         fill(receipt, TFormDM::NextBillNo("RKD"), "01", {{"P1", 10, 100}, {"P2", 2, 60}});
         receipt.SQL_ZB.setValue("WJS", 160);
         receipt.save();
-        receipt.post(true);
+        receipt.audit();
     });
     const int receiptStatements = int(statements.size());
     record([&] {
@@ -271,7 +271,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         bill.SQL_ZB.setValue("WJS", 100);
         ASSERT_EQ(bill.checkSettlement(), QString());
         bill.save();
-        bill.post(true);
+        bill.audit();
     });
     exec("insert into DJQ_MX(PH,HM,ZT) values('B1','C',0)");
     record([&] {
@@ -285,9 +285,9 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         sale.SQL_ZB.setValue("XJS", 160);
         sale.SQL_ZB.setValue("EJS", 160);
         sale.SQL_ZB.setValue("WJS", 0);
-        ASSERT_EQ(sale.checks(false), QString());
+        ASSERT_EQ(sale.checks(false), BillRefusal());
         sale.save();
-        sale.post(true);
+        sale.audit();
     });
     record([&] {
         TopUpBill topUp(db());
@@ -303,7 +303,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         topUp.mirrorSettlementMethod(method, 300);
         ASSERT_TRUE(topUp.checkHeader().passed());
         topUp.save();
-        topUp.post(true);
+        topUp.audit();
     });
     // The stock bills: an opening, a loss and an overflow, and the residual they leave cleared.
     const auto stockBill = [&](BusinessDocument& bill, const QString& no,
@@ -322,7 +322,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         }
         bill.normaliseLines();
         bill.save();
-        bill.post(true);
+        bill.audit();
     };
     product("P3", QStringLiteral("镜布"), 5);
     record([&] {
@@ -338,7 +338,7 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         residuals.SQL_ZB.setValue("JBRBM", "000");
         ASSERT_FALSE(residuals.generate("01").isEmpty());
         residuals.save();
-        residuals.post(true);
+        residuals.audit();
     });
     EXPECT_NEAR(number("select KCJE from KC_KCDTB where BMBM='01' and SPBM='P3'"), 0, 1e-9);
     ASSERT_GT(receiptStatements, 5);

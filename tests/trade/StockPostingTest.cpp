@@ -9,6 +9,13 @@ namespace {
 
 using StockPostingTest = TradeTest;
 
+// One move in its own transaction, with the login's options.
+void post(Connection& conn, const StockMove& move, const QString& action = "审核通过") {
+    TransactionScope scope(conn);
+    PostStockLine(conn, move, action, TFormDM::options);
+    scope.commit();
+}
+
 // One posting on a stock row as it stands: (row before or none, direction, qty, amount) ->
 // the row after. Covers the first receipt, a posting to exactly 0, a receipt out of a negative
 // quantity and a plain issue.
@@ -34,11 +41,11 @@ TEST_P(StockPostingTest, RuleOnOneRow) {
         exec("delete from KC_KCDTB");
         if (c.hasRow)
             stock("01", "P1", c.qty0, c.value0, c.cost0);
-        {
-            TransactionScope scope(db());
-            PostStockLine(db(), "01", "P1", c.qty, c.amount, c.in, QStringLiteral("审核通过"));
-            scope.commit();
-        }
+        post(db(), {.store = "01",
+                    .product = "P1",
+                    .direction = c.in ? StockMove::In : StockMove::Out,
+                    .quantity = c.qty,
+                    .amount = c.amount});
         const StockRow r = stockRow("01", "P1");
         EXPECT_NEAR(r.KCSL, c.qty1, 1e-9);
         EXPECT_NEAR(r.KCJE, c.value1, 1e-9);
@@ -49,9 +56,13 @@ TEST_P(StockPostingTest, RuleOnOneRow) {
 TEST_P(StockPostingTest, RefusalsNameTheQuantityBeforeAndChangeNothing) {
     stock("01", "P1", 2.5, 25, 10);
     try {
-        TransactionScope scope(db());
-        PostStockLine(db(), "01", "P1", 3, 30, false, QStringLiteral("取消审核"));
-        scope.commit();
+        post(db(),
+             {.store = "01",
+              .product = "P1",
+              .direction = StockMove::Out,
+              .quantity = 3,
+              .amount = 30},
+             "取消审核");
         FAIL() << "negative stock was allowed";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("取消审核后，当前行商品的库存数量(2.5)将为负数！"));
@@ -60,14 +71,93 @@ TEST_P(StockPostingTest, RefusalsNameTheQuantityBeforeAndChangeNothing) {
 
     // A cost that does not fit the column refuses instead of becoming 0.
     try {
-        TransactionScope scope(db());
-        PostStockLine(db(), "02", "P1", 0.0001, 2e6, true, QStringLiteral("审核通过"));
-        scope.commit();
+        post(db(), {.store = "02", .product = "P1", .quantity = 0.0001, .amount = 2e6});
         FAIL() << "an overlong cost was stored";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("[成本均价]的值[20000000000]超出允许范围！"));
     }
     EXPECT_FALSE(stockRow("02", "P1").exists);
+}
+
+// The refusal names what the kind moves; the default is the current line's product.
+TEST_P(StockPostingTest, TheNegativeStockRefusalNamesTheMovesSubject) {
+    stock("01", "P1", 2, 20, 10);
+    for (const char* subject : {"", "调出仓库当前行商品", "调入仓库当前行商品",
+                                "调入部门当前行商品", "拆零商品", "组装商品"}) {
+        SCOPED_TRACE(subject);
+        StockMove move{.store = "01",
+                       .product = "P1",
+                       .direction = StockMove::Out,
+                       .quantity = 3,
+                       .amount = 30};
+        if (*subject)
+            move.subject = QString::fromUtf8(subject);
+        try {
+            post(db(), move);
+            FAIL() << "negative stock was allowed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(),
+                      QStringLiteral("审核通过后，") +
+                          (*subject ? QString::fromUtf8(subject) : QStringLiteral("当前行商品")) +
+                          QStringLiteral("的库存数量(2)将为负数！"));
+        }
+    }
+    const StockRow r = stockRow("01", "P1");
+    EXPECT_NEAR(r.KCSL, 2, 1e-9);
+    EXPECT_NEAR(r.KCJE, 20, 1e-9);
+}
+
+// A value-only move changes KCJE alone: quantity and cost stay whatever KCSL holds, and it is
+// never refused for stock, negative stock not allowed.
+TEST_P(StockPostingTest, AValueOnlyMoveChangesTheStockValueAlone) {
+    struct Case {
+        const char* name;
+        double qty0, value0, cost0;
+        StockMove::Direction direction;
+        double amount;
+        double value1;
+    };
+    const Case cases[] = {
+        {"a negative residual rises to 0", 0, -2.5, 3, StockMove::In, 2.5, 0},
+        {"stock held keeps its cost", 5, 50, 10, StockMove::In, 2.5, 52.5},
+        {"negative stock is not refused", -2, -20, 10, StockMove::Out, 5, -25},
+    };
+    AllowNegativeStock = false;
+    // A residual value of an empty row goes to 0 and back (audit, then un-audit).
+    stock("01", "P1", 0, 0.37, 4.5);
+    for (const auto& [direction, value] :
+         {std::pair{StockMove::Out, 0.0}, std::pair{StockMove::In, 0.37}}) {
+        post(db(), {.store = "01",
+                    .product = "P1",
+                    .direction = direction,
+                    .amount = 0.37,
+                    .measure = StockMove::ValueOnly});
+        const StockRow r = stockRow("01", "P1");
+        EXPECT_NEAR(r.KCSL, 0, 1e-9);
+        EXPECT_NEAR(r.KCJE, value, 1e-9);
+        EXPECT_NEAR(r.CBJJ, 4.5, 1e-9);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from KC_KCDTB");
+        stock("01", "P1", c.qty0, c.value0, c.cost0);
+        post(db(), {.store = "01",
+                    .product = "P1",
+                    .direction = c.direction,
+                    .amount = c.amount,
+                    .measure = StockMove::ValueOnly});
+        const StockRow r = stockRow("01", "P1");
+        EXPECT_NEAR(r.KCSL, c.qty0, 1e-9);
+        EXPECT_NEAR(r.KCJE, c.value1, 1e-9);
+        EXPECT_NEAR(r.CBJJ, c.cost0, 1e-9);
+    }
+    // A product new to the store gets its row with the value alone.
+    post(db(), {.store = "02", .product = "P2", .amount = 1.5, .measure = StockMove::ValueOnly});
+    const StockRow fresh = stockRow("02", "P2");
+    EXPECT_TRUE(fresh.exists);
+    EXPECT_NEAR(fresh.KCSL, 0, 1e-9);
+    EXPECT_NEAR(fresh.KCJE, 1.5, 1e-9);
+    EXPECT_NEAR(fresh.CBJJ, 0, 1e-9);
 }
 
 // Eight workstations post the same product, new to the store, at the same moment: every
@@ -81,8 +171,12 @@ TEST_P(StockPostingTest, ConcurrentPostingsOfOneProductAddUp) {
         conn.open(params);
         for (int i = 0; i < kPostings; ++i) {
             TransactionScope scope(conn);
-            PostStockLine(conn, "01", "P1", 1 + station, 10.5 * (1 + station), true,
-                          QStringLiteral("审核通过"));
+            PostStockLine(conn,
+                          {.store = "01",
+                           .product = "P1",
+                           .quantity = 1.0 + station,
+                           .amount = 10.5 * (1 + station)},
+                          QStringLiteral("审核通过"), TFormDM::options);
             QThread::usleep(300); // hold the row a little while others wait for it
             scope.commit();
         }

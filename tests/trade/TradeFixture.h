@@ -2,6 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "trade/document/BusinessDocument.h"
 
@@ -9,22 +10,27 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const BillRefusal& r, std::ostream* os) {
+    *os << "field [" << r.field.toStdString() << "] message [" << r.message.toStdString() << "]";
+}
 
 // A bill kind that moves stock, for the tests of the cycle: over the receipt's tables, its audit
 // posts every line (in or out by the constructor) with JE and adds YJS to the supplier's YINFYE.
 class StockTestBill : public BusinessDocument {
 public:
-    StockTestBill(Connection& conn, bool inOnAudit)
-        : BusinessDocument(QStringLiteral("RKD"), conn), in_(inOnAudit) {}
+    StockTestBill(Connection& conn, StockMove::Direction onAudit)
+        : BusinessDocument(QStringLiteral("RKD"), conn), onAudit_(onAudit) {}
 
 protected:
     void applyEffects(PostContext& ctx) override {
-        postLines(ctx, in_, QStringLiteral("JE"));
+        postLines(ctx, onAudit_, QStringLiteral("JE"));
         adjustPartner(ctx, QStringLiteral("YINFYE"), ctx.header.asFloat(QStringLiteral("YJS")));
     }
 
 private:
-    bool in_;
+    StockMove::Direction onAudit_;
 };
 
 // A fresh formal account set per engine, logged in as the administrator, with two stores (01,
@@ -123,42 +129,7 @@ protected:
     // The rows of each query as text, one "a|b|c" per row: what a test compares before and
     // after a step.
     QStringList rowsOf(std::initializer_list<const char*> queries) {
-        QStringList out;
-        for (const char* sql : queries) {
-            Dataset q(&db());
-            q.open(QString::fromLatin1(sql));
-            for (int r = 0; r < q.recordCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    row << q.valueAt(r, c).toString();
-                out << row.join('|');
-            }
-        }
-        return out;
-    }
-    // Fault injection: runs step with its k-th statement failing, for k = 1, 2, ... until a run
-    // goes through; afterFailure(k, reason) checks what each failure left behind. Returns that
-    // last k; stops early at the first failed check.
-    int failEachStatement(const std::function<void()>& step,
-                          const std::function<void(int k, const QString& reason)>& afterFailure) {
-        for (int k = 1; k < 1000; ++k) {
-            db().failAtStatement(k);
-            try {
-                step();
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                afterFailure(k, e.text());
-                if (HasFailure())
-                    return k;
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            EXPECT_FALSE(reached) << "statement " << k << " failed silently";
-            return k;
-        }
-        ADD_FAILURE() << "the step never ran through";
-        return 0;
+        return ::rowsOf(db(), queries);
     }
 
     ScriptedPrompt prompt;

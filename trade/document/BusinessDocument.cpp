@@ -122,10 +122,10 @@ QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
     return store.isEmpty() ? deptCode : store;
 }
 
-BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, bool settles,
-                                   bool hasLines)
-    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn), settles_(settles),
-      hasLines_(hasLines) {
+BusinessDocument::BusinessDocument(const QString& kind, Connection& conn, Tables tables)
+    : SQL_ZB(&conn), SQL_MX(&conn), SQL_JS(&conn), kind_(kind), conn_(conn),
+      settles_(tables == Tables::Settlements || tables == Tables::LinesAndSettlements),
+      hasLines_(tables == Tables::Lines || tables == Tables::LinesAndSettlements) {
     if (!isPlainIdentifier(kind))
         throw DbError(QStringLiteral("无效的单据类型：") + kind);
 }
@@ -410,7 +410,15 @@ QString BusinessDocument::unauditRefusal(const Dataset& header) {
     return kindUnauditRefusal(header);
 }
 
-void BusinessDocument::post(bool audit) {
+void BusinessDocument::audit() {
+    changeAudit(true);
+}
+
+void BusinessDocument::unaudit() {
+    changeAudit(false);
+}
+
+void BusinessDocument::changeAudit(bool audit) {
     if (!isOpen() || isNew_)
         throw DbError(QStringLiteral("单据还没有保存"));
     const QString id = billNo();
@@ -441,11 +449,13 @@ void BusinessDocument::post(bool audit) {
                            QStringLiteral(" where ID=? order by XH"),
                        {id});
         lockProducts(conn_, lines);
-        PostContext ctx{conn_, header, lines, audit, actionWord(audit)};
+        PostContext ctx{
+            conn_,    header,       lines,     audit, actionWord(audit), TFormDM::options,
+            UserCode, OperatorName, ServerDate};
         applyEffects(ctx);
         header.edit();
         header.setValue(QStringLiteral("SH"), audit ? QStringLiteral("T") : QStringLiteral("F"));
-        header.setValue(QStringLiteral("SHR"), OperatorName);
+        header.setValue(QStringLiteral("SHR"), ctx.operatorName);
         header.applyUpdates();
         scope.commit();
         // The window's header becomes what is now stored, without another read that could fail
@@ -489,17 +499,20 @@ void BusinessDocument::remove() {
     close();
 }
 
-void BusinessDocument::postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn,
-                                 bool mayGoNegative) {
+void BusinessDocument::postLines(PostContext& ctx, StockMove::Direction onAudit,
+                                 const QString& amountColumn, StockMove::NegativeStock negative) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
-    const bool in = ctx.audit == inOnAudit;
+    const StockMove::Direction reverse = onAudit == StockMove::In ? StockMove::Out : StockMove::In;
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
-        PostStockLine(
-            ctx.conn, store, product, ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
-            ctx.lines.valueAt(r, amountColumn).toDouble(), in, ctx.action, {}, mayGoNegative);
+        PostStockLine(ctx, {.store = store,
+                            .product = product,
+                            .direction = ctx.audit ? onAudit : reverse,
+                            .quantity = ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
+                            .amount = ctx.lines.valueAt(r, amountColumn).toDouble(),
+                            .negative = negative});
     }
 }
 
@@ -507,6 +520,8 @@ void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceFie
     Dataset partner(&ctx.conn);
     partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),
                  {ctx.header.asString(QStringLiteral("DWBM"))});
-    TFormDM::AdjustPartnerBalance(partner, balanceField, ctx.audit, amount, false);
+    TFormDM::AdjustPartnerBalance(partner, balanceField,
+                                  ctx.audit ? TFormDM::AddAmount : TFormDM::SubtractAmount, amount,
+                                  TFormDM::ReadAfresh);
     partner.applyUpdates();
 }

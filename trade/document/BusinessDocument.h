@@ -2,10 +2,28 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "shell/datamodule/DMForm.h"
+#include "trade/document/StockMove.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+// The two changes of a stored bill's audit state.
+enum class AuditStep { Audit, Unaudit };
+
+// Why a check refuses a bill: an empty field, named by its caption (the window asks for it with
+// CheckFilled and puts the focus there), or a message to show; neither when the bill may go on.
+struct BillRefusal {
+    QString field;
+    QString message;
+
+    static BillRefusal emptyField(const QString& caption) { return {caption, {}}; }
+    static BillRefusal because(const QString& message) { return {{}, message}; }
+    explicit operator bool() const { return !field.isEmpty() || !message.isEmpty(); }
+    bool operator==(const BillRefusal&) const = default;
+};
 
 // The business document ("单据"): a header row of <kind>_ZB, its lines <kind>_MX (XH = 1..n) and,
 // for kinds that settle money, its settlement lines <kind>_JS, all keyed by the bill number ID.
@@ -49,12 +67,14 @@
 class BusinessDocument {
 public:
     enum class State { NoBill, New, Saved, Audited, Booked };
+    // The tables a kind keeps beside its header: lines <kind>_MX, settlement lines <kind>_JS.
+    // A kind without lines keeps SQL_MX closed, and its delete still removes the <kind>_MX rows
+    // of the bill.
+    enum class Tables { HeaderOnly, Lines, Settlements, LinesAndSettlements };
 
-    // kind: the bill code ("DHD"); settles: the kind has a settlement-line table; hasLines: the
-    // kind has a line table (a header-only kind keeps SQL_MX closed, and its delete still
-    // removes the <kind>_MX rows of the bill).
-    BusinessDocument(const QString& kind, Connection& conn, bool settles = true,
-                     bool hasLines = true);
+    // kind: the bill code ("DHD").
+    BusinessDocument(const QString& kind, Connection& conn,
+                     Tables tables = Tables::LinesAndSettlements);
     virtual ~BusinessDocument();
     BusinessDocument(const BusinessDocument&) = delete;
     BusinessDocument& operator=(const BusinessDocument&) = delete;
@@ -95,11 +115,13 @@ public:
     virtual void save();
     // The first reason the bill may not be un-audited (booked, settled, the kind's own), or "".
     QString unauditRefusal(const Dataset& header);
-    // Audit (true) or un-audit (false) of the stored bill in one transaction: the header is
-    // locked and read again, the state and the refusals checked on what is stored, the kind's
-    // effects applied, SH and SHR written. On success the datasets are read again. Throws
-    // DbError with the reason; then nothing has changed, in the database or in the datasets.
-    void post(bool audit);
+    // Audit or un-audit of the stored bill in one transaction: the header is locked and read
+    // again, the state and the refusals checked on what is stored, the kind's effects applied,
+    // SH and SHR written. On success the open header takes the values written (lines and
+    // settlement lines are not read again: neither changes). Throws DbError with the reason;
+    // then nothing has changed, in the database or in the datasets.
+    void audit();
+    void unaudit();
     // Deletes settlement lines, lines and header of an unaudited stored bill in one transaction
     // and closes it. Throws DbError (also when the bill is audited).
     void remove();
@@ -120,13 +142,19 @@ public:
     static QString actionWord(bool audit);
 
     // Inside the audit transaction: the connection, the header read under lock (edit it; it is
-    // written after the effects), the stored lines ordered by XH, and the direction.
+    // written after the effects), the stored lines ordered by XH, the direction and its word in
+    // messages; and the login the posting runs for, as it stood when the posting began. Posting
+    // code reads the options, the operator and the day here, not from the data module.
     struct PostContext {
         Connection& conn;
         Dataset& header;
         Dataset& lines;
         bool audit;
         QString action;
+        LoginOptions options;
+        QString operatorCode; // UserCode
+        QString operatorName; // OperatorName, written as SHR
+        QDate date;           // ServerDate
     };
 
 protected:
@@ -165,15 +193,16 @@ protected:
     }
 
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
-    // the header's department: in on audit when inOnAudit, with the line's amountColumn;
-    // mayGoNegative skips the negative-stock check.
-    void postLines(PostContext& ctx, bool inOnAudit, const QString& amountColumn,
-                   bool mayGoNegative = false);
+    // the header's department with the line's SL and amountColumn: in the direction onAudit on
+    // audit and the opposite way on un-audit.
+    void postLines(PostContext& ctx, StockMove::Direction onAudit, const QString& amountColumn,
+                   StockMove::NegativeStock negative = StockMove::RefuseNegative);
     // Adds (audit) or subtracts (un-audit) amount to a balance column of the header's partner
     // DWBM, read afresh under lock, and writes the row.
     void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);
 
 private:
+    void changeAudit(bool audit);
     // The datasets of billNo; empty: its columns only.
     void openFor(const QString& billNo, bool empty = false);
     static bool isBlank(const Dataset& rows);

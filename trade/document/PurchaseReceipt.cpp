@@ -115,9 +115,12 @@ void PurchaseReceipt::applyEffects(PostContext& ctx) {
         QVariantMap custom;
         for (const char* f : {"DEF1", "DEF2", "DEF3", "DEF4", "DEF5"})
             custom.insert(QLatin1String(f), ctx.lines.valueAt(r, QLatin1String(f)));
-        PostStockLine(ctx.conn, store, product, qty,
-                      ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(), ctx.audit, ctx.action,
-                      custom);
+        PostStockLine(ctx, {.store = store,
+                            .product = product,
+                            .direction = ctx.audit ? StockMove::In : StockMove::Out,
+                            .quantity = qty,
+                            .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
+                            .rowValues = custom});
         if (order.isEmpty())
             continue;
         const QVariant xh = ctx.conn.scalar(

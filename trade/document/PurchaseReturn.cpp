@@ -13,7 +13,7 @@ int PurchaseReturn::firstLineWithoutQuantity() const {
 }
 
 void PurchaseReturn::applyEffects(PostContext& ctx) {
-    postLines(ctx, false, QStringLiteral("JE"));
+    postLines(ctx, StockMove::Out, QStringLiteral("JE"));
     const double open =
         DecimalRounding::roundHalfAway(ctx.header.asFloat(QStringLiteral("WJS")), 2);
     if (open != 0)

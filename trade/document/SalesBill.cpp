@@ -614,13 +614,17 @@ void SalesBill::postLinesOut(PostContext& ctx) {
                 throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") +
                               DecimalRounding::decimalText(floor) + QStringLiteral(")！"));
             // The cost is the one read under the stock row's lock.
-            checkCost = [this, price](double cost) {
-                if (cost > price && (!canLowPrice || (WarnBelowCost && !belowCostConfirmed)))
+            checkCost = [this, price, warn = ctx.options.WarnBelowCost](double cost) {
+                if (cost > price && (!canLowPrice || (warn && !belowCostConfirmed)))
                     throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
             };
         }
-        PostStockLine(ctx.conn, store, product, v("SL").toDouble(), v("XSCB").toDouble(),
-                      !ctx.audit, ctx.action, {}, false, checkCost);
+        PostStockLine(ctx, {.store = store,
+                            .product = product,
+                            .direction = ctx.audit ? StockMove::Out : StockMove::In,
+                            .quantity = v("SL").toDouble(),
+                            .amount = v("XSCB").toDouble(),
+                            .checkCost = checkCost});
     }
 }
 
@@ -648,8 +652,7 @@ void SalesBill::applyEffects(PostContext& ctx) {
     const QStringList coupons = storedCoupons(ctx);
     if (!coupons.isEmpty()) {
         if (ctx.audit)
-            CashCoupon::use(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")),
-                            ServerDate);
+            CashCoupon::use(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")), ctx.date);
         else
             CashCoupon::release(ctx.conn, coupons, ctx.header.asString(QStringLiteral("ID")));
     }

@@ -232,7 +232,7 @@ void SalesOrder::applyEffects(PostContext& ctx) {
 // ---- replenishment bill -----------------------------------------------------------------------
 
 ReplenishmentBill::ReplenishmentBill(Connection& conn)
-    : BusinessDocument(QStringLiteral("BHD"), conn, false) {}
+    : BusinessDocument(QStringLiteral("BHD"), conn, Tables::Lines) {}
 
 void ReplenishmentBill::generateFromOrder(const QString& orderNo) {
     Dataset lines(&connection());

@@ -383,7 +383,8 @@ void SalesReturn::applyEffects(PostContext& ctx) {
                 throw DbError(refusal);
         }
     }
-    postLines(ctx, true, QStringLiteral("XSCB"), stockMayGoNegative);
+    postLines(ctx, StockMove::In, QStringLiteral("XSCB"),
+              stockMayGoNegative ? StockMove::AcceptNegative : StockMove::RefuseNegative);
     const double open = money(ctx.header.asFloat(QStringLiteral("WJS")));
     if (open != 0)
         adjustPartner(ctx, QStringLiteral("YINFYE"), open);

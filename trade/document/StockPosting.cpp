@@ -17,12 +17,14 @@ double stored(double v) {
 
 } // namespace
 
-void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
-                   double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues, bool mayGoNegative,
-                   const std::function<void(double cost)>& checkCost) {
+void PostStockLine(BusinessDocument::PostContext& ctx, const StockMove& move) {
+    PostStockLine(ctx.conn, move, ctx.action, ctx.options);
+}
+
+void PostStockLine(Connection& conn, const StockMove& move, const QString& actionWord,
+                   const LoginOptions& options) {
     TransactionScope scope(conn); // joins the caller's audit
-    const QVariantList key = {storeCode, productCode};
+    const QVariantList key = {move.store, move.product};
     // The write takes the row's lock (the whole file's on the embedded engine, unless the
     // transaction holds it already) before anything is read, as the bill-number routine does.
     const QString select =
@@ -48,27 +50,33 @@ void PostStockLine(Connection& conn, const QString& storeCode, const QString& pr
         read();
     }
     if (row.isEmpty())
-        throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(storeCode, productCode));
-    if (checkCost)
-        checkCost(row.at(2).toDouble());
-    const double before = row.at(0).toDouble();
-    const double sign = in ? 1.0 : -1.0;
-    const double qty = stored(before + sign * quantity);
-    const double value = stored(row.at(1).toDouble() + sign * amount);
-    double cost = row.at(2).toDouble();
-    if (qty > 0) {
-        const double exact = DecimalRounding::roundHalfAway(value / qty, PriceDecimals);
-        cost = TFormDM::RoundTo(PriceDecimals, QString(), value / qty);
-        if (cost == 0 && exact != 0)
-            throw DbError(QStringLiteral("[成本均价]的值[%1]超出允许范围！")
-                              .arg(DecimalRounding::decimalText(exact)));
+        throw DbError(QStringLiteral("库存记录[%1/%2]无法建立").arg(move.store, move.product));
+    if (move.checkCost)
+        move.checkCost(row.at(2).toDouble());
+    const double sign = move.direction == StockMove::In ? 1.0 : -1.0;
+    const double value = stored(row.at(1).toDouble() + sign * move.amount);
+    QString sets = QStringLiteral("KCJE=?");
+    QVariantList binds = {value};
+    // A value-only move leaves quantity and cost as they are stored.
+    if (move.measure == StockMove::QuantityAndValue) {
+        const double before = row.at(0).toDouble();
+        const double qty = stored(before + sign * move.quantity);
+        double cost = row.at(2).toDouble();
+        if (qty > 0) {
+            const double exact = DecimalRounding::roundHalfAway(value / qty, options.PriceDecimals);
+            cost = TFormDM::RoundTo(options.PriceDecimals, QString(), value / qty);
+            if (cost == 0 && exact != 0)
+                throw DbError(QStringLiteral("[成本均价]的值[%1]超出允许范围！")
+                                  .arg(DecimalRounding::decimalText(exact)));
+        }
+        if (!options.AllowNegativeStock && move.negative == StockMove::RefuseNegative && qty < 0)
+            throw DbError(actionWord + QStringLiteral("后，") + move.subject +
+                          QStringLiteral("的库存数量(") + DecimalRounding::decimalText(before) +
+                          QStringLiteral(")将为负数！"));
+        sets = QStringLiteral("KCSL=?,KCJE=?,CBJJ=?");
+        binds = {qty, value, cost};
     }
-    if (!AllowNegativeStock && !mayGoNegative && qty < 0)
-        throw DbError(actionWord + QStringLiteral("后，当前行商品的库存数量(") +
-                      DecimalRounding::decimalText(before) + QStringLiteral(")将为负数！"));
-    QString sets = QStringLiteral("KCSL=?,KCJE=?,CBJJ=?");
-    QVariantList binds = {qty, value, cost};
-    for (auto it = rowValues.begin(); it != rowValues.end(); ++it) {
+    for (auto it = move.rowValues.begin(); it != move.rowValues.end(); ++it) {
         if (!isPlainIdentifier(it.key()))
             throw DbError(QStringLiteral("无效的字段名：") + it.key());
         sets += QLatin1Char(',') + it.key() + QStringLiteral("=?");

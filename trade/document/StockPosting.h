@@ -1,31 +1,37 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "shell/datamodule/DMForm.h"
+#include "trade/document/BusinessDocument.h"
+#include "trade/document/StockMove.h"
 
 #include <QString>
-#include <QVariantMap>
-#include <functional>
 
-// The stock posting rule: one line of a bill moves quantity and value into (in) or out of a
-// store's stock row KC_KCDTB (BMBM, SPBM), inside the caller's open transaction.
+// The stock posting rule: one line of a bill moves quantity and value into (In) or out of (Out)
+// a store's stock row KC_KCDTB (BMBM, SPBM), inside the caller's open transaction.
 //
 //   P1  the row is read under a row lock (a missing row is created empty first, so two
 //       workstations posting a product new to the store meet on the same row);
 //   P3  the quantity before the posting is kept for the message;
-//   P4  in: KCSL += quantity, KCJE += amount; out: both subtracted;
+//   P4  In: KCSL += quantity, KCJE += amount; Out: both subtracted;
 //   P5  while KCSL > 0 afterwards, CBJJ := KCJE / KCSL rounded to PriceDecimals (half away from
 //       zero); otherwise CBJJ keeps its value. A cost too long to store refuses the posting;
-//   P6  unless AllowNegativeStock, a KCSL below 0 refuses with action + "后，当前行商品的库存数量("
-//       + the quantity before + ")将为负数！";
-//       (mayGoNegative: the kind accepts it, as pieces coming out of a pack do);
-//   P7  the kind's own row columns (rowValues, such as DEF1..DEF5) are set and the row written.
+//   P6  unless AllowNegativeStock, a KCSL below 0 refuses with action + "后，" + the move's
+//       subject ("当前行商品") + "的库存数量(" + the quantity before + ")将为负数！"
+//       (AcceptNegative: the kind accepts it, as pieces coming out of a pack do);
+//   P7  the kind's own row columns (rowValues) are set and the row written.
+// A ValueOnly move changes KCJE alone: KCSL and CBJJ are written back as read, P5 and P6 do
+// not apply.
 //
 // checkCost, when given, sees the row's cost price read under the lock before anything else is
 // checked, and refuses the posting by throwing.
 //
 // A refusal throws DbError with its text; the caller's transaction then rolls back as a whole.
 // Callers post their lines last to first.
-void PostStockLine(Connection& conn, const QString& storeCode, const QString& productCode,
-                   double quantity, double amount, bool in, const QString& actionWord,
-                   const QVariantMap& rowValues = {}, bool mayGoNegative = false,
-                   const std::function<void(double cost)>& checkCost = {});
+
+// Inside an audit: ctx's connection, action word and options.
+void PostStockLine(BusinessDocument::PostContext& ctx, const StockMove& move);
+// The same rule on conn with the given action word ("审核通过") and options (PriceDecimals,
+// AllowNegativeStock), for postings outside a bill's audit.
+void PostStockLine(Connection& conn, const StockMove& move, const QString& actionWord,
+                   const LoginOptions& options);

@@ -1027,10 +1027,10 @@ void TBillForm::tbSaveClick() {
     SaveBill(false);
 }
 
-void TBillForm::PostBill(int mode) {
+void TBillForm::PostBill(AuditStep step) {
     if (!doc_->isOpen())
         return;
-    const bool audit = mode == 1;
+    const bool audit = step == AuditStep::Audit;
     const QString word = BusinessDocument::actionWord(audit);
     if (audit) {
         if (!saveBeforeAuditRight() && TFormDM::DenyBill(kind(), QStringLiteral("OK")))
@@ -1051,7 +1051,10 @@ void TBillForm::PostBill(int mode) {
         }
     }
     try {
-        doc_->post(audit);
+        if (audit)
+            doc_->audit();
+        else
+            doc_->unaudit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
@@ -1066,11 +1069,11 @@ void TBillForm::PostBill(int mode) {
 }
 
 void TBillForm::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
 }
 
 void TBillForm::btNotOKClick() {
-    PostBill(0);
+    PostBill(AuditStep::Unaudit);
 }
 
 void TBillForm::tbDeleteClick() {

@@ -31,7 +31,8 @@ class QWidget;
 // controls through the virtual hooks; it inherits the rest.
 //
 // Header editors carry ControlTag::HeaderEditor (disabled while audited), the number box none.
-// Every handler catches database errors and shows them; nothing reaches the event loop.
+// A handler that reaches the database runs through guarded(), which shows the error (the base's
+// do); so must a kind's own and a direct call of the window's work: nothing reaches the loop.
 class TBillForm : public MdiChildForm {
     Q_OBJECT
 public:
@@ -102,7 +103,7 @@ public:
     bool CheckHeader();
     virtual bool CheckLines();
     virtual void CalcTotals();
-    void PostBill(int mode);
+    void PostBill(AuditStep step);
     void UpdateAuditState();
     void ShowPartnerBalances();
     virtual bool EnterProduct(const QString& code, int mode);

@@ -378,7 +378,7 @@ void TFormCG_DHD::DBEdit_SPBMChange() {
 // ---- audit ------------------------------------------------------------------------------------
 
 void TFormCG_DHD::btOKClick() {
-    PostBill(document().isAudited() ? 0 : 1);
+    PostBill(document().isAudited() ? AuditStep::Unaudit : AuditStep::Audit);
 }
 
 void TFormCG_DHD::kindAuditStateChanged(bool audited) {

@@ -341,11 +341,11 @@ bool TPurchaseBillForm::kindHotKey(int action) {
 // ---- audit ------------------------------------------------------------------------------------
 
 void TPurchaseBillForm::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
 }
 
 void TPurchaseBillForm::btNotOKClick() {
-    PostBill(0);
+    PostBill(AuditStep::Unaudit);
 }
 
 void TPurchaseBillForm::kindAuditStateChanged(bool audited) {

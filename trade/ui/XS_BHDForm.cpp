@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 TFormXS_BHD::TFormXS_BHD(QWidget* owner)
-    : TSalesBillWindow(std::make_unique<ReplenishmentBill>(TFormDM::Instance().MainConnection),
-                       QStringLiteral("销售补货单"), owner) {
+    : TSalesBillForm(std::make_unique<ReplenishmentBill>(TFormDM::Instance().MainConnection),
+                     QStringLiteral("销售补货单"), owner) {
     setObjectName(QStringLiteral("FormXS_BHD"));
     headerLayout()->addWidget(new QLabel(QStringLiteral("条码"), this), 2, 0, Qt::AlignRight);
     addBarcodeBox(2, 1);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "trade/document/SalesOrder.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 class BillDialog;
 
 // "销售补货单": the replenishment bill window, a modal dialog thin over ReplenishmentBill. It has
 // no partner and no settlement method; lines are products, quantities and retail prices, typed,
 // picked, scanned in the barcode box or generated from a sales order's shortfall.
-class TFormXS_BHD : public TSalesBillWindow {
+class TFormXS_BHD : public TSalesBillForm {
     Q_OBJECT
 public:
     explicit TFormXS_BHD(QWidget* owner = nullptr);

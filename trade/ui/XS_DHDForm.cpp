@@ -24,8 +24,8 @@ const QString kSection = QStringLiteral("XDD");
 } // namespace
 
 TFormXS_DHD::TFormXS_DHD(QWidget* owner)
-    : TSalesBillWindow(std::make_unique<SalesOrder>(TFormDM::Instance().MainConnection),
-                       QStringLiteral("销售订货单"), owner),
+    : TSalesBillForm(std::make_unique<SalesOrder>(TFormDM::Instance().MainConnection),
+                     QStringLiteral("销售订货单"), owner),
       SQL_XSJL(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormXS_DHD"));
     QGridLayout* h = headerLayout();

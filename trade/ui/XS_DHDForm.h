@@ -1,7 +1,7 @@
 #pragma once
 
 #include "trade/document/SalesOrder.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 class QComboBox;
 
@@ -10,7 +10,7 @@ class QComboBox;
 // sales record of the current product, the copy of another order ("参考[&K]") and, for an
 // audited order, "生成补货单(&B)", which opens the replenishment bill made from it (generating
 // it the first time).
-class TFormXS_DHD : public TSalesBillWindow {
+class TFormXS_DHD : public TSalesBillForm {
     Q_OBJECT
 public:
     explicit TFormXS_DHD(QWidget* owner = nullptr);

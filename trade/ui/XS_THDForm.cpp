@@ -32,7 +32,7 @@ TFormXS_THD::TFormXS_THD(QWidget* owner)
 
 TFormXS_THD::TFormXS_THD(std::unique_ptr<SalesReturn> document, const QString& caption,
                          QWidget* owner)
-    : TSalesBillWindow(std::move(document), caption, owner) {
+    : TSalesBillForm(std::move(document), caption, owner) {
     DBEdit_FKQX = addHeaderIntegerEdit(QStringLiteral("DBEdit_FKQX"), QStringLiteral("FKQX"),
                                        QStringLiteral("付款期限"), 3, 0);
     DBEdit_TJE = addHeaderNumberEdit(QStringLiteral("DBEdit_TJE"), QStringLiteral("TJE"),
@@ -130,7 +130,7 @@ void TFormXS_THD::CalcTotals() {
     b.calcTotals();
     ready = wasReady;
     filling_ = false;
-    TSalesBillWindow::CalcTotals();
+    TSalesBillForm::CalcTotals();
     showReduction(DBEdit_TJE);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "trade/document/SalesReturn.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 // "销售退货单": the sales return window, thin over SalesReturn. Beside the common bill window it
 // has the payment term, the reduction and the amount paid back now, the barcode box, the copy of
 // a sales bill ("参考[&K]") and the customer's consumption record ("消费[&X]").
-class TFormXS_THD : public TSalesBillWindow {
+class TFormXS_THD : public TSalesBillForm {
     Q_OBJECT
 public:
     explicit TFormXS_THD(QWidget* owner = nullptr);

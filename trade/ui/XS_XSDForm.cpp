@@ -53,7 +53,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner)
                   QStringLiteral("销售出库单"), owner) {}
 
 TFormXS_XSD::TFormXS_XSD(std::unique_ptr<SalesBill> sales, const QString& caption, QWidget* owner)
-    : TSalesBillWindow(std::move(sales), caption, owner) {
+    : TSalesBillForm(std::move(sales), caption, owner) {
     setObjectName(QStringLiteral("FormXS_XSD"));
     QGridLayout* h = headerLayout();
     h->addWidget(new QLabel(QStringLiteral("销售类型"), this), 3, 0, Qt::AlignRight);
@@ -186,7 +186,7 @@ void TFormXS_XSD::declareLineColumns(DBGrid* grid) {
 }
 
 QStringList TFormXS_XSD::lineNumberFields() const {
-    return TSalesBillWindow::lineNumberFields() +
+    return TSalesBillForm::lineNumberFields() +
            QStringList{QStringLiteral("DJ_LSJ"), QStringLiteral("DJ_ZDJ")};
 }
 
@@ -423,7 +423,7 @@ void TFormXS_XSD::CalcTotals(bool totalsOnly) {
     b.calcTotals();
     ready = wasReady;
     filling_ = false;
-    TSalesBillWindow::CalcTotals();
+    TSalesBillForm::CalcTotals();
     DBGridEh1->beginUpdate();
     double cost = 0, margin = 0, off = 0;
     for (int r = 0; r < b.SQL_MX.recordCount(); ++r) {
@@ -584,7 +584,7 @@ void TFormXS_XSD::btOKClick() {
     if (TFormDM::DenyBill(kind(), QStringLiteral("OK")))
         return;
     const bool before = bill().isAudited();
-    PostBill(1);
+    PostBill(AuditStep::Audit);
     SalesBill& b = bill();
     if (!before && b.isAudited() && b.member && partnerRow.isOpen())
         SaleNotice::instance().SendSaleSMS(partnerRow, b.cardNumber,
@@ -667,7 +667,7 @@ void TFormXS_XSD::frReport1GetValue(const QString& name, QString& value) {
                     ? rows.asString(field)
                     : QString();
     } else {
-        TSalesBillWindow::frReport1GetValue(name, value);
+        TSalesBillForm::frReport1GetValue(name, value);
     }
 }
 

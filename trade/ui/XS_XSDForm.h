@@ -2,7 +2,7 @@
 
 #include "shell/datamodule/DMForm.h"
 #include "trade/document/SalesBill.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ void DeclareSalesLineColumns(DBGrid* grid, bool withLocation);
 // the sales type, payment term, invoice, reduction, amount received with the settlement split,
 // the barcode box, the last-price option, the member card key (408), the whole-bill discount
 // (409) and the store-manager sign-off (430).
-class TFormXS_XSD : public TSalesBillWindow {
+class TFormXS_XSD : public TSalesBillForm {
     Q_OBJECT
 public:
     explicit TFormXS_XSD(QWidget* owner = nullptr);

@@ -8,7 +8,7 @@
 #include "frontdesk/ui/XS_YGZJForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 void RegisterCounterForms() {
     FormRegistry& registry = FormRegistry::instance();
@@ -45,8 +45,8 @@ void RegisterCounterForms() {
     BillWindows::registerModal(QStringLiteral("TFormKC_CLD_POS"), &TFormKC_CLD_POS::CreateByName);
     // "拆零" of the sales bill and the counter sale unpacks the current line in the store of the
     // bill's department.
-    TSalesBillWindow::unpackingWindow = [](QWidget* owner, const QString& dept,
-                                           const QString& product) -> QDialog* {
+    TSalesBillForm::unpackingWindow = [](QWidget* owner, const QString& dept,
+                                         const QString& product) -> QDialog* {
         return TFormKC_CLD_POS::CreateForProduct(owner, dept, product);
     };
 }

@@ -345,7 +345,7 @@ bool TFormKC_CLD_POS::CheckLines() {
     if (document().isAudited())
         return true;
     filling_ = true;
-    QString refusal;
+    BillRefusal refusal;
     try {
         refusal = bill().check();
     } catch (...) {
@@ -353,20 +353,20 @@ bool TFormKC_CLD_POS::CheckLines() {
         throw;
     }
     filling_ = false;
-    if (refusal.startsWith(QLatin1Char('#'))) {
-        CheckFilled(this, QString(), refusal.mid(1));
+    if (!refusal.field.isEmpty()) {
+        CheckFilled(this, QString(), refusal.field);
         Edit_SPBM->setFocus();
         return false;
     }
-    if (!refusal.isEmpty()) {
-        tell(this, refusal);
+    if (!refusal.message.isEmpty()) {
+        tell(this, refusal.message);
         return false;
     }
     return true;
 }
 
 void TFormKC_CLD_POS::btOKClick() {
-    PostBill(1);
+    PostBill(AuditStep::Audit);
     if (!document().isOpen() || !document().isAudited())
         return;
     packCode_ = bill().SQL_ZB.asString(QStringLiteral("SPBM"));

@@ -266,7 +266,7 @@ bool TFormXS_THD_POS::audit() {
         return false;
     try {
         const WaitCursor wait;
-        b.post(true);
+        b.audit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("审核失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);

@@ -702,14 +702,14 @@ bool TFormXS_XSD_POS::SaveCounterBill(bool skipChecks) {
     takeRecheckPeriods();
     CalcTotals(true);
     ready = false;
-    const QString refusal = b.checks(skipChecks);
+    const BillRefusal refusal = b.checks(skipChecks);
     ready = true;
-    if (refusal.startsWith(QLatin1Char('#'))) {
-        focusMissingParty(refusal.mid(1));
+    if (!refusal.field.isEmpty()) {
+        focusMissingParty(refusal.field);
         return false;
     }
-    if (!refusal.isEmpty()) {
-        warn(this, refusal);
+    if (!refusal.message.isEmpty()) {
+        warn(this, refusal.message);
         return false;
     }
     return SaveBill(true);
@@ -802,17 +802,15 @@ void TFormXS_XSD_POS::PostBill() {
     // Header and line checks first, so the payment is asked for a bill that can be saved.
     takeRecheckPeriods();
     ready = false;
-    QString refusal = b.checkHeader();
-    if (!refusal.isEmpty())
-        refusal.prepend(QLatin1Char('#'));
-    else
-        refusal = b.checkLines();
+    const QString missing = b.checkHeader();
+    const QString lines = missing.isEmpty() ? b.checkLines() : QString();
     ready = true;
-    if (!refusal.isEmpty()) {
-        if (refusal.startsWith(QLatin1Char('#')))
-            SaveCounterBill(false); // names and focuses the empty field
-        else
-            warn(this, refusal);
+    if (!missing.isEmpty()) {
+        SaveCounterBill(false); // names and focuses the empty field
+        return;
+    }
+    if (!lines.isEmpty()) {
+        warn(this, lines);
         return;
     }
     CalcTotals(true);
@@ -822,7 +820,7 @@ void TFormXS_XSD_POS::PostBill() {
         return;
     try {
         const WaitCursor wait;
-        b.post(true);
+        b.audit();
     } catch (const DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("落单失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);

@@ -81,14 +81,14 @@ void sell(Connection& db, const Dataset& methods, int sale) {
         require(split.enterReceived(split.lineOfKind(0), sale % 2 ? rest - 10 : rest + 20), "cash");
     }
     require(split.confirm(), "split");
-    require(bill.checks(true), "settlement");
+    require(bill.checks(true).message, "settlement");
     bill.save();
     // "有欠款，您确信要落单吗？" answered Yes.
     if (bill.arrears(!TFormDM::DenyOther(nullptr, QStringLiteral("POS_AllowArrears"), false)) ==
         CounterSale::Arrears::Refused)
         refuse(QStringLiteral("有欠款，不能销售！！"));
     require(bill.checkMemberCard().refusal, "card check");
-    bill.post(true);
+    bill.audit();
 }
 
 } // namespace

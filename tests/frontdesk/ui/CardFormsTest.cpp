@@ -1,7 +1,7 @@
 #include "frontdesk/ui/HY_CardForms.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,10 +15,10 @@
 
 namespace {
 
-class CardFormsTest : public FrontdeskTest {
+class CardFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_BJ','HY_SEE'";

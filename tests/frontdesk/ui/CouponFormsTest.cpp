@@ -1,5 +1,5 @@
 #include "frontdesk/ui/DJQForms.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using CouponFormsTest = FrontdeskTest;
+using CouponFormsTest = CashierTest;
 
 void type(QLineEdit* edit, const QString& text) {
     edit->setText(text);

@@ -2,7 +2,7 @@
 #include "frontdesk/devices/SimulatedCardReader.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/MemberWindows.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,10 +10,10 @@
 
 namespace {
 
-class InputCardFormTest : public FrontdeskTest {
+class InputCardFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SG','HY_FK','HY_CZ'";
@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         CardReaderType.clear();
         SimulatedCardReader::removeCard();
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     static void type(TFormInputCard& f, const QString& text) {
         f.edCard->setText(text);

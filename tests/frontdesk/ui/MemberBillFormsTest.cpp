@@ -9,7 +9,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
 #include <QComboBox>
@@ -21,10 +21,10 @@
 
 namespace {
 
-class MemberBillFormsTest : public FrontdeskTest {
+class MemberBillFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SG'";

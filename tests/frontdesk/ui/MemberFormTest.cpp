@@ -3,7 +3,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/ui/CX_TJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "trade/ui/CustomerRecordForms.h"
 
 #include <QAction>
@@ -15,10 +15,10 @@
 
 namespace {
 
-class MemberFormTest : public FrontdeskTest {
+class MemberFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsOther = "'SEE_CB','HY_SEE','HY_BJ','HY_Delete'";

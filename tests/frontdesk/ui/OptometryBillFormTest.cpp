@@ -3,7 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +15,10 @@
 
 namespace {
 
-class OptometryBillFormTest : public FrontdeskTest {
+class OptometryBillFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QStringList bills;
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         DefaultCustomer.clear();
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     static void choose(QComboBox* box, const QString& code) {
         box->setCurrentIndex(box->findData(code));

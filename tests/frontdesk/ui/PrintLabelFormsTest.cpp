@@ -3,7 +3,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/ChooserWindows.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,10 +13,10 @@
 
 namespace {
 
-class PrintLabelFormsTest : public FrontdeskTest {
+class PrintLabelFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsDept = "'01'";

@@ -2,7 +2,7 @@
 #include "frontdesk/sms/SMS.h"
 #include "platform/core/IniFile.h"
 #include "shell/security/SecretStore.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 
 #include <QDateEdit>
@@ -13,10 +13,10 @@
 
 namespace {
 
-class ReminderFormsTest : public FrontdeskTest {
+class ReminderFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RightsDept = "'01'";
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         SMSSettings = {};
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     // A sale of the 1st at 15:30 with a visit due by hfqz and a re-check plan.
     void sale(const QString& id, const QString& phone, const QVariant& hfqz, const QString& fczq,

@@ -4,7 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "shell/business/LunarCalendar.h"
 #include "shell/security/SecretStore.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/frontdesk/GatewayServer.h"
 #include "trade/document/SaleNotice.h"
 
@@ -22,10 +22,10 @@
 
 namespace {
 
-class SendSMSFormsTest : public FrontdeskTest {
+class SendSMSFormsTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         SMSSettings = {};

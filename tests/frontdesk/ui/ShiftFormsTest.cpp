@@ -4,7 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/devices/GbkText.h"
 #include "platform/ui/qt/DBGrid.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/OpenedFiles.h"
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-class ShiftFormsTest : public FrontdeskTest {
+class ShiftFormsTest : public CashierTest {
 protected:
     void bill(const char* kind, const QString& id, const QString& method, int methodKind,
               double amount) {

@@ -6,7 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/OpenDJForm.h"
-#include "tests/frontdesk/FrontdeskFixture.h"
+#include "tests/frontdesk/CashierFixture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,10 +21,10 @@ namespace {
 const QString kSale = QStringLiteral("TFormXS_XSD_POS");
 const QString kReceipt = QStringLiteral("TFormJS_SKD_POS");
 
-class SpectacleJobFormTest : public FrontdeskTest {
+class SpectacleJobFormTest : public CashierTest {
 protected:
     void SetUp() override {
-        FrontdeskTest::SetUp();
+        CashierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QStringList bills;
@@ -46,7 +46,7 @@ protected:
         BillWindows::unregister(kSale);
         BillWindows::unregister(kReceipt);
         TFormXS_YGZJ::saleWindow = nullptr;
-        FrontdeskTest::TearDown();
+        CashierTest::TearDown();
     }
     void job(const char* id, int hour, const char* xj, const char* jg, const char* qj,
              const char* sale = "", double due = 0, double paid = 0, int days = 0) {

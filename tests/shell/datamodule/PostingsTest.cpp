@@ -63,10 +63,11 @@ TEST_P(PostingsTest, PartnerBalanceAndItsNetBalance) {
     auto partner = partnerQuery("K1");
     TransactionScope scope(set->db());
     exec("update BM_WLDW set YINFYE=25 where BM='K1'"); // changed since the window read it
-    TFormDM::AdjustPartnerBalance(*partner, "YINFYE", false, 5, false);
+    TFormDM::AdjustPartnerBalance(*partner, "YINFYE", TFormDM::SubtractAmount, 5,
+                                  TFormDM::ReadAfresh);
     EXPECT_DOUBLE_EQ(partner->asFloat("YINFYE"), 20); // read afresh, then 5 taken off
     EXPECT_DOUBLE_EQ(partner->asFloat("WLYE"), 55);
-    TFormDM::AdjustPartnerBalance(*partner, "yusye", true, 10, true);
+    TFormDM::AdjustPartnerBalance(*partner, "yusye", TFormDM::AddAmount, 10, TFormDM::KeepOpen);
     EXPECT_DOUBLE_EQ(partner->asFloat("YUSYE"), 40);
     EXPECT_DOUBLE_EQ(partner->asFloat("WLYE"), 45);
     partner->applyUpdates();
@@ -75,14 +76,16 @@ TEST_P(PostingsTest, PartnerBalanceAndItsNetBalance) {
 
     // Amount 0 reads the row again and changes nothing.
     exec("update BM_WLDW set YINSYE=300 where BM='K1'");
-    TFormDM::AdjustPartnerBalance(*partner, "YINSYE", true, 0, false);
+    TFormDM::AdjustPartnerBalance(*partner, "YINSYE", TFormDM::AddAmount, 0, TFormDM::ReadAfresh);
     EXPECT_DOUBLE_EQ(partner->asFloat("YINSYE"), 300);
     EXPECT_FALSE(partner->hasPendingChanges());
-    EXPECT_THROW(TFormDM::AdjustPartnerBalance(*partner, "WLYE", true, 1, true), DbError);
+    EXPECT_THROW(
+        TFormDM::AdjustPartnerBalance(*partner, "WLYE", TFormDM::AddAmount, 1, TFormDM::KeepOpen),
+        DbError);
 
     // No partner row: nothing happens.
     auto nobody = partnerQuery("NONE");
-    TFormDM::AdjustPartnerBalance(*nobody, "YINSYE", true, 10, false);
+    TFormDM::AdjustPartnerBalance(*nobody, "YINSYE", TFormDM::AddAmount, 10, TFormDM::ReadAfresh);
     EXPECT_TRUE(nobody->isEmpty());
 }
 
@@ -282,7 +285,8 @@ TEST_P(PostingsTest, EightTillsPostingToOnePartner) {
                 conn.lockRow("XSD_ZB", "ID", QStringLiteral("none"));
                 partner.open();
             }
-            TFormDM::AdjustPartnerBalance(partner, "YINSYE", true, amount, false);
+            TFormDM::AdjustPartnerBalance(partner, "YINSYE", TFormDM::AddAmount, amount,
+                                          TFormDM::ReadAfresh);
             TFormDM::PostMemberBill(partner, bill, 1);
             QThread::usleep(500); // widen the window between read and write
             partner.applyUpdates();

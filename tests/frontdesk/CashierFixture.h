@@ -12,7 +12,7 @@
 // A fresh formal account set per engine, logged in as the cashier 001 (王芳, department 01,
 // password "1"), with a second cashier 002 (李强, password "2", no SEE_CB), a member M1 and the
 // cash (01) and card (02) settlement methods.
-class FrontdeskTest : public ::testing::TestWithParam<Engine> {
+class CashierTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         if (GetParam() == Engine::Postgres && !PgServer::available()) {

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -143,6 +144,43 @@ TEST_P(CounterSaleFormTest, NewSaleDrawsANumberWithTheCounterDefaults) {
     ASSERT_TRUE(g->bill().isNew());
     EXPECT_EQ(g->bill().billNo(), "2603140001");
     EXPECT_EQ(g->SQL_ZB().asString("JBRBM"), QString());
+}
+
+// Hanging or posting a sale with an empty customer, department or salesperson asks for that
+// field and puts the focus on its box; nothing is stored.
+TEST_P(CounterSaleFormTest, AnEmptyHeaderFieldIsAskedForAndFocused) {
+    struct Case {
+        const char* field;
+        const char* caption;
+        QWidget* (*box)(TFormXS_XSD_POS&);
+    };
+    const Case cases[] = {
+        {"DWBM", "客户", [](TFormXS_XSD_POS& f) -> QWidget* { return f.DBEdit_DWBM; }},
+        {"BMBM", "部门", [](TFormXS_XSD_POS& f) -> QWidget* { return f.DBLookupComboboxEh_BM; }},
+        {"JBRBM", "营业员",
+         [](TFormXS_XSD_POS& f) -> QWidget* { return f.DBLookupComboboxEh_JBR; }},
+    };
+    for (const Case& c : cases) {
+        for (bool post : {false, true}) {
+            SCOPED_TRACE(std::string(c.caption) + (post ? " post" : " hang"));
+            auto f = till();
+            f->show();
+            f->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+            f->CodebarEnter("P1");
+            f->SQL_ZB().setValue(QLatin1String(c.field), QString());
+            prompt.clear();
+            if (post)
+                f->btLDClick();
+            else
+                f->btGDClick();
+            EXPECT_EQ(prompt.texts(),
+                      QStringList{QStringLiteral("请先填写[") + QString::fromUtf8(c.caption) +
+                                  QStringLiteral("]！")});
+            EXPECT_EQ(QApplication::focusWidget(), c.box(*f));
+            EXPECT_EQ(scalar("select count(*) from XSD_ZB").toInt(), 0);
+        }
+    }
 }
 
 TEST_P(CounterSaleFormTest, BarcodeBoxAddsQuantitiesAndAccumulatesRepeatedCodes) {
@@ -804,8 +842,8 @@ TEST_P(CounterSaleFormTest, DisplayAndDrawerFollowTheSaleOverTheirPorts) {
 
 TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
     QStringList asked;
-    TSalesBillWindow::unpackingWindow = [&](QWidget* owner, const QString& dept,
-                                            const QString& product) {
+    TSalesBillForm::unpackingWindow = [&](QWidget* owner, const QString& dept,
+                                          const QString& product) {
         asked << dept + "/" + product;
         auto* d = new QDialog(owner);
         d->setProperty("PackCode", product);
@@ -829,7 +867,7 @@ TEST_P(CounterSaleFormTest, UnpackingALensLineWarnsAndKeepsTheSale) {
     EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(g->isClosed());
     EXPECT_EQ(g->SQL_MX().recordCount(), 1);
-    TSalesBillWindow::unpackingWindow = nullptr;
+    TSalesBillForm::unpackingWindow = nullptr;
 }
 
 TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
@@ -861,7 +899,7 @@ TEST_P(CounterSaleFormTest, RegisteredForTheShiftListsAndTheFrontDesk) {
     EXPECT_TRUE(h->counter().flowProcessingDone);
     EXPECT_FALSE(h->counter().flowStartProcessing || h->counter().flowCustomerPickup);
     TFormXS_YGZJ::saleWindow = nullptr;
-    TSalesBillWindow::unpackingWindow = nullptr;
+    TSalesBillForm::unpackingWindow = nullptr;
     BillWindows::unregister("TFormXS_XSD_POS");
     FormRegistry::instance().unregister("QT_XS");
 }

@@ -7,11 +7,11 @@
 // What the sales-side bill windows share over the common bill window: the customer as partner,
 // the customer look-up, product entry, the barcode box, the line checks and the member card
 // question of the audit. The document calls stay in the kinds; the steps around them are here.
-class TSalesBillWindow : public TBillForm {
+class TSalesBillForm : public TBillForm {
     Q_OBJECT
 public:
     using TBillForm::TBillForm;
-    ~TSalesBillWindow() override;
+    ~TSalesBillForm() override;
 
     // ---- published handlers ----
     // A quantity ("+3"), a price (when the price column is editable), a settlement method's short
@@ -96,7 +96,7 @@ protected:
     bool memberCardPassed(const QString& refusal, bool checked, const QString& passwordDigest);
 };
 
-template <class Fn> void TSalesBillWindow::repriceEachLine(Fn&& priceLine) {
+template <class Fn> void TSalesBillForm::repriceEachLine(Fn&& priceLine) {
     Dataset& line = SQL_MX();
     const int here = line.recNo();
     ready = false;

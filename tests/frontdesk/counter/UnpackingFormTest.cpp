@@ -79,6 +79,18 @@ TEST_P(UnpackingFormTest, SaleLinePackSplitsDoublesAndAuditHandsBackTheFirstPiec
     EXPECT_NEAR(stockRow("01", "A").KCSL, 4, 1e-9);
 }
 
+// Audit without a pack asks for it at the pack box and stores nothing.
+TEST_P(UnpackingFormTest, AuditWithoutAPackAsksForIt) {
+    std::unique_ptr<BillDialog> d(TFormKC_CLD_POS::CreateForProduct(nullptr, "01", QString()));
+    TFormKC_CLD_POS* f = form(*d);
+    ASSERT_TRUE(f->document().isNew()) << prompt.texts().join('\n').toStdString();
+    prompt.clear();
+    f->btOKClick();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("请先填写[拆零商品]！")});
+    EXPECT_EQ(f->focusWidget(), f->Edit_SPBM);
+    EXPECT_EQ(scalar("select count(*) from CLD_ZB").toInt(), 0);
+}
+
 TEST_P(UnpackingFormTest, UnauditAfterPiecesWereSoldIsRefusedAndAPackWithoutStockIsNotFound) {
     // Opened by name with a product code: the operator's department, the piece on the dialog.
     UserDept = QStringLiteral("0101");

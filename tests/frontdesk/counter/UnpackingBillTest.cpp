@@ -57,9 +57,9 @@ TEST_P(UnpackingBillTest, AuditMovesStockAndUnauditRefusesWhenPiecesWereSold) {
     UnpackingBill bill(db());
     start(bill);
     ASSERT_EQ(bill.enterPack("K3"), QString());
-    ASSERT_EQ(bill.check(), QString());
+    ASSERT_EQ(bill.check(), BillRefusal());
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_NEAR(stockRow("01", "K3").KCSL, 2, 1e-9);
     EXPECT_NEAR(stockRow("01", "K3").KCJE, 200, 1e-9);
     EXPECT_NEAR(stockRow("01", "A").KCSL, 2, 1e-9);
@@ -69,7 +69,7 @@ TEST_P(UnpackingBillTest, AuditMovesStockAndUnauditRefusesWhenPiecesWereSold) {
     exec("update KC_KCDTB set KCSL=2,KCJE=40 where SPBM='C'");
     exec("update KC_KCDTB set KCSL=1,KCJE=16.67 where SPBM='B'"); // one piece sold
     try {
-        bill.post(false);
+        bill.unaudit();
         ADD_FAILURE() << "un-audit went through";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("取消审核后，当前行商品的库存数量(1)将为负数！"));
@@ -87,9 +87,9 @@ TEST_P(UnpackingBillTest, APackWithoutStockNeedsNegativeStockAllowed) {
     AllowNegativeStock = true;
     ASSERT_EQ(bill.enterPack("K3"), QString());
     EXPECT_NEAR(bill.SQL_ZB.asFloat("DJ"), 100, 1e-9); // the product's purchase price
-    ASSERT_EQ(bill.check(), QString());
+    ASSERT_EQ(bill.check(), BillRefusal());
     bill.save();
-    bill.post(true);
+    bill.audit();
     EXPECT_NEAR(stockRow("01", "K3").KCSL, -1, 1e-9);
     AllowNegativeStock = false;
     // The pack's own refusal names the pack.
@@ -100,10 +100,10 @@ TEST_P(UnpackingBillTest, APackWithoutStockNeedsNegativeStockAllowed) {
     exec("update KC_KCDTB set KCSL=1 where SPBM='K3'");
     ASSERT_EQ(more.enterPack("K3"), QString());
     more.setPackQuantity(2);
-    ASSERT_EQ(more.check(), QString());
+    ASSERT_EQ(more.check(), BillRefusal());
     more.save();
     try {
-        more.post(true);
+        more.audit();
         ADD_FAILURE() << "audit went through";
     } catch (const DbError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("审核通过后，拆零商品的库存数量(1)将为负数！"));

@@ -9,7 +9,7 @@
 
 // A fresh formal account set per engine, logged in as the administrator, with store 01 and a
 // member M1.
-class FrontDeskTest : public ::testing::TestWithParam<Engine> {
+class AdministratorTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         if (GetParam() == Engine::Postgres && !PgServer::available()) {

@@ -54,29 +54,19 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
     bill.flowProcessingDone = true;
     bill.flowCustomerPickup = true;
     fillMemberSale(bill, "S1", 0);
-    ASSERT_EQ(bill.checks(false), QString());
+    ASSERT_EQ(bill.checks(false), BillRefusal());
     for (int step = 0; step < 2; ++step) {
-        const QStringList before = snapshot();
-        int k = 1;
-        for (;; ++k) {
-            ASSERT_LT(k, 400) << "step " << step;
-            db().failAtStatement(k);
-            try {
+        SCOPED_TRACE(step ? "post" : "hang");
+        const int k = failEachStatement(
+            db(),
+            [&] {
                 if (step == 0)
                     bill.save();
                 else
-                    bill.post(true);
-            } catch (const DbError& e) {
-                db().failAtStatement(0);
-                ASSERT_EQ(snapshot(), before)
-                    << "step " << step << " statement " << k << ": " << e.text().toStdString();
-                continue;
-            }
-            const bool reached = db().statementCount() >= k;
-            db().failAtStatement(0);
-            ASSERT_FALSE(reached) << "statement " << k << " failed silently";
-            break;
-        }
+                    bill.audit();
+            },
+            [&] { return snapshot(); });
+        ASSERT_FALSE(HasFailure());
         EXPECT_GT(k, 3);
         EXPECT_EQ(bill.state(), step ? State::Audited : State::Saved);
     }
@@ -93,7 +83,7 @@ TEST_P(CounterSaleTest, HangAndPostAreEachAllOrNothingAndASaleIsBookedOnce) {
     const QStringList booked = snapshot();
     CounterSale again(db());
     ASSERT_TRUE(again.load(bill.billNo()));
-    EXPECT_THROW(again.post(true), DbError);
+    EXPECT_THROW(again.audit(), DbError);
     EXPECT_EQ(snapshot(), booked);
 }
 
@@ -102,7 +92,7 @@ TEST_P(CounterSaleTest, TwoTillsPostingOneHungSaleBookItOnce) {
     {
         CounterSale bill(db());
         fillMemberSale(bill, "S1", 0);
-        ASSERT_EQ(bill.checks(false), QString());
+        ASSERT_EQ(bill.checks(false), BillRefusal());
         bill.save();
     }
     const ConnectionParams params = set->params();
@@ -112,7 +102,7 @@ TEST_P(CounterSaleTest, TwoTillsPostingOneHungSaleBookItOnce) {
         CounterSale bill(conn);
         if (!bill.load("S1"))
             throw DbError("bill not found");
-        bill.post(true);
+        bill.audit();
     });
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, 8, 1e-9);
@@ -126,7 +116,7 @@ TEST_P(CounterSaleTest, ANumberIsNeverUsedTwice) {
     CounterSale first(db()), second(db());
     for (CounterSale* bill : {&first, &second}) {
         fillSale(*bill, no, "K1", {{"P1", 1, 100}});
-        ASSERT_EQ(bill->checks(false), QString());
+        ASSERT_EQ(bill->checks(false), BillRefusal());
     }
     first.save();
     second.save();
@@ -141,7 +131,7 @@ TEST_P(CounterSaleTest, ArrearsAreRefusedWithoutTheRightAndTheBillStaysHung) {
     fillSale(bill, "S1", "K1", {{"P1", 1, 100}});
     bill.SQL_ZB.setValue("SK", 60);
     bill.receivedChanged();
-    ASSERT_EQ(bill.checks(false), QString());
+    ASSERT_EQ(bill.checks(false), BillRefusal());
     bill.save();
     EXPECT_EQ(bill.arrears(false), CounterSale::Arrears::Refused);
     EXPECT_EQ(bill.arrears(true), CounterSale::Arrears::Ask);
@@ -176,10 +166,10 @@ TEST_P(CounterSaleTest, PostingSetsTheJobStatesOfItsPrescription) {
         fillSale(bill, no, "K1", {{"P1", 1, 100}});
         bill.SQL_ZB.setValue("SK", 100 - c.open);
         bill.receivedChanged();
-        ASSERT_EQ(bill.checks(false), QString());
+        ASSERT_EQ(bill.checks(false), BillRefusal());
         bill.save();
         EXPECT_EQ(scalar("select XJZT from YGD_ZB").toString(), QString()) << "hung " << n;
-        bill.post(true);
+        bill.audit();
         Dataset job(&db());
         job.open("select * from YGD_ZB where ID='Y1'");
         EXPECT_EQ(job.asString("ID_XSD"), no);
@@ -213,7 +203,7 @@ TEST_P(CounterSaleTest, HeaderCheckDatesTheRechecksAndNamesTheFirstMissingField)
     bill.SQL_ZB.setValue("BMBM", QString());
     EXPECT_EQ(bill.checkHeader(), QStringLiteral("部门"));
     bill.SQL_ZB.setValue("DWBM", QString());
-    EXPECT_EQ(bill.checks(false), QStringLiteral("#客户"));
+    EXPECT_EQ(bill.checks(false), BillRefusal::emptyField(QStringLiteral("客户")));
 
     EXPECT_EQ(CounterSale::periodsOf("7,30,abc,"), (QList<int>{7, 30}));
     EXPECT_EQ(CounterSale::lensPeriod(QStringLiteral("月抛")), 30);

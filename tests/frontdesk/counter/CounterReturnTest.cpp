@@ -48,13 +48,13 @@ TEST_P(CounterReturnTest, OnlyTheCounterLetsStockComingBackGoBelowZero) {
     {
         SalesReturn office(db());
         saveReturn(office, -1);
-        EXPECT_THROW(office.post(true), DbError);
+        EXPECT_THROW(office.audit(), DbError);
         EXPECT_FALSE(stockRow("01", "P1").exists);
         office.remove();
     }
     CounterReturn counter(db());
     saveReturn(counter, -1);
-    counter.post(true);
+    counter.audit();
     EXPECT_NEAR(stockRow("01", "P1").KCSL, -1, 1e-9);
     EXPECT_NEAR(stockRow("01", "P1").KCJE, -40, 1e-9);
 }

@@ -1,4 +1,4 @@
-#include "trade/ui/SalesBillWindow.h"
+#include "trade/ui/SalesBillForm.h"
 
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -31,25 +31,25 @@ void warn(QWidget* owner, const QString& text) {
 
 } // namespace
 
-std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillWindow::unpackingWindow;
+std::function<QDialog*(QWidget*, const QString&, const QString&)> TSalesBillForm::unpackingWindow;
 
-TSalesBillWindow::~TSalesBillWindow() = default;
+TSalesBillForm::~TSalesBillForm() = default;
 
-QString TSalesBillWindow::defaultPartner() const {
+QString TSalesBillForm::defaultPartner() const {
     return DefaultCustomer;
 }
 
-QStringList TSalesBillWindow::lineNumberFields() const {
+QStringList TSalesBillForm::lineNumberFields() const {
     return TBillForm::lineNumberFields() +
            QStringList{QStringLiteral("ZKJE"), QStringLiteral("CBJJ"), QStringLiteral("XSCB"),
                        QStringLiteral("XSML")};
 }
 
-QString TSalesBillWindow::acceptedPayKinds() const {
+QString TSalesBillForm::acceptedPayKinds() const {
     return PayKindCodes();
 }
 
-bool TSalesBillWindow::accepted(const QString& refusal) {
+bool TSalesBillForm::accepted(const QString& refusal) {
     if (refusal.isEmpty())
         return true;
     warn(this, refusal);
@@ -58,7 +58,7 @@ bool TSalesBillWindow::accepted(const QString& refusal) {
 
 // ---- customer ---------------------------------------------------------------------------------
 
-void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool typed) {
+void TSalesBillForm::findCustomers(Dataset& rows, const QString& text, bool typed) {
     if (typed) {
         const QString like = Dialect::likeValue(text, Dialect::Match::Contains);
         rows.open(QStringLiteral("select * from BM_WLDW where QY_FLAG='T' and "
@@ -71,7 +71,7 @@ void TSalesBillWindow::findCustomers(Dataset& rows, const QString& text, bool ty
     }
 }
 
-void TSalesBillWindow::FormCreate() {
+void TSalesBillForm::FormCreate() {
     TBillForm::FormCreate();
     if (guardsLineDiscount())
         DatasetFields::of(SQL_MX()).define(QStringLiteral("ZK")).onSetText =
@@ -80,7 +80,7 @@ void TSalesBillWindow::FormCreate() {
             };
 }
 
-void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
+void TSalesBillForm::SQL_MXZKSetText(const QString& text) {
     Dataset& line = SQL_MX();
     if (TFormDM::CheckDecimalText(line, QStringLiteral("ZK"), text, QStringLiteral("折扣")))
         return;
@@ -91,7 +91,7 @@ void TSalesBillWindow::SQL_MXZKSetText(const QString& text) {
     line.setValue(QStringLiteral("ZK"), text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
 }
 
-void TSalesBillWindow::tbXFClick() {
+void TSalesBillForm::tbXFClick() {
     const QString customer =
         document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
     if (customer.isEmpty())
@@ -100,7 +100,7 @@ void TSalesBillWindow::tbXFClick() {
     Prompt::instance().runModal(&record);
 }
 
-void TSalesBillWindow::tbYGClick() {
+void TSalesBillForm::tbYGClick() {
     const QString customer =
         document().isOpen() ? SQL_ZB().asString(QStringLiteral("DWBM")) : QString();
     if (customer.isEmpty())
@@ -109,7 +109,7 @@ void TSalesBillWindow::tbYGClick() {
     Prompt::instance().runModal(&record);
 }
 
-bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool typed) {
+bool TSalesBillForm::lookupCustomer(Dataset& rows, const QString& text, bool typed) {
     findCustomers(rows, text, typed);
     if (rows.isEmpty()) {
         if (!typed)
@@ -122,8 +122,8 @@ bool TSalesBillWindow::lookupCustomer(Dataset& rows, const QString& text, bool t
     return true;
 }
 
-QString TSalesBillWindow::pickReference(const QString& table, const QString& title,
-                                        const QString& partner) {
+QString TSalesBillForm::pickReference(const QString& table, const QString& title,
+                                      const QString& partner) {
     if (!isOpenUnaudited())
         return {};
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -136,7 +136,7 @@ QString TSalesBillWindow::pickReference(const QString& table, const QString& tit
     return Prompt::instance().runModal(&picker) == 1 ? picker.chosenNumber() : QString();
 }
 
-void TSalesBillWindow::applyWholeBillDiscount(double zdzk) {
+void TSalesBillForm::applyWholeBillDiscount(double zdzk) {
     Dataset& line = SQL_MX();
     ready = false;
     for (int r = 1; r <= line.recordCount(); ++r) {
@@ -150,7 +150,7 @@ void TSalesBillWindow::applyWholeBillDiscount(double zdzk) {
     ready = true;
 }
 
-void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
+void TSalesBillForm::takeCustomerHeader(const Dataset& rows) {
     Dataset& h = SQL_ZB();
     const bool found = !rows.isEmpty();
     h.setValue(QStringLiteral("DWBM"), found ? rows.value(QStringLiteral("BM")) : QVariant());
@@ -163,7 +163,7 @@ void TSalesBillWindow::takeCustomerHeader(const Dataset& rows) {
     DBLookupComboboxEh_JBRKeyValueChanged();
 }
 
-void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
+void TSalesBillForm::openCustomerRow(const Dataset& rows) {
     if (rows.isEmpty())
         partnerRow.close();
     else
@@ -174,8 +174,7 @@ void TSalesBillWindow::openCustomerRow(const Dataset& rows) {
 
 // ---- lines ------------------------------------------------------------------------------------
 
-template <class Doc>
-bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) {
+template <class Doc> bool TSalesBillForm::enterSalesProduct(Doc& b, const QString& code, int mode) {
     if (!isOpenUnaudited())
         return false;
     if (productNeedsDepartment() &&
@@ -210,13 +209,13 @@ bool TSalesBillWindow::enterSalesProduct(Doc& b, const QString& code, int mode) 
     return true;
 }
 
-template bool TSalesBillWindow::enterSalesProduct<SalesBill>(SalesBill&, const QString&, int);
-template bool TSalesBillWindow::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&, int);
-template bool TSalesBillWindow::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&, int);
-template bool TSalesBillWindow::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
-                                                                     const QString&, int);
+template bool TSalesBillForm::enterSalesProduct<SalesBill>(SalesBill&, const QString&, int);
+template bool TSalesBillForm::enterSalesProduct<SalesReturn>(SalesReturn&, const QString&, int);
+template bool TSalesBillForm::enterSalesProduct<SalesOrder>(SalesOrder&, const QString&, int);
+template bool TSalesBillForm::enterSalesProduct<ReplenishmentBill>(ReplenishmentBill&,
+                                                                   const QString&, int);
 
-void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
+void TSalesBillForm::DBGridEh1Columns1EditButtonClick() {
     if (!isOpenUnaudited())
         return;
     const QString dept = SQL_ZB().asString(QStringLiteral("BMBM"));
@@ -237,7 +236,7 @@ void TSalesBillWindow::DBGridEh1Columns1EditButtonClick() {
         enterChosenProducts(list);
 }
 
-void TSalesBillWindow::addBarcodeBox(int row, int column) {
+void TSalesBillForm::addBarcodeBox(int row, int column) {
     Edit_Codebar = new QLineEdit(this);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     setBarcodeBox(Edit_Codebar);
@@ -249,7 +248,7 @@ void TSalesBillWindow::addBarcodeBox(int row, int column) {
     });
 }
 
-void TSalesBillWindow::Edit_CodebarKeyPress(const QString& text) {
+void TSalesBillForm::Edit_CodebarKeyPress(const QString& text) {
     if (!isOpenUnaudited())
         return;
     if (text.trimmed().isEmpty()) {
@@ -290,7 +289,7 @@ void TSalesBillWindow::Edit_CodebarKeyPress(const QString& text) {
 
 // ---- save and audit ---------------------------------------------------------------------------
 
-bool TSalesBillWindow::CheckLines() {
+bool TSalesBillForm::CheckLines() {
     BusinessDocument& b = document();
     if (b.isAudited())
         return true;
@@ -325,7 +324,7 @@ bool TSalesBillWindow::CheckLines() {
     return settlementChecked();
 }
 
-bool TSalesBillWindow::askWholeBillDiscount() {
+bool TSalesBillForm::askWholeBillDiscount() {
     if (TFormDM::DenyOther(this, QStringLiteral("SJTZ")))
         return false;
     Dataset& h = SQL_ZB();
@@ -340,8 +339,8 @@ bool TSalesBillWindow::askWholeBillDiscount() {
     return true;
 }
 
-void TSalesBillWindow::keepCounterStaff(const QVariant& dept, const QVariant& salesperson,
-                                        QString& storeCode) {
+void TSalesBillForm::keepCounterStaff(const QVariant& dept, const QVariant& salesperson,
+                                      QString& storeCode) {
     Dataset& h = SQL_ZB();
     if (h.value(QStringLiteral("BMBM")) != dept) {
         h.setValue(QStringLiteral("BMBM"), dept);
@@ -354,8 +353,8 @@ void TSalesBillWindow::keepCounterStaff(const QVariant& dept, const QVariant& sa
     }
 }
 
-bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
-                                        const QString& passwordDigest) {
+bool TSalesBillForm::memberCardPassed(const QString& refusal, bool checked,
+                                      const QString& passwordDigest) {
     if (!refusal.isEmpty()) {
         warn(this, refusal);
         return false;
@@ -373,7 +372,7 @@ bool TSalesBillWindow::memberCardPassed(const QString& refusal, bool checked,
     return true;
 }
 
-void TSalesBillWindow::showReduction(QLineEdit* box) {
+void TSalesBillForm::showReduction(QLineEdit* box) {
     if (!box || box->isModified())
         return;
     const Dataset& h = SQL_ZB();

@@ -67,22 +67,13 @@ TEST_P(CounterReceiptTest, ConfirmationIsOneTransaction) {
     ASSERT_TRUE(receipt.startForSale("R1", "S1"));
     chooseCash(receipt);
     receipt.SQL_ZB.setValue("ZJE", 120);
-    int k = 1;
-    for (;; ++k) {
-        ASSERT_LT(k, 200);
-        db().failAtStatement(k);
-        try {
-            receipt.confirm();
-        } catch (const DbError&) {
-            db().failAtStatement(0);
-            ASSERT_EQ(scalar("select count(*) from SKD_ZB").toInt(), 0) << k;
-            ASSERT_NEAR(sale("WJS"), 300, 1e-9) << k;
-            ASSERT_NEAR(partner("YINSYE", "K1"), 300, 1e-9) << k;
-            continue;
-        }
-        db().failAtStatement(0);
-        break;
-    }
+    const int k = failEachStatement(
+        db(), [&] { receipt.confirm(); },
+        [&] {
+            return rowsOf({"select ID from SKD_ZB", "select ID,WJS from XSD_ZB order by ID",
+                           "select BM,YINSYE,WLYE from BM_WLDW order by BM"});
+        });
+    ASSERT_FALSE(HasFailure());
     EXPECT_GT(k, 3);
     EXPECT_NEAR(sale("WJS"), 180, 1e-9);
 
