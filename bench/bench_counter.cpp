@@ -5,7 +5,7 @@
 // in one run. The bare SQL writes as the sale does: lines and settlement lines in multi-row
 // statements, the audit only of a bill not yet audited, on the same connection and so with the
 // same durability (every commit synced). The goal: the sale within 3 times its bare SQL.
-#include "bench/BenchServer.h"
+#include "bench/BenchAccountSet.h"
 #include "frontdesk/counter/CounterSale.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
@@ -52,23 +52,9 @@ Set& set(int dbType) {
     if (s.dm)
         return s;
     ProgramFolder::setPath(folder().path());
-    Connection zt;
-    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
     s.dm = std::make_unique<TFormDM>();
     Connection& c = s.dm->MainConnection;
-    if (dbType == 0) {
-        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
-        c.open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
-    } else {
-        s.pgDatabase = QStringLiteral("bench_counter_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(s.pgDatabase);
-        c.open(benchServerParams(s.pgDatabase));
-    }
-    AccountSetCreator creator(zt, c);
-    creator.setSilent(true);
-    creator.setCmMax(0);
-    if (!creator.CreateTable() || !creator.InputData(false))
-        throw DbError(creator.lastError());
+    s.pgDatabase = benchCreateAccountSet(c, dbType, folder().path(), QStringLiteral("counter"));
     TransactionScope t(c);
     c.exec(QStringLiteral("insert into BM_BM(BM,MC,LX,QY_FLAG) values('01','总店','自营','T')"));
     c.exec(QStringLiteral(

@@ -5,7 +5,7 @@
 // locked, the lines in multi-row statements, the audit only of a bill not yet audited, on the
 // same connection (the same durability). Compare each pair's times: the ratio is what the
 // document model and the posting rule cost over the writes themselves.
-#include "bench/BenchServer.h"
+#include "bench/BenchAccountSet.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
 #include "shell/accountsets/AccountSetCreator.h"
@@ -47,23 +47,9 @@ Set& set(int dbType) {
     Set& s = sets[dbType];
     if (s.db)
         return s;
-    ProgramFolder::setPath(folder().path());
-    Connection zt;
-    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
     s.db = std::make_unique<Connection>();
-    if (dbType == 0) {
-        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
-        s.db->open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/bench.mdb"))});
-    } else {
-        s.pgDatabase = QStringLiteral("bench_document_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(s.pgDatabase);
-        s.db->open(benchServerParams(s.pgDatabase));
-    }
-    AccountSetCreator creator(zt, *s.db);
-    creator.setSilent(true);
-    creator.setCmMax(0);
-    if (!creator.CreateTable() || !creator.InputData(false))
-        throw DbError(creator.lastError());
+    s.pgDatabase =
+        benchCreateAccountSet(*s.db, dbType, folder().path(), QStringLiteral("document"));
     Connection& c = *s.db;
     c.exec(QStringLiteral("insert into BM_BM(BM,MC,LX,QY_FLAG) values('01','总店','自营','T')"));
     c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE,WLYE) "

@@ -2,7 +2,7 @@
 // holds the product's price and the stock row's cost, over 200,000 products stocked in the store,
 // beside the bare SQL look-up of the same product with its stock row, on the embedded engine and
 // (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. A scan should stay under 50 ms.
-#include "bench/BenchServer.h"
+#include "bench/BenchAccountSet.h"
 #include "frontdesk/counter/ui/XS_XSD_POSForm.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/db/TransactionScope.h"
@@ -84,25 +84,11 @@ Engine& engine(int dbType) {
     if (e.dm)
         return e;
     ProgramFolder::setPath(folder().path());
-    Connection zt;
-    AccountSetRegistry::open(zt, folder().filePath(QStringLiteral("data/zt.mdb")));
     e.dm = std::make_unique<TFormDM>();
     FormDM = e.dm.get();
     Connection& c = e.dm->MainConnection;
-    if (dbType == 0) {
-        QDir().mkpath(folder().filePath(QStringLiteral("DATA")));
-        c.open(ConnectionParams{0, folder().filePath(QStringLiteral("DATA/scan.mdb"))});
-    } else {
-        e.pgDatabase = QStringLiteral("bench_scan_%1").arg(QCoreApplication::applicationPid());
-        benchServerCreateDatabase(e.pgDatabase);
-        c.open(benchServerParams(e.pgDatabase));
-    }
     DBType = dbType;
-    AccountSetCreator creator(zt, c);
-    creator.setSilent(true);
-    creator.setCmMax(0);
-    if (!creator.CreateTable() || !creator.InputData(false))
-        throw DbError(creator.lastError());
+    e.pgDatabase = benchCreateAccountSet(c, dbType, folder().path(), QStringLiteral("scan"));
     fill(c);
     // A server's own statistics come with its autovacuum soon after a load; the embedded engine
     // never gathers any, so its look-ups are measured without.

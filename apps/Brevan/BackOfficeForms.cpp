@@ -3,6 +3,7 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/OptometryForms.h"
+#include "inventory/ui/InventoryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
@@ -11,6 +12,7 @@ void RegisterBackOfficeForms() {
     RegisterShellForms();
     RegisterMasterDataForms();
     RegisterTradeForms();
+    RegisterInventoryForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();

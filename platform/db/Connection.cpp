@@ -87,6 +87,10 @@ void Connection::open(const ConnectionParams& params) {
         tryExec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A kept statement is planned for the table as it stands at each run: a plan cached
+        // while a table was small would go on reading every row of it once it grew (the stock
+        // rows an opening writes within its own transaction).
+        tryExec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
     }
     try {
         for (const QString& sql : dialect_->sessionSettings())

@@ -40,3 +40,22 @@ bool isPlainIdentifier(const QString& text) {
     }
     return true;
 }
+
+void ForEachBoundRun(
+    const QStringList& values, int perRun,
+    const std::function<void(const QString& marks, const QVariantList& binds)>& fn) {
+    for (int from = 0; from < values.size(); from += perRun) {
+        const int n = int(qMin<qsizetype>(perRun, values.size() - from));
+        QString marks;
+        marks.reserve(2 * n);
+        QVariantList binds;
+        binds.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                marks += QLatin1Char(',');
+            marks += QLatin1Char('?');
+            binds << values.at(from + i);
+        }
+        fn(marks, binds);
+    }
+}

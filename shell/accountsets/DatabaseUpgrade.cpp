@@ -85,6 +85,35 @@ QString insertMissing(const QString& table, const QStringList& columns,
              match.join(QStringLiteral(" and ")));
 }
 
+// A print-format row stored before its kind had a shipped layout keeps no layout: the seed's
+// layout fills it, and only there, so a layout an administrator stored stays.
+QStringList fillMissingLayouts(const DictionaryTable& t, const QStringList& columns,
+                               const QList<QStringList>& literalRows) {
+    const int data = columns.indexOf(QStringLiteral("FileData"));
+    const int stamp = columns.indexOf(QStringLiteral("AddDate"));
+    QStringList out;
+    if (data < 0)
+        return out;
+    const QStringList keys = t.keyColumns();
+    for (const QStringList& row : literalRows) {
+        if (row.at(data) == QLatin1String("null"))
+            continue;
+        QStringList match;
+        for (const QString& k : keys) {
+            const int i = columns.indexOf(k);
+            if (i < 0)
+                return {};
+            match << k + QLatin1Char('=') + row.at(i);
+        }
+        QString sets = QStringLiteral("FileData=") + row.at(data);
+        if (stamp >= 0)
+            sets += QStringLiteral(",AddDate=") + row.at(stamp);
+        out << QStringLiteral("update %1 set %2 where %3 and FileData is null")
+                   .arg(t.TableName, sets, match.join(QStringLiteral(" and ")));
+    }
+    return out;
+}
+
 QString tableField(const DictionaryTable& t, const QString& name) {
     if (name == QLatin1String("ID"))
         return t.ID;
@@ -888,6 +917,7 @@ QStringList DatabaseUpgrade::generatedStatements(const DataDictionary& dictionar
         }
         if (!literals.isEmpty())
             out << insertMissing(t->TableName, columns, literals, t->keyColumns());
+        out << fillMissingLayouts(*t, columns, literals);
     }
     return out;
 }

@@ -149,6 +149,41 @@ TEST(EmbeddedConnection, CommitsAreSyncedToDisk) {
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
 }
 
+// A kept statement run while its table was small is planned again as the table grows, also
+// inside one transaction: an opening of thousands of new stock rows looks each one up by its
+// index, not by reading every row written before it.
+TEST(ServerConnection, KeptStatementsFollowTheTablesGrowth) {
+    REQUIRE_PG();
+    ScratchDatabase db(Engine::Postgres);
+    Connection conn;
+    conn.open(db.params());
+    conn.exec(QStringLiteral("create table T(A varchar(10) not null, B varchar(10) not null, "
+                             "N integer, primary key(A,B))"));
+    conn.exec(QStringLiteral("analyze T"));
+    const QString lookUp = QStringLiteral("select N from T where A=? and B=?");
+    conn.begin();
+    for (int i = 0; i < 10; ++i)
+        conn.scalar(lookUp, {QStringLiteral("S"), QString::number(i)});
+    for (int i = 0; i < 20000; i += 1000)
+        conn.exec(QStringLiteral("insert into T(A,B,N) select 'S', g::text, g from "
+                                 "generate_series(%1,%2) g")
+                      .arg(i)
+                      .arg(i + 999));
+    conn.scalar(lookUp, {QStringLiteral("S"), QStringLiteral("7")});
+    // The statement the connection kept, as the server prepared it.
+    const QString name = conn.scalar(QStringLiteral("select name from pg_prepared_statements "
+                                                    "where statement like '%from T where A=%'"))
+                             .toString();
+    ASSERT_FALSE(name.isEmpty());
+    QStringList plan;
+    conn.query(QStringLiteral("explain execute %1('S','7')").arg(name), {}, [&plan](QSqlQuery& q) {
+        while (q.next())
+            plan << q.value(0).toString();
+    });
+    conn.rollback();
+    EXPECT_TRUE(plan.join(' ').contains(QStringLiteral("Index"))) << plan.join('\n').toStdString();
+}
+
 TEST(SqlQuote, DoublesQuotesAndChecksIdentifiers) {
     EXPECT_EQ(sqlQuote(QStringLiteral("O'Brien''s")), QStringLiteral("'O''Brien''''s'"));
     EXPECT_EQ(sqlQuote(QString()), QStringLiteral("''"));

@@ -7,6 +7,7 @@
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/MainForm.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/ClerkKeys.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/OpenedFiles.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -50,7 +51,7 @@ const QString kCoupon = QStringLiteral("10001");
 // A back-office clerk's day on the demo set, through the main window and the real windows
 // with the keys a clerk presses: goods received from a supplier, a frame sold to a member who
 // pays with cash, card and coupon, the bill printed and exported.
-class BackOfficeDayTest : public ::testing::TestWithParam<Engine> {
+class BackOfficeDayTest : public ::testing::TestWithParam<Engine>, protected ClerkKeys {
 protected:
     void SetUp() override {
         if (GetParam() == Engine::Postgres)
@@ -95,26 +96,6 @@ protected:
         QTest::keyClick(main, letter, Qt::ControlModifier | Qt::AltModifier);
         QApplication::processEvents();
         return qobject_cast<Form*>(FormRegistry::instance().liveChild(QLatin1String(code)));
-    }
-    // The keys go where the focus is, as the clerk's keyboard's do.
-    static QWidget* focus() { return QApplication::focusWidget(); }
-    static void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        ASSERT_NE(focus(), nullptr);
-        QTest::keyClick(focus(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
-    static void typeLatin(const QString& text) {
-        ASSERT_NE(focus(), nullptr);
-        QTest::keyClicks(focus(), text);
-        QApplication::processEvents();
-    }
-    // Chinese comes from the input method: its commit string.
-    static void typeChinese(const QString& text) {
-        ASSERT_NE(focus(), nullptr);
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(focus(), &commit);
-        QApplication::processEvents();
     }
     static QModelIndex cell(DBGrid* grid, int row, const char* field) {
         return grid->model()->index(row, grid->indexOfField(QLatin1String(field)));

@@ -4,6 +4,10 @@
 #include "frontdesk/ui/HY_DFDForm.h"
 #include "frontdesk/ui/JS_CZDForm.h"
 #include "frontdesk/ui/XS_YGDForm.h"
+#include "inventory/ui/KC_BSDForm.h"
+#include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_TZDForm.h"
+#include "inventory/ui/QC_KCDForm.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
 #include "shell/accountsets/DatabaseUpgrade.h"
@@ -67,6 +71,8 @@ struct Window {
     bool lines = true;
     // The audit of a new bill works in this fixture.
     bool audits = true;
+    // It steps through its bills and edits its print format (the opening-stock bill does not).
+    bool stepsAndPrints = true;
 };
 
 const QList<Window>& windows() {
@@ -85,6 +91,11 @@ const QList<Window>& windows() {
         {"CZD", [] { return new TFormJS_CZD; }, false, false},
         {"DFD", [] { return new TFormHY_DFD; }, false, false},
         {"YGD", [] { return new TFormXS_YGD; }, false, false},
+        {"BSD", [] { return new TFormKC_BSD; }},
+        {"BYD", [] { return new TFormKC_BYD; }},
+        {"QCKCD", [] { return new TFormQC_KCD; }, true, true, false},
+        // Its lines are proposed from residual values, which this fixture has none of.
+        {"TZD", [] { return new TFormKC_TZD; }, false, false},
     };
     return list;
 }
@@ -177,7 +188,11 @@ TEST_P(HotKeySeedTest, EveryActionABillWindowRunsHasItsKey) {
             run += actionsRun(w, true);
         // Every window steps through its bills and edits its print format.
         for (int action : {101, 421, 701, 702})
-            EXPECT_TRUE(run.contains(action)) << w.range.toStdString() << " " << action;
+            if (action == 101 || w.stepsAndPrints) {
+                EXPECT_EQ(run.contains(action), true) << w.range.toStdString() << " " << action;
+            } else {
+                EXPECT_FALSE(run.contains(action)) << w.range.toStdString() << " " << action;
+            }
         QList<int> missing;
         for (int action : std::as_const(run))
             if (!seeded.value(w.range).contains(action))
@@ -205,7 +220,8 @@ TEST_P(HotKeySeedTest, NoTwoActionsOfAWindowShareAKey) {
     QHash<int, QString> nameOf;
     for (names.first(); !names.eof(); names.next())
         nameOf.insert(names.asInteger("KEY_VALUE"), names.asString("KEY_NAME"));
-    QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ")};
+    QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
+                           QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD")};
     for (const Window& w : windows())
         known << w.range;
     QHash<QString, QHash<QPair<int, int>, int>> owner; // range -> (mod, key) -> action

@@ -1,5 +1,8 @@
 #include "frontdesk/TopUpBill.h"
 #include "frontdesk/counter/CounterSale.h"
+#include "inventory/CostDifferenceBill.h"
+#include "inventory/OpeningStockBill.h"
+#include "inventory/StockBill.h"
 #include "platform/db/SqlQuote.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/document/PurchaseReceipt.h"
@@ -302,6 +305,42 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         topUp.save();
         topUp.audit();
     });
+    // The stock bills: an opening, a loss and an overflow, and the residual they leave cleared.
+    const auto stockBill = [&](BusinessDocument& bill, const QString& no,
+                               const QList<Line>& lines) {
+        bill.startNew(no);
+        bill.SQL_ZB.setValue("RQ", ServerDate);
+        bill.SQL_ZB.setValue("BMBM", "01");
+        if (bill.SQL_ZB.hasField("JBRBM"))
+            bill.SQL_ZB.setValue("JBRBM", "000");
+        for (const Line& l : lines) {
+            bill.SQL_MX.append();
+            bill.SQL_MX.setValue("SPBM", l.product);
+            bill.SQL_MX.setValue("SL", l.qty);
+            bill.SQL_MX.setValue("JE", l.amount);
+            bill.SQL_MX.post();
+        }
+        bill.normaliseLines();
+        bill.save();
+        bill.audit();
+    };
+    product("P3", QStringLiteral("镜布"), 5);
+    record([&] {
+        OpeningStockBill opening(db());
+        stockBill(opening, TFormDM::NextBillNo("QCKCD"), {{"P3", 3, 10}});
+        StockBill loss(StockBill::Kind::Loss, db());
+        stockBill(loss, TFormDM::NextBillNo("BSD"), {{"P3", 3, 9.99}});
+        StockBill overflow(StockBill::Kind::Overflow, db());
+        stockBill(overflow, TFormDM::NextBillNo("BYD"), {{"P1", 1, 40}});
+        CostDifferenceBill residuals(db());
+        residuals.startNew(TFormDM::NextBillNo("TZD"));
+        residuals.SQL_ZB.setValue("BMBM", "01");
+        residuals.SQL_ZB.setValue("JBRBM", "000");
+        ASSERT_FALSE(residuals.generate("01").isEmpty());
+        residuals.save();
+        residuals.audit();
+    });
+    EXPECT_NEAR(number("select KCJE from KC_KCDTB where BMBM='01' and SPBM='P3'"), 0, 1e-9);
     ASSERT_GT(receiptStatements, 5);
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where SH='T'").toInt(), 2);
     EXPECT_EQ(scalar("select count(*) from CZD_ZB where SH='T'").toInt(), 1);

@@ -7,6 +7,8 @@
 #include "shell/datamodule/DecimalRounding.h"
 #include "trade/document/StockPosting.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kID = QStringLiteral("ID");
@@ -35,29 +37,52 @@ bool sameStored(const QVariant& a, const QVariant& b) {
     return okA && okB && da == db;
 }
 
-// Rewrites the rows of a line table for one bill: delete, then one insert per row. Lines are
-// renumbered freely while edited, so updating them in place could collide on (ID, XH).
+// Rewrites the rows of a line table for one bill: delete, then the rows in multi-row inserts
+// (runs of rows that carry values in the same columns, bounded in rows and bound values).
+// Lines are renumbered freely while edited, so updating them in place could collide on (ID, XH).
 void rewriteRows(Connection& conn, const QString& table, const QString& billNo, Dataset& rows) {
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ID=?"), {billNo});
     QStringList columns;
     for (const QString& f : rows.fieldNames())
         if (rows.isDataField(f))
             columns << f;
+    constexpr int kMaxRows = 500;
+    constexpr int kMaxValues = 16000;
+    QList<int> shape; // the columns of the run
+    QStringList tuples;
+    QVariantList binds;
+    auto flush = [&] {
+        if (tuples.isEmpty())
+            return;
+        QStringList names;
+        for (int c : std::as_const(shape))
+            names << columns.at(c);
+        conn.write(QStringLiteral("insert into %1(%2) values %3")
+                       .arg(table, names.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+                   binds);
+        tuples.clear();
+        binds.clear();
+    };
     for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList names, marks;
-        QVariantList binds;
-        for (const QString& c : std::as_const(columns)) {
-            const QVariant v = rows.valueAt(r, c);
-            if (v.isNull() || !v.isValid())
-                continue;
-            names << c;
-            marks << QStringLiteral("?");
-            binds << v;
+        QList<int> present;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = rows.valueAt(r, columns.at(c));
+            if (!v.isNull() && v.isValid())
+                present << c;
         }
-        conn.run(QStringLiteral("insert into %1(%2) values(%3)")
-                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                 binds);
+        const qsizetype perStatement =
+            std::clamp<qsizetype>(kMaxValues / std::max<qsizetype>(present.size(), 1), 1, kMaxRows);
+        if (present != shape || tuples.size() >= perStatement) {
+            flush();
+            shape = present;
+        }
+        for (int c : std::as_const(present))
+            binds << rows.valueAt(r, columns.at(c));
+        tuples << QLatin1Char('(') +
+                      QStringList(present.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                      QLatin1Char(')');
     }
+    flush();
 }
 
 // Locks the product rows (BM_SP) of the lines in code order. Audits of bills that share a
@@ -75,22 +100,14 @@ void lockProducts(Connection& conn, const Dataset& lines) {
     codes.sort();
     codes.removeDuplicates();
     constexpr int kPerStatement = 200;
-    for (int from = 0; from < codes.size(); from += kPerStatement) {
-        const QStringList part = codes.mid(from, kPerStatement);
-        QStringList marks;
-        QVariantList binds;
-        for (const QString& code : part) {
-            marks << QStringLiteral("?");
-            binds << code;
-        }
-        conn.query(QStringLiteral("select BM from BM_SP where BM in (") +
-                       marks.join(QLatin1Char(',')) + QStringLiteral(") order by BM") +
-                       conn.dialect().forUpdate(),
+    ForEachBoundRun(codes, kPerStatement, [&conn](const QString& marks, const QVariantList& binds) {
+        conn.query(QStringLiteral("select BM from BM_SP where BM in (") + marks +
+                       QStringLiteral(") order by BM") + conn.dialect().forUpdate(),
                    binds, [](QSqlQuery& q) {
                        while (q.next()) {
                        }
                    });
-    }
+    });
 }
 
 } // namespace

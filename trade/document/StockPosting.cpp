@@ -39,12 +39,30 @@ void PostStockLine(Connection& conn, const StockMove& move, const QString& actio
     };
     const QString create = QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
                                           "values(?,?,0,0,0) on conflict do nothing");
-    if (!conn.holdsWriteLock() &&
-        conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"), key) <= 0)
+    if (conn.holdsWriteLock()) {
+        // Nobody else writes while the embedded engine's write lock is held: a row this
+        // statement made holds nothing yet.
+        read();
+        if (row.isEmpty() && conn.run(create, key) == 1)
+            row = {0, 0, 0};
+    } else if (conn.dbType() == Dialect::Server) {
+        // Made when missing, else locked by a no-op change, and read, in one statement: two
+        // workstations posting a product new to the store meet on one row.
+        conn.query(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
+                                  "values(?,?,0,0,0) on conflict(BMBM,SPBM) do update set "
+                                  "KCSL=KC_KCDTB.KCSL returning KCSL,KCJE,CBJJ"),
+                   key, [&row](QSqlQuery& q) {
+                       if (q.next())
+                           row = {q.value(0), q.value(1), q.value(2)};
+                   });
+    } else if (conn.run(QStringLiteral("update KC_KCDTB set KCSL=KCSL where BMBM=? and SPBM=?"),
+                        key) <= 0) {
         conn.run(create, key);
+    }
     // The row is locked: it is read and written with plain statements, no change can come
     // between them.
-    read();
+    if (row.isEmpty())
+        read();
     if (row.isEmpty()) {
         conn.run(create, key);
         read();

@@ -665,7 +665,8 @@ void TBillForm::btTSClick() {
 // The department's name, store and staff; a changed department clears the handler.
 void TBillForm::deptSelected(const QString& code) {
     if (!deptList.locate(QStringLiteral("BM"), code)) {
-        storeCode_ = code;
+        // A department outside the operator's list still posts to its own store.
+        storeCode_ = code.isEmpty() ? code : StoreOfDepartment(doc_->connection(), code);
     } else {
         GetStoreCode(storeCode_, &deptList);
         if (doc_->isOpen() && !doc_->isAudited()) {
@@ -698,8 +699,10 @@ void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {
     Dataset& h = doc_->SQL_ZB;
     if (h.asString(QStringLiteral("BMBM")) != code) {
         h.setValue(QStringLiteral("BMBM"), code);
-        h.setValue(QStringLiteral("JBRBM"), QVariant());
-        h.setValue(QStringLiteral("JBRMC"), QVariant());
+        // A kind without handler (the opening-stock bill) has no handler to clear.
+        for (const char* f : {"JBRBM", "JBRMC"})
+            if (h.hasField(QLatin1String(f)))
+                h.setValue(QLatin1String(f), QVariant());
     }
     deptSelected(code);
     showHeader();

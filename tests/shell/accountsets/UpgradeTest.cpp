@@ -456,6 +456,27 @@ TEST_P(UpgradeTest, SettlementLinesWithoutAKindTakeTheirMethodsKind) {
     }
 }
 
+// A print-format row stored before its kind shipped a layout gets the shipped one; a layout
+// stored by the administrator stays as it is.
+TEST_P(UpgradeTest, PrintFormatRowsWithoutALayoutGetTheShippedOne) {
+    db().exec(QStringLiteral("update GG_PZ set FileData=null, AddDate=null where ShortName='BSD'"));
+    db().exec(QStringLiteral("update GG_PZ set FileData=?, AddDate='2026-05-01 10:00:00' "
+                             "where ShortName='BYD'"),
+              {QByteArray("OPTICAL-LAYOUT 1\n")});
+    ASSERT_TRUE(upgrade(shippedScript(db()))) << lastFailures_.toStdString();
+    const QByteArray shipped = db().scalar(QStringLiteral("select FileData from GG_PZ where "
+                                                          "ShortName='BSD'"))
+                                   .toByteArray();
+    EXPECT_TRUE(shipped.startsWith("OPTICAL-LAYOUT 1")) << shipped.left(40).toStdString();
+    EXPECT_GT(shipped.size(), 1000);
+    EXPECT_EQ(db().scalar(QStringLiteral("select FileData from GG_PZ where ShortName='BYD'"))
+                  .toByteArray(),
+              QByteArray("OPTICAL-LAYOUT 1\n"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select AddDate from GG_PZ where ShortName='BYD'")).toDateTime(),
+        QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpgradeTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 

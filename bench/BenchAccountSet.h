@@ -1,0 +1,35 @@
+#pragma once
+
+#include "bench/BenchServer.h"
+#include "platform/core/ProgramFolder.h"
+#include "shell/accountsets/AccountSetCreator.h"
+#include "shell/accountsets/AccountSetRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+// A new formal account set opened on conn, from the registry of the program folder folder: the
+// embedded file DATA/<name>.mdb (dbType 0) or, on the server, a fresh database named
+// bench_<name>_<pid>, whose name is returned ("" for the embedded file).
+inline QString benchCreateAccountSet(Connection& conn, int dbType, const QString& folder,
+                                     const QString& name) {
+    ProgramFolder::setPath(folder);
+    Connection zt;
+    AccountSetRegistry::open(zt, QDir(folder).filePath(QStringLiteral("data/zt.mdb")));
+    QString database;
+    if (dbType == 0) {
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("DATA")));
+        conn.open(
+            ConnectionParams{0, QDir(folder).filePath(QStringLiteral("DATA/%1.mdb").arg(name))});
+    } else {
+        database = QStringLiteral("bench_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        benchServerCreateDatabase(database);
+        conn.open(benchServerParams(database));
+    }
+    AccountSetCreator creator(zt, conn);
+    creator.setSilent(true);
+    creator.setCmMax(0);
+    if (!creator.CreateTable() || !creator.InputData(false))
+        throw DbError(creator.lastError());
+    return database;
+}
