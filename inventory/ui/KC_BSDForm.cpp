@@ -18,6 +18,8 @@ TFormKC_BSD::TFormKC_BSD(QWidget* owner)
           std::make_unique<StockBill>(StockBill::Kind::Loss, TFormDM::Instance().MainConnection),
           QStringLiteral("报损单"), owner) {
     setObjectName(QStringLiteral("FormKC_BSD"));
+    editTraits().productNeedsDepartment = true;
+    editTraits().picksFromStock = true;
     addBarcodeBox(2, 0);
     Dataset& lines = SQL_MX();
     DatasetFields::of(lines).define(kReason, FieldKind::String).onSetText =

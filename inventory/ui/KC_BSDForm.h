@@ -25,7 +25,5 @@ public:
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    bool productNeedsDepartment() const override { return true; }
-    bool picksFromStock() const override { return true; }
     double unitValueOf(const Dataset& product) const override;
 };

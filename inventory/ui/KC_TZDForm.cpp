@@ -11,6 +11,7 @@ TFormKC_TZD::TFormKC_TZD(QWidget* owner)
     : TStockBillForm(std::make_unique<CostDifferenceBill>(TFormDM::Instance().MainConnection),
                      QStringLiteral("库存成本差额调整单"), owner) {
     setObjectName(QStringLiteral("FormKC_TZD"));
+    editTraits().lineNumberFields = {QStringLiteral("JE")};
     if (auto* layout = findChild<QPushButton*>(QStringLiteral("tbSZBL")))
         layout->hide();
     // Lines come and go only with a proposal.
@@ -28,9 +29,9 @@ void TFormKC_TZD::declareLineColumns(DBGrid* grid) {
     grid->endUpdate();
 }
 
-bool TFormKC_TZD::EnterProduct(const QString& code, int mode) {
+bool TFormKC_TZD::EnterProduct(const QString& code, ProductEntry how) {
     Q_UNUSED(code);
-    Q_UNUSED(mode);
+    Q_UNUSED(how);
     return false;
 }
 

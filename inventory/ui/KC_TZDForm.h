@@ -15,14 +15,13 @@ public:
     CostDifferenceBill& costBill() { return static_cast<CostDifferenceBill&>(document()); }
 
     bool CheckLines() override;
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void DBGridEh1Columns1EditButtonClick() override {}
     // The lines proposed for the store of the header's department.
     void GenerateLines();
 
 protected:
     void declareLineColumns(DBGrid* grid) override;
-    QStringList lineNumberFields() const override { return {QStringLiteral("JE")}; }
     QSet<int> actionsLeftOut() const override { return {301, 361, 402, 801}; }
     void headerFieldChanged(const QString& field) override;
     void newBillShown() override;

@@ -29,6 +29,15 @@ void backToCodeCell() {
 TStockBillForm::TStockBillForm(std::unique_ptr<InventoryBill> document, const QString& caption,
                                QWidget* owner)
     : TBillForm(std::move(document), caption, owner) {
+    BillTraits& t = editTraits();
+    t.hasPartner = false;
+    t.partnerBalances = {};
+    t.lineNumberFields = {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE")};
+    t.printAmountField = QStringLiteral("ZJE");
+    t.exportNamesPartner = false;
+    // A kind asks for the department first, or picks from the store's stock (the loss bill).
+    t.productNeedsDepartment = false;
+    t.picksFromStock = false;
     // Nothing is settled on a stock bill.
     btJSLC->hide();
     // The remark stays editable on an audited bill: saving it is all an audited bill allows.
@@ -57,10 +66,6 @@ void TStockBillForm::declareQuantityColumns(DBGrid* grid) {
     grid->addColumn(QStringLiteral("JE"), QStringLiteral("金额"), 80, true);
 }
 
-QStringList TStockBillForm::lineNumberFields() const {
-    return {QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE")};
-}
-
 void TStockBillForm::recalcRow(const QString& field) {
     if (field != QLatin1String("SL") && field != QLatin1String("DJ"))
         return;
@@ -77,14 +82,6 @@ void TStockBillForm::kindTotals() {
     DBGridEh1->column(code).footer = DBGridColumn::Footer::Text;
     DBGridEh1->column(code).footerText = QStringLiteral("合  计");
     DBGridEh1->endUpdate();
-}
-
-double TStockBillForm::printAmount() const {
-    return document().SQL_ZB.asFloat(QStringLiteral("ZJE"));
-}
-
-QString TStockBillForm::exportTitle() const {
-    return CompanyName + windowTitle();
 }
 
 void TStockBillForm::newBillShown() {
@@ -141,7 +138,7 @@ void TStockBillForm::Edit_CodebarKeyPress(const QString& text) {
             line.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
         break;
     case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), 3);
+        EnterProduct(text.trimmed(), ProductEntry::Scanned);
         break;
     default:
         break;
@@ -155,7 +152,7 @@ void TStockBillForm::DBGridEh1Columns1EditButtonClick() {
         return;
     QStringList list;
     bool chosen = false;
-    if (picksFromStock()) {
+    if (traits().picksFromStock) {
         if (CheckFilled(this, SQL_ZB().asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
             DBLookupComboboxEh_BM->setFocus();
             return;
@@ -169,15 +166,17 @@ void TStockBillForm::DBGridEh1Columns1EditButtonClick() {
         enterChosenProducts(list);
 }
 
-bool TStockBillForm::EnterProduct(const QString& code, int mode) {
+bool TStockBillForm::EnterProduct(const QString& code, ProductEntry how) {
     if (!isOpenUnaudited())
         return false;
-    if (productNeedsDepartment() &&
+    if (traits().productNeedsDepartment &&
         CheckFilled(this, SQL_ZB().asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
-    const auto match = static_cast<InventoryBill::Match>(mode);
+    const InventoryBill::Match match = how == ProductEntry::ByCode  ? InventoryBill::Match::Code
+                                       : how == ProductEntry::Typed ? InventoryBill::Match::Typed
+                                                                    : InventoryBill::Match::Barcode;
     Dataset product(&document().connection());
     bill().findProducts(product, code, match, storeCode());
     if (product.isEmpty()) {
@@ -189,7 +188,7 @@ bool TStockBillForm::EnterProduct(const QString& code, int mode) {
                           MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES) {
             QStringList list = {QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
             if (BillChoosers::instance().ChooseProduct(list) && !list.isEmpty())
-                return EnterProduct(list.first(), 1);
+                return EnterProduct(list.first(), ProductEntry::ByCode);
             return false;
         }
         if (match == InventoryBill::Match::Typed)

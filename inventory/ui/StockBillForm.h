@@ -24,7 +24,7 @@ public:
     // Audit and un-audit: whatever step fails, the message names the action and the reason.
     void btOKClick() override { postNamingTheAction(AuditStep::Audit); }
     void btNotOKClick() override { postNamingTheAction(AuditStep::Unaudit); }
-    bool EnterProduct(const QString& code, int mode) override;
+    bool EnterProduct(const QString& code, ProductEntry how) override;
     void DBGridEh1Columns1EditButtonClick() override;
     // Enter in the barcode box: a quantity, a unit value or a product code.
     void Edit_CodebarKeyPress(const QString& text);
@@ -32,25 +32,15 @@ public:
     QLineEdit* Edit_Codebar = nullptr;
 
 protected:
-    bool hasPartner() const override { return false; }
     QString defaultPartner() const override { return {}; }
-    QList<QPair<QString, QString>> partnerBalanceFields() const override { return {}; }
-    QStringList lineNumberFields() const override;
     void recalcRow(const QString& field) override;
     void kindTotals() override;
     bool kindHotKey(int action) override;
     void newBillShown() override;
-    QString printTitle() const override { return windowTitle(); }
-    double printAmount() const override;
-    QString exportTitle() const override;
 
     // ---- what a kind declares ----
-    // The product entry asks for the department first (the loss bill).
-    virtual bool productNeedsDepartment() const { return false; }
     // No product found: the loss and overflow bills warn, the opening bill offers a new one.
     virtual bool offersNewProduct() const { return false; }
-    // The pick-list of the code column: the store's stock (loss) or every product.
-    virtual bool picksFromStock() const { return false; }
     // The unit value DJ a new line of the product gets.
     virtual double unitValueOf(const Dataset& product) const {
         return product.asFloat(QStringLiteral("JJ"));
