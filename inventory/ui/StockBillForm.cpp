@@ -5,7 +5,6 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
-#include "trade/document/SalesPricing.h"
 #include "trade/ui/BillChoosers.h"
 
 #include <QComboBox>
@@ -127,24 +126,7 @@ void TStockBillForm::Edit_CodebarKeyPress(const QString& text) {
         focusNextChild();
         return;
     }
-    Dataset& line = SQL_MX();
-    switch (SalesPricing::classifyBarcodeText(text, true, false)) {
-    case SalesPricing::BarcodeEntry::Quantity:
-        if (!line.isEmpty())
-            line.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Price:
-        if (!line.isEmpty())
-            line.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), ProductEntry::Scanned);
-        break;
-    default:
-        break;
-    }
-    if (line.state() != Dataset::Browse)
-        line.post();
+    enterBarcodeText(text, true, false);
 }
 
 void TStockBillForm::DBGridEh1Columns1EditButtonClick() {

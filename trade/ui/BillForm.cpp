@@ -14,6 +14,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/PrintFormatDesign.h"
 #include "shell/ui/ToolButtons.h"
+#include "trade/document/SalesPricing.h"
 #include "trade/document/SettlementMethods.h"
 #include "trade/ui/BillChoosers.h"
 
@@ -841,6 +842,32 @@ bool TBillForm::productNotFound(const QString& code, ProductEntry how) {
         leaveCodeCell(how);
     }
     return false;
+}
+
+bool TBillForm::enterBarcodeText(const QString& text, bool priceEditable, bool methodCode) {
+    Dataset& line = SQL_MX();
+    bool method = false;
+    switch (SalesPricing::classifyBarcodeText(text, priceEditable, methodCode)) {
+    case SalesPricing::BarcodeEntry::Quantity:
+        if (!line.isEmpty())
+            line.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
+        break;
+    case SalesPricing::BarcodeEntry::Price:
+        if (!line.isEmpty())
+            line.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
+        break;
+    case SalesPricing::BarcodeEntry::SettlementMethod:
+        method = true;
+        break;
+    case SalesPricing::BarcodeEntry::Product:
+        EnterProduct(text.trimmed(), ProductEntry::Scanned);
+        break;
+    case SalesPricing::BarcodeEntry::Nothing:
+        break;
+    }
+    if (line.state() != Dataset::Browse)
+        line.post();
+    return method;
 }
 
 void TBillForm::leaveCodeCell(ProductEntry how) {

@@ -280,6 +280,10 @@ protected:
     bool lastPriceBoxChecked() const;
     // After a refused product entry: the step back out of the code cell it was typed in.
     void leaveCodeCell(ProductEntry how);
+    // A barcode box's text: a quantity ("+5") or unit price ("12.50", priceEditable) for the
+    // current line, else a product into a new line; the line is posted. A settlement-method
+    // code (methodCode) is left to the caller, which gets true back for it.
+    bool enterBarcodeText(const QString& text, bool priceEditable, bool methodCode);
 
     // Header editors: a line edit or check box bound to a header column. Edits reach the header
     // as typed; number columns pass the decimal checks under their caption.

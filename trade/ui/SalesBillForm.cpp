@@ -265,36 +265,17 @@ void TSalesBillForm::Edit_CodebarKeyPress(const QString& text) {
         focusNextChild();
         return;
     }
-    Dataset& line = SQL_MX();
     const int dj = DBGridEh1->indexOfField(QStringLiteral("DJ"));
     const bool priceEditable = dj >= 0 && !DBGridEh1->column(dj).readOnly;
     QString method;
     const bool methodCode = barcodeMethod(text.trimmed(), method);
-    switch (SalesPricing::classifyBarcodeText(text, priceEditable, methodCode)) {
-    case SalesPricing::BarcodeEntry::Quantity:
-        if (!line.isEmpty())
-            line.setValue(QStringLiteral("SL"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::Price:
-        if (!line.isEmpty())
-            line.setValue(QStringLiteral("DJ"), SalesPricing::barcodeNumber(text));
-        break;
-    case SalesPricing::BarcodeEntry::SettlementMethod: {
+    if (enterBarcodeText(text, priceEditable, methodCode)) {
         const int index = DBLookupComboboxEh_JSFS->findData(method);
         if (index >= 0) {
             DBLookupComboboxEh_JSFS->setCurrentIndex(index);
             DBLookupComboboxEh_JSFSKeyValueChanged();
         }
-        break;
     }
-    case SalesPricing::BarcodeEntry::Product:
-        EnterProduct(text.trimmed(), ProductEntry::Scanned);
-        break;
-    case SalesPricing::BarcodeEntry::Nothing:
-        break;
-    }
-    if (line.state() != Dataset::Browse)
-        line.post();
 }
 
 // ---- save and audit ---------------------------------------------------------------------------
