@@ -85,10 +85,14 @@ public:
                            "%1_docsize)<>(select count(*) from %2)")
                 .arg(name, table)};
     }
-    QString containsFilter(const QString& name, const QString& rowAlias) const override {
-        const QString rowid =
-            rowAlias.isEmpty() ? QStringLiteral("rowid") : rowAlias + QStringLiteral(".rowid");
-        return QStringLiteral("%2 in (select rowid from %1 where %1 match ?)").arg(name, rowid);
+    QString containsFilter(const QString& name, const QString& table, const QString& key,
+                           const QString& rowAlias) const override {
+        // By key, so a page in key order reads the keys found in their order and stops when
+        // it is full, instead of sorting every row found.
+        const QString keyExpr = rowAlias.isEmpty() ? key : rowAlias + QLatin1Char('.') + key;
+        return QStringLiteral("%3 in (select %4 from %2 where rowid in (select rowid from %1 "
+                              "where %1 match ?))")
+            .arg(name, table, keyExpr, key);
     }
     QString containsMatch(const QString& text) const override {
         // Trigrams match case-folded text: never fewer rows than the like beside them.

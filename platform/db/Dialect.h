@@ -74,11 +74,15 @@ public:
         return {};
     }
     // Where a "like '%text%'" on an indexed column does not use the index by itself: a condition
-    // on the rows of the table (rowAlias: its alias, "" none) with one bound value, the value of
-    // containsMatch, that keeps the rows the index may find the text in (a superset of the like,
-    // which stays beside it). Empty where the like itself uses the index.
-    virtual QString containsFilter(const QString& name, const QString& rowAlias) const {
+    // on the rows of table (rowAlias: its alias, "" none; key: its unique key) with one bound
+    // value, the value of containsMatch, that keeps the rows the index may find the text in (a
+    // superset of the like, which stays beside it), read in key order. Empty where the like
+    // itself uses the index.
+    virtual QString containsFilter(const QString& name, const QString& table, const QString& key,
+                                   const QString& rowAlias) const {
         Q_UNUSED(name);
+        Q_UNUSED(table);
+        Q_UNUSED(key);
         Q_UNUSED(rowAlias);
         return QString();
     }

@@ -447,11 +447,12 @@ qint64 narrowingPays(qint64 rows) {
     return std::clamp<qint64>(atBreakEven, 100, kNarrowLimit);
 }
 
-// A contains term on one column of table, narrowed through the column's index of contained text
-// where the engine's like does not use it by itself (Dialect::containsFilter) and narrowing pays.
-// The like stays: the rows found are exactly its own.
+// A contains term on one column of table (its unique key: key), narrowed through the column's
+// index of contained text where the engine's like does not use it by itself
+// (Dialect::containsFilter) and narrowing pays. The like stays: the rows found are exactly its
+// own.
 SearchCondition narrowedByIndex(SearchCondition term, const QString& table, const QString& column,
-                                const QString& alias, const QString& text) {
+                                const QString& key, const QString& alias, const QString& text) {
     const QString index = ContainsIndexName(table, column);
     if (index.isEmpty() || !FormDM)
         return term;
@@ -459,7 +460,7 @@ SearchCondition narrowedByIndex(SearchCondition term, const QString& table, cons
     if (!db.isOpen())
         return term;
     const Dialect& d = db.dialect();
-    const QString filter = d.containsFilter(index, alias);
+    const QString filter = d.containsFilter(index, table, key, alias);
     const QString match = d.containsMatch(text);
     if (filter.isEmpty() || match.isEmpty() || !db.tableExists(index))
         return term;
@@ -506,7 +507,9 @@ SearchCondition productCondition(const QString& caption, const QString& text, co
     if (column.isEmpty())
         return {};
     const SearchCondition term = likeTerms({column}, alias, text);
-    return narrow ? narrowedByIndex(term, QStringLiteral("BM_SP"), column, alias, text) : term;
+    return narrow ? narrowedByIndex(term, QStringLiteral("BM_SP"), column, QStringLiteral("BM"),
+                                    alias, text)
+                  : term;
 }
 
 } // namespace

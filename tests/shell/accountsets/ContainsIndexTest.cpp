@@ -187,7 +187,10 @@ TEST(ContainsMatch, RunsOfThreeCharactersBetweenTheWildcards) {
             << c.text;
     const auto server = Dialect::create(Dialect::Server);
     EXPECT_TRUE(server->containsMatch(QStringLiteral("SZJP")).isEmpty());
-    EXPECT_TRUE(server->containsFilter(QStringLiteral("I"), QStringLiteral("S")).isEmpty());
+    EXPECT_TRUE(server
+                    ->containsFilter(QStringLiteral("I"), QStringLiteral("T"), QStringLiteral("K"),
+                                     QStringLiteral("S"))
+                    .isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContainsIndexTest,
