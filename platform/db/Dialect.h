@@ -65,7 +65,12 @@ public:
     // index, made together with its extension and skipped without an error where the server
     // lacks it (the search then reads the table, as without the index); on the embedded engine
     // a full-text table of the column's trigrams named name, kept in step with table by
-    // triggers. Names are plain identifiers (checked by the caller).
+    // triggers. Beside it on both engines the table containsPieces(name) of every piece of one
+    // or two characters (lower-cased) that a value of the column has held, added by triggers,
+    // with the empty piece once it was filled from the rows already there. It only grows: a
+    // piece no row holds any more costs a read of the table, never a row missed. It has no
+    // unique key, so two writers adding the same piece at once both add it and neither waits
+    // or fails. Names are plain identifiers (checked by the caller).
     virtual QStringList containsIndex(const QString& name, const QString& table,
                                       const QString& column) const {
         Q_UNUSED(name);
@@ -102,6 +107,16 @@ public:
         Q_UNUSED(limit);
         return QString();
     }
+    // The table of pieces of the index named name (containsIndex).
+    static QString containsPieces(const QString& name);
+    // The pieces of text a row must hold to contain it: the text itself when it has one
+    // character, else its distinct pairs of neighbouring characters, at most limit of them.
+    static QStringList piecesOf(const QString& text, int limit = 8);
+    // A condition on the rows of a table (keyExpr: its unique key, a text column) with one bound
+    // value per piece (piecesOf, pieces of them) that is false when the index's table of pieces
+    // lacks one of them, so that no row can contain the text, and the engine then reads no row;
+    // true otherwise, and while the table of pieces was not filled yet.
+    virtual QString piecesFilter(const QString& name, const QString& keyExpr, int pieces) const = 0;
 
     // "select ... limit n" for a top-n query; offset 0 means none.
     QString limit(const QString& selectSql, int n, int offset = 0) const;

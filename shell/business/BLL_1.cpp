@@ -449,8 +449,10 @@ qint64 narrowingPays(qint64 rows) {
 
 // A contains term on one column of table (its unique key: key), narrowed through the column's
 // index of contained text where the engine's like does not use it by itself
-// (Dialect::containsFilter) and narrowing pays. The like stays: the rows found are exactly its
-// own.
+// (Dialect::containsFilter) and narrowing pays. A text without a run the index can find
+// (Dialect::containsMatch: one or two characters; on the server any text) is checked against
+// the index's table of pieces, so a text that no row can hold reads no row. The like stays: the
+// rows found are exactly its own.
 SearchCondition narrowedByIndex(SearchCondition term, const QString& table, const QString& column,
                                 const QString& key, const QString& alias, const QString& text) {
     const QString index = ContainsIndexName(table, column);
@@ -460,20 +462,32 @@ SearchCondition narrowedByIndex(SearchCondition term, const QString& table, cons
     if (!db.isOpen())
         return term;
     const Dialect& d = db.dialect();
-    const QString filter = d.containsFilter(index, table, key, alias);
     const QString match = d.containsMatch(text);
-    if (filter.isEmpty() || match.isEmpty() || !db.tableExists(index))
-        return term;
-    try {
-        QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
-        if (!probe.next() ||
-            probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
+    if (!match.isEmpty()) {
+        const QString filter = d.containsFilter(index, table, key, alias);
+        if (filter.isEmpty() || !db.tableExists(index))
             return term;
-    } catch (const DbError&) {
-        return term; // an index the engine cannot read: the like alone
+        try {
+            QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
+            if (!probe.next() ||
+                probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
+                return term;
+        } catch (const DbError&) {
+            return term; // an index the engine cannot read: the like alone
+        }
+        term.sql =
+            QLatin1Char('(') + term.sql + QStringLiteral(" and ") + filter + QLatin1Char(')');
+        term.binds << match;
+        return term;
     }
-    term.sql = QLatin1Char('(') + term.sql + QStringLiteral(" and ") + filter + QLatin1Char(')');
-    term.binds << match;
+    const QStringList pieces = Dialect::piecesOf(text);
+    if (pieces.isEmpty() || !db.tableExists(Dialect::containsPieces(index)))
+        return term;
+    const QString keyExpr = alias.isEmpty() ? key : alias + QLatin1Char('.') + key;
+    term.sql = QLatin1Char('(') + term.sql + QStringLiteral(" and ") +
+               d.piecesFilter(index, keyExpr, int(pieces.size())) + QLatin1Char(')');
+    for (const QString& piece : pieces)
+        term.binds << piece;
     return term;
 }
 
