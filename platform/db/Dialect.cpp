@@ -303,6 +303,11 @@ public:
         // A condition that names no column of the row is tested once, before any row is read.
         return QLatin1Char('(') + piecesHeld(name, pieces) + QLatin1Char(')');
     }
+    QString orderedRows(const QString& select) const override {
+        // The offset keeps the planner from merging the rows into the statement around them;
+        // it then reads them lazily in their order, or sorts the few an index finds.
+        return QLatin1Char('(') + select + QStringLiteral(" offset 0)");
+    }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("select %2 from %1 where %2=? FOR UPDATE").arg(table, keyField);

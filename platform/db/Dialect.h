@@ -117,6 +117,14 @@ public:
     // lacks one of them, so that no row can contain the text, and the engine then reads no row;
     // true otherwise, and while the table of pieces was not filled yet.
     virtual QString piecesFilter(const QString& name, const QString& keyExpr, int pieces) const = 0;
+    // The rows of select (which orders them) as a table of a from clause that the engine reads in
+    // that order and only as far as the statement around it needs, so a join around it stops
+    // looking up rows once its limit is met; empty where an engine would read all of them first
+    // (the caller then joins the tables themselves).
+    virtual QString orderedRows(const QString& select) const {
+        Q_UNUSED(select);
+        return QString();
+    }
 
     // "select ... limit n" for a top-n query; offset 0 means none.
     QString limit(const QString& selectSql, int n, int offset = 0) const;

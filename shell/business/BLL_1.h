@@ -57,7 +57,8 @@ struct PageStart {
 // + from (the fields hold the key), where its condition ("" none) with the values binds, keys the
 // key column as the statement names it ("S.BM"; it orders the rows) and the columns joined to it
 // ("K.SPBM"), which take the same bound, and keyName the key as the rows name it ("BM"). binds
-// comes back with every value the statement takes, in order.
+// holds the values of the marks of from and where, in order, and comes back with every value
+// the statement takes.
 QString KeyedPageStatement(const Dialect& dialect, const QString& fields, const QString& from,
                            const QString& where, const QStringList& keys, const QString& keyName,
                            int pageSize, int pageNo, const PageStart& start, QVariantList& binds);
