@@ -9,19 +9,6 @@ namespace {
 const char* kDateFormat = "yyyy-MM-dd";
 const char* kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
-// The table of pieces of an index of contained text holds every piece of pieces values (one
-// bound value each) and was filled (the empty piece).
-QString piecesHeld(const QString& name, int pieces) {
-    const QString table = Dialect::containsPieces(name);
-    QStringList held;
-    for (int i = 0; i < pieces; ++i)
-        held << QStringLiteral("exists(select 1 from %1 where G=lower(?))").arg(table);
-    if (held.isEmpty())
-        held << QStringLiteral("1=1");
-    return QLatin1Char('(') + held.join(QStringLiteral(" and ")) +
-           QStringLiteral(") or not exists(select 1 from %1 where G='')").arg(table);
-}
-
 // On the server: the distinct pieces of one or two characters of value, lower-cased; from
 // names the rows value comes from ("" one value), followed by ", ".
 QString piecesOfValue(const QString& value, const QString& from) {
@@ -182,13 +169,6 @@ public:
             .arg(name, table)
             .arg(limit);
     }
-    QString piecesFilter(const QString& name, const QString& keyExpr, int pieces) const override {
-        // A bound on the key that no key passes when a piece is missing: the engine's index
-        // range on the key is then empty, where a condition that names no column of the row
-        // would still be tested row by row.
-        return keyExpr + QStringLiteral(">=(select '' where ") + piecesHeld(name, pieces) +
-               QLatin1Char(')');
-    }
     QString forUpdate() const override { return QString(); }
     QString lockRow(const QString& table, const QString& keyField) const override {
         return QStringLiteral("update %1 set %2=%2 where %2=?").arg(table, keyField);
@@ -298,10 +278,6 @@ public:
                                        QStringLiteral("(SELECT DISTINCT CAST(%1 AS text) AS V "
                                                       "FROM %2) T, ")
                                            .arg(column, table)))};
-    }
-    QString piecesFilter(const QString& name, const QString&, int pieces) const override {
-        // A condition that names no column of the row is tested once, before any row is read.
-        return QLatin1Char('(') + piecesHeld(name, pieces) + QLatin1Char(')');
     }
     QString orderedRows(const QString& select) const override {
         // The offset keeps the planner from merging the rows into the statement around them;
@@ -439,6 +415,16 @@ QString Dialect::likeValue(const QString& text, Match match) {
 
 QString Dialect::containsPieces(const QString& name) {
     return name + QStringLiteral("_PIECES");
+}
+
+QString Dialect::piecesMissing(const QString& name, int pieces) {
+    const QString table = containsPieces(name);
+    QStringList held;
+    for (int i = 0; i < pieces; ++i)
+        held << QStringLiteral("exists(select 1 from %1 where G=lower(?))").arg(table);
+    return QStringLiteral("select case when exists(select 1 from %1 where G='') and not (%2) then "
+                          "1 else 0 end")
+        .arg(table, held.isEmpty() ? QStringLiteral("1=1") : held.join(QStringLiteral(" and ")));
 }
 
 QStringList Dialect::piecesOf(const QString& text, int limit) {

@@ -112,11 +112,10 @@ public:
     // The pieces of text a row must hold to contain it: the text itself when it has one
     // character, else its distinct pairs of neighbouring characters, at most limit of them.
     static QStringList piecesOf(const QString& text, int limit = 8);
-    // A condition on the rows of a table (keyExpr: its unique key, a text column) with one bound
-    // value per piece (piecesOf, pieces of them) that is false when the index's table of pieces
-    // lacks one of them, so that no row can contain the text, and the engine then reads no row;
-    // true otherwise, and while the table of pieces was not filled yet.
-    virtual QString piecesFilter(const QString& name, const QString& keyExpr, int pieces) const = 0;
+    // A query with one bound value per piece (piecesOf, pieces of them) giving 1 when the table
+    // of pieces of the index named name was filled and lacks one of them, so that no row holds
+    // the text; else 0. The same on both engines.
+    static QString piecesMissing(const QString& name, int pieces);
     // The rows of select (which orders them) as a table of a from clause that the engine reads in
     // that order and only as far as the statement around it needs, so a join around it stops
     // looking up rows once its limit is met; empty where an engine would read all of them first

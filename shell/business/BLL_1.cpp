@@ -449,10 +449,11 @@ qint64 narrowingPays(qint64 rows) {
 
 // A contains term on one column of table (its unique key: key), narrowed through the column's
 // index of contained text where the engine's like does not use it by itself
-// (Dialect::containsFilter) and narrowing pays. A text without a run the index can find
-// (Dialect::containsMatch: one or two characters; on the server any text) is checked against
-// the index's table of pieces, so a text that no row can hold reads no row. The like stays: the
-// rows found are exactly its own.
+// (Dialect::containsFilter) and narrowing pays; the like stays, so the rows found are exactly
+// its own. A text the index cannot narrow by (Dialect::containsMatch: one or two characters; on
+// the server any text) is checked against the index's table of pieces: when no row holds it now,
+// the term is a constant false, which every engine answers before reading a row (on the server
+// before planning a scan at all).
 SearchCondition narrowedByIndex(SearchCondition term, const QString& table, const QString& column,
                                 const QString& key, const QString& alias, const QString& text) {
     const QString index = ContainsIndexName(table, column);
@@ -483,11 +484,13 @@ SearchCondition narrowedByIndex(SearchCondition term, const QString& table, cons
     const QStringList pieces = Dialect::piecesOf(text);
     if (pieces.isEmpty() || !db.tableExists(Dialect::containsPieces(index)))
         return term;
-    const QString keyExpr = alias.isEmpty() ? key : alias + QLatin1Char('.') + key;
-    term.sql = QLatin1Char('(') + term.sql + QStringLiteral(" and ") +
-               d.piecesFilter(index, keyExpr, int(pieces.size())) + QLatin1Char(')');
-    for (const QString& piece : pieces)
-        term.binds << piece;
+    try {
+        const QVariantList binds(pieces.cbegin(), pieces.cend());
+        if (db.scalar(Dialect::piecesMissing(index, int(pieces.size())), binds).toInt() == 1)
+            return {QStringLiteral("1=0"), {}};
+    } catch (const DbError&) {
+        // Pieces the engine cannot read: the like alone.
+    }
     return term;
 }
 

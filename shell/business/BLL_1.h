@@ -103,8 +103,8 @@ QStringList ProductSearchFields(bool noAttr5);
 // A search on one column with an index of contained text (Indexes.txt) is narrowed through
 // it, unless useIndex is false, where the engine needs that (the embedded engine; a text of
 // three characters or more) and the index keeps few rows; a text it cannot narrow by (one or two
-// characters; on the server any text) is first checked against the index's pieces, so one that
-// no row holds reads no row. The rows found stay those of the like.
+// characters; on the server any text) is first checked against the index's pieces, and one that
+// no row holds gives a condition that reads no row. The rows found stay those of the like.
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
                       bool noAttr5, bool useIndex = true);
 // Mode 1 filters the open query in place (a closed one stays closed); any other mode opens the

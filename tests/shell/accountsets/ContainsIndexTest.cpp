@@ -48,22 +48,26 @@ protected:
     bool filled() {
         return db().scalar("select count(*) from " + pieces() + " where G=''").toInt() > 0;
     }
-    // Whether the search for text reads no row of the table: on the server as run (a read it
-    // never starts says so); on the embedded engine by its plan, which seeks a range of keys
-    // (empty when a piece is missing) where it would scan the table.
+    // Whether the search for text reads no row: its condition tests no row, so every engine
+    // decides it before reading one, and on the server the statement as run reads none.
     bool readsNoRow(const QString& text) {
-        const QString sql =
-            "select * from BM_SP where " + ProductFilter("简拼", text, QString(), false);
-        QSqlQuery q = db().exec((embedded() ? "explain query plan " : "explain analyze ") + sql);
-        QStringList reads;
-        while (q.next()) {
-            const QString line = q.value(embedded() ? 3 : 0).toString();
-            if (embedded() ? line.contains("SCAN BM_SP") : line.contains(" on bm_sp "))
-                reads << line;
-        }
+        const QString filter = ProductFilter("简拼", text, QString(), false);
+        if (filter.contains("JP like"))
+            return false;
         if (embedded())
-            return reads.isEmpty();
-        return !reads.isEmpty() && reads.filter("never executed").size() == reads.size();
+            return true;
+        QSqlQuery q = db().exec("explain analyze select * from BM_SP where " + filter);
+        while (q.next()) {
+            const QString line = q.value(0).toString();
+            if (line.contains(" on bm_sp ") && !line.contains("never executed"))
+                return false;
+        }
+        return true;
+    }
+    // The search for text is the like alone.
+    static bool plainLike(const QString& text) {
+        return ProductFilter("简拼", text, QString(), false) ==
+               ProductFilter("简拼", text, QString(), false, false);
     }
     // The engine's own check that the index holds the table's text exactly.
     void expectInStep() {
@@ -140,23 +144,18 @@ TEST_P(ContainsIndexTest, ASearchFindsExactlyTheRowsOfTheLike) {
 }
 
 // A text of one or two characters is checked against the pieces first: one that no row holds
-// reads no row, and every other finds exactly the rows of the like.
+// reads no row; every other is the like alone, which reads the table.
 TEST_P(ContainsIndexTest, AShortSearchNoRowCanHoldReadsNoRowAndNoOtherMissesOne) {
     fill();
     ASSERT_TRUE(filled());
     for (const auto& c : kShortTexts) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
-        EXPECT_TRUE(ProductFilter("简拼", text, QString(), false).contains(pieces()));
         expectTheLikesRows(text);
-        if (c.held)
-            continue;
-        EXPECT_TRUE(codes(ProductFilter("简拼", text, QString(), false, false)).isEmpty());
-        EXPECT_TRUE(readsNoRow(text));
-    }
-    // A held text reads the table (the pieces are no index of the rows).
-    if (!embedded()) {
-        EXPECT_FALSE(readsNoRow("镜"));
+        EXPECT_EQ(readsNoRow(text), !c.held);
+        EXPECT_EQ(plainLike(text), c.held);
+        EXPECT_TRUE(c.held ||
+                    codes(ProductFilter("简拼", text, QString(), false, false)).isEmpty());
     }
 }
 
@@ -168,12 +167,9 @@ TEST_P(ContainsIndexTest, PiecesOfRowsGoneOrChangedStayAndOnlyCostARead) {
     db().exec("delete from BM_SP where BM='P12'");
     for (const QString& text : {QStringLiteral("镜"), QStringLiteral("😀"), QStringLiteral("KE")}) {
         expectTheLikesRows(text);
-        EXPECT_TRUE(ProductFilter("简拼", text, QString(), false).contains(pieces()));
+        EXPECT_TRUE(plainLike(text));
     }
     EXPECT_TRUE(codes(ProductFilter("简拼", "镜", QString(), false)).isEmpty());
-    if (!embedded()) {
-        EXPECT_FALSE(readsNoRow("镜"));
-    }
     EXPECT_EQ(codes(ProductFilter("简拼", "KE", QString(), false)), QStringList{"P11"});
 }
 
@@ -272,19 +268,16 @@ TEST_P(ContainsIndexTest, TheUpgradeGivesAnExistingSetTheIndexFilled) {
         EXPECT_TRUE(filled());
         for (const auto& c : kShortTexts) {
             expectTheLikesRows(QString::fromUtf8(c.text), QStringLiteral("upgraded"));
-            if (!embedded()) {
-                EXPECT_EQ(readsNoRow(QString::fromUtf8(c.text)), !c.held) << c.text;
-            }
+            EXPECT_EQ(readsNoRow(QString::fromUtf8(c.text)), !c.held) << c.text;
         }
     }
     const int held = db().scalar("select count(*) from " + pieces()).toInt();
     // Pieces that were never filled in (emptied here) leave every search to the like, until the
     // upgrade fills them again; it adds nothing twice.
     db().exec("delete from " + pieces());
-    for (const auto& c : kShortTexts)
+    for (const auto& c : kShortTexts) {
         expectTheLikesRows(QString::fromUtf8(c.text), QStringLiteral("unfilled"));
-    if (!embedded()) {
-        EXPECT_FALSE(readsNoRow("Q"));
+        EXPECT_TRUE(plainLike(QString::fromUtf8(c.text))) << c.text;
     }
     DatabaseUpgrade upgrade(db(), nullptr);
     upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
