@@ -294,9 +294,11 @@ PICK_BENCH(BM_StockLastPage, stockPage(s, Last, All));
 PICK_BENCH(BM_ProductCount, listCount(s, false, All));
 PICK_BENCH(BM_ProductSearchCount, listCount(s, false, Found));
 PICK_BENCH(BM_ProductSearchNoneCount, listCount(s, false, None));
+PICK_BENCH(BM_ProductSearchShortNoneCount, listCount(s, false, ShortNone));
 PICK_BENCH(BM_StockCount, listCount(s, true, All));
 PICK_BENCH(BM_StockSearchCount, listCount(s, true, Found));
 PICK_BENCH(BM_StockSearchNoneCount, listCount(s, true, None));
+PICK_BENCH(BM_StockSearchShortNoneCount, listCount(s, true, ShortNone));
 
 } // namespace
 

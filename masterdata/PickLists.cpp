@@ -227,13 +227,26 @@ QStringList StockQuery::keys() const {
                       : QStringList{QStringLiteral("S.BM")};
 }
 
-QString StockQuery::where(const QString* after) const {
-    if (!heldOnly())
-        return productWhere(after);
+QString StockQuery::held(const QString* after) const {
     QString held = QStringLiteral("K.BMBM=") + sqlQuote(dept) + QStringLiteral(" and K.KCSL>0");
     if (after)
         held += QStringLiteral(" and K.SPBM>") + sqlQuote(*after);
-    return held + QStringLiteral(" and ") + productWhere(after);
+    return held;
+}
+
+QString StockQuery::where(const QString* after) const {
+    if (!heldOnly())
+        return productWhere(after);
+    return held(after) + QStringLiteral(" and ") + productWhere(after);
+}
+
+QString StockQuery::productsFirst(const Dialect& dialect, const QString& condition,
+                                  bool backwards) const {
+    const QString products = dialect.orderedRows(
+        QStringLiteral("select S.* from BM_SP S where ") + condition +
+        (backwards ? QStringLiteral(" order by S.BM desc") : QStringLiteral(" order by S.BM")));
+    return products.isEmpty() ? products
+                              : products + QStringLiteral(" S join KC_KCDTB K on K.SPBM=S.BM");
 }
 
 QString StockQuery::fields() const {
@@ -247,13 +260,20 @@ QString StockQuery::fields() const {
 }
 
 QString StockQuery::statement(const QString* after, int limit) const {
-    const QString sql = QStringLiteral("select ") + fields() + QStringLiteral(" from ") + from() +
-                        QStringLiteral(" where ") + where(after) + QStringLiteral(" order by ") +
+    const Dialect& dialect = TFormDM::Instance().MainConnection.dialect();
+    QString from = this->from();
+    QString where = this->where(after);
+    if (heldOnly()) {
+        const QString first = productsFirst(dialect, productWhere(after), false);
+        if (!first.isEmpty()) {
+            from = first;
+            where = held(after);
+        }
+    }
+    const QString sql = QStringLiteral("select ") + fields() + QStringLiteral(" from ") + from +
+                        QStringLiteral(" where ") + where + QStringLiteral(" order by ") +
                         keys().first();
-    if (limit <= 0)
-        return sql;
-    Connection& db = TFormDM::Instance().MainConnection;
-    return db.dialect().limit(sql, limit);
+    return limit <= 0 ? sql : dialect.limit(sql, limit);
 }
 
 QString StockQuery::countStatement() const {
@@ -269,10 +289,33 @@ void StockQuery::count(int pageSize, int& pageCount, int& recordCount) const {
 }
 
 void StockQuery::openPageAt(Dataset& rows, int pageSize, int pageNo, const PageStart& start) const {
+    const Dialect& dialect = rows.connection()->dialect();
     QVariantList binds;
-    const QString sql =
-        KeyedPageStatement(rows.connection()->dialect(), fields(), from(), where(nullptr), keys(),
-                           QStringLiteral("BM"), pageSize, pageNo, start, binds);
+    QString from = this->from();
+    QString where = this->where(nullptr);
+    // A typed page number counts its way through the joined rows: the tables stay joined.
+    if (heldOnly() && (start.kind != PageStart::Number || pageNo <= 1)) {
+        // The products start where the page does; the page's own bound follows on both keys.
+        QString condition = productWhere(nullptr);
+        QVariantList bound;
+        const bool backwards = start.kind == PageStart::Before || start.kind == PageStart::Last;
+        const char* op = start.kind == PageStart::After    ? ">"
+                         : start.kind == PageStart::Before ? "<"
+                         : start.kind == PageStart::At     ? ">="
+                                                           : nullptr;
+        if (op) {
+            condition += QStringLiteral(" and S.BM") + QLatin1String(op) + QLatin1Char('?');
+            bound << start.key;
+        }
+        const QString first = productsFirst(dialect, condition, backwards);
+        if (!first.isEmpty()) {
+            from = first;
+            where = held(nullptr);
+            binds = bound;
+        }
+    }
+    const QString sql = KeyedPageStatement(dialect, fields(), from, where, keys(),
+                                           QStringLiteral("BM"), pageSize, pageNo, start, binds);
     rows.open(sql, binds);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Dataset;
+class Dialect;
 class QWidget;
 
 // The list rules of the pick-lists, apart from their windows: which rows a list shows, the page
@@ -84,7 +85,10 @@ struct TickList {
 // negative stock only products held above zero are listed, except for a sales order ("XDD"),
 // which lists every product with its positive stock or an empty quantity; with negative stock
 // every product is listed with its stock. The quantity comes with each row (its stock row, or
-// the sum of its stock rows), so a page reads only its own rows.
+// the sum of its stock rows), so a page reads only its own rows. Where the engine reads a table
+// of ordered rows lazily (Dialect::orderedRows), a page of held products reads the products in
+// code order first (or sorts the few a search finds) and looks up their stock rows only until
+// the page is full; elsewhere, and for counts and typed page numbers, the tables are joined.
 class StockQuery {
 public:
     QString dept;
@@ -111,9 +115,14 @@ private:
     bool heldOnly() const;
     // The category, enabled, after and search conditions on S.
     QString productWhere(const QString* after) const;
+    // The department's stock rows held above zero, after the code after.
+    QString held(const QString* after) const;
     QString where(const QString* after) const;
     QString fields() const;
     QString from() const;
+    // The held products' rows joined to the products of condition read in code order (backwards:
+    // from the last), with the engine's ordered rows; "" where the engine has none.
+    QString productsFirst(const Dialect& dialect, const QString& condition, bool backwards) const;
     // The key that orders the rows, and the stock rows' code joined to it.
     QStringList keys() const;
 };

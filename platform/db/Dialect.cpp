@@ -9,6 +9,15 @@ namespace {
 const char* kDateFormat = "yyyy-MM-dd";
 const char* kDateTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
+// On the server: the distinct pieces of one or two characters of value, lower-cased; from
+// names the rows value comes from ("" one value), followed by ", ".
+QString piecesOfValue(const QString& value, const QString& from) {
+    return QStringLiteral("SELECT DISTINCT lower(substr(%1, I, N)) AS G FROM %2"
+                          "generate_series(1, length(%1)) I, (VALUES (1), (2)) L (N) WHERE "
+                          "I + N - 1 <= length(%1)")
+        .arg(value, from);
+}
+
 class SqliteDialect final : public Dialect {
 public:
     int dbType() const override { return Embedded; }
@@ -69,6 +78,27 @@ public:
                                    .arg(name, column);
         const QString newRow =
             QStringLiteral("insert into %1(rowid,%2) values(new.rowid,new.%2)").arg(name, column);
+        const QString pieces = containsPieces(name);
+        // The numbers 1..n of a text's characters (the embedded engine has no series function).
+        const auto numbers = [](const QString& n) {
+            return QStringLiteral("(with recursive N(I) as (select 1 union all select I+1 from N "
+                                  "where I<%1) select I from N)")
+                .arg(n);
+        };
+        // Adds the pieces of value the table lacks.
+        const auto addPieces = [&](const QString& value) {
+            return QStringLiteral("insert into %1(G) select G from (select distinct "
+                                  "lower(substr(%2,N.I,L.N)) as G from %3 N,(select 1 as N union "
+                                  "all select 2) L where N.I+L.N-1<=length(%2)) A where not "
+                                  "exists(select 1 from %1 P where P.G=A.G)")
+                .arg(pieces, value, numbers(QStringLiteral("length(%1)").arg(value)));
+        };
+        // One row while the table of pieces is to be filled.
+        const QString unfilled =
+            QStringLiteral("(select 1 as O where not exists(select 1 from %1 where G='') and "
+                           "(select count(*) from sqlite_master where type='trigger' and name "
+                           "in ('%1_AI','%1_AU'))=2)")
+                .arg(pieces);
         return {
             QStringLiteral("create virtual table if not exists %1 using fts5(%3, content='%2', "
                            "content_rowid='rowid', tokenize='trigram')")
@@ -83,12 +113,33 @@ public:
             // Filled from the table when it does not index every row (a set made before it).
             QStringLiteral("insert into %1(%1) select 'rebuild' where (select count(*) from "
                            "%1_docsize)<>(select count(*) from %2)")
-                .arg(name, table)};
+                .arg(name, table),
+            QStringLiteral("create table if not exists %1(G text not null)").arg(pieces),
+            QStringLiteral("create index if not exists %1_G on %1(G)").arg(pieces),
+            QStringLiteral("create trigger if not exists %1_AI after insert on %2 begin %3; end")
+                .arg(pieces, table, addPieces(QStringLiteral("new.") + column)),
+            QStringLiteral("create trigger if not exists %1_AU after update of %3 on %2 when "
+                           "old.%3 is not new.%3 begin %4; end")
+                .arg(pieces, table, column, addPieces(QStringLiteral("new.") + column)),
+            // Filled once, with the empty piece, from the distinct values (the first loop of the
+            // joins: nothing is read when it was filled); only while its triggers are there.
+            QStringLiteral(
+                "insert into %1(G) select G from (select distinct lower(substr(T.V,N.I,L.N)) as "
+                "G from %4 O cross join (select distinct %3 as V from %2) T cross join %5 N cross "
+                "join (select 1 as N union all select 2) L where N.I+L.N-1<=length(T.V) union "
+                "select '' from %4 O) A where not exists(select 1 from %1 P where P.G=A.G)")
+                .arg(pieces, table, column, unfilled,
+                     numbers(
+                         QStringLiteral("(select max(length(%1)) from %2)").arg(column, table)))};
     }
-    QString containsFilter(const QString& name, const QString& rowAlias) const override {
-        const QString rowid =
-            rowAlias.isEmpty() ? QStringLiteral("rowid") : rowAlias + QStringLiteral(".rowid");
-        return QStringLiteral("%2 in (select rowid from %1 where %1 match ?)").arg(name, rowid);
+    QString containsFilter(const QString& name, const QString& table, const QString& key,
+                           const QString& rowAlias) const override {
+        // By key, so a page in key order reads the keys found in their order and stops when
+        // it is full, instead of sorting every row found.
+        const QString keyExpr = rowAlias.isEmpty() ? key : rowAlias + QLatin1Char('.') + key;
+        return QStringLiteral("%3 in (select %4 from %2 where rowid in (select rowid from %1 "
+                              "where %1 match ?))")
+            .arg(name, table, keyExpr, key);
     }
     QString containsMatch(const QString& text) const override {
         // Trigrams match case-folded text: never fewer rows than the like beside them.
@@ -201,10 +252,37 @@ public:
                               const QString& column) const override {
         // One statement that never fails: the block's own exception handler undoes a missing
         // extension or a refused CREATE EXTENSION without aborting the caller's transaction.
+        // The table of pieces in one block too: made, kept by its trigger and filled, or none
+        // of it.
+        const QString pieces = containsPieces(name);
+        const QString value = QStringLiteral("CAST(NEW.%1 AS text)").arg(column);
         return {QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
                                "CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops); "
                                "EXCEPTION WHEN OTHERS THEN NULL; END $$")
-                    .arg(name, table, column)};
+                    .arg(name, table, column),
+                QStringLiteral(
+                    "DO $pieces$ BEGIN CREATE TABLE IF NOT EXISTS %1 (G text NOT NULL); "
+                    "CREATE INDEX IF NOT EXISTS %1_G ON %1 (G); "
+                    "CREATE OR REPLACE FUNCTION %1_ADD() RETURNS trigger LANGUAGE plpgsql AS $add$ "
+                    "BEGIN IF TG_OP = 'UPDATE' AND NEW.%3 IS NOT DISTINCT FROM OLD.%3 THEN RETURN "
+                    "NULL; END IF; INSERT INTO %1 (G) SELECT A.G FROM (%4) A WHERE NOT EXISTS "
+                    "(SELECT 1 FROM %1 P WHERE P.G = A.G); RETURN NULL; END $add$; "
+                    "IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = lower('%1_AIU') AND "
+                    "tgrelid = CAST(lower('%2') AS regclass)) THEN CREATE TRIGGER %1_AIU AFTER "
+                    "INSERT OR UPDATE OF %3 ON %2 FOR EACH ROW EXECUTE FUNCTION %1_ADD(); END IF; "
+                    "IF NOT EXISTS (SELECT 1 FROM %1 WHERE G = '') THEN INSERT INTO %1 (G) SELECT "
+                    "A.G FROM (%5 UNION SELECT '') A WHERE NOT EXISTS (SELECT 1 FROM %1 P WHERE "
+                    "P.G = A.G); END IF; EXCEPTION WHEN OTHERS THEN NULL; END $pieces$")
+                    .arg(pieces, table, column, piecesOfValue(value, QString()),
+                         piecesOfValue(QStringLiteral("T.V"),
+                                       QStringLiteral("(SELECT DISTINCT CAST(%1 AS text) AS V "
+                                                      "FROM %2) T, ")
+                                           .arg(column, table)))};
+    }
+    QString orderedRows(const QString& select) const override {
+        // The offset keeps the planner from merging the rows into the statement around them;
+        // it then reads them lazily in their order, or sorts the few an index finds.
+        return QLatin1Char('(') + select + QStringLiteral(" offset 0)");
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString lockRow(const QString& table, const QString& keyField) const override {
@@ -332,6 +410,34 @@ QString Dialect::likeValue(const QString& text, Match match) {
     }
     if (match != Match::Suffix)
         out += QLatin1Char('%');
+    return out;
+}
+
+QString Dialect::containsPieces(const QString& name) {
+    return name + QStringLiteral("_PIECES");
+}
+
+QString Dialect::piecesMissing(const QString& name, int pieces) {
+    const QString table = containsPieces(name);
+    QStringList held;
+    for (int i = 0; i < pieces; ++i)
+        held << QStringLiteral("exists(select 1 from %1 where G=lower(?))").arg(table);
+    return QStringLiteral("select case when exists(select 1 from %1 where G='') and not (%2) then "
+                          "1 else 0 end")
+        .arg(table, held.isEmpty() ? QStringLiteral("1=1") : held.join(QStringLiteral(" and ")));
+}
+
+QStringList Dialect::piecesOf(const QString& text, int limit) {
+    // By code point, as the engines count characters.
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() == 1)
+        return {text};
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < chars.size() && out.size() < limit; ++i) {
+        const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 2);
+        if (!out.contains(piece))
+            out << piece;
+    }
     return out;
 }
 

@@ -65,7 +65,12 @@ public:
     // index, made together with its extension and skipped without an error where the server
     // lacks it (the search then reads the table, as without the index); on the embedded engine
     // a full-text table of the column's trigrams named name, kept in step with table by
-    // triggers. Names are plain identifiers (checked by the caller).
+    // triggers. Beside it on both engines the table containsPieces(name) of every piece of one
+    // or two characters (lower-cased) that a value of the column has held, added by triggers,
+    // with the empty piece once it was filled from the rows already there. It only grows: a
+    // piece no row holds any more costs a read of the table, never a row missed. It has no
+    // unique key, so two writers adding the same piece at once both add it and neither waits
+    // or fails. Names are plain identifiers (checked by the caller).
     virtual QStringList containsIndex(const QString& name, const QString& table,
                                       const QString& column) const {
         Q_UNUSED(name);
@@ -74,11 +79,15 @@ public:
         return {};
     }
     // Where a "like '%text%'" on an indexed column does not use the index by itself: a condition
-    // on the rows of the table (rowAlias: its alias, "" none) with one bound value, the value of
-    // containsMatch, that keeps the rows the index may find the text in (a superset of the like,
-    // which stays beside it). Empty where the like itself uses the index.
-    virtual QString containsFilter(const QString& name, const QString& rowAlias) const {
+    // on the rows of table (rowAlias: its alias, "" none; key: its unique key) with one bound
+    // value, the value of containsMatch, that keeps the rows the index may find the text in (a
+    // superset of the like, which stays beside it), read in key order. Empty where the like
+    // itself uses the index.
+    virtual QString containsFilter(const QString& name, const QString& table, const QString& key,
+                                   const QString& rowAlias) const {
         Q_UNUSED(name);
+        Q_UNUSED(table);
+        Q_UNUSED(key);
         Q_UNUSED(rowAlias);
         return QString();
     }
@@ -96,6 +105,23 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(table);
         Q_UNUSED(limit);
+        return QString();
+    }
+    // The table of pieces of the index named name (containsIndex).
+    static QString containsPieces(const QString& name);
+    // The pieces of text a row must hold to contain it: the text itself when it has one
+    // character, else its distinct pairs of neighbouring characters, at most limit of them.
+    static QStringList piecesOf(const QString& text, int limit = 8);
+    // A query with one bound value per piece (piecesOf, pieces of them) giving 1 when the table
+    // of pieces of the index named name was filled and lacks one of them, so that no row holds
+    // the text; else 0. The same on both engines.
+    static QString piecesMissing(const QString& name, int pieces);
+    // The rows of select (which orders them) as a table of a from clause that the engine reads in
+    // that order and only as far as the statement around it needs, so a join around it stops
+    // looking up rows once its limit is met; empty where an engine would read all of them first
+    // (the caller then joins the tables themselves).
+    virtual QString orderedRows(const QString& select) const {
+        Q_UNUSED(select);
         return QString();
     }
 

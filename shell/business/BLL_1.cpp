@@ -447,11 +447,15 @@ qint64 narrowingPays(qint64 rows) {
     return std::clamp<qint64>(atBreakEven, 100, kNarrowLimit);
 }
 
-// A contains term on one column of table, narrowed through the column's index of contained text
-// where the engine's like does not use it by itself (Dialect::containsFilter) and narrowing pays.
-// The like stays: the rows found are exactly its own.
+// A contains term on one column of table (its unique key: key), narrowed through the column's
+// index of contained text where the engine's like does not use it by itself
+// (Dialect::containsFilter) and narrowing pays; the like stays, so the rows found are exactly
+// its own. A text the index cannot narrow by (Dialect::containsMatch: one or two characters; on
+// the server any text) is checked against the index's table of pieces: when no row holds it now,
+// the term is a constant false, which every engine answers before reading a row (on the server
+// before planning a scan at all).
 SearchCondition narrowedByIndex(SearchCondition term, const QString& table, const QString& column,
-                                const QString& alias, const QString& text) {
+                                const QString& key, const QString& alias, const QString& text) {
     const QString index = ContainsIndexName(table, column);
     if (index.isEmpty() || !FormDM)
         return term;
@@ -459,20 +463,34 @@ SearchCondition narrowedByIndex(SearchCondition term, const QString& table, cons
     if (!db.isOpen())
         return term;
     const Dialect& d = db.dialect();
-    const QString filter = d.containsFilter(index, alias);
     const QString match = d.containsMatch(text);
-    if (filter.isEmpty() || match.isEmpty() || !db.tableExists(index))
+    if (!match.isEmpty()) {
+        const QString filter = d.containsFilter(index, table, key, alias);
+        if (filter.isEmpty() || !db.tableExists(index))
+            return term;
+        try {
+            QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
+            if (!probe.next() ||
+                probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
+                return term;
+        } catch (const DbError&) {
+            return term; // an index the engine cannot read: the like alone
+        }
+        term.sql =
+            QLatin1Char('(') + term.sql + QStringLiteral(" and ") + filter + QLatin1Char(')');
+        term.binds << match;
+        return term;
+    }
+    const QStringList pieces = Dialect::piecesOf(text);
+    if (pieces.isEmpty() || !db.tableExists(Dialect::containsPieces(index)))
         return term;
     try {
-        QSqlQuery probe = db.exec(d.containsCandidates(index, table, kNarrowLimit), {match});
-        if (!probe.next() ||
-            probe.value(0).toLongLong() >= narrowingPays(probe.value(1).toLongLong()))
-            return term;
+        const QVariantList binds(pieces.cbegin(), pieces.cend());
+        if (db.scalar(Dialect::piecesMissing(index, int(pieces.size())), binds).toInt() == 1)
+            return {QStringLiteral("1=0"), {}};
     } catch (const DbError&) {
-        return term; // an index the engine cannot read: the like alone
+        // Pieces the engine cannot read: the like alone.
     }
-    term.sql = QLatin1Char('(') + term.sql + QStringLiteral(" and ") + filter + QLatin1Char(')');
-    term.binds << match;
     return term;
 }
 
@@ -506,7 +524,9 @@ SearchCondition productCondition(const QString& caption, const QString& text, co
     if (column.isEmpty())
         return {};
     const SearchCondition term = likeTerms({column}, alias, text);
-    return narrow ? narrowedByIndex(term, QStringLiteral("BM_SP"), column, alias, text) : term;
+    return narrow ? narrowedByIndex(term, QStringLiteral("BM_SP"), column, QStringLiteral("BM"),
+                                    alias, text)
+                  : term;
 }
 
 } // namespace

@@ -57,7 +57,8 @@ struct PageStart {
 // + from (the fields hold the key), where its condition ("" none) with the values binds, keys the
 // key column as the statement names it ("S.BM"; it orders the rows) and the columns joined to it
 // ("K.SPBM"), which take the same bound, and keyName the key as the rows name it ("BM"). binds
-// comes back with every value the statement takes, in order.
+// holds the values of the marks of from and where, in order, and comes back with every value
+// the statement takes.
 QString KeyedPageStatement(const Dialect& dialect, const QString& fields, const QString& from,
                            const QString& where, const QStringList& keys, const QString& keyName,
                            int pageSize, int pageNo, const PageStart& start, QVariantList& binds);
@@ -101,7 +102,9 @@ void OpenPartnerList(const QString& caption, const QString& text, Dataset& query
 QStringList ProductSearchFields(bool noAttr5);
 // A search on one column with an index of contained text (Indexes.txt) is narrowed through
 // it, unless useIndex is false, where the engine needs that (the embedded engine; a text of
-// three characters or more) and the index keeps few rows; the rows found stay those of the like.
+// three characters or more) and the index keeps few rows; a text it cannot narrow by (one or two
+// characters; on the server any text) is first checked against the index's pieces, and one that
+// no row holds gives a condition that reads no row. The rows found stay those of the like.
 QString ProductFilter(const QString& caption, const QString& text, const QString& alias,
                       bool noAttr5, bool useIndex = true);
 // Mode 1 filters the open query in place (a closed one stays closed); any other mode opens the

@@ -375,6 +375,77 @@ TEST_P(PickListTest, StockPagesFollowTheCodesOfTheEarlierPages) {
     EXPECT_EQ(f->query().asString(QStringLiteral("BM")), QStringLiteral("010021"));
 }
 
+// Every start of a page of held products, searched or not, reads the rows of the joined tables
+// in code order: the products read first where the engine reads them in order, the page bound
+// on both keys.
+TEST_P(PickListTest, StockPagesOfHeldProductsFollowEveryStartWithAndWithoutASearch) {
+    QStringList heldCodes, foundCodes;
+    for (int i = 1; i <= 60; ++i) {
+        const QString code = QStringLiteral("01%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString jp =
+            i % 3 != 1 ? QStringLiteral("JX%1").arg(i) : QStringLiteral("QT%1").arg(i);
+        product(code, QStringLiteral("01"), QString(), jp);
+        // Held, at zero, held in another department only, or without a stock row (but every
+        // fifth of those held).
+        const int kind = i % 4;
+        const bool held = kind == 0 || (kind == 3 && i % 5 == 0);
+        if (kind == 0 || kind == 1)
+            stock(QStringLiteral("D1"), code, kind == 0 ? 2 : 0);
+        else if (kind == 2)
+            stock(QStringLiteral("D2"), code, 3);
+        else if (held)
+            stock(QStringLiteral("D1"), code, 1);
+        if (held) {
+            heldCodes << code;
+            if (i % 3 != 1)
+                foundCodes << code;
+        }
+    }
+    heldCodes.sort();
+    foundCodes.sort();
+    const auto slice = [](const QStringList& codes, int from, int n) { return codes.mid(from, n); };
+    for (const bool searched : {false, true}) {
+        PickLists::StockQuery q;
+        q.dept = QStringLiteral("D1");
+        q.search = searched ? ProductFilter(QStringLiteral("简拼"), QStringLiteral("JX"),
+                                            QStringLiteral("S"), false)
+                            : QString();
+        const QStringList& all = searched ? foundCodes : heldCodes;
+        ASSERT_GE(all.size(), 8) << searched;
+        const struct {
+            PageStart start;
+            int pageNo;
+            QStringList rows;
+        } cases[] = {
+            {PageStart::number(), 1, slice(all, 0, 3)},
+            {PageStart::number(), 2, slice(all, 3, 3)}, // typed
+            {PageStart::after(all.at(2)), 2, slice(all, 3, 3)},
+            {PageStart::at(all.at(4)), 2, slice(all, 4, 3)},
+            {PageStart::before(all.at(6)), 2, slice(all, 3, 3)},
+            {PageStart::before(all.at(1)), 1, slice(all, 0, 1)},
+            {PageStart::last(2), 9, all.mid(all.size() - 2)},
+            {PageStart::after(all.last()), 9, {}},
+        };
+        for (const auto& c : cases) {
+            Dataset rows(&set->db());
+            q.openPageAt(rows, 3, c.pageNo, c.start);
+            QStringList codes;
+            for (rows.first(); !rows.eof(); rows.next()) {
+                codes << rows.asString(QStringLiteral("BM"));
+                EXPECT_GT(rows.asFloat(QStringLiteral("SL")), 0.0);
+            }
+            EXPECT_EQ(codes, c.rows) << searched << " " << int(c.start.kind) << " " << c.pageNo;
+        }
+        // The unpaged rows and those after a code.
+        Dataset rows(&set->db());
+        rows.open(q.statement(nullptr, 0));
+        EXPECT_EQ(rows.recordCount(), all.size()) << searched;
+        rows.open(q.statement(&all.at(1), 2));
+        ASSERT_EQ(rows.recordCount(), 2) << searched;
+        EXPECT_EQ(rows.asString(QStringLiteral("BM")), all.at(2)) << searched;
+    }
+}
+
 TEST_P(PickListTest, TheStockCountAgreesWithTheRowsListedInEveryMode) {
     products(6);
     product(QStringLiteral("020001"), QStringLiteral("02"));
