@@ -4,6 +4,7 @@
 #include "platform/core/ProgramFolder.h"
 #include "shell/accountsets/AccountSetCreator.h"
 #include "shell/accountsets/AccountSetRegistry.h"
+#include "shell/datamodule/DMForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,4 +33,23 @@ inline QString benchCreateAccountSet(Connection& conn, int dbType, const QString
     if (!creator.CreateTable() || !creator.InputData(false))
         throw DbError(creator.lastError());
     return database;
+}
+
+// The administrator's login state the postings read: today, two price decimals, no negative
+// stock.
+inline void benchAdministratorLogin() {
+    ServerDate = QDate::currentDate();
+    UserCode = QStringLiteral("000");
+    UserID = QStringLiteral("0");
+    OperatorName = QStringLiteral("管理员");
+    PriceDecimals = 2;
+    AllowNegativeStock = false;
+}
+
+// The engines to measure: the embedded one (0), and the server (1) when one is set.
+inline QList<int> benchEngines() {
+    QList<int> engines = {0};
+    if (benchServerAvailable())
+        engines << 1;
+    return engines;
 }

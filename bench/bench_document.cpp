@@ -175,15 +175,8 @@ void postingBareSql(benchmark::State& state, int dbType) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ServerDate = QDate::currentDate();
-    UserCode = QStringLiteral("000");
-    UserID = QStringLiteral("0");
-    OperatorName = QStringLiteral("管理员");
-    PriceDecimals = 2;
-    AllowNegativeStock = false;
-    QList<int> engines = {0};
-    if (benchServerAvailable())
-        engines << 1;
+    benchAdministratorLogin();
+    const QList<int> engines = benchEngines();
     for (int dbType : engines) {
         const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
         // The bare posting updates rows of store 02 made once here.

@@ -235,15 +235,8 @@ void openingBareSql(benchmark::State& state, int dbType) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ServerDate = QDate::currentDate();
-    UserCode = QStringLiteral("000");
-    UserID = QStringLiteral("0");
-    OperatorName = QStringLiteral("管理员");
-    PriceDecimals = 2;
-    AllowNegativeStock = false;
-    QList<int> engines = {0};
-    if (benchServerAvailable())
-        engines << 1;
+    benchAdministratorLogin();
+    const QList<int> engines = benchEngines();
     workbook();
     for (int dbType : engines) {
         const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
