@@ -3,9 +3,10 @@
 // SQL of the same inserts and stock-row writes, on the embedded engine and (when
 // OPTICAL_TEST_PG_PORT names a server, started durable) on PostgreSQL, in one run. The import
 // alone (the workbook read, the lines appended and completed) is timed apart, so the save and
-// audit can be read against the floor without it. The bare SQL writes as the model does: the
-// serial row locked, the header, the lines in multi-row statements, the audit of a bill not yet
-// audited with one stock-row write per line, last to first, on the same connection.
+// audit can be read against the floor without it. The bare SQL writes what the model writes, in
+// as few statements: the serial row locked, the header, the lines in multi-row statements, the
+// audit of a bill not yet audited with the stock rows added to in as many rows per statement as
+// the engine writes fastest, on the same connection.
 #include "bench/BenchAccountSet.h"
 #include "inventory/OpeningStockBill.h"
 #include "masterdata/ImportMapping.h"
@@ -221,12 +222,20 @@ void openingBareSql(benchmark::State& state, int dbType) {
         if (c.run(QStringLiteral("update QCKCD_ZB set SH='T',SHR=? where ID=? and SH='F'"),
                   {OperatorName, no}) != 1)
             state.SkipWithError("audit refused");
-        for (int i = kLines - 1; i >= 0; --i)
-            c.run(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) values(?,?,?,?,?) "
-                                 "on conflict(BMBM,SPBM) do update set "
-                                 "KCSL=KC_KCDTB.KCSL+excluded.KCSL,"
-                                 "KCJE=KC_KCDTB.KCJE+excluded.KCJE,CBJJ=excluded.CBJJ"),
-                  {store, lineProduct(i), lineQty(i), lineQty(i) * linePrice(i), linePrice(i)});
+        const int perWrite = std::min(kRowsPerStatement, c.dialect().rowsPerWrite());
+        for (int to = kLines; to > 0; to -= perWrite) {
+            const int rows = std::min(perWrite, to);
+            QVariantList binds;
+            for (int i = to - 1; i >= to - rows; --i)
+                binds << store << lineProduct(i) << lineQty(i) << lineQty(i) * linePrice(i)
+                      << linePrice(i);
+            c.run(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) values ") +
+                      benchTuples(rows, QStringLiteral("(?,?,?,?,?)")) +
+                      QStringLiteral(" on conflict(BMBM,SPBM) do update set "
+                                     "KCSL=KC_KCDTB.KCSL+excluded.KCSL,"
+                                     "KCJE=KC_KCDTB.KCJE+excluded.KCJE,CBJJ=excluded.CBJJ"),
+                  binds);
+        }
         t.commit();
     }
 }

@@ -20,6 +20,7 @@ QString piecesOfValue(const QString& value, const QString& from) {
 
 class SqliteDialect final : public Dialect {
 public:
+    int rowsPerWrite() const override { return 1; }
     int dbType() const override { return Embedded; }
     QString qtDriver() const override { return QStringLiteral("QSQLITE"); }
     QString dateLiteral(const QDate& d) const override {

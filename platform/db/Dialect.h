@@ -125,6 +125,11 @@ public:
         return QString();
     }
 
+    // Rows a statement writes when many rows are written at once: the server takes them in few
+    // round trips; the embedded engine, which has none, runs one prepared statement per row
+    // faster than it parses and binds a long one.
+    virtual int rowsPerWrite() const { return 500; }
+
     // "select ... limit n" for a top-n query; offset 0 means none.
     QString limit(const QString& selectSql, int n, int offset = 0) const;
     // Appended to a select that reads rows the caller will update in its transaction.

@@ -124,11 +124,12 @@ QList<QVariantList> readXlsx(const QString& fileName) {
                 row = r.isEmpty() ? row + 1 : r.toInt() - 1;
                 col = -1;
             } else if (xml.name() == u"c") {
-                const QStringView ref = xml.attributes().value(QStringLiteral("r"));
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
                 col = ref.isEmpty() ? col + 1 : columnOfRef(ref);
                 if (!ref.isEmpty())
                     row = rowOfRef(ref);
-                type = xml.attributes().value(QStringLiteral("t")).toString();
+                type = attributes.value(QLatin1String("t")).toString();
                 value = QVariant();
                 inCell = true;
             } else if (inCell && xml.name() == u"v") {

@@ -165,6 +165,30 @@ TEST_P(LossOverflowFormsTest, AnAuditedBillTakesItsRemarkAndABookedOneStays) {
     EXPECT_DOUBLE_EQ(stockRow("01", "P1").KCSL, 19);
 }
 
+// A refused audit shows why with the refused line current: the last line posts first, so of
+// 1, 30 and 1 against a stock of 20 the second is the one refused.
+TEST_P(LossOverflowFormsTest, ARefusedAuditMakesTheRefusedLineCurrent) {
+    auto f = window<TFormKC_BSD>();
+    f->tbADDClick();
+    Dataset& line = f->SQL_MX();
+    for (const char* qty : {"1", "30", "1"}) {
+        if (!line.asString("SPBM").isEmpty())
+            line.append();
+        typeLine(*f, "SPBM", "P1");
+        typeLine(*f, "SL", qty);
+    }
+    ASSERT_EQ(line.recNo(), 3);
+    prompt.clear();
+    f->btOKClick();
+    ASSERT_FALSE(prompt.texts().isEmpty());
+    EXPECT_TRUE(prompt.last().text.startsWith(QStringLiteral("审核通过失败！原因：")));
+    EXPECT_TRUE(prompt.last().text.contains(
+        QStringLiteral("审核通过后，当前行商品的库存数量(19)将为负数！")))
+        << prompt.last().text.toStdString();
+    EXPECT_EQ(line.recNo(), 2);
+    EXPECT_DOUBLE_EQ(stockRow("01", "P1").KCSL, 20);
+}
+
 // A bill of a department the operator's list does not hold (a disabled section) still looks
 // up and posts the stock of the section's store.
 TEST_P(LossOverflowFormsTest, ADepartmentOutsideTheListUsesItsStore) {

@@ -160,6 +160,66 @@ TEST_P(StockPostingTest, AValueOnlyMoveChangesTheStockValueAlone) {
     EXPECT_NEAR(fresh.CBJJ, 0, 1e-9);
 }
 
+// Many moves posted at once store exactly what the same moves posted one after another store:
+// more rows than one statement takes, two stores, a product moved several times, value-only
+// moves, the kinds' own row columns and accepted negative stock.
+TEST_P(StockPostingTest, ManyMovesAtOnceStoreWhatSinglePostingsStore) {
+    auto movesInto = [](const QString& first, const QString& second) {
+        QList<StockMove> moves;
+        for (int i = 0; i < 1400; ++i) {
+            StockMove m{.store = i % 3 == 0 ? second : first,
+                        .product = QStringLiteral("Q%1").arg(i % 700, 4, 10, QLatin1Char('0')),
+                        .direction = i % 5 == 4 ? StockMove::Out : StockMove::In,
+                        .quantity = 1.0 + i % 4,
+                        .amount = 3.1 * (1 + i % 7)};
+            if (i % 11 == 0)
+                m.measure = StockMove::ValueOnly;
+            if (i % 5 == 4)
+                m.negative = StockMove::AcceptNegative;
+            if (i % 13 == 0)
+                m.rowValues = {{QStringLiteral("DEF1"), QStringLiteral("D%1").arg(i)}};
+            moves << m;
+        }
+        return moves;
+    };
+    {
+        TransactionScope scope(db());
+        PostStockLines(db(), movesInto("01", "02"), QStringLiteral("审核通过"), TFormDM::options);
+        for (const StockMove& m : movesInto("11", "12"))
+            PostStockLine(db(), m, QStringLiteral("审核通过"), TFormDM::options);
+        scope.commit();
+    }
+    const QStringList batched = rowsOf({"select SPBM,KCSL,KCJE,CBJJ,DEF1 from KC_KCDTB where "
+                                        "BMBM in ('01','02') order by BMBM,SPBM"});
+    EXPECT_EQ(batched.size(), 700 + 467);
+    EXPECT_EQ(batched, rowsOf({"select SPBM,KCSL,KCJE,CBJJ,DEF1 from KC_KCDTB where "
+                               "BMBM in ('11','12') order by BMBM,SPBM"}));
+}
+
+// The first move refused is the one the single postings would refuse, named by its place, with
+// the quantity it found; nothing is written.
+TEST_P(StockPostingTest, ABatchRefusesAtTheFirstMoveThatWouldFail) {
+    stock("01", "P1", 5, 50, 10);
+    QList<StockMove> moves;
+    for (int i = 0; i < 6; ++i)
+        moves << StockMove{.store = "01",
+                           .product = i % 2 ? "P1" : "P2",
+                           .direction = i % 2 ? StockMove::Out : StockMove::In,
+                           .quantity = 2,
+                           .amount = 20};
+    try {
+        TransactionScope scope(db());
+        PostStockLines(db(), moves, QStringLiteral("审核通过"), TFormDM::options);
+        scope.commit();
+        FAIL() << "posted";
+    } catch (const StockRefusal& e) {
+        EXPECT_EQ(e.move(), 5);
+        EXPECT_EQ(e.text(), QStringLiteral("审核通过后，当前行商品的库存数量(1)将为负数！"));
+    }
+    EXPECT_EQ(rowsOf({"select BMBM,SPBM,KCSL,KCJE from KC_KCDTB order by SPBM"}),
+              QStringList({"01|P1|5|50"}));
+}
+
 // Eight workstations post the same product, new to the store, at the same moment: every
 // posting counts, none is lost to a read made before another's commit.
 TEST_P(StockPostingTest, ConcurrentPostingsOfOneProductAddUp) {
@@ -189,6 +249,38 @@ TEST_P(StockPostingTest, ConcurrentPostingsOfOneProductAddUp) {
     EXPECT_DOUBLE_EQ(r.KCSL, qty);
     EXPECT_NEAR(r.KCJE, qty * 10.5, 1e-9);
     EXPECT_NEAR(r.CBJJ, 10.5, 1e-9);
+}
+
+// Eight workstations post batches over the same products, all new to the store, at once: rows
+// one of them makes while the others were about to make them are posted on what it stored.
+TEST_P(StockPostingTest, ConcurrentBatchesOverNewRowsAddUp) {
+    const ConnectionParams params = set->params();
+    constexpr int kStations = 8;
+    const QStringList products = {"N1", "N2", "N3", "N4"};
+    const QStringList errors = runConcurrently(kStations, [&](int station) {
+        Connection conn;
+        conn.open(params);
+        QList<StockMove> moves;
+        // Each station in its own order, some products twice.
+        for (int i = 0; i < 6; ++i)
+            moves << StockMove{.store = "02",
+                               .product = products.at((station + i) % products.size()),
+                               .quantity = 1,
+                               .amount = 2.5};
+        TransactionScope scope(conn);
+        PostStockLines(conn, moves, QStringLiteral("审核通过"), TFormDM::options);
+        QThread::usleep(300);
+        scope.commit();
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    double total = 0;
+    for (const QString& p : products) {
+        const StockRow r = stockRow("02", p);
+        total += r.KCSL;
+        EXPECT_NEAR(r.KCJE, r.KCSL * 2.5, 1e-9) << p.toStdString();
+        EXPECT_NEAR(r.CBJJ, 2.5, 1e-9) << p.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(total, kStations * 6);
 }
 
 TRADE_ENGINES(StockPostingTest);

@@ -25,6 +25,17 @@ struct BillRefusal {
     bool operator==(const BillRefusal&) const = default;
 };
 
+// A refusal of one line of a bill inside its transaction: the text, and the line's number XH,
+// which the window makes current before it shows why.
+class LineRefusal : public DbError {
+public:
+    LineRefusal(const QString& text, int line) : DbError(text), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
 // The business document ("单据"): a header row of <kind>_ZB, its lines <kind>_MX (XH = 1..n) and,
 // for kinds that settle money, its settlement lines <kind>_JS, all keyed by the bill number ID.
 // Every bill kind is a subclass that declares its defaults, what stays editable after audit,
@@ -55,10 +66,11 @@ struct BillRefusal {
 //     lock, with only its own lines and settlement lines.
 //   - A new bill starts with no lines and no settlement lines; a load reads header, lines and
 //     settlement lines of its number in one consistent read.
-//   - Stock rows (KC_KCDTB, one per store and product) change only through PostStockLine, lines
-//     last to first, posted to the store of the bill's department (a section posts to its
-//     parent); CBJJ = KCJE / KCSL rounded to PriceDecimals while KCSL > 0, else kept. Un-audit
-//     posts the stored line amounts the opposite way; cost is recomputed, not restored.
+//   - Stock rows (KC_KCDTB, one per store and product) change only through PostStockLine (or
+//     PostStockLines, the same rule for many lines at once), lines last to first, posted to the
+//     store of the bill's department (a section posts to its parent); CBJJ = KCJE / KCSL rounded to
+//     PriceDecimals while KCSL > 0, else kept. Un-audit posts the stored line amounts the opposite
+//     way; cost is recomputed, not restored.
 //   - Partner balances change only through TFormDM::AdjustPartnerBalance on the bill's own
 //     partner row, read afresh under a row lock inside the transaction; WLYE follows.
 //   - Lines are stored numbered 1..n without gaps; a line without a product is never stored.
@@ -210,8 +222,11 @@ protected:
     // Effects shared by the kinds. Each line of ctx.lines, last to first, posted to the store of
     // the header's department with the line's SL and amountColumn: in the direction onAudit on
     // audit and the opposite way on un-audit.
+    // A refused line throws LineRefusal naming it.
     void postLines(PostContext& ctx, StockMove::Direction onAudit, const QString& amountColumn,
                    StockMove::NegativeStock negative = StockMove::RefuseNegative);
+    // The number XH of a row of lines (its place when the table has none).
+    static int lineNumber(const Dataset& lines, int row);
     // Adds (audit) or subtracts (un-audit) amount to a balance column of the header's partner
     // DWBM, read afresh under lock, and writes the row.
     void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);

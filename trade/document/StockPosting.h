@@ -5,6 +5,7 @@
 #include "trade/document/BusinessDocument.h"
 #include "trade/document/StockMove.h"
 
+#include <QList>
 #include <QString>
 
 // The stock posting rule: one line of a bill moves quantity and value into (In) or out of (Out)
@@ -26,8 +27,18 @@
 // checkCost, when given, sees the row's cost price read under the lock before anything else is
 // checked, and refuses the posting by throwing.
 //
-// A refusal throws DbError with its text; the caller's transaction then rolls back as a whole.
-// Callers post their lines last to first.
+// A refusal throws StockRefusal with its text; the caller's transaction then rolls back as a
+// whole. Callers post their lines last to first.
+
+// Thrown by a refused move: its text, and the move's place in the list posted.
+class StockRefusal : public DbError {
+public:
+    StockRefusal(const QString& text, int move) : DbError(text), move_(move) {}
+    int move() const { return move_; }
+
+private:
+    int move_;
+};
 
 // Inside an audit: ctx's connection, action word and options.
 void PostStockLine(BusinessDocument::PostContext& ctx, const StockMove& move);
@@ -35,3 +46,12 @@ void PostStockLine(BusinessDocument::PostContext& ctx, const StockMove& move);
 // AllowNegativeStock), for postings outside a bill's audit.
 void PostStockLine(Connection& conn, const StockMove& move, const QString& actionWord,
                    const LoginOptions& options);
+
+// The rule for many moves, one after another in the order given, with a few statements per
+// few hundred rows instead of three per move: the rows are locked (made when missing) and read
+// in key order, the moves applied to them in memory exactly as one PostStockLine after another
+// would, and the changed rows written back. What is stored, and the first refusal, are those of
+// the single postings.
+void PostStockLines(BusinessDocument::PostContext& ctx, const QList<StockMove>& moves);
+void PostStockLines(Connection& conn, const QList<StockMove>& moves, const QString& actionWord,
+                    const LoginOptions& options);

@@ -1073,6 +1073,9 @@ void TBillForm::PostBill(AuditStep step) {
         else
             doc_->unaudit();
     } catch (const DbError& e) {
+        // The refused line becomes current, as it stood when the posting stopped on it.
+        if (const auto* line = dynamic_cast<const LineRefusal*>(&e))
+            doc_->SQL_MX.locate(QStringLiteral("XH"), line->line());
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.text(), kTip,
                          MB::OK | MB::ICONWARNING);
         return;
