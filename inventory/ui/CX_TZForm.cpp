@@ -103,7 +103,7 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner)
     DBGridEh1->addColumn(QStringLiteral("JLDW"), QStringLiteral("单位"), 40);
     DBGridEh1->endUpdate();
     left->addWidget(DBGridEh1, 1);
-    body->addLayout(left, 2);
+    body->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
     auto* conditions = new QHBoxLayout;
@@ -135,7 +135,7 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner)
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     right->addWidget(ProgressBar1);
-    body->addLayout(right, 5);
+    body->addLayout(right, 4);
     root->addLayout(body, 1);
 
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFormCX_TZ::DBGridEh1DblClick);
@@ -238,7 +238,10 @@ void TFormCX_TZ::buildLedgerTable() {
         TFormDM::AddField(ClientDataSet1, name, QString::fromUtf8(c.title), c.kind, c.size, c.width,
                           visible);
         if (visible)
-            DBGridEh2->addColumn(name, QString::fromUtf8(c.title), c.width > 0 ? c.width * 9 : 90);
+            DBGridEh2->addColumn(name, QString::fromUtf8(c.title),
+                                 name == QLatin1String("RQ") ? 95
+                                 : c.width > 0               ? c.width * 7
+                                                             : 80);
     }
     DBGridEh2->endUpdate();
     DBGridEh2->setDataset(&ClientDataSet1);
