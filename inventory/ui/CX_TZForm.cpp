@@ -2,6 +2,7 @@
 
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_1.h"
@@ -152,7 +153,9 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner)
     setKeyPreview(true);
 }
 
-TFormCX_TZ::~TFormCX_TZ() = default;
+TFormCX_TZ::~TFormCX_TZ() {
+    DisconnectChildren(this);
+}
 
 bool TFormCX_TZ::LedgerAllowed() {
     if (IsAdministrator(LoginName) || RightsMenu.trimmed().isEmpty())

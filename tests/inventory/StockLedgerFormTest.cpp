@@ -5,13 +5,18 @@
 #include "shell/ui/FormRegistry.h"
 #include "shell/ui/InputQueryForm.h"
 #include "tests/inventory/StockLedgerFixture.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
+#include "tests/support/PrintPreview.h"
 #include "trade/ui/BillForm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -321,6 +326,35 @@ TEST_P(StockLedgerFormTest, DoubleClickOpensTheBill) {
     f->ClientDataSet1.last();
     f->DBGridEh2DblClick();
     EXPECT_EQ(prompt.count(), 0);
+}
+
+// Print: the caption as title, the product in the page header, the ledger's range in the footer,
+// A3 landscape; export: the rows shown under the caption.
+TEST_P(StockLedgerFormTest, PrintAndExportTheRowsShown) {
+    summarise("01");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ledger.pdf");
+    QPageLayout layout;
+    answerPreviewToPdf(prompt, pdf, &layout);
+    f->tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A3);
+    // The PDF's text collapses runs of blanks.
+    const QString text = pdfText(pdf).simplified();
+    for (const char* s :
+         {"商品进销存台帐", "商品编码：P1 商品名称：树脂镜片",
+          "日期:1899-01-01 00:00:00至2026-03-14 23:59:59", "销售出库单", "合 计", "结存"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+
+    OpenedFiles desktop;
+    const QString xlsx = dir.filePath("ledger.xlsx");
+    prompt.answerFile(xlsx);
+    f->tbDCClick();
+    ASSERT_TRUE(QFile::exists(xlsx));
+    const QString strings = zipEntry(xlsx, "xl/sharedStrings.xml");
+    for (const char* s : {"商品进销存台帐", "采购入库单", "-顾客甲", "合  计"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
+    EXPECT_FALSE(strings.contains("SORT"));
 }
 
 INVENTORY_ENGINES(StockLedgerFormTest);
