@@ -1,5 +1,6 @@
 #include "inventory/ui/InventoryForms.h"
 
+#include "inventory/ui/CX_TZForm.h"
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
@@ -16,4 +17,5 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormQC_KCD(owner); });
     r.registerChild(QStringLiteral("KC_TZD"),
                     [](QWidget* owner) { return new TFormKC_TZD(owner); });
+    r.registerChild(QStringLiteral("KC_TZ"), [](QWidget* owner) { return new TFormCX_TZ(owner); });
 }
