@@ -112,6 +112,10 @@ void lockProducts(Connection& conn, const Dataset& lines) {
 
 } // namespace
 
+void LockLineProducts(Connection& conn, const Dataset& lines) {
+    lockProducts(conn, lines);
+}
+
 QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
     Dataset row(&conn);
     row.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {deptCode});

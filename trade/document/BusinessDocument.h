@@ -232,6 +232,10 @@ private:
     QVariantMap stored_; // header values as last read or written
 };
 
+// Locks the product rows (BM_SP) of the lines in code order, as an audit does before it posts:
+// postings outside an audit that share products with it queue instead of deadlocking.
+void LockLineProducts(Connection& conn, const Dataset& lines);
+
 // The store that holds the stock of a department: a section ("科室") gives its parent.
 QString StoreOfDepartment(Connection& conn, const QString& deptCode);
 
