@@ -1,6 +1,8 @@
 #include "inventory/TransferBill.h"
 #include "inventory/TransferConfirmation.h"
+#include "inventory/TransferSummary.h"
 #include "tests/inventory/InventoryFixture.h"
+#include "tests/support/Concurrently.h"
 
 namespace {
 
@@ -296,6 +298,133 @@ TEST_P(TransferBillTest, BulkFillsAppendLines) {
     EXPECT_DOUBLE_EQ(at(5, "CBJJ"), 40);
     EXPECT_DOUBLE_EQ(at(5, "JE"), 80);
     EXPECT_DOUBLE_EQ(at(6, "CBJJ"), 8);
+}
+
+// Two workstations confirm the same bill at once: one posts, the other finds it confirmed and
+// posts nothing. A confirmation racing the bill's un-audit leaves QR and the in store agreeing,
+// whichever wins.
+TEST_P(TransferBillTest, ConcurrentConfirmationsPostTheInSideOnce) {
+    TransferNeedsConfirm = true;
+    const ConnectionParams params = set->params();
+    for (int round = 0; round < 4; ++round) {
+        const QString no = QStringLiteral("C%1").arg(round);
+        enterAndSave(no, "01", "02", {{"P3", 1}});
+        audit(*bill);
+        const double before = stockRow("02", "P3").KCSL;
+        const QStringList errors = runConcurrently(2, [&](int) {
+            Connection conn;
+            conn.open(params);
+            TransferConfirmation::run(conn, no, Step::Confirm, OperatorName, TFormDM::options);
+        });
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_EQ(errors.first(), TransferConfirmation::stateChanged());
+        EXPECT_DOUBLE_EQ(stockRow("02", "P3").KCSL, before + 1);
+        EXPECT_EQ(header("QR", no), "T");
+    }
+
+    TransferNeedsConfirm = false; // the un-audit may then run on a bill the other confirms
+    for (int round = 0; round < 6; ++round) {
+        const QString no = QStringLiteral("U%1").arg(round);
+        TransferNeedsConfirm = true;
+        enterAndSave(no, "01", "02", {{"P3", 1}});
+        audit(*bill);
+        TransferNeedsConfirm = false;
+        const double in = stockRow("02", "P3").KCSL;
+        const double out = stockRow("01", "P3").KCSL;
+        const QStringList errors = runConcurrently(2, [&](int s) {
+            Connection conn;
+            conn.open(params);
+            if (s == 0) {
+                TransferConfirmation::run(conn, no, Step::Confirm, OperatorName, TFormDM::options);
+            } else {
+                TransferBill other(conn);
+                if (!other.load(no))
+                    throw DbError("bill not found");
+                other.unaudit();
+            }
+        });
+        EXPECT_LE(errors.size(), 1) << errors.join('\n').toStdString();
+        const QString sh = header("SH", no), qr = header("QR", no);
+        const double inNow = stockRow("02", "P3").KCSL;
+        const double outNow = stockRow("01", "P3").KCSL;
+        if (sh == QLatin1String("T")) { // the confirmation came second and was refused
+            EXPECT_EQ(qr, "T");
+            EXPECT_DOUBLE_EQ(inNow, in + 1);
+            EXPECT_DOUBLE_EQ(outNow, out);
+        } else { // un-audited, before or after the confirmation: every side taken back
+            EXPECT_EQ(qr, "F");
+            EXPECT_DOUBLE_EQ(inNow, in);
+            EXPECT_DOUBLE_EQ(outNow, out + 1);
+        }
+    }
+}
+
+// The summary: transfers of 3 and 2 of one product give one row of 5 with their sums; a
+// product whose transfers cancel out shows empty figures; unaudited bills never count; a bill
+// dated on the last day at 15:30 counts; an operator limited to 01 and 02 sees only transfers
+// between them; a category and a department take their sub-codes.
+TEST_P(TransferBillTest, SummarySumsAuditedTransfersByProduct) {
+    department("03", "", "自营");
+    stock("01", "P1", 10, 800, 80);
+    stock("03", "P3", 10, 80, 8);
+    enterAndSave("D1", "01", "02", {{"P3", 3}}, QStringLiteral("零售价"));
+    audit(*bill);
+    enterAndSave("D2", "0101", "02", {{"P3", 2}});
+    audit(*bill);
+    enterAndSave("D3", "01", "02", {{"P1", 1}});
+    audit(*bill);
+    enterAndSave("D4", "01", "02", {{"P1", -1}});
+    audit(*bill);
+    enterAndSave("D5", "01", "02", {{"P3", 1}}); // not audited
+    enterAndSave("D6", "03", "02", {{"P3", 4}});
+    audit(*bill);
+    exec("update DBD_ZB set RQ=? where ID='D2'", {QDateTime(ServerDate, QTime(15, 30))});
+
+    TransferSummary::Filter f;
+    f.from = ServerDate.addDays(-1);
+    f.to = ServerDate;
+    Dataset table(&db());
+    auto summarise = [&] {
+        TransferSummary::openTable(db(), table);
+        TransferSummary::fillTable(table, TransferSummary::compute(db(), f));
+    };
+    summarise();
+    ASSERT_EQ(table.recordCount(), 3); // P1, P3 and the total
+    ASSERT_TRUE(table.locate("SPBM", "P3"));
+    EXPECT_DOUBLE_EQ(table.asFloat("DBSL"), 9);
+    ASSERT_TRUE(table.locate("SPBM", "P1"));
+    EXPECT_TRUE(table.isNull("DBSL"));
+    EXPECT_TRUE(table.isNull("DBJE"));
+    EXPECT_EQ(table.asString("SPMC"), QStringLiteral("树脂镜片"));
+    table.last();
+    EXPECT_EQ(table.asString("SPMC"), QStringLiteral("合  计"));
+    EXPECT_DOUBLE_EQ(table.asFloat("DBSL"), 9);
+    EXPECT_DOUBLE_EQ(table.asFloat("DBJE"), 36 + 16 + 32);
+    EXPECT_DOUBLE_EQ(table.asFloat("DBCB"), 24 + 16 + 32);
+    EXPECT_DOUBLE_EQ(table.asFloat("DBCE"), 12);
+    EXPECT_FALSE(table.hasPendingChanges());
+
+    f.outDepartment = "01"; // 01 and its section 0101
+    summarise();
+    ASSERT_TRUE(table.locate("SPBM", "P3"));
+    EXPECT_DOUBLE_EQ(table.asFloat("DBSL"), 5);
+    EXPECT_DOUBLE_EQ(table.asFloat("DBJE"), 52);
+    f.outDepartment = "%";
+    f.category = "02";
+    summarise();
+    EXPECT_EQ(table.recordCount(), 1); // the total alone
+    f.category = "%";
+    f.to = ServerDate.addDays(-1);
+    summarise();
+    EXPECT_EQ(table.recordCount(), 1);
+
+    f.to = ServerDate;
+    LoginName = QStringLiteral("zhang");
+    RightsDept = QStringLiteral("'01','02'");
+    summarise();
+    ASSERT_TRUE(table.locate("SPBM", "P3"));
+    EXPECT_DOUBLE_EQ(table.asFloat("DBSL"), 3); // 0101 and 03 are not his
+    LoginName = QStringLiteral("admin");
 }
 
 INVENTORY_ENGINES(TransferBillTest);
