@@ -173,7 +173,6 @@ void TFormKC_DBD::showTransferHeader() {
     DBLookupComboboxEh_DRBM->setCurrentIndex(in.isEmpty() ? -1
                                                           : DBLookupComboboxEh_DRBM->findData(in));
     DBComboBox_JG->setCurrentIndex(DBComboBox_JG->findText(PriceKindName()));
-    InStoreCode = transfer().inStore();
     const bool shown = open && !document().isNew() && TransferNeedsConfirm;
     lbMessage->setText(open && SQL_ZB().asString(QStringLiteral("QR")) == QLatin1String("T")
                            ? QStringLiteral("【已确认调入】")
@@ -187,6 +186,7 @@ void TFormKC_DBD::newBillShown() {
     if (!mayChoosePriceKind_)
         transfer().setPriceKind(kCostKind);
     SQL_ZB().setValue(QStringLiteral("SYJG"), PriceKindName());
+    InStoreCode.clear();
     showTransferHeader();
 }
 
@@ -194,6 +194,7 @@ void TFormKC_DBD::billShown() {
     // The bill keeps the kind it was made with; its lines are not valued again.
     const QString kind = SQL_ZB().asString(QStringLiteral("SYJG"));
     transfer().setPriceKind(kind.isEmpty() ? kCostKind : kind);
+    InStoreCode = transfer().inStore();
     showTransferHeader();
 }
 

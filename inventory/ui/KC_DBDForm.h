@@ -70,7 +70,8 @@ protected:
 
 private:
     const TransferBill& transfer_() const { return static_cast<const TransferBill&>(document()); }
-    // The in department's combo, the price kind and the label from the open bill.
+    // The in department's combo, the price kind and the label from the open bill; nothing is
+    // read, so it runs after a posting without a statement that could fail there.
     void showTransferHeader();
     // A bulk fill on an open unaudited bill with the out department (and the in department
     // when asked for); the totals follow.

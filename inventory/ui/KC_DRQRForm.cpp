@@ -181,6 +181,8 @@ void TFormKC_DRQR::tbHZClick() {
 }
 
 void TFormKC_DRQR::SQL_ZBAfterScroll() {
+    if (showingRow_)
+        return;
     try {
         if (!SQL_ZB.isOpen() || SQL_ZB.isEmpty())
             SQL_MX.close();
@@ -235,11 +237,14 @@ void TFormKC_DRQR::sbCmdClick() {
                              MB::OK | MB::ICONWARNING);
         return;
     }
-    // The row shows what is stored now; it is never written back from here.
+    // The row shows what is stored now; it is never written back from here, and its lines
+    // stay as they are.
+    showingRow_ = true;
     SQL_ZB.setValue(QStringLiteral("QR"), cancel ? QStringLiteral("F") : QStringLiteral("T"));
     SQL_ZB.setValue(QStringLiteral("QRR"), OperatorName);
     SQL_ZB.post();
     SQL_ZB.acceptChanges();
+    showingRow_ = false;
     MsgBox(this, word + QStringLiteral("成功！"), kTip, MB::OK | MB::ICONINFORMATION);
     showCommand();
 }

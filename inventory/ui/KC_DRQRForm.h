@@ -42,4 +42,6 @@ public:
 
 private:
     void showCommand();
+
+    bool showingRow_ = false;
 };

@@ -189,13 +189,13 @@ void TFormKc109::tbHZClick() {
 }
 
 QString TFormKc109::reportValue(const QString& name) const {
-    if (name == QLatin1String("起始日期"))
+    if (name == QStringLiteral("起始日期"))
         return from_;
-    if (name == QLatin1String("截止日期"))
+    if (name == QStringLiteral("截止日期"))
         return to_;
-    if (name == QLatin1String("调出部门"))
+    if (name == QStringLiteral("调出部门"))
         return ComboBox_DCBM->currentText().trimmed();
-    if (name == QLatin1String("调入部门"))
+    if (name == QStringLiteral("调入部门"))
         return ComboBox_DRBM->currentText().trimmed();
     return {};
 }
