@@ -6,6 +6,7 @@
 #include "frontdesk/ui/XS_YGDForm.h"
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_DBDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "platform/core/IniFile.h"
@@ -96,6 +97,7 @@ const QList<Window>& windows() {
         {"QCKCD", [] { return new TFormQC_KCD; }, true, true, false},
         // Its lines are proposed from residual values, which this fixture has none of.
         {"TZD", [] { return new TFormKC_TZD; }, false, false},
+        {"DBD", [] { return new TFormKC_DBD; }},
     };
     return list;
 }
