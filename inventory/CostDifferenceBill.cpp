@@ -42,15 +42,17 @@ QString CostDifferenceBill::generate(const QString& store) {
 
 void CostDifferenceBill::applyEffects(PostContext& ctx) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
+    LineMoves moves(ctx.lines);
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
         // Only the value moves: the residual comes out at audit and goes back at un-audit.
-        PostStockLine(ctx, {.store = store,
-                            .product = product,
-                            .direction = ctx.audit ? StockMove::Out : StockMove::In,
-                            .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
-                            .measure = StockMove::ValueOnly});
+        moves.add(r, {.store = store,
+                      .product = product,
+                      .direction = ctx.audit ? StockMove::Out : StockMove::In,
+                      .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble(),
+                      .measure = StockMove::ValueOnly});
     }
+    moves.post(ctx);
 }

@@ -28,6 +28,37 @@ void InventoryBill::findProducts(Dataset& rows, const QString& text, Match mode,
                   {text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
 }
 
+void InventoryBill::findStockProducts(Dataset& rows, const QString& text, Match mode,
+                                      const QString& store) {
+    // Without negative stock only what the store holds can go out.
+    const QString join =
+        AllowNegativeStock
+            ? QStringLiteral(" left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
+            : QStringLiteral(" inner join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? and K.KCSL>0");
+    QVariantList binds = {store};
+    QString where;
+    if (mode == Match::Code) {
+        where = QStringLiteral("P.BM=?");
+        binds << text;
+    } else {
+        where = QStringLiteral("P.TM=? or P.BM=? or ") + Dialect::like(QStringLiteral("P.JP"));
+        binds << text << text << Dialect::likeValue(text, Dialect::Match::Contains);
+    }
+    rows.open(QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P") + join +
+                  QStringLiteral(" where P.QY_FLAG='T' and (") + where +
+                  QStringLiteral(") order by P.LB,P.BM"),
+              binds);
+}
+
+double StockCostOrPurchasePrice(double stockCost, double purchasePrice) {
+    return AllowNegativeStock && stockCost == 0 ? purchasePrice : stockCost;
+}
+
+QVariantList DayRangeBinds(const QDate& from, const QDate& to) {
+    return {from.toString(QStringLiteral("yyyy-MM-dd")),
+            to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
+}
+
 void InventoryBill::copyProduct(const Dataset& product) {
     const std::pair<const char*, const char*> copied[] = {
         {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},

@@ -28,7 +28,22 @@ public:
     void lineChanged();
     // ZSL and ZJE from the lines, rounded to the cent.
     void calcTotals();
+
+protected:
+    // The enabled products the text finds with the store's stock: only those it holds
+    // (KCSL > 0) unless negative stock is allowed, then every one with the store's quantity
+    // where it has a row; each row carries the store's quantity as SL and cost as KC_CBJJ.
+    void findStockProducts(Dataset& rows, const QString& text, Match mode, const QString& store);
 };
+
+// The unit cost a line takes from a store: the stock row's cost, or the product's purchase
+// price when negative stock is allowed and the store has no cost for it.
+double StockCostOrPurchasePrice(double stockCost, double purchasePrice);
+
+// The binds of "RQ between ? and ?" for the days from..to whatever the bills' times: the first
+// day alone (a date stored without time by the embedded engine sorts before its "00:00:00",
+// and the server reads it as midnight) and the last day's "23:59:59".
+QVariantList DayRangeBinds(const QDate& from, const QDate& to);
 
 // The products whose codes are not in BM_SP, in the order given (each once).
 QStringList UnknownProducts(Connection& conn, const QStringList& codes);

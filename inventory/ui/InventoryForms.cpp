@@ -3,7 +3,10 @@
 #include "inventory/ui/CX_TZForm.h"
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_DBDForm.h"
+#include "inventory/ui/KC_DRQRForm.h"
 #include "inventory/ui/KC_TZDForm.h"
+#include "inventory/ui/Kc109Form.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
 
@@ -18,4 +21,10 @@ void RegisterInventoryForms() {
     r.registerChild(QStringLiteral("KC_TZD"),
                     [](QWidget* owner) { return new TFormKC_TZD(owner); });
     r.registerChild(QStringLiteral("KC_TZ"), [](QWidget* owner) { return new TFormCX_TZ(owner); });
+    r.registerChild(QStringLiteral("KC_DBD"),
+                    [](QWidget* owner) { return new TFormKC_DBD(owner); });
+    r.registerChild(QStringLiteral("KC_DRQR"),
+                    [](QWidget* owner) { return new TFormKC_DRQR(owner); });
+    r.registerChild(QStringLiteral("KC_DBMXB"),
+                    [](QWidget* owner) { return new TFormKc109(owner); });
 }

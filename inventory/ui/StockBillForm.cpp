@@ -85,12 +85,18 @@ void TStockBillForm::kindTotals() {
 
 void TStockBillForm::newBillShown() {
     Dataset& h = SQL_ZB();
-    h.setValue(QStringLiteral("BMBM"), UserDept);
+    h.setValue(traits().departmentField, UserDept);
     deptSelected(UserDept);
     if (h.hasField(QStringLiteral("JBRBM"))) {
         h.setValue(QStringLiteral("JBRBM"), UserCode);
         DBLookupComboboxEh_JBRKeyValueChanged();
     }
+}
+
+void TStockBillForm::fillEnteredLine(const Dataset& product) {
+    bill().copyProduct(product);
+    SQL_MX().setValue(QStringLiteral("DJ"), unitValueOf(product));
+    bill().lineChanged();
 }
 
 void TStockBillForm::postNamingTheAction(AuditStep step) {
@@ -135,11 +141,12 @@ void TStockBillForm::DBGridEh1Columns1EditButtonClick() {
     QStringList list;
     bool chosen = false;
     if (traits().picksFromStock) {
-        if (CheckFilled(this, SQL_ZB().asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        if (CheckFilled(this, SQL_ZB().asString(traits().departmentField),
+                        traits().departmentCaption)) {
             DBLookupComboboxEh_BM->setFocus();
             return;
         }
-        list = {storeCode()};
+        list = stockPickList();
         chosen = BillChoosers::instance().ChooseStockProduct(list);
     } else {
         chosen = BillChoosers::instance().ChooseProduct(list);
@@ -152,7 +159,8 @@ bool TStockBillForm::EnterProduct(const QString& code, ProductEntry how) {
     if (!isOpenUnaudited())
         return false;
     if (traits().productNeedsDepartment &&
-        CheckFilled(this, SQL_ZB().asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        CheckFilled(this, SQL_ZB().asString(traits().departmentField),
+                    traits().departmentCaption)) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
@@ -178,7 +186,7 @@ bool TStockBillForm::EnterProduct(const QString& code, ProductEntry how) {
         return false;
     }
     if (product.recordCount() > 1 &&
-        BillChoosers::instance().PickProductRow(product, QStringLiteral("JJ"))) {
+        BillChoosers::instance().PickProductRow(product, pickedPriceColumns())) {
         if (match == InventoryBill::Match::Typed)
             backToCodeCell();
         return false;
@@ -188,9 +196,7 @@ bool TStockBillForm::EnterProduct(const QString& code, ProductEntry how) {
                            !line.asString(QStringLiteral("SPBM")).isEmpty()))
         line.append();
     ready = false;
-    bill().copyProduct(product);
-    line.setValue(QStringLiteral("DJ"), unitValueOf(product));
-    bill().lineChanged();
+    fillEnteredLine(product);
     ready = true;
     CalcTotals();
     changed();

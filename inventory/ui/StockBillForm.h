@@ -45,6 +45,12 @@ protected:
     virtual double unitValueOf(const Dataset& product) const {
         return product.asFloat(QStringLiteral("JJ"));
     }
+    // The parameters of the stock pick-list: the store.
+    virtual QStringList stockPickList() { return {storeCode()}; }
+    // The price columns shown when several products match.
+    virtual QString pickedPriceColumns() const { return QStringLiteral("JJ"); }
+    // The current line takes the entered product: its columns, DJ and JE.
+    virtual void fillEnteredLine(const Dataset& product);
     // The hot-key actions the window does not offer.
     virtual QSet<int> actionsLeftOut() const { return {}; }
 

@@ -556,6 +556,8 @@ TEST_P(BackOfficeSmokeTest, OpensTakesARowAndCloses) {
     if (HasFatalFailure() || IsSkipped())
         return;
     RegisterBackOfficeForms();
+    // The confirmation of transfers is on the menu only while transfers wait for it.
+    TransferNeedsConfirm = c.window == QLatin1String("KC_DRQR");
     std::unique_ptr<TFormMain> main(ShowMainWindow());
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->StartupTimer()->stop();

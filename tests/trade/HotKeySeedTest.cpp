@@ -6,6 +6,7 @@
 #include "frontdesk/ui/XS_YGDForm.h"
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_DBDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "platform/core/IniFile.h"
@@ -24,6 +25,7 @@
 #include "trade/ui/XS_XSDForm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QSet>
 #include <QTemporaryDir>
@@ -73,6 +75,8 @@ struct Window {
     bool audits = true;
     // It steps through its bills and edits its print format (the opening-stock bill does not).
     bool stepsAndPrints = true;
+    // What a new bill needs beyond a line before it audits.
+    std::function<void(TBillForm&)> complete;
 };
 
 const QList<Window>& windows() {
@@ -96,6 +100,13 @@ const QList<Window>& windows() {
         {"QCKCD", [] { return new TFormQC_KCD; }, true, true, false},
         // Its lines are proposed from residual values, which this fixture has none of.
         {"TZD", [] { return new TFormKC_TZD; }, false, false},
+        {"DBD", [] { return new TFormKC_DBD; }, true, true, true,
+         [](TBillForm& f) {
+             auto& transfer = static_cast<TFormKC_DBD&>(f);
+             QComboBox* in = transfer.DBLookupComboboxEh_DRBM;
+             in->setCurrentIndex(in->findData(QStringLiteral("02")));
+             transfer.DBLookupComboboxEh_DRBMKeyValueChanged();
+         }},
     };
     return list;
 }
@@ -108,6 +119,8 @@ void startBill(const Window& w, TBillForm& f, bool audited) {
         ret->NewBill();
     else
         f.tbADDClick();
+    if (w.complete && f.document().isOpen())
+        w.complete(f);
     if (w.lines && f.document().isOpen())
         DatasetFields::of(f.SQL_MX()).setText("SPBM", "P1");
     if (audited)

@@ -112,6 +112,10 @@ void lockProducts(Connection& conn, const Dataset& lines) {
 
 } // namespace
 
+void LockLineProducts(Connection& conn, const Dataset& lines) {
+    lockProducts(conn, lines);
+}
+
 QString StoreOfDepartment(Connection& conn, const QString& deptCode) {
     Dataset row(&conn);
     row.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {deptCode});
@@ -527,31 +531,19 @@ void BusinessDocument::postLines(PostContext& ctx, StockMove::Direction onAudit,
                                  const QString& amountColumn, StockMove::NegativeStock negative) {
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
     const StockMove::Direction reverse = onAudit == StockMove::In ? StockMove::Out : StockMove::In;
-    QList<StockMove> moves;
-    QList<int> lineOf; // the line row of each move
+    LineMoves moves(ctx.lines);
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
         const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
         if (product.isEmpty())
             continue;
-        moves.append({.store = store,
+        moves.add(r, {.store = store,
                       .product = product,
                       .direction = ctx.audit ? onAudit : reverse,
                       .quantity = ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble(),
                       .amount = ctx.lines.valueAt(r, amountColumn).toDouble(),
                       .negative = negative});
-        lineOf << r;
     }
-    try {
-        PostStockLines(ctx, moves);
-    } catch (const StockRefusal& e) {
-        throw LineRefusal(e.text(), lineNumber(ctx.lines, lineOf.at(e.move())));
-    }
-}
-
-int BusinessDocument::lineNumber(const Dataset& lines, int row) {
-    const int xh =
-        lines.hasField(QStringLiteral("XH")) ? lines.valueAt(row, QStringLiteral("XH")).toInt() : 0;
-    return xh > 0 ? xh : row + 1;
+    moves.post(ctx);
 }
 
 void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceField, double amount) {

@@ -225,8 +225,6 @@ protected:
     // A refused line throws LineRefusal naming it.
     void postLines(PostContext& ctx, StockMove::Direction onAudit, const QString& amountColumn,
                    StockMove::NegativeStock negative = StockMove::RefuseNegative);
-    // The number XH of a row of lines (its place when the table has none).
-    static int lineNumber(const Dataset& lines, int row);
     // Adds (audit) or subtracts (un-audit) amount to a balance column of the header's partner
     // DWBM, read afresh under lock, and writes the row.
     void adjustPartner(PostContext& ctx, const QString& balanceField, double amount);
@@ -246,6 +244,10 @@ private:
     bool isNew_ = false;
     QVariantMap stored_; // header values as last read or written
 };
+
+// Locks the product rows (BM_SP) of the lines in code order, as an audit does before it posts:
+// postings outside an audit that share products with it queue instead of deadlocking.
+void LockLineProducts(Connection& conn, const Dataset& lines);
 
 // The store that holds the stock of a department: a section ("科室") gives its parent.
 QString StoreOfDepartment(Connection& conn, const QString& deptCode);

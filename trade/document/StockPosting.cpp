@@ -235,3 +235,20 @@ void PostStockLines(Connection& conn, const QList<StockMove>& moves, const QStri
     }
     scope.commit();
 }
+
+void LineMoves::post(BusinessDocument::PostContext& ctx) const {
+    post(ctx.conn, ctx.action, ctx.options);
+}
+
+void LineMoves::post(Connection& conn, const QString& actionWord,
+                     const LoginOptions& options) const {
+    try {
+        PostStockLines(conn, moves_, actionWord, options);
+    } catch (const StockRefusal& e) {
+        const int row = rows_.at(e.move());
+        const int xh = lines_.hasField(QStringLiteral("XH"))
+                           ? lines_.valueAt(row, QStringLiteral("XH")).toInt()
+                           : 0;
+        throw LineRefusal(e.text(), xh > 0 ? xh : row + 1);
+    }
+}

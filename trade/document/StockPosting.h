@@ -55,3 +55,21 @@ void PostStockLine(Connection& conn, const StockMove& move, const QString& actio
 void PostStockLines(BusinessDocument::PostContext& ctx, const QList<StockMove>& moves);
 void PostStockLines(Connection& conn, const QList<StockMove>& moves, const QString& actionWord,
                     const LoginOptions& options);
+
+// The moves of a bill's lines, posted together: a refused move throws LineRefusal with the
+// number of its line. Lines add their moves in posting order (last line first).
+class LineMoves {
+public:
+    explicit LineMoves(const Dataset& lines) : lines_(lines) {}
+    void add(int row, const StockMove& move) {
+        moves_ << move;
+        rows_ << row;
+    }
+    void post(BusinessDocument::PostContext& ctx) const;
+    void post(Connection& conn, const QString& actionWord, const LoginOptions& options) const;
+
+private:
+    const Dataset& lines_;
+    QList<StockMove> moves_;
+    QList<int> rows_;
+};

@@ -374,7 +374,7 @@ void TBillForm::showHeader() {
     DBEdit_DWBM->setModified(false);
     DBText_DWMC->setText(partner ? headerText(doc_->SQL_ZB, QStringLiteral("DWMC")) : QString());
     selectCombo(DBLookupComboboxEh_BM,
-                open ? doc_->SQL_ZB.asString(QStringLiteral("BMBM")) : QString());
+                open ? doc_->SQL_ZB.asString(traits_.departmentField) : QString());
     selectCombo(DBLookupComboboxEh_JBR,
                 open ? headerText(doc_->SQL_ZB, QStringLiteral("JBRBM")) : QString());
     selectCombo(DBLookupComboboxEh_JSFS,
@@ -436,8 +436,7 @@ void TBillForm::FormCreate() {
                            static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
             w->hide();
     declareLineColumns(DBGridEh1);
-    DMWindows::ApplyGridLayout(DBGridEh1, windowKind(),
-                               QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
+    DMWindows::ApplyGridLayout(DBGridEh1, windowKind(), traits_.hiddenWithCost);
     // The product code cell's "..." button opens the pick-list, as its hot key and a double
     // click on it do.
     const int code = DBGridEh1->indexOfField(QStringLiteral("SPBM"));
@@ -570,7 +569,7 @@ void TBillForm::openNumber(const QString& number, bool blank) {
         dirty_ = false;
     }
     showHeader();
-    deptSelected(doc_->SQL_ZB.asString(QStringLiteral("BMBM")));
+    deptSelected(doc_->SQL_ZB.asString(traits_.departmentField));
     ShowPartnerBalances();
     UpdateAuditState();
 }
@@ -672,8 +671,9 @@ void TBillForm::deptSelected(const QString& code) {
         GetStoreCode(storeCode_, &deptList);
         if (doc_->isOpen() && !doc_->isAudited()) {
             Dataset& h = doc_->SQL_ZB;
-            if (h.asString(QStringLiteral("BMMC")) != deptList.asString(QStringLiteral("MZ")))
-                h.setValue(QStringLiteral("BMMC"), deptList.value(QStringLiteral("MZ")));
+            const QString& name = traits_.departmentNameField;
+            if (h.asString(name) != deptList.asString(QStringLiteral("MZ")))
+                h.setValue(name, deptList.value(QStringLiteral("MZ")));
         }
     }
     TFormDM::OpenEmployeeList(staffList, code, QString());
@@ -698,8 +698,8 @@ void TBillForm::DBLookupComboboxEh_BMKeyValueChanged() {
     if (code.isEmpty())
         return;
     Dataset& h = doc_->SQL_ZB;
-    if (h.asString(QStringLiteral("BMBM")) != code) {
-        h.setValue(QStringLiteral("BMBM"), code);
+    if (h.asString(traits_.departmentField) != code) {
+        h.setValue(traits_.departmentField, code);
         // A kind without handler (the opening-stock bill) has no handler to clear.
         for (const char* f : {"JBRBM", "JBRMC"})
             if (h.hasField(QLatin1String(f)))
@@ -794,7 +794,7 @@ bool TBillForm::EnterProduct(const QString& code, ProductEntry how) {
         return false;
     }
     if (traits_.productNeedsDepartment &&
-        CheckFilled(this, h.asString(QStringLiteral("BMBM")), QStringLiteral("部门"))) {
+        CheckFilled(this, h.asString(traits_.departmentField), traits_.departmentCaption)) {
         DBLookupComboboxEh_BM->setFocus();
         return false;
     }
@@ -1248,8 +1248,7 @@ void TBillForm::tbHotKeyClick() {
 }
 
 void TBillForm::tbSZBLClick() {
-    DMWindows::EditGridLayout(DBGridEh1, windowKind(),
-                              QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]"));
+    DMWindows::EditGridLayout(DBGridEh1, windowKind(), traits_.hiddenWithCost);
 }
 
 void TBillForm::stepBill(const QString& direction) {

@@ -61,7 +61,17 @@ struct BillTraits {
     // The settlement-method kinds (BM_JSFS.LX) the method box offers.
     QList<int> payKinds = {PaymentMethodRules::Cash, PaymentMethodRules::Deposit};
 
+    // ---- the department ----
+    // The header's department column, its name column and its caption in messages (the
+    // transfer bill's out department); the department combo and the store follow it.
+    QString departmentField = QStringLiteral("BMBM");
+    QString departmentNameField = QStringLiteral("BMMC");
+    QString departmentCaption = QStringLiteral("部门");
+
     // ---- the lines ----
+    // The line columns hidden with the costs from an operator without the cost right, beside
+    // the cost columns themselves.
+    QString hiddenWithCost = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
     // The number fields of the lines, typed through the decimal checks; the base starts it with
     // the fields of the row arithmetic.
     QStringList lineNumberFields;
