@@ -36,7 +36,8 @@ void InventoryBill::copyProduct(const Dataset& product) {
         SQL_MX.edit();
     for (const auto& [to, from] : copied)
         SQL_MX.setValue(QLatin1String(to), product.value(QLatin1String(from)));
-    SQL_MX.setValue(QStringLiteral("SL"), 1);
+    if (SQL_MX.hasField(QStringLiteral("SL")))
+        SQL_MX.setValue(QStringLiteral("SL"), 1);
 }
 
 void InventoryBill::lineChanged() {

@@ -22,7 +22,8 @@ public:
     // (the loss bill joins its stock).
     virtual void findProducts(Dataset& rows, const QString& text, Match mode, const QString& store);
 
-    // The current line takes the product's code, name, attributes 1 to 4, unit and quantity 1.
+    // The current line takes the product's code, name, attributes 1 to 4, unit and quantity 1
+    // (where lines have a quantity).
     void copyProduct(const Dataset& product);
     // JE := SL x DJ of the current line, rounded to the cent (caption "金额").
     void lineChanged();

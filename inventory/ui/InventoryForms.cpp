@@ -2,7 +2,9 @@
 
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_CLDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
+#include "inventory/ui/KC_ZZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
 
@@ -16,4 +18,8 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormQC_KCD(owner); });
     r.registerChild(QStringLiteral("KC_TZD"),
                     [](QWidget* owner) { return new TFormKC_TZD(owner); });
+    r.registerChild(QStringLiteral("KC_CLD"),
+                    [](QWidget* owner) { return new TFormKC_CLD(owner); });
+    r.registerChild(QStringLiteral("KC_ZZD"),
+                    [](QWidget* owner) { return new TFormKC_ZZD(owner); });
 }
