@@ -3,6 +3,7 @@
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
 #include "inventory/ui/KC_CLDForm.h"
+#include "inventory/ui/KC_TJDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/KC_ZZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
@@ -22,4 +23,6 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormKC_CLD(owner); });
     r.registerChild(QStringLiteral("KC_ZZD"),
                     [](QWidget* owner) { return new TFormKC_ZZD(owner); });
+    r.registerChild(QStringLiteral("KC_TJD"),
+                    [](QWidget* owner) { return new TFormKC_TJD(owner); });
 }
