@@ -59,17 +59,36 @@ void TFormKC_ZZD::declareLineColumns(DBGrid* grid) {
     grid->endUpdate();
 }
 
+void TFormKC_ZZD::showProduct() {
+    THeaderProductForm::showProduct();
+    rememberQuantityAndFee();
+}
+
+void TFormKC_ZZD::rememberQuantityAndFee() {
+    const bool open = document().isOpen();
+    shownSL_ = open ? SQL_ZB().value(QStringLiteral("SL")) : QVariant();
+    shownFY_ = open ? SQL_ZB().value(QStringLiteral("FY")) : QVariant();
+}
+
 void TFormKC_ZZD::headerFieldChanged(const QString& field) {
     if (filling_ || !isOpenUnaudited())
         return;
+    // Only a new quantity or fee counts: the header taking the values it holds again (from an
+    // audit's or save's write-back) rebuilds nothing.
+    auto changedFrom = [this](const QString& name, const QVariant& shown) {
+        const QVariant now = SQL_ZB().value(name);
+        return now.isNull() != shown.isNull() || now.toDouble() != shown.toDouble();
+    };
     const QString f = field.toUpper();
-    if (f == QLatin1String("SL")) {
+    if (f == QLatin1String("SL") && changedFrom(f, shownSL_)) {
         QString refusal;
         filling([&] { refusal = assemblyBill().quantityChanged(storeCode()); });
+        rememberQuantityAndFee();
         CalcTotals();
         if (!refusal.isEmpty())
             warn(refusal);
-    } else if (f == QLatin1String("FY")) {
+    } else if (f == QLatin1String("FY") && changedFrom(f, shownFY_)) {
+        rememberQuantityAndFee();
         CalcTotals();
     }
 }

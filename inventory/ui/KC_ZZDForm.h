@@ -37,4 +37,9 @@ protected:
     QSet<int> actionsLeftOut() const override { return {801}; }
     bool kindCheckHeader() override;
     void headerFieldChanged(const QString& field) override;
+    void showProduct() override;
+
+private:
+    void rememberQuantityAndFee();
+    QVariant shownSL_, shownFY_;
 };
