@@ -1,6 +1,5 @@
 #include "inventory/AssemblyBill.h"
 
-#include "masterdata/ProductLookup.h"
 #include "shell/datamodule/DMForm.h"
 #include "trade/document/StockPosting.h"
 
@@ -8,13 +7,7 @@ AssemblyBill::AssemblyBill(Connection& conn) : InventoryBill(QStringLiteral("ASS
 
 void AssemblyBill::findProducts(Dataset& rows, const QString& text, Match mode,
                                 const QString& store) {
-    ProductLookup::Options options;
-    options.store = store;
-    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
-    options.quantityAs = QStringLiteral("SL");
-    options.costAs = QStringLiteral("KC_CBJJ");
-    ProductLookup::open(
-        rows, text, mode == Match::Code ? ProductLookup::byCode : ProductLookup::typed, options);
+    findStockedProducts(rows, text, mode, store);
 }
 
 double AssemblyBill::unitValue(const Dataset& product) {
@@ -25,14 +18,9 @@ double AssemblyBill::unitValue(const Dataset& product) {
 }
 
 QString AssemblyBill::enterProduct(const QString& code, const QString& store) {
-    Dataset product(&connection());
-    product.open(QStringLiteral("select * from BM_SP where QY_FLAG='T' and BM=?"), {code});
-    if (product.isEmpty())
+    Dataset product;
+    if (!enterHeaderProduct(code, product))
         return QStringLiteral("无符合条件的商品！");
-    SQL_ZB.setValue(QStringLiteral("SPBM"), code);
-    SQL_ZB.setValue(QStringLiteral("SPMC"), product.value(QStringLiteral("MC")));
-    for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
-        SQL_ZB.setValue(QLatin1String(f), product.value(QLatin1String(f)));
     SQL_ZB.setValue(QStringLiteral("ASS_FY"), product.asFloat(QStringLiteral("FY")));
     SQL_ZB.setValue(QStringLiteral("SL"), 1);
     return quantityChanged(store);
@@ -48,15 +36,7 @@ QString AssemblyBill::quantityChanged(const QString& store) {
 }
 
 QString AssemblyBill::fillAssemblyLines(const QString& store) {
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    {
-        ControlsDisabled walk(SQL_MX);
-        for (int r = SQL_MX.recordCount(); r >= 1; --r) {
-            SQL_MX.setRecNo(r);
-            SQL_MX.remove();
-        }
-    }
+    removeLines();
     Connection& c = connection();
     // One fixed order: the components by code. Each at the store's cost whatever its quantity,
     // else at its purchase price.
@@ -116,11 +96,7 @@ double AssemblyBill::headerCost() {
 }
 
 BillRefusal AssemblyBill::checkHeader() {
-    if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
-        return BillRefusal::emptyField(QStringLiteral("组装商品"));
-    if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
-        return BillRefusal::because(QStringLiteral("[组装数量]不正确！"));
-    return {};
+    return headerProductRefusal(QStringLiteral("组装商品"), QStringLiteral("组装数量"));
 }
 
 BillRefusal AssemblyBill::checkLines(int& badLine) {

@@ -1,5 +1,6 @@
 #include "inventory/InventoryBill.h"
 
+#include "masterdata/ProductLookup.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
@@ -65,6 +66,49 @@ void InventoryBill::calcTotals() {
         setIfChanged(SQL_ZB, QStringLiteral("ZSL"),
                      TFormDM::RoundAmount(QStringLiteral("总数量"), sl));
     setIfChanged(SQL_ZB, QStringLiteral("ZJE"), TFormDM::RoundAmount(QStringLiteral("总金额"), je));
+}
+
+void InventoryBill::removeLines() {
+    if (SQL_MX.state() != Dataset::Browse)
+        SQL_MX.post();
+    ControlsDisabled walk(SQL_MX);
+    for (int r = SQL_MX.recordCount(); r >= 1; --r) {
+        SQL_MX.setRecNo(r);
+        SQL_MX.remove();
+    }
+}
+
+void InventoryBill::findStockedProducts(Dataset& rows, const QString& text, Match mode,
+                                        const QString& store) {
+    ProductLookup::Options options;
+    options.store = store;
+    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
+    options.quantityAs = QStringLiteral("SL");
+    options.costAs = QStringLiteral("KC_CBJJ");
+    ProductLookup::open(
+        rows, text, mode == Match::Code ? ProductLookup::byCode : ProductLookup::typed, options);
+}
+
+bool InventoryBill::enterHeaderProduct(const QString& code, Dataset& product) {
+    product.setConnection(&connection());
+    product.open(QStringLiteral("select * from BM_SP where QY_FLAG='T' and BM=?"), {code});
+    if (product.isEmpty())
+        return false;
+    SQL_ZB.setValue(QStringLiteral("SPBM"), code);
+    SQL_ZB.setValue(QStringLiteral("SPMC"), product.value(QStringLiteral("MC")));
+    for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
+        SQL_ZB.setValue(QLatin1String(f), product.value(QLatin1String(f)));
+    return true;
+}
+
+BillRefusal InventoryBill::headerProductRefusal(const QString& productCaption,
+                                                const QString& quantityCaption) const {
+    if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
+        return BillRefusal::emptyField(productCaption);
+    if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
+        return BillRefusal::because(QLatin1Char('[') + quantityCaption +
+                                    QStringLiteral("]不正确！"));
+    return {};
 }
 
 QStringList UnknownProducts(Connection& conn, const QStringList& codes) {

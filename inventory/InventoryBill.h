@@ -29,6 +29,22 @@ public:
     void lineChanged();
     // ZSL and ZJE from the lines, rounded to the cent.
     void calcTotals();
+    // Every line goes (pending until the save).
+    void removeLines();
+
+protected:
+    // The look-up of findProducts over the store's stock: only what the store holds unless
+    // negative stock is allowed; each row carries the store's quantity as SL and cost as KC_CBJJ.
+    static void findStockedProducts(Dataset& rows, const QString& text, Match mode,
+                                    const QString& store);
+    // Bills of one product in the header (split, assembly): the enabled product with that code
+    // into SPBM, SPMC, SX01..SX04 and JLDW of the header; false, and nothing set, when there is
+    // none.
+    bool enterHeaderProduct(const QString& code, Dataset& product);
+    // The header product (an empty field of productCaption) and its quantity above 0
+    // ("[" + quantityCaption + "]不正确！").
+    BillRefusal headerProductRefusal(const QString& productCaption,
+                                     const QString& quantityCaption) const;
 };
 
 // The products whose codes are not in BM_SP, in the order given (each once).

@@ -1,6 +1,5 @@
 #include "inventory/SplitBill.h"
 
-#include "masterdata/ProductLookup.h"
 #include "shell/datamodule/DMForm.h"
 #include "trade/document/StockPosting.h"
 
@@ -15,36 +14,15 @@ double round2(const QString& caption, double v) {
 SplitBill::SplitBill(Connection& conn) : InventoryBill(QStringLiteral("CLD"), conn) {}
 
 void SplitBill::findProducts(Dataset& rows, const QString& text, Match mode, const QString& store) {
-    ProductLookup::Options options;
-    options.store = store;
-    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
-    options.quantityAs = QStringLiteral("SL");
-    options.costAs = QStringLiteral("KC_CBJJ");
-    ProductLookup::open(
-        rows, text, mode == Match::Code ? ProductLookup::byCode : ProductLookup::typed, options);
-}
-
-void SplitBill::clearPieces() {
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    ControlsDisabled walk(SQL_MX);
-    for (int r = SQL_MX.recordCount(); r >= 1; --r) {
-        SQL_MX.setRecNo(r);
-        SQL_MX.remove();
-    }
+    findStockedProducts(rows, text, mode, store);
 }
 
 QString SplitBill::enterPack(const QString& code, const QString& store) {
-    clearPieces();
+    removeLines();
     Connection& c = connection();
-    Dataset product(&c);
-    product.open(QStringLiteral("select * from BM_SP where QY_FLAG='T' and BM=?"), {code});
-    if (product.isEmpty())
+    Dataset product;
+    if (!enterHeaderProduct(code, product))
         return QStringLiteral("无符合条件的商品！");
-    for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
-        SQL_ZB.setValue(QLatin1String(f), product.value(QLatin1String(f)));
-    SQL_ZB.setValue(QStringLiteral("SPBM"), code);
-    SQL_ZB.setValue(QStringLiteral("SPMC"), product.value(QStringLiteral("MC")));
     const bool needsStock = packNeedsStock();
     Dataset stock(&c);
     stock.open(QStringLiteral("select KCSL,CBJJ from KC_KCDTB where BMBM=? and SPBM=?") +
@@ -137,18 +115,10 @@ void SplitBill::applyRemainder() {
     SQL_MX.post();
 }
 
-double SplitBill::pieceQuantity() const {
-    double pieces = 0;
-    for (int r = 0; r < SQL_MX.recordCount(); ++r)
-        pieces += SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble();
-    return pieces;
-}
-
 BillRefusal SplitBill::check() {
-    if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
-        return BillRefusal::emptyField(QStringLiteral("拆零商品"));
-    if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
-        return BillRefusal::because(QStringLiteral("[拆零数量]不正确！"));
+    if (const BillRefusal refusal =
+            headerProductRefusal(QStringLiteral("拆零商品"), QStringLiteral("拆零数量")))
+        return refusal;
     TFormDM::SetSummaryFromBillName(QStringLiteral("CLD"), SQL_ZB,
                                     SQL_ZB.asString(QStringLiteral("SPMC")));
     normaliseLines();

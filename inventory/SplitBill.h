@@ -20,7 +20,6 @@ public:
     void findProducts(Dataset& rows, const QString& text, Match mode,
                       const QString& store) override;
 
-    void clearPieces();
     // The split product with that exact code into the header, the pieces filled from its
     // definition (SL 1, DJ and JE the store's cost). Returns the refusal ("无符合条件的商品！",
     // "该商品库存数量为零！", "该商品无拆零信息！") or "": after the last two the header shows
@@ -33,8 +32,6 @@ public:
     void pieceChanged(const QString& field);
     // The current piece takes what the pieces' JE miss of the header's JE.
     void applyRemainder();
-    // The pieces' quantity.
-    double pieceQuantity() const;
     // The checks of a save after department and handler: the split product (the empty field
     // "拆零商品"), its quantity, the summary, the pieces.
     BillRefusal check();

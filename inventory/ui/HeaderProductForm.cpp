@@ -105,6 +105,25 @@ bool THeaderProductForm::departmentFilled() {
     return false;
 }
 
+bool THeaderProductForm::oneProductOf(Dataset& products) {
+    if (products.isEmpty()) {
+        warn(QStringLiteral("无符合条件的商品！"));
+        return false;
+    }
+    return products.recordCount() == 1 ||
+           !BillChoosers::instance().PickProductRow(products, QStringLiteral("JJ"));
+}
+
+bool THeaderProductForm::requireFilled(std::initializer_list<Required> fields) {
+    for (const Required& r : fields)
+        if (CheckFilled(this, SQL_ZB().asString(QLatin1String(r.field)),
+                        QString::fromUtf8(r.caption))) {
+            r.box->setFocus();
+            return false;
+        }
+    return true;
+}
+
 void THeaderProductForm::warn(const QString& text) {
     MsgBox(this, text, PromptCaption::kTip, MB::OK | MB::ICONWARNING);
 }

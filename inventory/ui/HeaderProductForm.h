@@ -40,8 +40,19 @@ protected:
     void kindAuditStateChanged(bool audited) override;
     // The header's product shown in its box and labels.
     virtual void showProduct();
+    // The product a look-up found: "无符合条件的商品！" for none, the operator's pick among
+    // several (false when cancelled), the current row.
+    bool oneProductOf(Dataset& products);
     // The department is filled; else its warning and the focus there.
     bool departmentFilled();
+    // Header fields the save requires, in the order asked: the first empty one is warned of by
+    // its caption and gets the focus; false then.
+    struct Required {
+        const char* field;
+        const char* caption;
+        QWidget* box;
+    };
+    bool requireFilled(std::initializer_list<Required> fields);
     // The header product's code, empty without an open bill.
     QString headerProduct() const;
     // Runs fn with definition lines allowed and the window's arithmetic off.

@@ -61,17 +61,12 @@ void TFormKC_CLD::SQL_ZBSPBMSetText(const QString& text, bool typed) {
     if (!isOpenUnaudited() || text.isEmpty() || !departmentFilled())
         return;
     SplitBill& b = splitBill();
-    filling([&] { b.clearPieces(); });
+    filling([&] { b.removeLines(); });
     changed();
     Dataset products(&b.connection());
     b.findProducts(products, text, typed ? InventoryBill::Match::Typed : InventoryBill::Match::Code,
                    storeCode());
-    bool chosen = !products.isEmpty();
-    if (!chosen)
-        warn(QStringLiteral("无符合条件的商品！"));
-    else if (products.recordCount() > 1 &&
-             BillChoosers::instance().PickProductRow(products, QStringLiteral("JJ")))
-        chosen = false;
+    const bool chosen = oneProductOf(products);
     QString refusal;
     if (chosen)
         filling(
@@ -134,41 +129,22 @@ bool TFormKC_CLD::EnterProduct(const QString& code, ProductEntry how) {
 void TFormKC_CLD::CalcTotals() {
     if (!document().isOpen() || !SQL_MX().isOpen())
         return;
-    const struct {
-        const char* field;
-        int decimals;
-        double sum;
-    } footers[] = {{"SL", QtyDecimals, splitBill().pieceQuantity()},
-                   {"JE", 2, SQL_ZB().asFloat(QStringLiteral("JE"))}};
+    THeaderProductForm::CalcTotals();
+    // The amount footer is the header's: the pieces total it, and it shows without pieces too.
+    const int amount = DBGridEh1->indexOfField(QStringLiteral("JE"));
+    if (amount < 0)
+        return;
     DBGridEh1->beginUpdate();
-    for (const auto& f : footers) {
-        const int c = DBGridEh1->indexOfField(QLatin1String(f.field));
-        if (c < 0)
-            continue;
-        DBGridEh1->column(c).footer = DBGridColumn::Footer::Text;
-        DBGridEh1->column(c).footerText = TFormDM::FormatNumber(12, f.decimals, false, f.sum);
-    }
+    DBGridEh1->column(amount).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(amount).footerText =
+        TFormDM::FormatNumber(12, 2, false, SQL_ZB().asFloat(QStringLiteral("JE")));
     DBGridEh1->endUpdate();
-    kindTotals();
-    DBGridEh1->setFooterRowCount(1);
-    DBGridEh1->setSumListActive(true);
 }
 
 bool TFormKC_CLD::kindCheckHeader() {
-    const Dataset& h = SQL_ZB();
-    const struct {
-        const char* field;
-        const char* caption;
-        QWidget* box;
-    } required[] = {{"BMBM", "部门", DBLookupComboboxEh_BM},
-                    {"SPBM", "拆零商品", Edit_SPBM},
-                    {"JBRBM", "经办人", DBLookupComboboxEh_JBR}};
-    for (const auto& r : required)
-        if (CheckFilled(this, h.asString(QLatin1String(r.field)), QString::fromUtf8(r.caption))) {
-            r.box->setFocus();
-            return false;
-        }
-    return true;
+    return requireFilled({{"BMBM", "部门", DBLookupComboboxEh_BM},
+                          {"SPBM", "拆零商品", Edit_SPBM},
+                          {"JBRBM", "经办人", DBLookupComboboxEh_JBR}});
 }
 
 bool TFormKC_CLD::CheckLines() {

@@ -99,13 +99,7 @@ void TFormKC_ZZD::SQL_ZBSPBMSetText(const QString& text, bool typed) {
     AssemblyBill& b = assemblyBill();
     Dataset products(&b.connection());
     ProductLookup::open(products, text, typed ? ProductLookup::typed : ProductLookup::byCode);
-    bool chosen = !products.isEmpty();
-    if (!chosen)
-        warn(QStringLiteral("无符合条件的商品！"));
-    else if (products.recordCount() > 1 &&
-             BillChoosers::instance().PickProductRow(products, QStringLiteral("JJ")))
-        chosen = false;
-    if (!chosen) {
+    if (!oneProductOf(products)) {
         showProduct();
         Edit_SPBM->setFocus();
         return;
@@ -169,19 +163,10 @@ void TFormKC_ZZD::CalcTotals() {
 }
 
 bool TFormKC_ZZD::kindCheckHeader() {
-    const Dataset& h = SQL_ZB();
-    const struct {
-        const char* field;
-        const char* caption;
-        QWidget* box;
-    } required[] = {{"BMBM", "部门", DBLookupComboboxEh_BM},
-                    {"JBRBM", "经办人", DBLookupComboboxEh_JBR},
-                    {"SPBM", "组装商品", Edit_SPBM}};
-    for (const auto& r : required)
-        if (CheckFilled(this, h.asString(QLatin1String(r.field)), QString::fromUtf8(r.caption))) {
-            r.box->setFocus();
-            return false;
-        }
+    if (!requireFilled({{"BMBM", "部门", DBLookupComboboxEh_BM},
+                        {"JBRBM", "经办人", DBLookupComboboxEh_JBR},
+                        {"SPBM", "组装商品", Edit_SPBM}}))
+        return false;
     const BillRefusal refusal = assemblyBill().checkHeader();
     if (!refusal.message.isEmpty()) {
         warn(refusal.message);

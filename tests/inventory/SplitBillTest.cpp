@@ -69,7 +69,6 @@ TEST_P(SplitBillTest, PiecesShareTheCostAndAlwaysTotalTheHeader) {
     EXPECT_EQ(pieces(bill, "SL"), (QList<double>{30, 15, 12}));
     EXPECT_EQ(pieces(bill, "JE"), (QList<double>{10, 10, 10}));
     EXPECT_EQ(pieces(bill, "DJ"), (QList<double>{0.33, 0.67, 0.83}));
-    EXPECT_DOUBLE_EQ(bill.pieceQuantity(), 57);
 
     bill.SQL_MX.setRecNo(2);
     bill.SQL_MX.setValue("JE", 5.0);
