@@ -1,5 +1,6 @@
 #include "inventory/InventoryBill.h"
 
+#include "masterdata/ProductLookup.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
@@ -28,28 +29,6 @@ void InventoryBill::findProducts(Dataset& rows, const QString& text, Match mode,
                   {text, text, Dialect::likeValue(text, Dialect::Match::Contains)});
 }
 
-void InventoryBill::findStockProducts(Dataset& rows, const QString& text, Match mode,
-                                      const QString& store) {
-    // Without negative stock only what the store holds can go out.
-    const QString join =
-        AllowNegativeStock
-            ? QStringLiteral(" left join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=?")
-            : QStringLiteral(" inner join KC_KCDTB K on K.SPBM=P.BM and K.BMBM=? and K.KCSL>0");
-    QVariantList binds = {store};
-    QString where;
-    if (mode == Match::Code) {
-        where = QStringLiteral("P.BM=?");
-        binds << text;
-    } else {
-        where = QStringLiteral("P.TM=? or P.BM=? or ") + Dialect::like(QStringLiteral("P.JP"));
-        binds << text << text << Dialect::likeValue(text, Dialect::Match::Contains);
-    }
-    rows.open(QStringLiteral("select P.*,K.KCSL as SL,K.CBJJ as KC_CBJJ from BM_SP P") + join +
-                  QStringLiteral(" where P.QY_FLAG='T' and (") + where +
-                  QStringLiteral(") order by P.LB,P.BM"),
-              binds);
-}
-
 double StockCostOrPurchasePrice(double stockCost, double purchasePrice) {
     return AllowNegativeStock && stockCost == 0 ? purchasePrice : stockCost;
 }
@@ -67,7 +46,8 @@ void InventoryBill::copyProduct(const Dataset& product) {
         SQL_MX.edit();
     for (const auto& [to, from] : copied)
         SQL_MX.setValue(QLatin1String(to), product.value(QLatin1String(from)));
-    SQL_MX.setValue(QStringLiteral("SL"), 1);
+    if (SQL_MX.hasField(QStringLiteral("SL")))
+        SQL_MX.setValue(QStringLiteral("SL"), 1);
 }
 
 void InventoryBill::lineChanged() {
@@ -95,6 +75,49 @@ void InventoryBill::calcTotals() {
         setIfChanged(SQL_ZB, QStringLiteral("ZSL"),
                      TFormDM::RoundAmount(QStringLiteral("总数量"), sl));
     setIfChanged(SQL_ZB, QStringLiteral("ZJE"), TFormDM::RoundAmount(QStringLiteral("总金额"), je));
+}
+
+void InventoryBill::removeLines() {
+    if (SQL_MX.state() != Dataset::Browse)
+        SQL_MX.post();
+    ControlsDisabled walk(SQL_MX);
+    for (int r = SQL_MX.recordCount(); r >= 1; --r) {
+        SQL_MX.setRecNo(r);
+        SQL_MX.remove();
+    }
+}
+
+void InventoryBill::findStockedProducts(Dataset& rows, const QString& text, Match mode,
+                                        const QString& store) {
+    ProductLookup::Options options;
+    options.store = store;
+    options.stock = AllowNegativeStock ? ProductLookup::Stock::Any : ProductLookup::Stock::Held;
+    options.quantityAs = QStringLiteral("SL");
+    options.costAs = QStringLiteral("KC_CBJJ");
+    ProductLookup::open(
+        rows, text, mode == Match::Code ? ProductLookup::byCode : ProductLookup::typed, options);
+}
+
+bool InventoryBill::enterHeaderProduct(const QString& code, Dataset& product) {
+    product.setConnection(&connection());
+    product.open(QStringLiteral("select * from BM_SP where QY_FLAG='T' and BM=?"), {code});
+    if (product.isEmpty())
+        return false;
+    SQL_ZB.setValue(QStringLiteral("SPBM"), code);
+    SQL_ZB.setValue(QStringLiteral("SPMC"), product.value(QStringLiteral("MC")));
+    for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
+        SQL_ZB.setValue(QLatin1String(f), product.value(QLatin1String(f)));
+    return true;
+}
+
+BillRefusal InventoryBill::headerProductRefusal(const QString& productCaption,
+                                                const QString& quantityCaption) const {
+    if (SQL_ZB.asString(QStringLiteral("SPBM")).isEmpty())
+        return BillRefusal::emptyField(productCaption);
+    if (SQL_ZB.asFloat(QStringLiteral("SL")) <= 0)
+        return BillRefusal::because(QLatin1Char('[') + quantityCaption +
+                                    QStringLiteral("]不正确！"));
+    return {};
 }
 
 QStringList UnknownProducts(Connection& conn, const QStringList& codes) {

@@ -22,18 +22,29 @@ public:
     // (the loss bill joins its stock).
     virtual void findProducts(Dataset& rows, const QString& text, Match mode, const QString& store);
 
-    // The current line takes the product's code, name, attributes 1 to 4, unit and quantity 1.
+    // The current line takes the product's code, name, attributes 1 to 4, unit and quantity 1
+    // (where lines have a quantity).
     void copyProduct(const Dataset& product);
     // JE := SL x DJ of the current line, rounded to the cent (caption "金额").
     void lineChanged();
     // ZSL and ZJE from the lines, rounded to the cent.
     void calcTotals();
+    // Every line goes (pending until the save).
+    void removeLines();
 
 protected:
-    // The enabled products the text finds with the store's stock: only those it holds
-    // (KCSL > 0) unless negative stock is allowed, then every one with the store's quantity
-    // where it has a row; each row carries the store's quantity as SL and cost as KC_CBJJ.
-    void findStockProducts(Dataset& rows, const QString& text, Match mode, const QString& store);
+    // The look-up of findProducts over the store's stock: only what the store holds unless
+    // negative stock is allowed; each row carries the store's quantity as SL and cost as KC_CBJJ.
+    static void findStockedProducts(Dataset& rows, const QString& text, Match mode,
+                                    const QString& store);
+    // Bills of one product in the header (split, assembly): the enabled product with that code
+    // into SPBM, SPMC, SX01..SX04 and JLDW of the header; false, and nothing set, when there is
+    // none.
+    bool enterHeaderProduct(const QString& code, Dataset& product);
+    // The header product (an empty field of productCaption) and its quantity above 0
+    // ("[" + quantityCaption + "]不正确！").
+    BillRefusal headerProductRefusal(const QString& productCaption,
+                                     const QString& quantityCaption) const;
 };
 
 // The unit cost a line takes from a store: the stock row's cost, or the product's purchase

@@ -18,7 +18,7 @@ void StockBill::findProducts(Dataset& rows, const QString& text, Match mode, con
         InventoryBill::findProducts(rows, text, mode, store);
         return;
     }
-    findStockProducts(rows, text, mode, store);
+    findStockedProducts(rows, text, mode, store);
 }
 
 double StockBill::unitValue(const Dataset& product) const {

@@ -51,7 +51,7 @@ void TransferBill::newBillDefaults(Dataset& header) {
 
 void TransferBill::findProducts(Dataset& rows, const QString& text, Match mode,
                                 const QString& store) {
-    findStockProducts(rows, text, mode, store);
+    findStockedProducts(rows, text, mode, store);
 }
 
 double TransferBill::valueAtPriceKind(double cost, double price) const {

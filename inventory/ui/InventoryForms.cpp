@@ -3,9 +3,12 @@
 #include "inventory/ui/CX_TZForm.h"
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_CLDForm.h"
 #include "inventory/ui/KC_DBDForm.h"
 #include "inventory/ui/KC_DRQRForm.h"
+#include "inventory/ui/KC_TJDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
+#include "inventory/ui/KC_ZZDForm.h"
 #include "inventory/ui/Kc109Form.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -27,4 +30,10 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormKC_DRQR(owner); });
     r.registerChild(QStringLiteral("KC_DBMXB"),
                     [](QWidget* owner) { return new TFormKc109(owner); });
+    r.registerChild(QStringLiteral("KC_CLD"),
+                    [](QWidget* owner) { return new TFormKC_CLD(owner); });
+    r.registerChild(QStringLiteral("KC_ZZD"),
+                    [](QWidget* owner) { return new TFormKC_ZZD(owner); });
+    r.registerChild(QStringLiteral("KC_TJD"),
+                    [](QWidget* owner) { return new TFormKC_TJD(owner); });
 }

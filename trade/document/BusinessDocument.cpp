@@ -387,7 +387,7 @@ void BusinessDocument::save() {
     try {
         TransactionScope scope(conn_);
         if (isNew_) {
-            id = TFormDM::SaveBillNo(kind_, proposed, &conn_);
+            id = TFormDM::SaveBillNo(numberKind(), proposed, &conn_);
             if (id != proposed)
                 renumber(id);
         } else {

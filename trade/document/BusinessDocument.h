@@ -92,6 +92,9 @@ public:
     BusinessDocument& operator=(const BusinessDocument&) = delete;
 
     const QString& kind() const { return kind_; }
+    // The key the bill's numbers are drawn and committed under: the kind, unless the kind
+    // shares another kind's serial (the assembly bill numbers under "ZZD").
+    virtual QString numberKind() const { return kind_; }
     QString headerTable() const { return kind_ + QStringLiteral("_ZB"); }
     QString lineTable() const { return kind_ + QStringLiteral("_MX"); }
     QString settlementTable() const { return kind_ + QStringLiteral("_JS"); }

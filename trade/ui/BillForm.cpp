@@ -552,7 +552,7 @@ void TBillForm::openNumber(const QString& number, bool blank) {
         if (!partner.isEmpty())
             SQL_ZBDWBMSetText(partner, false);
         // A kind's defaults may have filled the lines already.
-        if (doc_->SQL_MX.isEmpty())
+        if (doc_->SQL_MX.isEmpty() && traits_.newBillLine)
             appendLine();
         DBGridEh1->setCurrentIndex(
             DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(QStringLiteral("SPBM")))));
@@ -575,7 +575,7 @@ void TBillForm::openNumber(const QString& number, bool blank) {
 }
 
 void TBillForm::tbADDClick() {
-    const QString number = TFormDM::NextBillNo(kind());
+    const QString number = TFormDM::NextBillNo(doc_->numberKind());
     setNumberBox(QString());
     Edit_IDChange();
     setNumberBox(number);

@@ -86,6 +86,8 @@ struct BillTraits {
     // The box "use the partner's last price": while ticked, an entered product takes the
     // partner's last price. None: never.
     QCheckBox* lastPriceBox = nullptr;
+    // A new bill starts with one empty line (not where lines come from a definition).
+    bool newBillLine = true;
     // The kind's focus jumps, run on an open unaudited bill before kindHotKey.
     QList<FocusJump> focusJumps;
 

@@ -278,15 +278,9 @@ void TFormKC_CLD_POS::lineChanged(const QString& field) {
     const QString f = field.toUpper();
     if (f != QLatin1String("DJ") && f != QLatin1String("JE"))
         return;
-    Dataset& line = bill().SQL_MX;
     filling_ = true;
     try {
-        if (f == QLatin1String("DJ"))
-            line.setValue(QStringLiteral("JE"),
-                          TFormDM::RoundTo(2, QString(),
-                                           line.asFloat(QStringLiteral("DJ")) *
-                                               line.asFloat(QStringLiteral("SL"))));
-        bill().applyRemainder();
+        bill().pieceChanged(f);
     } catch (...) {
         filling_ = false;
         throw;
