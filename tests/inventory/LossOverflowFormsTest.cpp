@@ -60,6 +60,9 @@ TEST_P(LossOverflowFormsTest, LossLinesReasonsScansAndTheSave) {
     EXPECT_EQ(line.asString("BSYY"), QStringLiteral("过期"));
     typeLine(*f, "BSYY", QStringLiteral("手滑")); // none: the text itself
     EXPECT_EQ(line.asString("BSYY"), QStringLiteral("手滑"));
+    typeLine(*f, "SL", "abc"); // refused by its column's title, the quantity kept
+    EXPECT_EQ(prompt.last().text, QStringLiteral("[数量]的值[abc]不是合法的数字！"));
+    EXPECT_DOUBLE_EQ(line.asFloat("SL"), 5);
     typeLine(*f, "JE", "70");
     EXPECT_DOUBLE_EQ(line.asFloat("JE"), 70);
     EXPECT_DOUBLE_EQ(h.asFloat("ZJE"), 120);

@@ -157,6 +157,13 @@ TBillForm::TBillForm(std::unique_ptr<BusinessDocument> document, const QString& 
     header_->addWidget(DBLookupComboboxEh_JSFS, 2, 1);
     DBEdit_BZ = addHeaderEdit(QStringLiteral("DBEdit_BZ"), QStringLiteral("BZ"),
                               QStringLiteral("备注"), 2, 2, 3);
+    // The boxes share the width whatever rows a kind hides: a bill without a partner row would
+    // otherwise give all of it to the number box and squeeze the department and handler.
+    header_->setColumnStretch(1, 3);
+    header_->setColumnStretch(3, 1);
+    header_->setColumnStretch(5, 2);
+    for (QComboBox* box : {DBLookupComboboxEh_BM, DBLookupComboboxEh_JBR})
+        box->setMinimumWidth(150);
     root->addLayout(header_);
 
     Label_Balance = new QLabel(this);
@@ -455,6 +462,13 @@ void TBillForm::FormCreate() {
     for (const QString& f : std::as_const(traits_.lineNumberFields))
         fields.define(f, FieldKind::BCD).displayFormat = QStringLiteral("0.00");
     TFormDM::ApplyFieldFormats(doc_->SQL_MX);
+    // A refused number names its column as the grid titles it ("[数量]的值[abc]…").
+    for (int i = 0; i < DBGridEh1->columnCount(); ++i) {
+        const DBGridColumn& column = DBGridEh1->column(i);
+        FieldDef* d = fields.field(column.fieldName);
+        if (d && d->displayLabel.isEmpty())
+            d->displayLabel = column.title;
+    }
     TFormDM::HookBCDSetText(
         doc_->SQL_MX, [](Dataset& ds, const QString& field, const QString& text) {
             TFormDM::SetDecimalFieldText(ds, field, text, DatasetFields::of(ds).caption(field));
