@@ -2,6 +2,7 @@
 
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
+#include "inventory/ui/KC_PDDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -16,4 +17,6 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormQC_KCD(owner); });
     r.registerChild(QStringLiteral("KC_TZD"),
                     [](QWidget* owner) { return new TFormKC_TZD(owner); });
+    r.registerChild(QStringLiteral("KC_PDD"),
+                    [](QWidget* owner) { return new TFormKC_PDD(owner); });
 }

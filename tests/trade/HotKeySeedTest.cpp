@@ -221,7 +221,8 @@ TEST_P(HotKeySeedTest, NoTwoActionsOfAWindowShareAKey) {
     for (names.first(); !names.eof(); names.next())
         nameOf.insert(names.asInteger("KEY_VALUE"), names.asString("KEY_NAME"));
     QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
-                           QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD")};
+                           QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD"),
+                           QStringLiteral("PDD")};
     for (const Window& w : windows())
         known << w.range;
     QHash<QString, QHash<QPair<int, int>, int>> owner; // range -> (mod, key) -> action
