@@ -2439,3 +2439,4 @@ update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'BSD,' where XH in (101,102,111,
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'BYD,' where XH in (101,102,111,161,301,352,361,402,403,404,421,501,502,511,512,513,701,702,801) and ','||coalesce(RANGE,'') not like '%,BYD,%'
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'QCKCD,' where XH in (101,102,111,301,352,361,402,403,404,501,502,511,512,801) and ','||coalesce(RANGE,'') not like '%,QCKCD,%'
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'TZD,' where XH in (101,102,111,161,352,403,404,421,501,502,511,512,513,701,702) and ','||coalesce(RANGE,'') not like '%,TZD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'PDD,' where XH in (101,102,111,161,352,361,402,403,404,421,501,502,511,512,513,701,702,801) and ','||coalesce(RANGE,'') not like '%,PDD,%'
