@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -26,26 +27,38 @@ QString sqlColumns() {
     return names.join(QLatin1Char(','));
 }
 
-// A row's content as one text: what two windows compare a row by.
+// A row's content as one text: what two windows compare a row by (the count to 4 places, as
+// stored).
 QString contentKey(const QVariantList& values) {
-    QStringList parts;
+    QString key;
+    key.reserve(96);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
-        if (i == kCount)
-            parts << (v.isNull() || !v.isValid()
-                          ? QStringLiteral("-")
-                          : DecimalRounding::decimalText(
-                                DecimalRounding::roundHalfAway(v.toDouble(), 4)));
+        if (i > 0)
+            key += QChar(0x1F);
+        if (i != kCount)
+            key += v.toString();
+        else if (v.isNull() || !v.isValid())
+            key += QLatin1Char('-');
         else
-            parts << v.toString();
+            key += QString::number(qint64(std::llround(v.toDouble() * 10000)));
     }
-    return parts.join(QChar(0x1F));
+    return key;
 }
 
-QVariantList contentAt(const Dataset& rows, int row) {
-    QVariantList values;
+// The columns of kContent in the rows.
+QList<int> contentColumns(const Dataset& rows) {
+    QList<int> columns;
     for (const char* c : kContent)
-        values << rows.valueAt(row, QLatin1String(c));
+        columns << rows.fieldIndex(QLatin1String(c));
+    return columns;
+}
+
+QVariantList contentAt(const Dataset& rows, const QList<int>& columns, int row) {
+    QVariantList values;
+    values.reserve(columns.size());
+    for (int c : columns)
+        values << rows.valueAt(row, c);
     return values;
 }
 
@@ -93,11 +106,12 @@ void StocktakingSheet::open(const QString& store) {
 void StocktakingSheet::rememberRows() {
     read_.clear();
     const int current = SQL_FB.recNo();
+    const QList<int> columns = contentColumns(SQL_FB);
     {
         ControlsDisabled walk(SQL_FB);
         for (int r = 0; r < SQL_FB.recordCount(); ++r) {
             SQL_FB.setRecNo(r + 1);
-            read_.insert(SQL_FB.bookmark(), contentKey(contentAt(SQL_FB, r)));
+            read_.insert(SQL_FB.bookmark(), contentKey(contentAt(SQL_FB, columns, r)));
         }
         if (current > 0)
             SQL_FB.setRecNo(current);
@@ -265,11 +279,12 @@ void StocktakingSheet::save() {
     QList<Shown> shown;
     QSet<int> present;
     const int current = SQL_FB.recNo();
+    const QList<int> columns = contentColumns(SQL_FB);
     {
         ControlsDisabled walk(SQL_FB);
         for (int r = 0; r < SQL_FB.recordCount(); ++r) {
             SQL_FB.setRecNo(r + 1);
-            Shown s{SQL_FB.bookmark(), contentAt(SQL_FB, r), {}, false, false};
+            Shown s{SQL_FB.bookmark(), contentAt(SQL_FB, columns, r), {}, false, false};
             s.key = contentKey(s.values);
             const auto it = read_.constFind(s.bookmark);
             s.read = it != read_.constEnd();
@@ -371,11 +386,16 @@ void StocktakingSheet::save() {
         if (!keep.contains(SQL_FB.bookmark()))
             SQL_FB.remove();
     }
+    // What is shown now is what was stored: the image the next save compares with.
+    read_.clear();
+    for (int i : std::as_const(kept))
+        read_.insert(shown.at(i).bookmark, shown.at(i).key);
     for (const QVariantList& values : std::as_const(foreign)) {
         SQL_FB.append();
         for (int c = 0; c < kContentColumns; ++c)
-            SQL_FB.setValue(QLatin1String(kContent[c]), values.at(c));
+            SQL_FB.setValue(columns.at(c), values.at(c));
         SQL_FB.post();
+        read_.insert(SQL_FB.bookmark(), contentKey(values));
     }
     const int xh = SQL_FB.fieldIndex(QStringLiteral("XH"));
     const int bmbm = SQL_FB.fieldIndex(QStringLiteral("BMBM"));
@@ -388,5 +408,4 @@ void StocktakingSheet::save() {
     SQL_FB.acceptChanges();
     if (!SQL_FB.isEmpty() && !(currentMark && SQL_FB.gotoBookmark(currentMark)))
         SQL_FB.setRecNo(std::min(std::max(current, 1), SQL_FB.recordCount()));
-    rememberRows();
 }
