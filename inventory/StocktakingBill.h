@@ -68,6 +68,7 @@ public:
     static QString bookChangedText(double quantity);
     // The line (from 1) the last refused audit failed on, 0 for none.
     int failedLine() const { return failedLine_; }
+    void forgetFailedLine() { failedLine_ = 0; }
 
 protected:
     void applyEffects(PostContext& ctx) override;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -74,7 +75,11 @@ TFormKC_PDD::TFormKC_PDD(QWidget* owner)
     btGenerate2 = button(two, "btGenerate2", "<2> 根据库存帐面数据生成盘点单明细");
     twoRow->addWidget(btGenerate2);
     methods->addWidget(two, 1);
-    headerLayout()->addLayout(methods, 3, 0, 1, 6);
+    // Below the header editors, above the lines: the header's columns keep their widths.
+    auto* root = qobject_cast<QVBoxLayout*>(layout());
+    const int below = root ? root->indexOf(headerLayout()) + 1 : 0;
+    if (root)
+        root->insertLayout(below, methods);
 
     auto* choice = new QHBoxLayout;
     BitBtn1 = button(this, "BitBtn1", "全选");
@@ -88,7 +93,8 @@ TFormKC_PDD::TFormKC_PDD(QWidget* owner)
     choice->addWidget(cbRecheck);
     choice->addStretch(1);
     choice->addWidget(sbLPSP);
-    headerLayout()->addLayout(choice, 4, 0, 1, 6);
+    if (root)
+        root->insertLayout(below + 1, choice);
 
     const struct {
         QPushButton* b;
@@ -253,11 +259,20 @@ bool TFormKC_PDD::CheckLines() {
 void TFormKC_PDD::btOKClick() {
     StocktakingBill& b = countBill();
     b.recheckBookQuantity = cbRecheck->isChecked();
+    b.forgetFailedLine();
     auditing_ = true;
     {
         const auto done = qScopeGuard([this] { auditing_ = false; });
         TStockBillForm::btOKClick();
     }
+    if (b.failedLine() > 0 && b.failedLine() <= SQL_MX().recordCount())
+        SQL_MX().setRecNo(b.failedLine());
+}
+
+void TFormKC_PDD::btNotOKClick() {
+    StocktakingBill& b = countBill();
+    b.forgetFailedLine();
+    TStockBillForm::btNotOKClick();
     if (b.failedLine() > 0 && b.failedLine() <= SQL_MX().recordCount())
         SQL_MX().setRecNo(b.failedLine());
 }

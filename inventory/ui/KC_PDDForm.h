@@ -27,7 +27,9 @@ public:
     void CalcTotals() override;
     bool EnterProduct(const QString& code, ProductEntry how) override;
     void DBGridEh1Columns1EditButtonClick() override;
+    // Audit and un-audit: a refused line becomes the current one.
     void btOKClick() override;
+    void btNotOKClick() override;
 
     // The checks before the sheet and before a generation (regenerating: asks before the lines
     // shown are replaced).
