@@ -180,6 +180,33 @@ TEST_P(StocktakingSheetTest, TwoWindowsOnOneSheetLoseNothing) {
     EXPECT_EQ(sheetRows(), (QStringList{"A/7/", "B/8/", "C/6/"}));
 }
 
+// Four counters save their rows of one store's sheet at the same moment: every row is stored
+// once, numbered 1..n.
+TEST_P(StocktakingSheetTest, SavesAtTheSameMomentKeepEveryRow) {
+    storeSheet({{"A", 1}});
+    const ConnectionParams params = set->params();
+    constexpr int kCounters = 4, kRows = 25;
+    const QStringList errors = runConcurrently(kCounters, [&](int s) {
+        Connection conn;
+        conn.open(params);
+        StocktakingSheet sheet(conn);
+        sheet.open("01");
+        for (int i = 0; i < kRows; ++i) {
+            sheet.SQL_FB.append();
+            sheet.SQL_FB.setValue("SPBM", "B");
+            sheet.SQL_FB.setValue("SPSL", s * 100 + i);
+            sheet.SQL_FB.post();
+        }
+        sheet.save();
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QStringList rows = sheetRows();
+    ASSERT_EQ(rows.size(), 1 + kCounters * kRows);
+    for (int s = 0; s < kCounters; ++s)
+        for (int i = 0; i < kRows; ++i)
+            EXPECT_EQ(rows.count(QStringLiteral("B/%1/").arg(s * 100 + i)), 1) << s << " " << i;
+}
+
 // Failing any statement of a sheet save leaves PDD_FB as it was and the rows pending; the save
 // then goes through.
 TEST_P(StocktakingSheetTest, EveryFailedStatementOfASaveChangesNothing) {
