@@ -229,23 +229,25 @@ int StocktakingBill::generateFromStock(const QString& store, const StockFilter& 
 
     removeLines();
     const QString id = billNo();
+    // The statement's columns by position: BM, MC, SX01..SX04, JLDW, HWBH, PDD_DJ, KCSL, KCJE,
+    // BM_HWBH.
+    auto at = [this](const char* f) { return SQL_MX.fieldIndex(QLatin1String(f)); };
+    const std::pair<int, int> copied[] = {
+        {at("SPBM"), 0}, {at("SPMC"), 1}, {at("SX01"), 2}, {at("SX02"), 3}, {at("SX03"), 4},
+        {at("SX04"), 5}, {at("JLDW"), 6}, {at("ZMSL"), 9}, {at("SPSL"), 9}, {at("KCJE"), 10}};
+    const int lineId = at("ID"), xh = at("XH"), price = at("DJ"), shelf = at("HWBH");
+    const int flag = at("FLAG");
     ControlsDisabled walk(SQL_MX);
     for (int r = 0; r < rows.recordCount(); ++r) {
-        auto v = [&](const char* f) { return rows.valueAt(r, QLatin1String(f)); };
         SQL_MX.append();
-        SQL_MX.setValue(QStringLiteral("ID"), id);
-        SQL_MX.setValue(QStringLiteral("XH"), r + 1);
-        SQL_MX.setValue(QStringLiteral("SPBM"), v("BM"));
-        SQL_MX.setValue(QStringLiteral("SPMC"), v("MC"));
-        for (const char* f : {"SX01", "SX02", "SX03", "SX04", "JLDW"})
-            SQL_MX.setValue(QLatin1String(f), v(f));
-        SQL_MX.setValue(QStringLiteral("DJ"), v("PDD_DJ").toDouble());
-        SQL_MX.setValue(QStringLiteral("ZMSL"), v("KCSL"));
-        SQL_MX.setValue(QStringLiteral("SPSL"), v("KCSL"));
-        SQL_MX.setValue(QStringLiteral("KCJE"), v("KCJE"));
-        const QString own = v("BM_HWBH").toString();
-        SQL_MX.setValue(QStringLiteral("HWBH"), own.trimmed().isEmpty() ? v("HWBH") : own);
-        SQL_MX.setValue(QStringLiteral("FLAG"), QStringLiteral("F"));
+        SQL_MX.setValue(lineId, id);
+        SQL_MX.setValue(xh, r + 1);
+        for (const auto& [to, from] : copied)
+            SQL_MX.setValue(to, rows.valueAt(r, from));
+        SQL_MX.setValue(price, rows.valueAt(r, 8).toDouble());
+        const QString own = rows.valueAt(r, 11).toString();
+        SQL_MX.setValue(shelf, own.trimmed().isEmpty() ? rows.valueAt(r, 7) : QVariant(own));
+        SQL_MX.setValue(flag, QStringLiteral("F"));
         SQL_MX.post();
     }
     if (!SQL_MX.isEmpty())
@@ -325,11 +327,14 @@ StocktakingBill::Sums StocktakingBill::selectedSums() const {
     Sums s;
     if (!SQL_MX.isOpen())
         return s;
+    const int flag = SQL_MX.fieldIndex(QStringLiteral("FLAG"));
+    const int quantity = SQL_MX.fieldIndex(QStringLiteral("SL"));
+    const int amount = SQL_MX.fieldIndex(QStringLiteral("JE"));
     for (int r = 0; r < SQL_MX.recordCount(); ++r) {
-        if (SQL_MX.valueAt(r, QStringLiteral("FLAG")).toString() != QLatin1String("T"))
+        if (SQL_MX.valueAt(r, flag).toString() != QLatin1String("T"))
             continue;
-        s.quantity += SQL_MX.valueAt(r, QStringLiteral("SL")).toDouble();
-        s.amount += SQL_MX.valueAt(r, QStringLiteral("JE")).toDouble();
+        s.quantity += SQL_MX.valueAt(r, quantity).toDouble();
+        s.amount += SQL_MX.valueAt(r, amount).toDouble();
     }
     return s;
 }
@@ -349,11 +354,13 @@ void StocktakingBill::sumIntoHeader() {
 int StocktakingBill::keepSelectedLines() {
     if (SQL_MX.state() != Dataset::Browse)
         SQL_MX.post();
+    const int code = SQL_MX.fieldIndex(QStringLiteral("SPBM"));
+    const int flag = SQL_MX.fieldIndex(QStringLiteral("FLAG"));
     ControlsDisabled walk(SQL_MX);
     for (int r = SQL_MX.recordCount(); r >= 1; --r) {
         const int row = r - 1;
-        if (SQL_MX.valueAt(row, QStringLiteral("SPBM")).toString().isEmpty() ||
-            SQL_MX.valueAt(row, QStringLiteral("FLAG")).toString() != QLatin1String("T")) {
+        if (SQL_MX.valueAt(row, code).toString().isEmpty() ||
+            SQL_MX.valueAt(row, flag).toString() != QLatin1String("T")) {
             SQL_MX.setRecNo(r);
             SQL_MX.remove();
         }
@@ -366,23 +373,28 @@ void StocktakingBill::applyEffects(PostContext& ctx) {
     failedLine_ = 0;
     const QString store = StoreOfDepartment(ctx.conn, ctx.header.asString(QStringLiteral("BMBM")));
     const bool recheck = ctx.audit && recheckBookQuantity;
+    const Dataset& lines = ctx.lines;
+    const int code = lines.fieldIndex(QStringLiteral("SPBM"));
+    const int difference = lines.fieldIndex(QStringLiteral("SL"));
+    const int amount = lines.fieldIndex(QStringLiteral("JE"));
+    const int booked = lines.fieldIndex(QStringLiteral("ZMSL"));
     QHash<QString, double> book;
     if (recheck) {
         QStringList products;
-        for (int r = 0; r < ctx.lines.recordCount(); ++r)
-            products << ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
+        for (int r = 0; r < lines.recordCount(); ++r)
+            products << lines.valueAt(r, code).toString();
         products.removeAll(QString());
         book = lockedBook(ctx.conn, store, products);
     }
-    for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
-        const QString product = ctx.lines.valueAt(r, QStringLiteral("SPBM")).toString();
+    for (int r = lines.recordCount() - 1; r >= 0; --r) {
+        const QString product = lines.valueAt(r, code).toString();
         if (product.isEmpty())
             continue;
         failedLine_ = r + 1;
-        const double quantity = ctx.lines.valueAt(r, QStringLiteral("SL")).toDouble();
+        const double quantity = lines.valueAt(r, difference).toDouble();
         if (recheck) {
             const double held = book.value(product);
-            if (!sameQuantity(held, ctx.lines.valueAt(r, QStringLiteral("ZMSL")).toDouble()))
+            if (!sameQuantity(held, lines.valueAt(r, booked).toDouble()))
                 throw DbError(bookChangedText(held));
             // A second line of the product sees the row as this one leaves it.
             book[product] = held + quantity;
@@ -391,7 +403,7 @@ void StocktakingBill::applyEffects(PostContext& ctx) {
                             .product = product,
                             .direction = ctx.audit ? StockMove::In : StockMove::Out,
                             .quantity = quantity,
-                            .amount = ctx.lines.valueAt(r, QStringLiteral("JE")).toDouble()});
+                            .amount = lines.valueAt(r, amount).toDouble()});
     }
     failedLine_ = 0;
 }
