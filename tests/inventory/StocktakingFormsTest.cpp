@@ -258,7 +258,14 @@ TEST_P(StocktakingFormsTest, TheBillFromBookStockIsCountedOnTheBill) {
 
     ASSERT_TRUE(f->SaveBill(false));
     EXPECT_EQ(storedLines(no), 2);
+    EXPECT_TRUE(f->printFormatLoaded) << "the shipped PDD layout";
+    int previews = 0;
+    prompt.answerModal([&](QDialog*) {
+        ++previews;
+        return 0;
+    });
     f->tbPrintClick();
+    EXPECT_EQ(previews, 1);
     EXPECT_EQ(storedLines(no), 2) << "printing deletes no line";
 
     f->SQL_MX().first();
