@@ -119,16 +119,6 @@ double StocktakingBill::valueOf(const QVariant& price, const QVariant& cost) con
     return priceColumn_ == QLatin1String("CBJJ") ? cost.toDouble() : price.toDouble();
 }
 
-void StocktakingBill::removeLines() {
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.cancel();
-    ControlsDisabled walk(SQL_MX);
-    for (int r = SQL_MX.recordCount(); r >= 1; --r) {
-        SQL_MX.setRecNo(r);
-        SQL_MX.remove();
-    }
-}
-
 int StocktakingBill::generateFromSheet(const QString& store) {
     struct Counted {
         QString product;
@@ -166,7 +156,7 @@ int StocktakingBill::generateFromSheet(const QString& store) {
     if (priceColumn_ != QLatin1String("CBJJ"))
         prices = productPrices(connection(), priceColumn_, products);
 
-    removeLines();
+    RemoveEveryRow(SQL_MX);
     const QString id = billNo();
     ControlsDisabled walk(SQL_MX);
     int made = 0;
@@ -227,7 +217,7 @@ int StocktakingBill::generateFromStock(const QString& store, const StockFilter& 
     Dataset rows(&connection());
     rows.open(sql, binds);
 
-    removeLines();
+    RemoveEveryRow(SQL_MX);
     const QString id = billNo();
     // The statement's columns by position: BM, MC, SX01..SX04, JLDW, HWBH, PDD_DJ, KCSL, KCJE,
     // BM_HWBH.

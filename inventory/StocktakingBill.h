@@ -74,7 +74,6 @@ protected:
     void applyEffects(PostContext& ctx) override;
 
 private:
-    void removeLines();
     double valueOf(const QVariant& price, const QVariant& cost) const;
 
     QString priceColumn_ = QStringLiteral("CBJJ");

@@ -153,14 +153,18 @@ void StocktakingSheet::fillRow(const Dataset& product, InventoryBill::Match mode
     SQL_FB.post();
 }
 
-void StocktakingSheet::clear() {
-    if (SQL_FB.state() != Dataset::Browse)
-        SQL_FB.cancel();
-    ControlsDisabled walk(SQL_FB);
-    for (int r = SQL_FB.recordCount(); r >= 1; --r) {
-        SQL_FB.setRecNo(r);
-        SQL_FB.remove();
+void RemoveEveryRow(Dataset& rows) {
+    if (rows.state() != Dataset::Browse)
+        rows.cancel();
+    ControlsDisabled walk(rows);
+    for (int r = rows.recordCount(); r >= 1; --r) {
+        rows.setRecNo(r);
+        rows.remove();
     }
+}
+
+void StocktakingSheet::clear() {
+    RemoveEveryRow(SQL_FB);
 }
 
 QString StocktakingSheet::barcodeText(const QVariant& cell) {
@@ -232,13 +236,8 @@ QString StocktakingSheet::importTerminal(const Sheet& sheet) {
         products << p.values.at(0).toString();
     const QHash<QString, QString> shelves = StoreShelfCodes(conn_, store_, products);
 
-    if (SQL_FB.state() != Dataset::Browse)
-        SQL_FB.cancel();
+    RemoveEveryRow(SQL_FB);
     ControlsDisabled walk(SQL_FB);
-    for (int r = SQL_FB.recordCount(); r >= 1; --r) {
-        SQL_FB.setRecNo(r);
-        SQL_FB.remove();
-    }
     const int columns[] = {
         SQL_FB.fieldIndex(QStringLiteral("SPBM")), SQL_FB.fieldIndex(QStringLiteral("SPTM")),
         SQL_FB.fieldIndex(QStringLiteral("SPMC")), SQL_FB.fieldIndex(QStringLiteral("SX01")),

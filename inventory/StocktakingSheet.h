@@ -69,6 +69,10 @@ private:
     QHash<int, QString> read_;
 };
 
+// Deletes every row of rows, last to first (pending until its writer writes them); a row being
+// edited is dropped first.
+void RemoveEveryRow(Dataset& rows);
+
 // A product's shelf code in a store: the store's own (SP_HWBH) when it is not empty, else the
 // product's.
 QString ShelfCodeOf(Connection& conn, const QString& store, const QString& product,

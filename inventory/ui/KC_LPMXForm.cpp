@@ -27,6 +27,18 @@ template <class Fn> void TFormKC_LPMX::guarded(Fn&& fn) {
     }
 }
 
+void FillCategoryCombo(QComboBox* combo, Connection& conn) {
+    Dataset categories(&conn);
+    categories.open(QStringLiteral("select BM,MC from BM_SPLB order by BM"));
+    combo->clear();
+    combo->addItem(QStringLiteral("全部"), QStringLiteral("%"));
+    for (int r = 0; r < categories.recordCount(); ++r)
+        combo->addItem(categories.valueAt(r, "BM").toString() + QLatin1Char(' ') +
+                           categories.valueAt(r, "MC").toString(),
+                       categories.valueAt(r, "BM"));
+    combo->setCurrentIndex(0);
+}
+
 TFormKC_LPMX* TFormKC_LPMX::CreateForCount(QWidget* owner, Source source, const QString& store,
                                            const QString& billNo) {
     return new TFormKC_LPMX(owner, source, store, billNo);
@@ -77,14 +89,7 @@ TFormKC_LPMX::TFormKC_LPMX(QWidget* owner, Source source, const QString& store,
 
     guarded([this] {
         DMWindows::ApplyGridLayout(DBGridEh1, QString(), QString());
-        Dataset categories(&TFormDM::Instance().MainConnection);
-        categories.open(QStringLiteral("select BM,MC from BM_SPLB order by BM"));
-        cbLB->addItem(QStringLiteral("全部"), QStringLiteral("%"));
-        for (int r = 0; r < categories.recordCount(); ++r)
-            cbLB->addItem(categories.valueAt(r, "BM").toString() + QLatin1Char(' ') +
-                              categories.valueAt(r, "MC").toString(),
-                          categories.valueAt(r, "BM"));
-        cbLB->setCurrentIndex(0);
+        FillCategoryCombo(cbLB, TFormDM::Instance().MainConnection);
     });
     resize(900, 520);
 }

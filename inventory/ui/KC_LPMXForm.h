@@ -4,8 +4,12 @@
 
 #include <QDialog>
 
+class Connection;
 class DBGrid;
 class QComboBox;
+
+// The product categories BM_SPLB into combo, after "全部" (code "%"), which is chosen.
+void FillCategoryCombo(QComboBox* combo, Connection& conn);
 class QLineEdit;
 
 // "漏盘商品明细表": the store's stocked products a count lacks, against the stored preparation

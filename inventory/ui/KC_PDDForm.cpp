@@ -1,5 +1,6 @@
 #include "inventory/ui/KC_PDDForm.h"
 
+#include "inventory/StocktakingSheet.h"
 #include "inventory/ui/KC_LPMXForm.h"
 #include "inventory/ui/KC_PdzbbForm.h"
 #include "platform/core/IniFile.h"
@@ -164,15 +165,7 @@ void TFormKC_PDD::FormCreate() {
         fields.define(QLatin1String(f), FieldKind::BCD).displayFormat = QStringLiteral("0.00");
     guarded([this] {
         countBill().readPriceColumn();
-        Dataset categories(&document().connection());
-        categories.open(QStringLiteral("select BM,MC from BM_SPLB order by BM"));
-        cbLB->clear();
-        cbLB->addItem(QStringLiteral("全部"), QStringLiteral("%"));
-        for (int r = 0; r < categories.recordCount(); ++r)
-            cbLB->addItem(categories.valueAt(r, "BM").toString() + QLatin1Char(' ') +
-                              categories.valueAt(r, "MC").toString(),
-                          categories.valueAt(r, "BM"));
-        cbLB->setCurrentIndex(0);
+        FillCategoryCombo(cbLB, document().connection());
     });
 }
 
@@ -289,11 +282,7 @@ void TFormKC_PDD::headerFieldChanged(const QString& field) {
     ready = false;
     {
         const auto arithmetic = qScopeGuard([this] { ready = true; });
-        ControlsDisabled walk(SQL_MX());
-        for (int r = SQL_MX().recordCount(); r >= 1; --r) {
-            SQL_MX().setRecNo(r);
-            SQL_MX().remove();
-        }
+        RemoveEveryRow(SQL_MX());
     }
     CalcTotals();
 }
