@@ -226,7 +226,8 @@ void bookBillAudit(benchmark::State& state, int dbType) {
         bill.sumIntoHeader();
         bill.keepSelectedLines();
         mx.first();
-        TFormDM::SetSummaryFromBillName(QStringLiteral("PDD"), bill.SQL_ZB, mx.asString("SPMC"));
+        bill.SQL_ZB.setValue("ZY",
+                             QStringLiteral("盘点[") + mx.asString("SPMC") + QLatin1Char(']'));
         bill.save();
         bill.audit();
     }
