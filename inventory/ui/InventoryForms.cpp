@@ -6,6 +6,7 @@
 #include "inventory/ui/KC_CLDForm.h"
 #include "inventory/ui/KC_DBDForm.h"
 #include "inventory/ui/KC_DRQRForm.h"
+#include "inventory/ui/KC_PDDForm.h"
 #include "inventory/ui/KC_TJDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/KC_ZZDForm.h"
@@ -36,4 +37,6 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormKC_ZZD(owner); });
     r.registerChild(QStringLiteral("KC_TJD"),
                     [](QWidget* owner) { return new TFormKC_TJD(owner); });
+    r.registerChild(QStringLiteral("KC_PDD"),
+                    [](QWidget* owner) { return new TFormKC_PDD(owner); });
 }

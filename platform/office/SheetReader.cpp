@@ -28,16 +28,27 @@ QByteArray zipMember(zip_t* zip, const QString& name) {
     return got == zip_int64_t(st.size) ? data : QByteArray();
 }
 
-// The part of the workbook's first sheet, by the workbook and its relations.
-QString firstSheetPart(zip_t* zip) {
+// The part of the workbook's sheet named preferred (letter case ignored), else of its first
+// sheet, by the workbook and its relations.
+QString sheetPart(zip_t* zip, const QString& preferred) {
     QString relId;
     QXmlStreamReader book(zipMember(zip, QStringLiteral("xl/workbook.xml")));
-    while (!book.atEnd() && relId.isEmpty()) {
+    bool named = false;
+    while (!book.atEnd() && !named) {
         book.readNext();
-        if (book.isStartElement() && book.name() == u"sheet")
-            for (const QXmlStreamAttribute& a : book.attributes())
-                if (a.name() == u"id")
-                    relId = a.value().toString();
+        if (!book.isStartElement() || book.name() != u"sheet")
+            continue;
+        QString id;
+        for (const QXmlStreamAttribute& a : book.attributes())
+            if (a.name() == u"id")
+                id = a.value().toString();
+        named = !preferred.isEmpty() && book.attributes()
+                                                .value(QStringLiteral("name"))
+                                                .compare(preferred, Qt::CaseInsensitive) == 0;
+        if (relId.isEmpty() || named)
+            relId = id;
+        if (preferred.isEmpty())
+            break;
     }
     QXmlStreamReader rels(zipMember(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
     while (!rels.atEnd() && !relId.isEmpty()) {
@@ -99,13 +110,15 @@ int rowOfRef(QStringView ref) {
     return ref.mid(i).toInt() - 1;
 }
 
-QList<QVariantList> readXlsx(const QString& fileName) {
+// toLastRow: every row up to the last one that holds a cell, a missing row read as empty;
+// otherwise the rows up to the first missing one.
+QList<QVariantList> readXlsx(const QString& fileName, bool toLastRow, const QString& preferred) {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
     if (!zip)
         throw OfficeError(QStringLiteral("无法识别的Excel文件格式"));
     const QStringList strings = sharedStrings(zip);
-    const QByteArray sheet = zipMember(zip, firstSheetPart(zip));
+    const QByteArray sheet = zipMember(zip, sheetPart(zip, preferred));
     zip_close(zip);
     if (sheet.isEmpty())
         throw OfficeError(QStringLiteral("找不到第1个工作表"));
@@ -158,14 +171,30 @@ QList<QVariantList> readXlsx(const QString& fileName) {
     if (xml.hasError())
         throw OfficeError(xml.errorString());
     QList<QVariantList> out;
-    for (int r = 0; rows.contains(r); ++r)
+    const int last = toLastRow && !rows.isEmpty() ? rows.lastKey() : -1;
+    for (int r = 0; rows.contains(r) || r <= last; ++r)
         out.append(rows.value(r));
     return out;
 }
 
 // ---- .xls -------------------------------------------------------------------------------------
 
-QList<QVariantList> readXls(const QString& fileName) {
+// The worksheet named preferred (letter case ignored), else the first: its index.
+unsigned short xlsSheet(const void* handle, const QString& preferred) {
+    unsigned int count = 0;
+    if (preferred.isEmpty() ||
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        return 0;
+    for (unsigned short i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK && name &&
+            QString::fromUtf8(name).compare(preferred, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+QList<QVariantList> readXls(const QString& fileName, const QString& preferred) {
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(fileName).constData(), &handle) != FREEXL_OK)
         throw OfficeError(QStringLiteral("无法识别的Excel文件格式"));
@@ -175,7 +204,7 @@ QList<QVariantList> readXls(const QString& fileName) {
     } closer{handle};
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+    if (freexl_select_active_worksheet(handle, xlsSheet(handle, preferred)) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
         throw OfficeError(QStringLiteral("找不到第1个工作表"));
     QList<QVariantList> out;
@@ -301,7 +330,7 @@ int Sheet::column(const QString& title) const {
     return -1;
 }
 
-Sheet readFirstSheet(const QString& fileName) {
+Sheet readFirstSheet(const QString& fileName, const SheetReadMode& mode) {
     if (!QFileInfo(fileName).isFile())
         throw OfficeError(QStringLiteral("[数据源文件]不存在！"));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -309,9 +338,9 @@ Sheet readFirstSheet(const QString& fileName) {
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         raw = readCsv(fileName);
     else if (suffix == QLatin1String("xls"))
-        raw = readXls(fileName);
+        raw = readXls(fileName, mode.preferredSheet);
     else
-        raw = readXlsx(fileName);
+        raw = readXlsx(fileName, mode.keepEmptyRows, mode.preferredSheet);
     Sheet sheet;
     if (raw.isEmpty())
         return sheet;
@@ -319,8 +348,12 @@ Sheet readFirstSheet(const QString& fileName) {
         sheet.titles << v.toString().trimmed();
     while (!sheet.titles.isEmpty() && sheet.titles.last().isEmpty())
         sheet.titles.removeLast();
-    for (int r = 1; r < raw.size(); ++r) {
-        if (emptyRow(raw.at(r)))
+    int last = int(raw.size()) - 1;
+    if (mode.keepEmptyRows)
+        while (last > 0 && emptyRow(raw.at(last)))
+            --last;
+    for (int r = 1; r <= last; ++r) {
+        if (emptyRow(raw.at(r)) && !mode.keepEmptyRows)
             break;
         QVariantList cells = raw.at(r);
         while (cells.size() < sheet.titles.size())

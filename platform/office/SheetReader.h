@@ -18,5 +18,16 @@ struct Sheet {
     int column(const QString& title) const;
 };
 
+// How a workbook is read beyond the default (the first sheet, its data up to the first empty
+// row).
+struct SheetReadMode {
+    // Every row up to the sheet's last used row: an empty row comes back as a row of empty
+    // cells instead of ending the data (a stock-taking terminal's gaps).
+    bool keepEmptyRows = false;
+    // The worksheet of that name when the workbook has one (letter case ignored), else the
+    // first; a .csv has one sheet.
+    QString preferredSheet;
+};
+
 // Throws OfficeError with the reason when the file cannot be read.
-Sheet readFirstSheet(const QString& fileName);
+Sheet readFirstSheet(const QString& fileName, const SheetReadMode& mode = {});

@@ -109,4 +109,47 @@ TEST_F(SheetReaderTest, WhatIsNoWorkbookIsReportedAsSuch) {
     }
 }
 
+// A stock-taking terminal's workbook: its data goes on after empty rows, to the last used row,
+// and the sheet "Sheet1" is read where the workbook has one, else the first.
+TEST_F(SheetReaderTest, KeepingEmptyRowsReadsToTheLastUsedRowOfTheNamedSheet) {
+    const QString path = dir.filePath(QStringLiteral("terminal.xlsx"));
+    const QByteArray data = "<worksheet><sheetData>"
+                            "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>条码</v></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>a</v></c></row>"
+                            "<row r=\"3\"><c r=\"B3\" t=\"str\"><v> </v></c></row>"
+                            "<row r=\"5\"><c r=\"A5\"><v>6901</v></c></row>"
+                            "<row r=\"6\"/>"
+                            "</sheetData></worksheet>";
+    writeZip(path, {{"xl/workbook.xml",
+                     "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships\"><sheets><sheet name=\"汇总\" sheetId=\"1\" r:id=\"rId1\"/>"
+                     "<sheet name=\"sheet1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+                    {"xl/_rels/workbook.xml.rels",
+                     "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/a.xml\"/>"
+                     "<Relationship Id=\"rId2\" Target=\"worksheets/b.xml\"/></Relationships>"},
+                    {"xl/worksheets/a.xml", "<worksheet><sheetData/></worksheet>"},
+                    {"xl/worksheets/b.xml", data}});
+    EXPECT_TRUE(readFirstSheet(path).titles.isEmpty()) << "the first sheet by default";
+    SheetReadMode mode{.keepEmptyRows = false, .preferredSheet = QStringLiteral("Sheet1")};
+    EXPECT_EQ(readFirstSheet(path, mode).rows.size(), 1) << "the named sheet, to its first gap";
+    mode.keepEmptyRows = true;
+    const Sheet sheet = readFirstSheet(path, mode);
+    ASSERT_EQ(sheet.rows.size(), 4) << "rows 2 to 5; the trailing empty row is no data";
+    EXPECT_EQ(sheet.rows.at(0).at(0).toString(), QStringLiteral("a"));
+    EXPECT_FALSE(sheet.rows.at(1).at(0).isValid());
+    EXPECT_FALSE(sheet.rows.at(2).value(0).isValid());
+    EXPECT_DOUBLE_EQ(sheet.rows.at(3).at(0).toDouble(), 6901.0);
+
+    mode.preferredSheet = QStringLiteral("盘点");
+    EXPECT_TRUE(readFirstSheet(path, mode).titles.isEmpty()) << "no such sheet: the first";
+
+    const QString csv = dir.filePath(QStringLiteral("t.csv"));
+    writeFile(csv, "tm,sl\n6901,2\n\n6902,3\n\n");
+    mode.keepEmptyRows = true;
+    const Sheet text = readFirstSheet(csv, mode);
+    ASSERT_EQ(text.rows.size(), 3);
+    EXPECT_EQ(text.rows.at(2).at(0).toString(), QStringLiteral("6902"));
+    EXPECT_EQ(text.rows.at(1).size(), 2) << "an empty row has the titles' cells";
+}
+
 } // namespace

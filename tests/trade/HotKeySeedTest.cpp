@@ -235,7 +235,8 @@ TEST_P(HotKeySeedTest, NoTwoActionsOfAWindowShareAKey) {
         nameOf.insert(names.asInteger("KEY_VALUE"), names.asString("KEY_NAME"));
     QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
                            QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD"),
-                           QStringLiteral("CLD"),  QStringLiteral("ASS"),   QStringLiteral("TJD")};
+                           QStringLiteral("CLD"),  QStringLiteral("ASS"),   QStringLiteral("TJD"),
+                           QStringLiteral("PDD")};
     for (const Window& w : windows())
         known << w.range;
     QHash<QString, QHash<QPair<int, int>, int>> owner; // range -> (mod, key) -> action

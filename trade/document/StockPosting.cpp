@@ -245,10 +245,12 @@ void LineMoves::post(Connection& conn, const QString& actionWord,
     try {
         PostStockLines(conn, moves_, actionWord, options);
     } catch (const StockRefusal& e) {
-        const int row = rows_.at(e.move());
-        const int xh = lines_.hasField(QStringLiteral("XH"))
-                           ? lines_.valueAt(row, QStringLiteral("XH")).toInt()
-                           : 0;
-        throw LineRefusal(e.text(), xh > 0 ? xh : row + 1);
+        throw LineRefusal(e.text(), lineNumber(lines_, rows_.at(e.move())));
     }
+}
+
+int LineMoves::lineNumber(const Dataset& lines, int row) {
+    const int xh =
+        lines.hasField(QStringLiteral("XH")) ? lines.valueAt(row, QStringLiteral("XH")).toInt() : 0;
+    return xh > 0 ? xh : row + 1;
 }
