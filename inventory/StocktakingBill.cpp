@@ -50,35 +50,6 @@ QHash<QString, BookRow> bookRows(Connection& conn, const QString& store,
 // The store's book quantities of the products, read under the rows' locks for the rest of the
 // caller's transaction (on the server the missing rows are made empty first, so they are
 // locked too; the embedded engine's write lock already keeps every other writer out).
-QHash<QString, double> lockedBook(Connection& conn, const QString& store, QStringList products) {
-    products.sort();
-    products.removeDuplicates();
-    QHash<QString, double> out;
-    const bool serialised = conn.holdsWriteLock();
-    ForEachBoundRun(
-        products, kCodesPerStatement, [&](const QString& marks, const QVariantList& binds) {
-            if (!serialised) {
-                QVariantList values;
-                for (const QVariant& p : binds)
-                    values << store << p;
-                conn.run(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) "
-                                        "values ") +
-                             QStringList(binds.size(), QStringLiteral("(?,?,0,0,0)"))
-                                 .join(QLatin1Char(',')) +
-                             QStringLiteral(" on conflict do nothing"),
-                         values);
-            }
-            conn.query(QStringLiteral("select SPBM,KCSL from KC_KCDTB where BMBM=? and "
-                                      "SPBM in (") +
-                           marks + QStringLiteral(") order by SPBM") + conn.dialect().forUpdate(),
-                       QVariantList{store} + binds, [&out](QSqlQuery& q) {
-                           while (q.next())
-                               out.insert(q.value(0).toString(), q.value(1).toDouble());
-                       });
-        });
-    return out;
-}
-
 // A product price column of the products, by product.
 QHash<QString, double> productPrices(Connection& conn, const QString& column,
                                      const QStringList& products) {
@@ -367,32 +338,24 @@ void StocktakingBill::applyEffects(PostContext& ctx) {
     const int difference = lines.fieldIndex(QStringLiteral("SL"));
     const int amount = lines.fieldIndex(QStringLiteral("JE"));
     const int booked = lines.fieldIndex(QStringLiteral("ZMSL"));
-    QHash<QString, double> book;
-    if (recheck) {
-        QStringList products;
-        for (int r = 0; r < lines.recordCount(); ++r)
-            products << lines.valueAt(r, code).toString();
-        products.removeAll(QString());
-        book = lockedBook(ctx.conn, store, products);
-    }
     LineMoves moves(lines);
     for (int r = lines.recordCount() - 1; r >= 0; --r) {
         const QString product = lines.valueAt(r, code).toString();
         if (product.isEmpty())
             continue;
-        const double quantity = lines.valueAt(r, difference).toDouble();
-        if (recheck) {
-            const double held = book.value(product);
-            if (!sameQuantity(held, lines.valueAt(r, booked).toDouble()))
-                throw LineRefusal(bookChangedText(held), LineMoves::lineNumber(lines, r));
-            // A second line of the product sees the row as this one leaves it.
-            book[product] = held + quantity;
-        }
-        moves.add(r, {.store = store,
-                      .product = product,
-                      .direction = ctx.audit ? StockMove::In : StockMove::Out,
-                      .quantity = quantity,
-                      .amount = lines.valueAt(r, amount).toDouble()});
+        StockMove move{.store = store,
+                       .product = product,
+                       .direction = ctx.audit ? StockMove::In : StockMove::Out,
+                       .quantity = lines.valueAt(r, difference).toDouble(),
+                       .amount = lines.valueAt(r, amount).toDouble()};
+        // The book quantity is compared as the row holds it under the posting's lock; a second
+        // line of the product sees the row as the first leaves it.
+        if (recheck)
+            move.checkQuantity = [expected = lines.valueAt(r, booked).toDouble()](double held) {
+                if (!sameQuantity(held, expected))
+                    throw DbError(bookChangedText(held));
+            };
+        moves.add(r, move);
     }
     moves.post(ctx);
 }

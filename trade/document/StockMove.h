@@ -31,4 +31,7 @@ struct StockMove {
     // Sees the row's cost price read under the lock before anything else is checked, and
     // refuses the posting by throwing.
     std::function<void(double cost)> checkCost;
+    // Sees the row's quantity as it stands before this move (earlier moves of the same posting
+    // included), and refuses the posting by throwing.
+    std::function<void(double quantity)> checkQuantity;
 };

@@ -89,6 +89,8 @@ void apply(Row& row, const StockMove& move, const QString& actionWord,
            const LoginOptions& options) {
     if (move.checkCost)
         move.checkCost(row.cost);
+    if (move.checkQuantity)
+        move.checkQuantity(row.quantity);
     const double sign = move.direction == StockMove::In ? 1.0 : -1.0;
     const double value = stored(row.value + sign * move.amount);
     // A value-only move leaves quantity and cost as they are stored.
@@ -124,53 +126,74 @@ void apply(Row& row, const StockMove& move, const QString& actionWord,
 // server's insert waited for it and left them): they are to be posted again on what it stored.
 QList<Key> writeRows(Connection& conn, const QList<Key>& keys, const QHash<Key, Row>& rows) {
     const bool server = conn.dbType() == Dialect::Server;
-    QHash<std::pair<QStringList, bool>, QList<Key>> byShape;
-    QList<std::pair<QStringList, bool>> shapes;
+    using Shape = std::pair<QStringList, bool>; // the kinds' columns, fresh
+    QHash<Shape, QList<Key>> byShape;
+    QList<Shape> shapes;
     for (const Key& k : keys) {
         const Row& row = rows[k];
         if (!row.changed)
             continue;
-        // The embedded engine's lock lets nobody make a row meanwhile: one statement serves both.
-        const std::pair<QStringList, bool> shape{row.columns.keys(), server && row.fresh};
+        const Shape shape{row.columns.keys(), row.fresh};
         if (!byShape.contains(shape))
             shapes << shape;
         byShape[shape] << k;
     }
     QList<Key> taken;
-    for (const auto& shape : std::as_const(shapes)) {
+    for (const Shape& shape : std::as_const(shapes)) {
         const QStringList& extra = shape.first;
-        const bool insertOnly = shape.second;
-        QString names = QStringLiteral("BMBM,SPBM,KCSL,KCJE,CBJJ");
-        QString sets = QStringLiteral("KCSL=excluded.KCSL,KCJE=excluded.KCJE,CBJJ=excluded.CBJJ");
-        for (const QString& c : extra) {
-            names += QLatin1Char(',') + c;
-            sets += QLatin1Char(',') + c + QStringLiteral("=excluded.") + c;
-        }
-        const qsizetype width = 5 + extra.size();
+        const bool fresh = shape.second;
+        QStringList columns = {QStringLiteral("KCSL"), QStringLiteral("KCJE"),
+                               QStringLiteral("CBJJ")};
+        columns += extra;
+        const QString names = QStringLiteral("BMBM,SPBM,") + columns.join(QLatin1Char(','));
+        const qsizetype width = 2 + columns.size();
         const QString tuple = QLatin1Char('(') + marks(width) + QLatin1Char(')');
         const QList<Key>& run = byShape[shape];
         const qsizetype perStatement =
             std::clamp<qsizetype>(kValuesPerStatement / width, 1, conn.dialect().rowsPerWrite());
         for (qsizetype from = 0; from < run.size(); from += perStatement) {
             const qsizetype n = std::min(perStatement, run.size() - from);
-            QVariantList binds;
+            QVariantList values; // per row: the columns in order
             for (qsizetype i = from; i < from + n; ++i) {
                 const Row& row = rows[run.at(i)];
-                binds << run.at(i).first << run.at(i).second << row.quantity << row.value
-                      << row.cost;
+                QVariantList v = {row.quantity, row.value, row.cost};
                 for (const QString& c : extra)
-                    binds << row.columns.value(c);
+                    v << row.columns.value(c);
+                if (n == 1 && !server) {
+                    values = v;
+                    break;
+                }
+                values << run.at(i).first << run.at(i).second << v;
+            }
+            if (!server) {
+                // One row per statement under the file's lock: a plain update of a stored row,
+                // a plain insert of a fresh one.
+                const Key& k = run.at(from);
+                if (fresh)
+                    conn.run(QStringLiteral("insert into KC_KCDTB(") + names +
+                                 QStringLiteral(") values ") + tuple,
+                             QVariantList{k.first, k.second} + values);
+                else
+                    conn.run(QStringLiteral("update KC_KCDTB set ") +
+                                 columns.join(QStringLiteral("=?,")) +
+                                 QStringLiteral("=? where BMBM=? and SPBM=?"),
+                             values + QVariantList{k.first, k.second});
+                continue;
             }
             const QString insert = QStringLiteral("insert into KC_KCDTB(") + names +
                                    QStringLiteral(") values ") + tuples(n, tuple);
-            if (!insertOnly) {
-                conn.run(insert + QStringLiteral(" on conflict(BMBM,SPBM) do update set ") + sets,
-                         binds);
+            if (!fresh) {
+                QStringList sets;
+                for (const QString& c : std::as_const(columns))
+                    sets << c + QStringLiteral("=excluded.") + c;
+                conn.run(insert + QStringLiteral(" on conflict(BMBM,SPBM) do update set ") +
+                             sets.join(QLatin1Char(',')),
+                         values);
                 continue;
             }
             QSet<Key> stored;
             conn.query(insert + QStringLiteral(" on conflict do nothing returning BMBM,SPBM"),
-                       binds, [&stored](QSqlQuery& q) {
+                       values, [&stored](QSqlQuery& q) {
                            while (q.next())
                                stored.insert({q.value(0).toString(), q.value(1).toString()});
                        });
