@@ -4,6 +4,10 @@
 #include "inventory/ui/KC_BSDForm.h"
 #include "inventory/ui/KC_BYDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
+#include "inventory/ui/Kc001Form.h"
+#include "inventory/ui/Kc003Form.h"
+#include "inventory/ui/Kc005Form.h"
+#include "inventory/ui/Kc007Form.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
 
@@ -18,4 +22,12 @@ void RegisterInventoryForms() {
     r.registerChild(QStringLiteral("KC_TZD"),
                     [](QWidget* owner) { return new TFormKC_TZD(owner); });
     r.registerChild(QStringLiteral("KC_TZ"), [](QWidget* owner) { return new TFormCX_TZ(owner); });
+    r.registerChild(QStringLiteral("KC_KCMX"),
+                    [](QWidget* owner) { return new TFormKc001(owner); });
+    r.registerChild(QStringLiteral("KC_KCBJ"),
+                    [](QWidget* owner) { return new TFormKc003(owner); });
+    r.registerChild(QStringLiteral("KC_KCFX"),
+                    [](QWidget* owner) { return new TFormKc005(owner); });
+    r.registerChild(QStringLiteral("KC_ZJBDB"),
+                    [](QWidget* owner) { return new TFormKc007(owner); });
 }
