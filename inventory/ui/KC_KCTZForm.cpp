@@ -78,7 +78,8 @@ TFormKC_KCTZ::TFormKC_KCTZ(QWidget* owner, const QString& productName, const QSt
     }
     // Any change of the quantity or the cost proposes the value.
     SQL_KC.onFieldChange = [this](Dataset& ds, const QString& field) {
-        if (field != QLatin1String("KCSL") && field != QLatin1String("CBJJ"))
+        if (field.compare(QLatin1String("KCSL"), Qt::CaseInsensitive) != 0 &&
+            field.compare(QLatin1String("CBJJ"), Qt::CaseInsensitive) != 0)
             return;
         ds.setValue(QStringLiteral("KCJE"),
                     TFormDM::RoundAmount(QStringLiteral("库存金额"),
@@ -154,7 +155,11 @@ void TFormKC_KCTZ::BitBtn1Click() {
         const StockList::RowValues values = current();
         StockList::SaveCorrection(FormDM->MainConnection, deptCode_, productCode_, opened_, values);
         SQL_KC.acceptChanges();
-        opened_ = StockList::ReadRow(FormDM->MainConnection, deptCode_, productCode_);
+        // What the row holds now, as ReadRow reads it, for the next save's check.
+        opened_ = values;
+        for (QVariant* v : {&opened_.KCSL, &opened_.CBJJ, &opened_.KCJE})
+            if (!v->isNull())
+                *v = DecimalRounding::roundHalfAway(v->toDouble(), 4);
     } catch (const DbError& e) {
         saved_ = false;
         MsgBox(this, QStringLiteral("保存失败！原因：") + e.text(), kTip, MB::OK | MB::ICONWARNING);
@@ -173,6 +178,8 @@ bool TFormKC_KCTZ::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit->isModified())
+                Q_EMIT edit->editingFinished();
             focusNextChild();
             return true;
         }

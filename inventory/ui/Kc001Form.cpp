@@ -376,9 +376,9 @@ void TFormKc001::tbDCClick() {
 }
 
 std::optional<QString> TFormKc001::reportValue(const QString& name) const {
-    if (name == QLatin1String("部门"))
+    if (name == QStringLiteral("部门"))
         return DBLookupComboboxEh_BM->currentText().trimmed();
-    if (name == QLatin1String("截止日期"))
+    if (name == QStringLiteral("截止日期"))
         return ServerDate.toString(QStringLiteral("yyyy-MM-dd"));
     const std::pair<const char*, double> totals[] = {{"库存合计", totals_.value},
                                                      {"批发合计", totals_.wholesale},

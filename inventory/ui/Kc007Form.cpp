@@ -79,7 +79,7 @@ QString TFormKc007::printTitle() const {
 }
 
 std::optional<QString> TFormKc007::reportValue(const QString& name) const {
-    if (name == QLatin1String("汇总方式"))
+    if (name == QStringLiteral("汇总方式"))
         return modeText();
     return PeriodStockReportForm::reportValue(name);
 }

@@ -139,11 +139,11 @@ void PeriodStockReportForm::DBGridEh1DblClick() {
 }
 
 std::optional<QString> PeriodStockReportForm::reportValue(const QString& name) const {
-    if (name == QLatin1String("起始日期"))
+    if (name == QStringLiteral("起始日期"))
         return periodStart_;
-    if (name == QLatin1String("截止日期"))
+    if (name == QStringLiteral("截止日期"))
         return periodEnd_;
-    if (name == QLatin1String("部门"))
+    if (name == QStringLiteral("部门"))
         return DBLookupComboboxEh_BM->currentText().trimmed();
     return std::nullopt;
 }
