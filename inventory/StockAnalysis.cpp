@@ -1,14 +1,16 @@
 #include "inventory/StockAnalysis.h"
 
+#include "inventory/StockRounding.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
-#include "shell/datamodule/DecimalRounding.h"
 
 #include <cmath>
 
 namespace StockAnalysis {
 
 namespace {
+
+using StockRounding::stored;
 
 using MovementSources::Departments;
 using MovementSources::ProductSum;
@@ -25,10 +27,6 @@ QString yearStart(int year) {
 
 QString yearEnd(int year) {
     return QStringLiteral("%1-12-31 23:59:59").arg(year, 4, 10, QLatin1Char('0'));
-}
-
-double stored(double v) {
-    return DecimalRounding::roundHalfAway(v, 4);
 }
 
 double n(const QVariant& v) {
@@ -170,14 +168,12 @@ Outcome Compute(Connection& conn, const Request& request, Report& report,
         r.JCSL = stored(n(r.QCSL) + n(r.RKSL) - n(r.CKSL));
         r.JCJE = stored(n(r.QCJE) + n(r.RKJE) - n(r.CKJE));
         if (n(r.JCSL) > 0) {
-            const double cost =
-                DecimalRounding::roundHalfAway(n(r.JCJE) / n(r.JCSL), request.priceDecimals);
+            const double cost = StockRounding::round(n(r.JCJE) / n(r.JCSL), request.priceDecimals);
             if (std::isfinite(cost))
                 r.CBJJ = cost;
         }
         if (report.endsToday) {
-            const double d =
-                DecimalRounding::roundHalfAway(n(r.KCSL) - n(r.JCSL), request.qtyDecimals);
+            const double d = StockRounding::round(n(r.KCSL) - n(r.JCSL), request.qtyDecimals);
             if (d != 0)
                 r.KCCY = d;
         }

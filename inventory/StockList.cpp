@@ -1,5 +1,6 @@
 #include "inventory/StockList.h"
 
+#include "inventory/StockRounding.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
@@ -38,7 +39,7 @@ QString categoryCondition(const QString& category, QVariantList& binds) {
 }
 
 double worth(const Dataset& list, int row, int price, int quantity, int decimals) {
-    return DecimalRounding::roundHalfAway(
+    return StockRounding::round(
         list.valueAt(row, price).toDouble() * list.valueAt(row, quantity).toDouble(), decimals);
 }
 
@@ -70,15 +71,12 @@ Totals Sum(const Dataset& list, int priceDecimals) {
     const int hyj = list.fieldIndex(QStringLiteral("HYJ"));
     const int four = 4; // the stored places: sums of stored values stay exact
     for (int row = 0; row < list.recordCount(); ++row) {
-        t.quantity =
-            DecimalRounding::roundHalfAway(t.quantity + list.valueAt(row, sl).toDouble(), four);
-        t.value = DecimalRounding::roundHalfAway(t.value + list.valueAt(row, je).toDouble(), four);
-        t.wholesale = DecimalRounding::roundHalfAway(
-            t.wholesale + worth(list, row, pfj, sl, priceDecimals), four);
-        t.retail = DecimalRounding::roundHalfAway(
-            t.retail + worth(list, row, lsj, sl, priceDecimals), four);
-        t.member = DecimalRounding::roundHalfAway(
-            t.member + worth(list, row, hyj, sl, priceDecimals), four);
+        t.quantity = StockRounding::round(t.quantity + list.valueAt(row, sl).toDouble(), four);
+        t.value = StockRounding::round(t.value + list.valueAt(row, je).toDouble(), four);
+        t.wholesale =
+            StockRounding::round(t.wholesale + worth(list, row, pfj, sl, priceDecimals), four);
+        t.retail = StockRounding::round(t.retail + worth(list, row, lsj, sl, priceDecimals), four);
+        t.member = StockRounding::round(t.member + worth(list, row, hyj, sl, priceDecimals), four);
     }
     return t;
 }

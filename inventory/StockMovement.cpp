@@ -1,20 +1,18 @@
 #include "inventory/StockMovement.h"
 
+#include "inventory/StockRounding.h"
 #include "platform/db/Connection.h"
-#include "shell/datamodule/DecimalRounding.h"
 
 namespace StockMovement {
 
 namespace {
 
+using StockRounding::stored;
+
 using MovementSources::Departments;
 using MovementSources::Lines;
 using MovementSources::ProductSum;
 using MovementSources::Source;
-
-double stored(double v) {
-    return DecimalRounding::roundHalfAway(v, 4);
-}
 
 // The column of each source's sort number (and of a stock-taking line's sign): -1 none.
 int columnOf(int sort, Lines lines) {

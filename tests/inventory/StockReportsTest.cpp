@@ -5,6 +5,7 @@
 #include "inventory/StockBill.h"
 #include "inventory/StockList.h"
 #include "inventory/StockMovement.h"
+#include "inventory/StockRounding.h"
 #include "platform/db/Dataset.h"
 #include "tests/inventory/StockLedgerFixture.h"
 #include "trade/document/PurchaseReceipt.h"
@@ -547,5 +548,20 @@ TEST_P(StockReportsTest, BillsPostedThroughTheCycleShowNoDifference) {
 }
 
 INVENTORY_ENGINES(StockReportsTest);
+
+// The reports' quick rounding gives what the decimal rounding gives, halves included.
+TEST(StockRoundingTest, AgreesWithTheDecimalRounding) {
+    const double values[] = {1.005,  2.345,   -1.005,     0.4 * 2.51, 0.996, 123456.78905,
+                             -0.125, 1e-7,    -2.5e-5,    7.53,       0.0,   -90.47,
+                             1.0049, 99.9951, 1234.56785, 3 * 0.335,  2e9,   -0.00005};
+    for (double v : values)
+        for (int places : {0, 2, 3, 4})
+            EXPECT_EQ(StockRounding::round(v, places), DecimalRounding::roundHalfAway(v, places))
+                << v << " " << places;
+    for (int i = -30000; i <= 30000; ++i) {
+        const double v = i * 0.00005;
+        EXPECT_EQ(StockRounding::round(v, 4), DecimalRounding::roundHalfAway(v, 4)) << v;
+    }
+}
 
 } // namespace
