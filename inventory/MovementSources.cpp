@@ -82,27 +82,7 @@ QString common(const Source& s, const Conditions& c, const QString& products, QV
             : QStringLiteral(" from ") + zb + products + QStringLiteral(" where Z.SH='T'");
     sql += QStringLiteral(" and Z.RQ between ? and ?");
     binds << c.from << c.to;
-    const QString dept = QStringLiteral("Z.") + s.deptColumn;
-    switch (c.departments.kind) {
-    case Departments::Kind::Every:
-        break;
-    case Departments::Kind::Prefix:
-        sql += QStringLiteral(" and ") + Dialect::like(dept);
-        binds << Dialect::likeValue(c.departments.prefix, Dialect::Match::Prefix);
-        break;
-    case Departments::Kind::Codes:
-        if (c.departments.codes.isEmpty()) {
-            sql += QStringLiteral(" and 1=0");
-            break;
-        }
-        sql += QStringLiteral(" and ") + dept + QStringLiteral(" in (");
-        for (int i = 0; i < c.departments.codes.size(); ++i) {
-            sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-            binds << c.departments.codes.at(i);
-        }
-        sql += QLatin1Char(')');
-        break;
-    }
+    sql += c.departments.condition(QStringLiteral("Z.") + s.deptColumn, binds);
     if (s.receivingSide && c.confirmedTransfersOnly)
         sql += QStringLiteral(" and Z.QR='T'");
     return sql;
@@ -128,6 +108,26 @@ Departments Departments::forLogin(const QString& chosen) {
     if (IsAdministrator(LoginName))
         return every();
     return exactly(TFormDM::RightsCodes(RightsDept));
+}
+
+QString Departments::condition(const QString& column, QVariantList& binds) const {
+    switch (kind) {
+    case Kind::Every:
+        return QString();
+    case Kind::Prefix:
+        binds << Dialect::likeValue(prefix, Dialect::Match::Prefix);
+        return QStringLiteral(" and ") + Dialect::like(column);
+    case Kind::Codes:
+        break;
+    }
+    if (codes.isEmpty())
+        return QStringLiteral(" and 1=0");
+    QString sql = QStringLiteral(" and ") + column + QStringLiteral(" in (");
+    for (int i = 0; i < codes.size(); ++i) {
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        binds << codes.at(i);
+    }
+    return sql + QLatin1Char(')');
 }
 
 Statement ProductRows(const Source& s, const Conditions& c, const QString& product) {
@@ -166,6 +166,24 @@ Statement ProductSums(const Source& s, const Conditions& c, const QString& categ
         st.sql += QStringLiteral(" and ") + f + s.quantity + QStringLiteral("<0");
     st.sql += QStringLiteral(" group by S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
     return st;
+}
+
+void ReadSums(Connection& conn, const Statement& statement,
+              const std::function<void(const ProductSum&)>& sink) {
+    conn.query(statement.sql, statement.binds, [&sink](QSqlQuery& q) {
+        ProductSum s;
+        while (q.next()) {
+            s.BM = q.value(0).toString();
+            s.MC = q.value(1).toString();
+            s.SX01 = q.value(2).toString();
+            s.SX02 = q.value(3).toString();
+            s.SX03 = q.value(4).toString();
+            s.JLDW = q.value(5).toString();
+            s.SL = q.value(6).toDouble();
+            s.JE = q.value(7).toDouble();
+            sink(s);
+        }
+    });
 }
 
 bool HasAuditedOpeningStock(Connection& conn, int year) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class Connection;
 
@@ -69,6 +70,9 @@ struct Departments {
     // A chosen department, or "%" for all the login may see (every one for the administrator,
     // else the codes of RightsDept).
     static Departments forLogin(const QString& chosen);
+
+    // " and " + the restriction on column with its values appended to binds; "" for Every.
+    QString condition(const QString& column, QVariantList& binds) const;
 };
 
 // What the statements read. from and to are texts "yyyy-mm-dd hh:nn:ss" compared with the
@@ -99,6 +103,16 @@ Statement ProductRows(const Source& source, const Conditions& conditions, const 
 // the products of the category and its sub-categories (category empty or "%": every product).
 Statement ProductSums(const Source& source, const Conditions& conditions, const QString& category,
                       Lines lines = Lines::All);
+
+// One row of ProductSums.
+struct ProductSum {
+    QString BM, MC, SX01, SX02, SX03, JLDW;
+    double SL = 0;
+    double JE = 0;
+};
+// Runs a ProductSums statement and hands each row to sink. Throws DbError.
+void ReadSums(Connection& conn, const Statement& statement,
+              const std::function<void(const ProductSum&)>& sink);
 
 // The base start of stock recomputed from the bills: 1 January of year when an audited
 // opening-stock bill is dated in that year, else 1899-01-01 (the whole history).

@@ -10,6 +10,10 @@
 #include "inventory/ui/KC_TJDForm.h"
 #include "inventory/ui/KC_TZDForm.h"
 #include "inventory/ui/KC_ZZDForm.h"
+#include "inventory/ui/Kc001Form.h"
+#include "inventory/ui/Kc003Form.h"
+#include "inventory/ui/Kc005Form.h"
+#include "inventory/ui/Kc007Form.h"
 #include "inventory/ui/Kc109Form.h"
 #include "inventory/ui/QC_KCDForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -39,4 +43,12 @@ void RegisterInventoryForms() {
                     [](QWidget* owner) { return new TFormKC_TJD(owner); });
     r.registerChild(QStringLiteral("KC_PDD"),
                     [](QWidget* owner) { return new TFormKC_PDD(owner); });
+    r.registerChild(QStringLiteral("KC_KCMX"),
+                    [](QWidget* owner) { return new TFormKc001(owner); });
+    r.registerChild(QStringLiteral("KC_KCBJ"),
+                    [](QWidget* owner) { return new TFormKc003(owner); });
+    r.registerChild(QStringLiteral("KC_KCFX"),
+                    [](QWidget* owner) { return new TFormKc005(owner); });
+    r.registerChild(QStringLiteral("KC_ZJBDB"),
+                    [](QWidget* owner) { return new TFormKc007(owner); });
 }
