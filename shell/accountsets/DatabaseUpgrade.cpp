@@ -32,9 +32,18 @@ QString quoted(const QString& s) {
 
 // A literal of a seed value for a column of the dictionary.
 QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const Dialect& dialect) {
-    if (value.isNull())
-        return QStringLiteral("null");
     const QString lx = column ? column->LX.toLower() : QStringLiteral("varchar");
+    // A null of a blob or date column carries its type: the server types the rows of a union
+    // pairwise, and two untyped nulls would make the column text before a blob or date met it.
+    auto typedNull = [&] {
+        if (lx == QLatin1String("image"))
+            return QStringLiteral("cast(null as %1)").arg(dialect.blobType());
+        if (lx == QLatin1String("datetime"))
+            return QStringLiteral("cast(null as %1)").arg(dialect.dateTimeType());
+        return QStringLiteral("null");
+    };
+    if (value.isNull())
+        return typedNull();
     if (lx == QLatin1String("image"))
         return dialect.blobLiteral(value.toByteArray());
     const QString text = value.toString();
@@ -50,7 +59,7 @@ QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const
     }
     if (lx == QLatin1String("datetime")) {
         if (text.trimmed().isEmpty())
-            return QStringLiteral("null");
+            return typedNull();
         const QDateTime dt =
             QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (dt.isValid())
@@ -61,7 +70,7 @@ QString seedLiteral(const QVariant& value, const DictionaryColumn* column, const
         throw DbError(QStringLiteral("种子数据[%1]不是日期").arg(text));
     }
     if (lx == QLatin1String("image"))
-        return QStringLiteral("null");
+        return typedNull();
     return quoted(text);
 }
 
@@ -96,7 +105,8 @@ QStringList fillMissingLayouts(const DictionaryTable& t, const QStringList& colu
         return out;
     const QStringList keys = t.keyColumns();
     for (const QStringList& row : literalRows) {
-        if (row.at(data) == QLatin1String("null"))
+        if (row.at(data).startsWith(QLatin1String("cast(null")) ||
+            row.at(data) == QLatin1String("null"))
             continue;
         QStringList match;
         for (const QString& k : keys) {
