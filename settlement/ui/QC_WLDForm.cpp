@@ -43,6 +43,8 @@ TFormQC_WLD::TFormQC_WLD(QWidget* owner)
     t.lineNumberFields = {QStringLiteral("YJS"), QStringLiteral("EJS"), QStringLiteral("WJS")};
     t.exportNamesPartner = false;
     t.printAmountField.clear();
+    // Partner, department and handler are the lines' own, checked by the line walk.
+    t.checksRequiredFields = true;
     DBEdit_BZ->setProperty("Tag", ControlTag::None);
     // The number list holds the number box as its editor.
     ComboBox1 = new QComboBox(this);
@@ -163,6 +165,12 @@ void TFormQC_WLD::FormCreate() {
         Edit_ID->setText(ComboBox1->itemText(ComboBox1->count() - 1));
         guarded([this] { Edit_IDExit(); });
     }
+}
+
+void TFormQC_WLD::addWindowFields() {
+    for (const char* f : {"BMBM", "BMMC", "JBRBM", "JBRMC"})
+        if (!SQL_ZB().hasField(QLatin1String(f)))
+            SQL_ZB().addField(QLatin1String(f));
 }
 
 void TFormQC_WLD::fillNumbers() {

@@ -36,8 +36,13 @@ protected:
     void declareLineColumns(DBGrid* grid) override;
     bool kindAuditChecks() override;
     void afterSave() override;
+    void newBillShown() override { addWindowFields(); }
+    void billShown() override { addWindowFields(); }
 
 private:
+    // The header has no department or handler of its own: the window's common steps read
+    // them as empty.
+    void addWindowFields();
     void focusColumn(const QString& field);
     void fillNumbers();
 };

@@ -171,7 +171,9 @@ void TSettlementBillForm::CalcTotals() {
     if (!document().isOpen() || !totalsEnabled_)
         return;
     totalsEnabled_ = false;
-    bill().calcTotals(true);
+    // Right after a load the stored amount and reduction stay.
+    bill().calcTotals(!keepStoredAmounts_);
+    keepStoredAmounts_ = false;
     totalsEnabled_ = true;
     showHeader();
     showTotal();
@@ -189,6 +191,7 @@ void TSettlementBillForm::billShown() {
     showReductionBox();
     // A saved bill shows its stored amount and reduction; only a change of the lines resets them.
     bill().calcTotals(false);
+    keepStoredAmounts_ = true;
     showTotal();
 }
 
@@ -326,9 +329,12 @@ void TSettlementBillForm::post(AuditStep step) {
     try {
         PostBill(step);
     } catch (const DbError& e) {
-        // A read before the posting failed: still the action's failure.
-        MsgBoxWithReason(this, BusinessDocument::actionWord(audit) + QStringLiteral("失败！"),
-                         e.text(), kTip, MB::OK | MB::ICONWARNING);
+        // A read before the posting failed: still the action's failure; a read after it is not.
+        if (document().isOpen() && document().isAudited() == audit)
+            ShowBillError(this, e.text());
+        else
+            MsgBoxWithReason(this, BusinessDocument::actionWord(audit) + QStringLiteral("失败！"),
+                             e.text(), kTip, MB::OK | MB::ICONWARNING);
     }
     if (document().isOpen() && document().isAudited() != audit && bill().failedLine() > 0 &&
         bill().failedLine() <= SQL_MX().recordCount())

@@ -62,6 +62,7 @@ private:
     bool totalsEnabled_ = true;
     bool loading_ = false;
     bool keepAllLines_ = false;
+    bool keepStoredAmounts_ = false;
 };
 
 class TFormJS_SKD : public TSettlementBillForm {
