@@ -2832,3 +2832,7 @@ update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'BSD,' where XH in (101,102,111,
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'BYD,' where XH in (101,102,111,161,301,352,361,402,403,404,421,501,502,511,512,513,701,702,801) and ','||coalesce(RANGE,'') not like '%,BYD,%'
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'QCKCD,' where XH in (101,102,111,301,352,361,402,403,404,501,502,511,512,801) and ','||coalesce(RANGE,'') not like '%,QCKCD,%'
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'TZD,' where XH in (101,102,111,161,352,403,404,421,501,502,511,512,513,701,702) and ','||coalesce(RANGE,'') not like '%,TZD,%'
+-- the receipt's, payment's and opening-balance bill's keys on the rows the seed had before them
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'SKD,' where XH in (101,102,111,121,161,311,341,352,361,401,421,501,502,511,512,513,701,702,801) and ','||coalesce(RANGE,'') not like '%,SKD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'FKD,' where XH in (101,102,111,121,161,311,341,352,361,401,421,501,502,511,512,513,701,702,801) and ','||coalesce(RANGE,'') not like '%,FKD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'QCWLD,' where XH in (101,102,352,361,401,501,502,801) and ','||coalesce(RANGE,'') not like '%,QCWLD,%'
