@@ -2,7 +2,11 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DecimalRounding.h"
+
+#include <QMap>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -284,25 +288,40 @@ QList<double> allocate(double amount, const QList<double>& open, const QList<dou
 void lockSources(Connection& conn, const SettlementSide& side,
                  const QList<QPair<QString, QString>>& sources, const QString& partner) {
     if (conn.holdsWriteLock())
-        return; // the embedded engine's write lock orders the audits already
-    QList<QPair<QString, QString>> rows; // (table, key)
+        return;                      // the embedded engine's write lock orders the audits already
+    QMap<QString, QStringList> keys; // table -> keys, tables in name order
     for (const auto& [code, number] : sources) {
         const SourceKind* k = side.source(code);
         if (!k)
             continue;
         if (!k->isOpening()) {
-            rows << qMakePair(k->table, number);
+            keys[k->table] << number;
             continue;
         }
         QString id;
         int xh = 0;
         if (findOpeningItem(conn, side, number, partner, &id, &xh))
-            rows << qMakePair(QStringLiteral("QCWLD_ZB"), id);
+            keys[QStringLiteral("QCWLD_ZB")] << id;
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const auto& [table, key] : rows)
-        conn.lockRow(table, QStringLiteral("ID"), key);
+    // Each table's rows in key order, a statement for a run of them: the rows are locked in the
+    // order the statement returns them.
+    constexpr int kPerStatement = 200;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        QStringList ids = it.value();
+        ids.sort();
+        ids.removeDuplicates();
+        const QString table = it.key();
+        ForEachBoundRun(
+            ids, kPerStatement, [&conn, &table](const QString& marks, const QVariantList& binds) {
+                conn.query(QStringLiteral("select ID from ") + table +
+                               QStringLiteral(" where ID in (") + marks +
+                               QStringLiteral(") order by ID") + conn.dialect().forUpdate(),
+                           binds, [](QSqlQuery& q) {
+                               while (q.next()) {
+                               }
+                           });
+            });
+    }
 }
 
 void settle(Connection& conn, const SettlementSide& side, const QString& code,
@@ -325,19 +344,30 @@ void settle(Connection& conn, const SettlementSide& side, const QString& code,
         where = QStringLiteral(" where ID=? and XH=?");
         key = {id, xh};
         auditedSql = QStringLiteral("select SH from QCWLD_ZB where ID=?");
-    } else {
+    } else if (conn.dialect().forUpdate().isEmpty()) {
+        // The embedded engine locks by its write lock, taken before the read; a server locks
+        // the row by the read itself.
         conn.lockRow(table, QStringLiteral("ID"), number);
     }
-    Dataset row(&conn);
-    row.open(QStringLiteral("select EJS,WJS") +
-                 (k->isOpening() ? QString() : QStringLiteral(",SH")) + QStringLiteral(" from ") +
-                 table + where + conn.dialect().forUpdate(),
-             key);
-    if (row.isEmpty())
+    bool found = false;
+    double settled = 0, open = 0;
+    QString sh;
+    conn.query(QStringLiteral("select EJS,WJS") +
+                   (k->isOpening() ? QString() : QStringLiteral(",SH")) + QStringLiteral(" from ") +
+                   table + where + conn.dialect().forUpdate(),
+               key, [&](QSqlQuery& q) {
+                   if (!q.next())
+                       return;
+                   found = true;
+                   settled = q.value(0).toDouble();
+                   open = q.value(1).toDouble();
+                   if (!k->isOpening())
+                       sh = q.value(2).toString();
+               });
+    if (!found)
         throw DbError(goneText(number));
-    const QString sh = k->isOpening() ? conn.scalar(auditedSql, {key.first()}).toString()
-                                      : row.asString(QStringLiteral("SH"));
-    const double open = row.asFloat(QStringLiteral("WJS"));
+    if (k->isOpening())
+        sh = conn.scalar(auditedSql, {key.first()}).toString();
     if (audit) {
         if (sh != QLatin1String("T"))
             throw DbError(QStringLiteral("当前行的单据(") + number +
@@ -346,10 +376,9 @@ void settle(Connection& conn, const SettlementSide& side, const QString& code,
             throw DbError(side.overOpenText());
     }
     const double change = audit ? amount : -amount;
-    QVariantList binds{money(row.asFloat(QStringLiteral("EJS")) + change), money(open - change)};
+    QVariantList binds{money(settled + change), money(open - change)};
     binds << key;
-    conn.exec(QStringLiteral("update ") + table + QStringLiteral(" set EJS=?,WJS=?") + where,
-              binds);
+    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set EJS=?,WJS=?") + where, binds);
 }
 
 } // namespace OpenItems

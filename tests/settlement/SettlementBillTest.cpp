@@ -1,6 +1,8 @@
 #include "tests/settlement/SettlementFixture.h"
 #include "tests/support/Concurrently.h"
 
+#include <QThread>
+
 namespace {
 
 using OpenItems::SettlementSide;
@@ -35,6 +37,19 @@ protected:
             EXPECT_EQ(e.text(), text);
         }
         EXPECT_EQ(settlementTables(), before);
+    }
+    // A workstation of its own auditing the stored receipt no; prepare sees its connection
+    // first.
+    static void auditOwnConnection(const ConnectionParams& params, const QString& no,
+                                   const std::function<void(Connection&)>& prepare = {}) {
+        Connection conn;
+        conn.open(params);
+        if (prepare)
+            prepare(conn);
+        SettlementBill bill(SettlementSide::receipt(), conn);
+        if (!bill.load(no))
+            throw DbError("bill not found");
+        bill.audit();
     }
     std::unique_ptr<SettlementBill> receipt, payment;
 };
@@ -351,12 +366,7 @@ TEST_P(SettlementBillTest, ConcurrentReceiptsNeverDriveTheOpenAmountPastZero) {
     const ConnectionParams params = set->params();
     QAtomicInt audited = 0;
     const QStringList errors = runConcurrently(kStations, [&](int s) {
-        Connection conn;
-        conn.open(params);
-        SettlementBill bill(SettlementSide::receipt(), conn);
-        if (!bill.load(QStringLiteral("R%1").arg(s)))
-            throw DbError("bill not found");
-        bill.audit();
+        auditOwnConnection(params, QStringLiteral("R%1").arg(s));
         audited.ref();
     });
     EXPECT_EQ(audited.loadRelaxed(), 3);
@@ -368,6 +378,43 @@ TEST_P(SettlementBillTest, ConcurrentReceiptsNeverDriveTheOpenAmountPastZero) {
     EXPECT_DOUBLE_EQ(partner("YINSYE", "K1"), 10);
     EXPECT_DOUBLE_EQ(partner("WLYE", "K1"), 10);
     EXPECT_EQ(scalar("select count(*) from SKD_ZB where SH='T'").toInt(), 3);
+}
+
+// Receipts over the same two sales and an opening item, half of them with the lines in the
+// other order, audited at once: each locks the sources in one order, so none waits for another
+// that waits for it; every one goes through.
+TEST_P(SettlementBillTest, ConcurrentReceiptsOverSharedSourcesInEitherOrderAllGoThrough) {
+    constexpr int kStations = 8;
+    source("XSD", "S1", "K1", 100);
+    source("XSD", "S2", "K1", 100);
+    openingBill("Q1", QDate(2025, 1, 1), {{"K1", "应收账款", 100, 0, 100}});
+    for (int s = 0; s < kStations; ++s) {
+        const QString no = QStringLiteral("R%1").arg(s);
+        start(*receipt, no, "K1");
+        for (const char* source : {"S1", "S2", "Q1"})
+            allot(*receipt, source, 10);
+        saveSilently(*receipt);
+        if (s % 2) {
+            exec("update SKD_MX set XH=XH+10 where ID=?", {no});
+            exec("update SKD_MX set XH=14-XH where ID=?", {no});
+        }
+    }
+    const ConnectionParams params = set->params();
+    const QStringList errors = runConcurrently(kStations, [&](int s) {
+        auditOwnConnection(params, QStringLiteral("R%1").arg(s), [](Connection& conn) {
+            // Each source written slowly: a bill holding one while it waits for the next one
+            // would meet the bill that holds them the other way round.
+            conn.logStatements([](const Connection::LoggedStatement& st) {
+                if (st.sql.startsWith(QLatin1String("update XSD_ZB")))
+                    QThread::msleep(20);
+            });
+        });
+    });
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_DOUBLE_EQ(open("XSD", "S1"), 20);
+    EXPECT_DOUBLE_EQ(open("XSD", "S2"), 20);
+    EXPECT_DOUBLE_EQ(number("select WJS from QCWLD_MX where ID='Q1'"), 20);
+    EXPECT_DOUBLE_EQ(partner("YINSYE", "K1"), -240);
 }
 
 SETTLEMENT_ENGINES(SettlementBillTest);
