@@ -1,6 +1,7 @@
 #include "settlement/ui/QC_WLDForm.h"
 
 #include "masterdata/ui/ChoiceDelegate.h"
+#include "masterdata/ui/GridTools.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,6 +82,17 @@ TFormQC_WLD::TFormQC_WLD(QWidget* owner)
         root->insertWidget(root->count() - 1, Memo1);
 
     Dataset& lines = SQL_MX();
+    // Lines are entered freely: the navigator inserts and deletes them (refused on an audited
+    // bill), the grid's Insert and Ctrl+Delete keys do nothing.
+    DBNavigator1 = recordNavigator(this, this,
+                                   {{"|<", "首行", [&lines] { stepRows(lines, RowStep::First); }},
+                                    {"<", "上行", [&lines] { stepRows(lines, RowStep::Prior); }},
+                                    {">", "下行", [&lines] { stepRows(lines, RowStep::Next); }},
+                                    {">|", "尾行", [&lines] { stepRows(lines, RowStep::Last); }},
+                                    {"+", "插入", [this] { insertLine(); }},
+                                    {"-", "删除", [this] { deleteLine(); }}});
+    if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
+        root->insertWidget(root->indexOf(Label_Balance) + 1, DBNavigator1);
     auto inserted = lines.afterInsert;
     lines.afterInsert = [this, inserted](Dataset& ds) {
         if (inserted)
@@ -314,6 +327,21 @@ void TFormQC_WLD::JBRMCEditButtonClick() {
     if (SQL_MX().state() == Dataset::Browse)
         SQL_MX().edit();
     SQL_MX().setValue(QStringLiteral("JBRMC"), name);
+}
+
+void TFormQC_WLD::insertLine() {
+    if (!document().isOpen() || document().isAudited())
+        return;
+    postCellEdit();
+    SQL_MX().append();
+    focusColumn(QStringLiteral("DWBM"));
+}
+
+void TFormQC_WLD::deleteLine() {
+    if (!document().isOpen() || document().isAudited() || SQL_MX().isEmpty())
+        return;
+    SQL_MX().remove();
+    CalcTotals();
 }
 
 void TFormQC_WLD::focusColumn(const QString& field) {

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QPlainTextEdit;
+class QToolBar;
 
 // "期初往来余额单": the opening partner balances window, thin over OpeningBalanceBill. A list of
 // the bill numbers takes the number box's place; lines are entered freely, each with its
@@ -30,6 +31,10 @@ public:
 
     QComboBox* ComboBox1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    // First, prior, next, last line, insert and delete.
+    QToolBar* DBNavigator1 = nullptr;
+    void insertLine();
+    void deleteLine();
 
 protected:
     QString defaultPartner() const override { return {}; }

@@ -1,5 +1,6 @@
 #include "settlement/ui/SettlementBillForm.h"
 
+#include "masterdata/ui/GridTools.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,10 +52,8 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
     t.partnerCaption = QStringLiteral("往来单位");
     t.partnerChooser = s.partnerChooser;
     t.partnerNotFound = QStringLiteral("无符合条件的往来单位！");
-    t.partnerBalances = {{QStringLiteral("YUSYE"), QStringLiteral("预收余额")},
-                         {QStringLiteral("YUFYE"), QStringLiteral("预付余额")},
-                         {QStringLiteral("YINSYE"), QStringLiteral("应收余额")},
-                         {QStringLiteral("YINFYE"), QStringLiteral("应付余额")}};
+    // The balances have boxes of their own beside the partner.
+    t.partnerBalances = {};
     t.lineNumberFields = {kXJS};
     t.printTitle = s.title;
     t.printAmountField = QStringLiteral("ZJE");
@@ -78,6 +79,42 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
     CheckBox2 = new QCheckBox(s.onBehalfBox, this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     headerLayout()->addWidget(CheckBox2, 4, 2, 1, 2);
+    auto balanceBox = [this](const char* name, const char* caption, int column) {
+        headerLayout()->addWidget(new QLabel(QString::fromUtf8(caption), this), 5, column,
+                                  Qt::AlignRight | Qt::AlignVCenter);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAlignment(Qt::AlignRight);
+        headerLayout()->addWidget(box, 5, column + 1);
+        return box;
+    };
+    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额", 0);
+    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额", 2);
+    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额", 4);
+    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额", 6);
+    // A number typed or cleared closes the bill: its partner's balances go with it.
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { ShowPartnerBalances(); });
+    disconnect(btJSLC, &QPushButton::clicked, nullptr, nullptr);
+    connect(btJSLC, &QPushButton::clicked, this, [this] { guarded([this] { btJSLCClick(); }); });
+    Dataset& rows = SQL_MX();
+    DBNavigator1 = recordNavigator(this, this,
+                                   {{"|<", "首行", [&rows] { stepRows(rows, RowStep::First); }},
+                                    {"<", "上行", [&rows] { stepRows(rows, RowStep::Prior); }},
+                                    {">", "下行", [&rows] { stepRows(rows, RowStep::Next); }},
+                                    {">|", "尾行", [&rows] { stepRows(rows, RowStep::Last); }},
+                                    {"-", "删除", [this] {
+                                         // Deleted at once, nothing asked; refused on an audited
+                                         // bill.
+                                         if (!document().isOpen() || document().isAudited() ||
+                                             SQL_MX().isEmpty())
+                                             return;
+                                         SQL_MX().remove();
+                                         CalcTotals();
+                                     }}});
+    if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
+        root->insertWidget(root->indexOf(Label_Balance) + 1, DBNavigator1);
     connect(CheckBox1, &QCheckBox::clicked, this,
             [this] { guarded([this] { CheckBox1Click(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this,
@@ -154,6 +191,30 @@ void TSettlementBillForm::showReductionBox() {
                                        : QStringLiteral("background-color: rgb(212,208,200);"));
 }
 
+void TSettlementBillForm::ShowPartnerBalances() {
+    const bool known = document().isOpen() && partnerRow.isOpen() && !partnerRow.isEmpty();
+    const struct {
+        QLineEdit* box;
+        const char* field;
+    } boxes[] = {{DBEdit_YUSYE, "YUSYE"},
+                 {DBEdit_YUFYE, "YUFYE"},
+                 {DBEdit_YINSYE, "YINSYE"},
+                 {DBEdit_YINFYE, "YINFYE"}};
+    for (const auto& b : boxes) {
+        const double value = known ? partnerRow.asFloat(QLatin1String(b.field)) : 0;
+        b.box->setText(value == 0 ? QString() : TFormDM::FormatNumber(0, 2, true, value));
+    }
+}
+
+void TSettlementBillForm::btJSLCClick() {
+    if (document().isOpen() && document().isAudited() && bill().isAdvance())
+        TBillForm::btJSLCClick();
+}
+
+void TSettlementBillForm::afterPost(bool) {
+    ShowPartnerBalances();
+}
+
 void TSettlementBillForm::showTotal() {
     const QString text =
         document().isOpen() ? TFormDM::FormatNumber(12, 2, false, bill().allocatedTotal()).trimmed()
@@ -184,6 +245,7 @@ void TSettlementBillForm::newBillShown() {
                       CheckBox1->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     totalsEnabled_ = true;
     showTotal();
+    ShowPartnerBalances();
 }
 
 void TSettlementBillForm::billShown() {
@@ -193,6 +255,7 @@ void TSettlementBillForm::billShown() {
     bill().calcTotals(false);
     keepStoredAmounts_ = true;
     showTotal();
+    ShowPartnerBalances();
 }
 
 void TSettlementBillForm::headerFieldChanged(const QString& field) {
@@ -228,6 +291,7 @@ void TSettlementBillForm::SQL_ZBDWBMSetText(const QString& text, bool typed) {
         throw;
     }
     loading_ = false;
+    ShowPartnerBalances();
     LoadOpenItems();
 }
 

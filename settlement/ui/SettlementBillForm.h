@@ -6,6 +6,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QToolBar;
 
 // The receipt "收款单" and payment "付款单" windows, thin over SettlementBill: the partner's
 // open items are the lines (listed, never typed in), the amount ZJE and the reduction TJE with
@@ -35,12 +36,23 @@ public:
     void CheckBox2Click();
     // Lists the open items again for the shown partner and department.
     void LoadOpenItems();
+    // The four balances of the partner row, each blank while it is 0.
+    void ShowPartnerBalances();
+    // Audited advance bills only: the bills that settled this one.
+    void btJSLCClick();
 
     QLineEdit* DBEdit_ZJE = nullptr;
     QLineEdit* DBEdit_TJE = nullptr;
     QLabel* Label_Total = nullptr;
     QCheckBox* CheckBox1 = nullptr; // advance
     QCheckBox* CheckBox2 = nullptr; // on behalf
+    // Read-only balance boxes: YUSYE, YUFYE, YINSYE, YINFYE.
+    QLineEdit* DBEdit_YUSYE = nullptr;
+    QLineEdit* DBEdit_YUFYE = nullptr;
+    QLineEdit* DBEdit_YINSYE = nullptr;
+    QLineEdit* DBEdit_YINFYE = nullptr;
+    // First, prior, next, last line and delete; lines come from the listing only.
+    QToolBar* DBNavigator1 = nullptr;
 
 protected:
     QString defaultPartner() const override { return {}; }
@@ -51,6 +63,7 @@ protected:
     void newBillShown() override;
     void headerFieldChanged(const QString& field) override;
     void kindAuditStateChanged(bool audited) override;
+    void afterPost(bool audit) override;
     void readSettings() override;
     void writeSettings() override;
 

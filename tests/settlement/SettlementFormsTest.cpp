@@ -1,13 +1,20 @@
 #include "frontdesk/counter/CounterReceipt.h"
+#include "platform/office/SheetReader.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "settlement/ui/QC_WLDForm.h"
 #include "settlement/ui/SettlementBillForm.h"
 #include "tests/inventory/InventoryFormFixture.h"
 #include "tests/settlement/SettlementFixture.h"
+#include "tests/support/OpenedFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -43,6 +50,37 @@ protected:
         for (int r = 0; r < f.SQL_MX().recordCount(); ++r)
             out << f.SQL_MX().valueAt(r, "XJS").toDouble();
         return out;
+    }
+    // The window's answer to hot key action, put on a key of its own as a clerk presses it.
+    static int press(TBillForm& f, int action) {
+        f.hotKeys.open(
+            QStringLiteral("select %1 as XH, 7 as MOD_VALUE, 123 as KEY_VALUE").arg(action));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F12,
+                      Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        return f.FormKeyDown(&key);
+    }
+    static QString currentField(TBillForm& f) {
+        return f.DBGridEh1->column(f.DBGridEh1->currentIndex().column()).fieldName;
+    }
+    // The navigator's button with that tool tip.
+    static void navigate(QToolBar* bar, const char* hint) {
+        for (QAction* a : bar->actions())
+            if (a->toolTip() == QString::fromUtf8(hint)) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no navigator button " << hint;
+    }
+    // The page the preview of a print shows.
+    QString previewOf(TBillForm& f) {
+        QStringList page;
+        prompt.answerModal([&page](QDialog* dialog) {
+            if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+                page = preview->document().pageTexts(0);
+            return 0;
+        });
+        f.tbPrintClick();
+        return page.join(QLatin1Char('\n'));
     }
     ScriptedChoosers choosers;
 };
@@ -230,6 +268,180 @@ TEST_P(SettlementFormsTest, AnOpeningBillFromLineToAudit) {
     // A new window opens on the latest bill.
     auto g = window<TFormQC_WLD>();
     EXPECT_EQ(g->document().billNo(), f->document().billNo());
+}
+
+// The partner's balances stand in four read-only boxes beside it, each blank while it is 0; an
+// unknown code blanks them.
+TEST_P(SettlementFormsTest, ThePartnersBalancesShowInTheirOwnBoxes) {
+    exec("update BM_WLDW set YUSYE=50,YINSYE=80.5,WLYE=30.5 where BM='K1'");
+    auto f = window<TFormJS_SKD>();
+    f->tbADDClick();
+    type(f->DBEdit_DWBM, "K1");
+    EXPECT_EQ(f->DBEdit_YUSYE->text(), "50.00");
+    EXPECT_EQ(f->DBEdit_YUFYE->text(), "");
+    EXPECT_EQ(f->DBEdit_YINSYE->text(), "80.50");
+    EXPECT_EQ(f->DBEdit_YINFYE->text(), "");
+    for (QLineEdit* box : {f->DBEdit_YUSYE, f->DBEdit_YUFYE, f->DBEdit_YINSYE, f->DBEdit_YINFYE})
+        EXPECT_TRUE(box->isReadOnly());
+    EXPECT_TRUE(f->Label_Balance->text().isEmpty());
+    type(f->DBEdit_DWBM, "NOBODY");
+    EXPECT_EQ(f->DBEdit_YUSYE->text(), "");
+    EXPECT_EQ(f->DBEdit_YINSYE->text(), "");
+}
+
+// A receipt and a payment print under their titles with ZJE in words; the print saves first
+// and keeps only the lines that settle something.
+TEST_P(SettlementFormsTest, ReceiptAndPaymentPrintUnderTheirTitlesWithTheAmount) {
+    source("XSD", "S1", "K1", 30);
+    source("XSD", "S2", "K1", 40);
+    source("RKD", "R1", "G1", 300);
+    exec("update BM_WLDW set LLBM='01' where BM='G1'");
+    struct Case {
+        std::function<std::unique_ptr<TSettlementBillForm>()> make;
+        const char* partner;
+        const char* title;
+        int lines;
+    };
+    const Case cases[] = {
+        {[this] { return std::unique_ptr<TSettlementBillForm>(window<TFormJS_SKD>()); }, "K1",
+         "收款单", 2},
+        {[this] { return std::unique_ptr<TSettlementBillForm>(window<TFormJS_FKD>()); }, "G1",
+         "付款单", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto f = c.make();
+        f->tbADDClick();
+        type(f->DBEdit_DWBM, QString::fromLatin1(c.partner));
+        pickMethod(*f);
+        ASSERT_EQ(f->SQL_MX().recordCount(), c.lines);
+        type(f->DBEdit_ZJE, "25.5");
+        f->tbAutoClick();
+        const QString page = previewOf(*f);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
+        EXPECT_TRUE(page.contains(TFormDM::AmountInWords(25.5))) << page.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1_MX where ID=?").arg(f->kind()),
+                         {f->document().billNo()})
+                      .toInt(),
+                  1);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select ZJE from %1_ZB where ID=?").arg(f->kind()),
+                                {f->document().billNo()}),
+                         25.5);
+    }
+}
+
+// Hot key 361 puts the cursor into the line column the clerk types: the receipt's amount
+// settled, the opening bill's partner code; on an audited bill it does nothing.
+TEST_P(SettlementFormsTest, TheLinesKeyGoesToTheColumnTheClerkTypes) {
+    source("XSD", "S1", "K1", 30);
+    auto f = window<TFormJS_SKD>();
+    f->show();
+    f->tbADDClick();
+    type(f->DBEdit_DWBM, "K1");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    f->DBGridEh1->setCurrentIndex(f->DBGridEh1->model()->index(0, 0));
+    EXPECT_EQ(press(*f, 361), 361);
+    EXPECT_EQ(currentField(*f), QStringLiteral("XJS"));
+    EXPECT_EQ(press(*f, 402), 0); // no product keys
+    EXPECT_EQ(press(*f, 301), 0);
+
+    auto g = window<TFormQC_WLD>();
+    g->show();
+    g->tbADDClick();
+    g->DBGridEh1->setCurrentIndex(g->DBGridEh1->model()->index(0, 0));
+    EXPECT_EQ(press(*g, 361), 361);
+    EXPECT_EQ(currentField(*g), QStringLiteral("DWBM"));
+    for (int other : {111, 161, 341, 421, 701, 702})
+        EXPECT_EQ(press(*g, other), 0) << other;
+}
+
+// The opening bill's navigator inserts and deletes lines; an audited bill refuses both
+// silently; the export is titled with the company and the caption.
+TEST_P(SettlementFormsTest, TheOpeningBillsNavigatorAndExport) {
+    auto f = window<TFormQC_WLD>();
+    f->tbADDClick();
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    navigate(f->DBNavigator1, "插入");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 2);
+    EXPECT_EQ(f->SQL_MX().asInteger("XH"), 2);
+    EXPECT_EQ(f->SQL_MX().asString("DJLX"), QStringLiteral("期初往来余额单"));
+    navigate(f->DBNavigator1, "删除");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    typeLine(*f, "DWBM", "K1");
+    typeLine(*f, "BMBM", "01");
+    typeLine(*f, "JBRMC", "000");
+    typeLine(*f, "YJS", "120");
+    f->btOKClick();
+    ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    navigate(f->DBNavigator1, "插入");
+    navigate(f->DBNavigator1, "删除");
+    EXPECT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+
+    OpenedFiles desktop;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("opening"));
+    prompt.answerFile(path);
+    f->tbDCClick();
+    ASSERT_EQ(desktop.paths.value(desktop.paths.size() - 1), path + QStringLiteral(".xlsx"))
+        << prompt.texts().join('\n').toStdString();
+    const Sheet sheet = readFirstSheet(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(sheet.titles.value(0), CompanyName + QStringLiteral("期初往来余额单"));
+    ASSERT_EQ(sheet.rows.size(), 2);
+}
+
+// The receipt's navigator deletes a listed line without asking and never inserts one.
+TEST_P(SettlementFormsTest, TheReceiptsNavigatorDeletesButNeverInserts) {
+    source("XSD", "S1", "K1", 30);
+    source("XSD", "S2", "K1", 40);
+    auto f = window<TFormJS_SKD>();
+    f->tbADDClick();
+    type(f->DBEdit_DWBM, "K1");
+    ASSERT_EQ(f->SQL_MX().recordCount(), 2);
+    QStringList hints;
+    for (QAction* a : f->DBNavigator1->actions())
+        hints << a->toolTip();
+    EXPECT_EQ(hints, (QStringList{"首行", "上行", "下行", "尾行", "删除"}));
+    const int asked = prompt.count();
+    navigate(f->DBNavigator1, "尾行");
+    navigate(f->DBNavigator1, "删除");
+    EXPECT_EQ(prompt.count(), asked);
+    ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->SQL_MX().asString("DJID"), "S1");
+}
+
+// "结算历程(&H)" is enabled exactly while the bill is audited and opens the history of an
+// advance bill only.
+TEST_P(SettlementFormsTest, TheSettlementHistoryButtonFollowsTheAudit) {
+    source("XSD", "S1", "K1", 30);
+    QStringList shown;
+    const auto saved = TBillForm::settlementHistoryWindow;
+    const auto restore = qScopeGuard([saved] { TBillForm::settlementHistoryWindow = saved; });
+    TBillForm::settlementHistoryWindow = [&shown](TBillForm* bill) {
+        shown << bill->document().billNo();
+    };
+    for (const bool advance : {false, true}) {
+        SCOPED_TRACE(advance ? "advance" : "against open items");
+        auto f = window<TFormJS_SKD>();
+        f->tbADDClick();
+        if (advance) {
+            f->CheckBox1->setChecked(true);
+            f->CheckBox1Click();
+        }
+        type(f->DBEdit_DWBM, "K1");
+        pickMethod(*f);
+        type(f->DBEdit_ZJE, "30");
+        if (!advance)
+            f->tbAutoClick();
+        EXPECT_FALSE(f->btJSLC->isEnabled());
+        f->btOKClick();
+        ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+        EXPECT_TRUE(f->btJSLC->isEnabled());
+        shown.clear();
+        f->btJSLC->click();
+        EXPECT_EQ(shown, advance ? QStringList{f->document().billNo()} : QStringList());
+        f->btNotOKClick();
+        EXPECT_FALSE(f->btJSLC->isEnabled());
+    }
 }
 
 SETTLEMENT_ENGINES(SettlementFormsTest);
