@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 
 // A new formal account set opened on conn, from the registry of the program folder folder: the
 // embedded file DATA/<name>.mdb (dbType 0) or, on the server, a fresh database named
@@ -52,4 +55,26 @@ inline QList<int> benchEngines() {
     if (benchServerAvailable())
         engines << 1;
     return engines;
+}
+
+// A benchmark measured on each engine: the stem of its name ("BM_OpeningImport/") and its body,
+// given the engine.
+struct BenchRun {
+    const char* name;
+    void (*fn)(benchmark::State&, int dbType);
+};
+
+// Registers the runs for one engine, named stem + "Sqlite" or "Postgres", in milliseconds.
+inline void benchRegister(const std::vector<BenchRun>& runs, int dbType) {
+    const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
+    for (const BenchRun& r : runs)
+        benchmark::RegisterBenchmark((r.name + engine).c_str(), r.fn, dbType)
+            ->Unit(benchmark::kMillisecond);
+}
+
+// Runs the registered benchmarks the command line selects.
+inline void benchRunRegistered(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }

@@ -248,22 +248,14 @@ int main(int argc, char** argv) {
     const QList<int> engines = benchEngines();
     workbook();
     for (int dbType : engines) {
-        const std::string engine = dbType == 0 ? "Sqlite" : "Postgres";
         set(dbType);
-        const struct {
-            const char* name;
-            void (*fn)(benchmark::State&, int);
-        } runs[] = {{"BM_OpeningImport/", openingImport},
-                    {"BM_OpeningSaveAudit/", openingSaveAudit},
-                    {"BM_OpeningImportSaveAudit/", openingImportSaveAudit},
-                    {"BM_OpeningBareSql/", openingBareSql}};
-        for (const auto& r : runs)
-            benchmark::RegisterBenchmark((r.name + engine).c_str(), r.fn, dbType)
-                ->Unit(benchmark::kMillisecond);
+        benchRegister({{"BM_OpeningImport/", openingImport},
+                       {"BM_OpeningSaveAudit/", openingSaveAudit},
+                       {"BM_OpeningImportSaveAudit/", openingImportSaveAudit},
+                       {"BM_OpeningBareSql/", openingBareSql}},
+                      dbType);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchRunRegistered(argc, argv);
     if (engines.contains(1)) {
         const QString name = set(1).pgDatabase;
         set(1).db.reset();

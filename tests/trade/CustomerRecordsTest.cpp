@@ -12,10 +12,13 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         const QString dt = db().dialect().dateTimeType();
-        exec("create table QCWLD_ZB(ID varchar(16),RQ " + dt + ",SH varchar(1))");
-        exec("create table QCWLD_MX(ID varchar(16),XH integer,DWBM varchar(15),KXLX varchar(20),"
-             "YJS numeric(16,4),EJS numeric(16,4),WJS numeric(16,4),JSQZ " +
-             dt + ",ZY varchar(50),BMMC varchar(50),JBRMC varchar(10),BZ varchar(50))");
+        // The opening bill's tables come with the dictionary too.
+        if (!db().tableExists(QStringLiteral("QCWLD_ZB")))
+            exec("create table QCWLD_ZB(ID varchar(16),RQ " + dt + ",SH varchar(1))");
+        if (!db().tableExists(QStringLiteral("QCWLD_MX")))
+            exec("create table QCWLD_MX(ID varchar(16),XH integer,DWBM varchar(15),KXLX "
+                 "varchar(20),YJS numeric(16,4),EJS numeric(16,4),WJS numeric(16,4),JSQZ " +
+                 dt + ",ZY varchar(50),BMMC varchar(50),JBRMC varchar(10),BZ varchar(50))");
         // The top-up bill's header comes with the dictionary.
         if (!db().tableExists(QStringLiteral("CZD_ZB")))
             exec("create table CZD_ZB(ID varchar(16),RQ " + dt +

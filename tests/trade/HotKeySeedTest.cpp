@@ -11,6 +11,8 @@
 #include "inventory/ui/QC_KCDForm.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "settlement/ui/QC_WLDForm.h"
+#include "settlement/ui/SettlementBillForm.h"
 #include "shell/accountsets/DatabaseUpgrade.h"
 #include "shell/datamodule/HotKeyRows.h"
 #include "shell/datamodule/VirtualKeys.h"
@@ -75,9 +77,36 @@ struct Window {
     bool audits = true;
     // It steps through its bills and edits its print format (the opening-stock bill does not).
     bool stepsAndPrints = true;
-    // What a new bill needs beyond a line before it audits.
-    std::function<void(TBillForm&)> complete;
+    // How a bill of the window is started (to be audited or not), when not by a product in its
+    // first line.
+    std::function<void(TBillForm&, bool audited)> start;
+    // Every key seeded for its range runs an action in one of the states tried.
+    bool everyKeyRuns = false;
 };
+
+// A receipt or payment of K1 in cash; one to audit is an advance (K1 has no open items).
+void startSettlement(TBillForm& f, bool audited) {
+    auto& s = static_cast<TSettlementBillForm&>(f);
+    s.tbADDClick();
+    if (audited) {
+        s.CheckBox1->setChecked(true);
+        s.CheckBox1Click();
+    }
+    s.SQL_ZBDWBMSetText(QStringLiteral("K1"), false);
+    s.DBLookupComboboxEh_JSFS->setCurrentIndex(0);
+    s.DBLookupComboboxEh_JSFSKeyValueChanged();
+    s.SQL_ZB().setValue(QStringLiteral("ZJE"), 100);
+}
+
+// An opening bill with a receivable of K1.
+void startOpening(TBillForm& f, bool) {
+    f.tbADDClick();
+    DatasetFields& line = DatasetFields::of(f.SQL_MX());
+    line.setText(QStringLiteral("DWBM"), QStringLiteral("K1"));
+    line.setText(QStringLiteral("BMBM"), QStringLiteral("01"));
+    line.setText(QStringLiteral("JBRMC"), QStringLiteral("000"));
+    line.setText(QStringLiteral("YJS"), QStringLiteral("100"));
+}
 
 const QList<Window>& windows() {
     static const QList<Window> list = {
@@ -101,12 +130,16 @@ const QList<Window>& windows() {
         // Its lines are proposed from residual values, which this fixture has none of.
         {"TZD", [] { return new TFormKC_TZD; }, false, false},
         {"DBD", [] { return new TFormKC_DBD; }, true, true, true,
-         [](TBillForm& f) {
+         [](TBillForm& f, bool) {
              auto& transfer = static_cast<TFormKC_DBD&>(f);
+             transfer.tbADDClick();
              QComboBox* in = transfer.DBLookupComboboxEh_DRBM;
              in->setCurrentIndex(in->findData(QStringLiteral("02")));
              transfer.DBLookupComboboxEh_DRBMKeyValueChanged();
          }},
+        {"SKD", [] { return new TFormJS_SKD; }, false, true, true, startSettlement, true},
+        {"FKD", [] { return new TFormJS_FKD; }, false, true, true, startSettlement, true},
+        {"QCWLD", [] { return new TFormQC_WLD; }, false, true, false, startOpening, true},
     };
     return list;
 }
@@ -117,10 +150,10 @@ void startBill(const Window& w, TBillForm& f, bool audited) {
         sale->NewBill();
     else if (auto* ret = dynamic_cast<TFormXS_THD_POS*>(&f))
         ret->NewBill();
+    else if (w.start)
+        w.start(f, audited);
     else
         f.tbADDClick();
-    if (w.complete && f.document().isOpen())
-        w.complete(f);
     if (w.lines && f.document().isOpen())
         DatasetFields::of(f.SQL_MX()).setText("SPBM", "P1");
     if (audited)
@@ -206,17 +239,22 @@ TEST_P(HotKeySeedTest, EveryActionABillWindowRunsHasItsKey) {
             } else {
                 EXPECT_FALSE(run.contains(action)) << w.range.toStdString() << " " << action;
             }
-        QList<int> missing;
-        for (int action : std::as_const(run))
-            if (!seeded.value(w.range).contains(action))
-                missing << action;
-        std::sort(missing.begin(), missing.end());
-        QStringList numbers;
-        for (int action : std::as_const(missing))
-            numbers << QString::number(action);
-        EXPECT_TRUE(missing.isEmpty())
-            << w.range.toStdString()
-            << " runs actions without a key: " << numbers.join(' ').toStdString();
+        // The actions of one set not in the other, in order.
+        auto outside = [](const QSet<int>& of, const QSet<int>& in) {
+            QList<int> out(of.begin(), of.end());
+            out.removeIf([&in](int action) { return in.contains(action); });
+            std::sort(out.begin(), out.end());
+            QStringList numbers;
+            for (int action : std::as_const(out))
+                numbers << QString::number(action);
+            return numbers.join(' ').toStdString();
+        };
+        EXPECT_EQ(outside(run, seeded.value(w.range)), "")
+            << w.range.toStdString() << " runs actions without a key";
+        if (w.everyKeyRuns) {
+            EXPECT_EQ(outside(seeded.value(w.range), run), "")
+                << w.range.toStdString() << " has keys that run nothing";
+        }
     }
     // The label windows take these four.
     for (const char* range : {"SPTM", "SPJQ"})

@@ -125,28 +125,36 @@ TEST_P(PurchaseDialogsTest, AuditedBillIsOnlyShown) {
 }
 
 TEST_P(PurchaseDialogsTest, SettlementHistoryListsPaidNowThenAuditedSettlementsThenTheTotal) {
-    // Without the settlement tables only the bill's own payment is listed.
+    // Before any payment or write-off only the bill's own payment is listed.
     auto plain = SettlementHistory(db(), "RKD", "R1", QDate(2026, 3, 1), 0);
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(plain.at(0).kind, QStringLiteral("现结算"));
     EXPECT_EQ(plain.at(1).kind, QStringLiteral("合  计"));
     EXPECT_NEAR(plain.at(1).amount, 0, 1e-9);
 
+    // The payment and write-off tables come with the dictionary; an older set lacks them.
     for (const char* t : {"FKD", "HXD"}) {
-        exec(QStringLiteral("create table %1_ZB(ID varchar(16),RQ %2,SH varchar(1),JBRMC "
-                            "varchar(10),BZ varchar(50))")
-                 .arg(QLatin1String(t), db().dialect().dateTimeType()));
-        exec(QStringLiteral("create table %1_MX(ID varchar(16),DJLX varchar(10),DJID "
-                            "varchar(16),XJS numeric(16,4))")
-                 .arg(QLatin1String(t)));
+        if (!db().tableExists(QLatin1String(t) + QStringLiteral("_ZB")))
+            exec(QStringLiteral("create table %1_ZB(ID varchar(16),RQ %2,SH varchar(1),JBRMC "
+                                "varchar(10),BZ varchar(50))")
+                     .arg(QLatin1String(t), db().dialect().dateTimeType()));
+        if (!db().tableExists(QLatin1String(t) + QStringLiteral("_MX")))
+            exec(QStringLiteral("create table %1_MX(ID varchar(16),XH integer,DJLX "
+                                "varchar(10),DJID varchar(16),XJS numeric(16,4))")
+                     .arg(QLatin1String(t)));
     }
-    exec("insert into FKD_ZB values('F2','2026-03-01 10:00:00','T','李','')");
-    exec("insert into FKD_ZB values('F1','2026-03-05 10:00:00','T','王','余款')");
-    exec("insert into FKD_ZB values('F3','2026-03-01 09:00:00','F','王','')"); // not audited
-    exec("insert into HXD_ZB values('H1','2026-02-28 00:00:00','T','李','')");
-    exec("insert into FKD_MX values('F1','RKD','R1',20),('F2','RKD','R1',10),('F3','RKD','R1',99),"
-         "('F2','THD','R1',5)");
-    exec("insert into HXD_MX values('H1','RKD','R1',7)");
+    const char* header = "(ID,RQ,SH,JBRMC,BZ)";
+    exec(QStringLiteral("insert into FKD_ZB%1 values('F2','2026-03-01 10:00:00','T','李','')")
+             .arg(QLatin1String(header)));
+    exec(QStringLiteral("insert into FKD_ZB%1 values('F1','2026-03-05 10:00:00','T','王','余款')")
+             .arg(QLatin1String(header)));
+    exec(QStringLiteral("insert into FKD_ZB%1 values('F3','2026-03-01 09:00:00','F','王','')")
+             .arg(QLatin1String(header))); // not audited
+    exec(QStringLiteral("insert into HXD_ZB%1 values('H1','2026-02-28 00:00:00','T','李','')")
+             .arg(QLatin1String(header)));
+    exec("insert into FKD_MX(ID,XH,DJLX,DJID,XJS) values('F1',1,'RKD','R1',20),"
+         "('F2',1,'RKD','R1',10),('F3',1,'RKD','R1',99),('F2',2,'THD','R1',5)");
+    exec("insert into HXD_MX(ID,XH,DJLX,DJID,XJS) values('H1',1,'RKD','R1',7)");
     const auto steps = SettlementHistory(db(), "RKD", "R1", QDate(2026, 3, 1), 30);
     QStringList ids;
     for (const SettlementStep& s : steps)
