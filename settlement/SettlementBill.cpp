@@ -286,7 +286,6 @@ bool SettlementBill::isSettled(const Dataset& header) const {
 }
 
 void SettlementBill::applyEffects(PostContext& ctx) {
-    failedLine_ = 0;
     const QString partner = ctx.header.asString(QStringLiteral("DWBM"));
     const auto change = ctx.audit ? TFormDM::SubtractAmount : TFormDM::AddAmount;
     Dataset row(&ctx.conn);
@@ -310,11 +309,15 @@ void SettlementBill::applyEffects(PostContext& ctx) {
     }
     OpenItems::lockSources(ctx.conn, side_, sources, partner);
     for (int r = ctx.lines.recordCount() - 1; r >= 0; --r) {
-        failedLine_ = r + 1;
-        OpenItems::settle(ctx.conn, side_, sources.at(r).first, sources.at(r).second, partner,
-                          ctx.lines.valueAt(r, kXJS).toDouble(), ctx.audit);
+        try {
+            OpenItems::settle(ctx.conn, side_, sources.at(r).first, sources.at(r).second, partner,
+                              ctx.lines.valueAt(r, kXJS).toDouble(), ctx.audit);
+        } catch (const LineRefusal&) {
+            throw;
+        } catch (const DbError& e) {
+            throw LineRefusal(e.text(), lineNumber(ctx.lines, r));
+        }
     }
-    failedLine_ = 0;
     TFormDM::ReadPartnerLocked(row);
     if (row.isEmpty())
         throw DbError(QStringLiteral("往来单位(") + partner + QStringLiteral(")不存在！"));

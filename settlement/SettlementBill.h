@@ -64,8 +64,6 @@ public:
     // Called before a save: an advance keeps no reduction and is open by its whole amount; a
     // bill against open items keeps no open part of its own.
     void prepareSave();
-    // The line (from 1) the last failed audit or un-audit stopped at, else 0.
-    int failedLine() const { return failedLine_; }
 
 protected:
     void newBillDefaults(Dataset& header) override;
@@ -78,5 +76,4 @@ private:
 
     const OpenItems::SettlementSide& side_;
     double duePart_ = 0, advancePart_ = 0, allocated_ = 0;
-    int failedLine_ = 0;
 };

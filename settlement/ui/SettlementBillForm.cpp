@@ -400,9 +400,6 @@ void TSettlementBillForm::post(AuditStep step) {
             MsgBoxWithReason(this, BusinessDocument::actionWord(audit) + QStringLiteral("失败！"),
                              e.text(), kTip, MB::OK | MB::ICONWARNING);
     }
-    if (document().isOpen() && document().isAudited() != audit && bill().failedLine() > 0 &&
-        bill().failedLine() <= SQL_MX().recordCount())
-        SQL_MX().setRecNo(bill().failedLine());
 }
 
 void TSettlementBillForm::btOKClick() {

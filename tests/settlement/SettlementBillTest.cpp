@@ -38,6 +38,15 @@ protected:
         }
         EXPECT_EQ(settlementTables(), before);
     }
+    // The audit of bill refuses naming the line the window makes current.
+    static void expectLine(SettlementBill& bill, int line) {
+        try {
+            bill.audit();
+            ADD_FAILURE() << "not refused";
+        } catch (const LineRefusal& e) {
+            EXPECT_EQ(e.line(), line);
+        }
+    }
     // A workstation of its own auditing the stored receipt no; prepare sees its connection
     // first.
     static void auditOwnConnection(const ConnectionParams& params, const QString& no,
@@ -319,7 +328,7 @@ TEST_P(SettlementBillTest, TheAuditRefusesWhatTheSourcesNoLongerHold) {
     twoLines("R1");
     exec("update XSD_ZB set SH='F' where ID='S2'");
     expectRefused([&] { receipt->audit(); }, QStringLiteral("当前行的单据(S2)已取消审核！"));
-    EXPECT_EQ(receipt->failedLine(), 2);
+    expectLine(*receipt, 2);
     exec("update XSD_ZB set SH='T' where ID='S2'");
 
     twoLines("R2");
@@ -330,7 +339,7 @@ TEST_P(SettlementBillTest, TheAuditRefusesWhatTheSourcesNoLongerHold) {
     // R2 left 40 on S1 and nothing on S2: the second receipt's lines no longer fit.
     expectRefused([&] { receipt->audit(); },
                   QStringLiteral("当前行的[本次收款]大于[未结算金额]！"));
-    EXPECT_EQ(receipt->failedLine(), 2);
+    expectLine(*receipt, 2);
     EXPECT_DOUBLE_EQ(open("XSD", "S2"), 0);
 
     exec("delete from XSD_ZB where ID='S1'");

@@ -546,6 +546,12 @@ void BusinessDocument::postLines(PostContext& ctx, StockMove::Direction onAudit,
     moves.post(ctx);
 }
 
+int BusinessDocument::lineNumber(const Dataset& lines, int row) {
+    const int xh =
+        lines.hasField(QStringLiteral("XH")) ? lines.valueAt(row, QStringLiteral("XH")).toInt() : 0;
+    return xh > 0 ? xh : row + 1;
+}
+
 void BusinessDocument::adjustPartner(PostContext& ctx, const QString& balanceField, double amount) {
     Dataset partner(&ctx.conn);
     partner.open(QStringLiteral("select * from BM_WLDW where BM=?"),

@@ -78,6 +78,10 @@ private:
 //     inside it refuse with DbError, whose text the window shows after "原因：".
 class BusinessDocument {
 public:
+    // The number XH of a row of lines (its place when the table has none), as a LineRefusal
+    // names it.
+    static int lineNumber(const Dataset& lines, int row);
+
     enum class State { NoBill, New, Saved, Audited, Booked };
     // The tables a kind keeps beside its header: lines <kind>_MX, settlement lines <kind>_JS.
     // A kind without lines keeps SQL_MX closed, and its delete still removes the <kind>_MX rows

@@ -268,12 +268,6 @@ void LineMoves::post(Connection& conn, const QString& actionWord,
     try {
         PostStockLines(conn, moves_, actionWord, options);
     } catch (const StockRefusal& e) {
-        throw LineRefusal(e.text(), lineNumber(lines_, rows_.at(e.move())));
+        throw LineRefusal(e.text(), BusinessDocument::lineNumber(lines_, rows_.at(e.move())));
     }
-}
-
-int LineMoves::lineNumber(const Dataset& lines, int row) {
-    const int xh =
-        lines.hasField(QStringLiteral("XH")) ? lines.valueAt(row, QStringLiteral("XH")).toInt() : 0;
-    return xh > 0 ? xh : row + 1;
 }

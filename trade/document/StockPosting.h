@@ -67,8 +67,6 @@ public:
     }
     void post(BusinessDocument::PostContext& ctx) const;
     void post(Connection& conn, const QString& actionWord, const LoginOptions& options) const;
-    // The number XH of a row of lines (its place when the table has none), as a refusal names it.
-    static int lineNumber(const Dataset& lines, int row);
 
 private:
     const Dataset& lines_;
