@@ -175,8 +175,9 @@ void stockListBare(benchmark::State& state, int dbType) {
     Connection& c = *set(dbType).db;
     int rows = 0;
     for (auto _ : state) {
-        c.query(QStringLiteral("select * from KC_KCDTB K,BM_SP S where K.SPBM=S.BM "
-                               "order by K.BMBM,S.LB,S.BM"),
+        c.query(QStringLiteral("select ") + StockList::ListColumns() +
+                    QStringLiteral(" from KC_KCDTB K,BM_SP S where K.SPBM=S.BM "
+                                   "order by K.BMBM,S.LB,S.BM"),
                 {}, [&rows](QSqlQuery& q) {
                     const int n = q.record().count();
                     while (q.next()) {

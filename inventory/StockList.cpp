@@ -45,9 +45,16 @@ double worth(const Dataset& list, int row, int price, int quantity, int decimals
 
 } // namespace
 
+QString ListColumns() {
+    // The grid's columns in its order, then what the row actions and the quick filter read.
+    return QStringLiteral("S.BM,S.TM,S.MC,S.SX01,S.SX02,S.SX03,S.SX04,S.JLDW,K.KCSL,K.CBJJ,K.KCJE,"
+                          "S.PFJ,S.LSJ,S.HYJ,S.HWBH,K.BMBM,K.SPBM,S.JP");
+}
+
 Statement ListQuery(const Request& r) {
     Statement st;
-    st.sql = QStringLiteral("select * from KC_KCDTB K,BM_SP S where K.SPBM=S.BM") +
+    st.sql = QStringLiteral("select ") + ListColumns() +
+             QStringLiteral(" from KC_KCDTB K,BM_SP S where K.SPBM=S.BM") +
              QLatin1String(displayCondition(r.displayType));
     st.sql += Departments::forLogin(r.department).condition(QStringLiteral("K.BMBM"), st.binds);
     st.sql += categoryCondition(r.category, st.binds);

@@ -30,8 +30,11 @@ struct Request {
     int displayType = NonZeroQuantity;
 };
 
-// "select * from KC_KCDTB K,BM_SP S where K.SPBM=S.BM" with the display type, the departments,
-// the category and the order of department, category and product.
+// The stock row's and the product's columns the list shows, filters and acts on: 50,000 rows of
+// every product column cost more to read than the report itself.
+QString ListColumns();
+// The list columns of KC_KCDTB K joined with BM_SP S on K.SPBM=S.BM, with the display type, the
+// departments, the category and the order of department, category and product.
 MovementSources::Statement ListQuery(const Request& request);
 void Open(Dataset& list, const Request& request);
 

@@ -212,6 +212,9 @@ void TFormKc109::tbPrintClick() {
     }
     ReportData data;
     data.addDataset(QStringLiteral("ClientDataSet1"), &ClientDataSet1);
+    if (HideCost)
+        data.withhold(QStringLiteral("ClientDataSet1"),
+                      {QStringLiteral("DBJE"), QStringLiteral("DBCB"), QStringLiteral("DBCE")});
     data.variable = [this](const QString& name) -> std::optional<QString> {
         for (const char* known : {"起始日期", "截止日期", "调出部门", "调入部门"})
             if (name == QString::fromUtf8(known))

@@ -96,6 +96,15 @@ void Print(QWidget* owner, const PrintFormat& format, Dataset& data,
     }
     ReportData rd;
     rd.addDataset(QStringLiteral("SQL_BB"), &data);
+    // Columns hidden for the cost right stay out of the print too.
+    if (HideCost) {
+        DatasetFields& fields = DatasetFields::of(data);
+        QStringList hidden;
+        for (const QString& f : fields.names())
+            if (const FieldDef* d = fields.field(f); d && !d->visible)
+                hidden << f;
+        rd.withhold(QStringLiteral("SQL_BB"), hidden);
+    }
     rd.variable = variables;
     if (PrintBillReport(owner, format.layout, rd, format.preview, title) && !format.preview)
         MsgBox(owner, QStringLiteral("打印完成！"), QStringLiteral("提示："),

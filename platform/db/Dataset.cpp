@@ -618,9 +618,11 @@ void Dataset::remove() {
         deleted_.push_back(rows_[raw]);
     rows_.remove(raw);
     view_.remove(pos);
-    for (int& v : view_)
-        if (v > raw)
-            --v;
+    // Emptying a table from its last row stays linear: nothing stands after the last row.
+    if (raw < rows_.size())
+        for (int& v : view_)
+            if (v > raw)
+                --v;
     cursor_ = std::min(pos, int(view_.size()) - 1);
     assertView(view_, rows_, cursor_, fieldNames_.size());
     eof_ = bof_ = view_.isEmpty();

@@ -276,9 +276,10 @@ private:
             const int dot = int(e.indexOf(QLatin1Char('.')));
             if (dot > 0) {
                 if (Dataset* ds = data_.dataset(e.left(dot))) {
-                    if (!ds->isOpen() || ds->isEmpty())
+                    const QString field = fieldOf(e.mid(dot + 1));
+                    if (!ds->isOpen() || ds->isEmpty() || data_.isWithheld(e.left(dot), field))
                         return QVariant();
-                    return ds->value(fieldOf(e.mid(dot + 1)));
+                    return ds->value(field);
                 }
             }
             if (data_.variable) {
@@ -297,6 +298,8 @@ private:
         if (!ds || !ds->isOpen())
             return QVariant();
         const QString field = fieldOf(argument.mid(dot + 1));
+        if (data_.isWithheld(argument.left(dot), field))
+            return QVariant();
         const int column = ds->fieldIndex(field);
         if (column < 0)
             throw LayoutError(QStringLiteral("没有字段%1").arg(field));

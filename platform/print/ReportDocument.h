@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,19 @@ struct ReportData {
         datasets.insert(name.toUpper(), dataSet);
     }
     Dataset* dataset(const QString& name) const { return datasets.value(name.trimmed().toUpper()); }
+
+    // Fields of a dataset a layout prints empty, sums included: the columns the operator may
+    // not see (costs without the cost right), whatever the layout names.
+    QSet<QString> withheld; // "DATASET.FIELD", upper case
+    void withhold(const QString& name, const QStringList& fields) {
+        for (const QString& f : fields)
+            withheld.insert(name.trimmed().toUpper() + QLatin1Char('.') + f.trimmed().toUpper());
+    }
+    bool isWithheld(const QString& name, const QString& field) const {
+        return !withheld.isEmpty() &&
+               withheld.contains(name.trimmed().toUpper() + QLatin1Char('.') +
+                                 field.trimmed().toUpper());
+    }
 };
 
 // A layout filled with data and cut into pages, ready to paint on a preview, a printer or a

@@ -7,9 +7,11 @@
 #include "inventory/ui/Kc007Form.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/inventory/StockLedgerFixture.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/OfficeFiles.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -17,6 +19,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -191,6 +195,82 @@ TEST_P(StockReportFormsTest, AlarmSummaryAndMovementWindows) {
         EXPECT_LT(hidden.DBGridEh1->indexOfField(QLatin1String(f)), 0) << f;
     EXPECT_GE(hidden.DBGridEh1->indexOfField("JCSL"), 0);
     HideCost = false;
+}
+
+// Each report prints through the layout the account set ships for it: its title, the window's
+// variables in the page header, the report table with its totals, landscape.
+TEST_P(StockReportFormsTest, ReportsPrintThroughTheirDefaultLayouts) {
+    QTemporaryDir dir;
+    auto printed = [&](auto& window, const char* name) {
+        const QString pdf = dir.filePath(QLatin1String(name));
+        bool shown = false;
+        prompt.answerModal([&](QDialog* d) {
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            if (!preview)
+                return 0;
+            shown = true;
+            const ReportDocument& doc = preview->document();
+            EXPECT_GT(doc.paperSize().width(), doc.paperSize().height()) << name; // landscape
+            EXPECT_TRUE(doc.errors().isEmpty()) << doc.errors().join('\n').toStdString();
+            prompt.answerFile(pdf);
+            preview->savePdfClick();
+            return 0;
+        });
+        window.tbPrintClick();
+        EXPECT_TRUE(shown) << name << ": no layout's preview";
+        // The PDF's text collapses runs of blanks.
+        return pdfText(pdf).simplified();
+    };
+    auto expectAll = [](const QString& text, std::initializer_list<const char*> parts) {
+        for (const char* s : parts)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    };
+
+    TFormKc001 list;
+    list.FormCreate();
+    list.tbHZClick();
+    expectAll(printed(list, "kc001.pdf"),
+              {"商品库存明细表", "部门：全部", "截止日期：2026-03-14", "库存数量", "树脂镜片",
+               "合 计 4 40.00 480.00 640.00 576.00", "第1页 共1页"});
+
+    TFormKc005 summary;
+    summary.FormCreate();
+    summary.tbHZClick();
+    expectAll(printed(summary, "kc005.pdf"),
+              {"商品库存分析表", "日期范围：2026-03-01 00:00:00 至 2026-03-14 23:59:59",
+               "部门：全部", "本期增加", "当前库存", "合 计 4 40.00 4 40.00 4", "第1页 共1页"});
+
+    // Without the cost right the layout's value columns print empty.
+    {
+        HideCost = true;
+        const auto restore = qScopeGuard([] { HideCost = false; });
+        TFormKc005 withoutCost;
+        withoutCost.FormCreate();
+        withoutCost.tbHZClick();
+        const QString text = printed(withoutCost, "kc005-nocost.pdf");
+        expectAll(text, {"商品库存分析表", "当前库存"});
+        EXPECT_FALSE(text.contains(QStringLiteral("40.00"))) << text.toStdString();
+    }
+
+    // Without the cost right the layout's value columns print empty.
+    {
+        HideCost = true;
+        const auto restore = qScopeGuard([] { HideCost = false; });
+        TFormKc005 withoutCost;
+        withoutCost.FormCreate();
+        withoutCost.tbHZClick();
+        const QString text = printed(withoutCost, "kc005-nocost.pdf");
+        expectAll(text, {"商品库存分析表", "当前库存"});
+        EXPECT_FALSE(text.contains(QStringLiteral("40.00"))) << text.toStdString();
+    }
+
+    TFormKc007 movement;
+    movement.FormCreate();
+    movement.RadioGroup1->button(1)->setChecked(true);
+    movement.tbHZClick();
+    expectAll(printed(movement, "kc007.pdf"),
+              {"商品增减变动情况表", "汇总方式：按金额汇总", "部门：全部", "本期减少", "盘亏",
+               "合 计 40.00 40.00", "第1页 共1页"});
 }
 
 // The windows open from their menu items, one instance each.

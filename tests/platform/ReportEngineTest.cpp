@@ -202,6 +202,17 @@ TEST_F(ReportEngineTest, LinesPerPageGroupsAndSums) {
     EXPECT_TRUE(all.contains(QStringLiteral("合计28")));
 }
 
+// A withheld field prints empty in rows and sums whatever the layout names.
+TEST_F(ReportEngineTest, WithheldFieldsPrintEmpty) {
+    fill(3);
+    ReportData d = data();
+    d.withhold(QStringLiteral("mx"), {QStringLiteral("je")});
+    const QStringList texts = ReportDocument::prepare(billLayout(), d).pageTexts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("P01")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("1.00")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("合计"))) << texts.join('|').toStdString();
+}
+
 TEST_F(ReportEngineTest, FormatsAndFailedExpressions) {
     fill(1);
     const struct {
