@@ -5,6 +5,7 @@
 #include "frontdesk/ui/OptometryForms.h"
 #include "inventory/ui/InventoryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
+#include "reports/ui/ReportForms.h"
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
 
@@ -13,6 +14,7 @@ void RegisterBackOfficeForms() {
     RegisterMasterDataForms();
     RegisterTradeForms();
     RegisterInventoryForms();
+    RegisterReportForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();
