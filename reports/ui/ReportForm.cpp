@@ -248,9 +248,17 @@ void ReportForm::emptyResult() {
 void ReportForm::applyLayout() {
     DBGridEh1->beginUpdate();
     DBGridEh1->clearColumns();
-    DBGridEh1->addColumnsFromDataset();
-    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
-        DBGridEh1->column(c).readOnly = true;
+    if (ClientDataSet1.isOpen()) {
+        DatasetFields& fields = DatasetFields::of(ClientDataSet1);
+        for (const QString& name : fields.names()) {
+            const FieldDef* def = fields.field(name);
+            if (!def || !def->visible)
+                continue;
+            const int c = DBGridEh1->addColumn(name, fields.caption(name),
+                                               def->displayWidth > 0 ? def->displayWidth * 8 : 64);
+            DBGridEh1->column(c).readOnly = true;
+        }
+    }
     const int rank = DBGridEh1->indexOfField(QStringLiteral("IsMC"));
     if (rank >= 0)
         DBGridEh1->column(rank).titleAlignment = Qt::AlignCenter;
@@ -319,6 +327,9 @@ void ReportForm::tbHZClick() {
         ReportSummary::Fill(ClientDataSet1, rows);
         if (rankButtons)
             ReportSummary::Rank(ClientDataSet1, rankingColumn(), spec_.codeField);
+        else
+            ClientDataSet1.setSort(spec_.codeField);
+        ClientDataSet1.first();
     } catch (const DbError& e) {
         // Never a half-filled result.
         emptyResult();
