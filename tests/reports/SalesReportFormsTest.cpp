@@ -5,6 +5,7 @@
 #include "reports/ui/XS002Form.h"
 #include "reports/ui/XS101Form.h"
 #include "reports/ui/XS102Form.h"
+#include "shell/business/QueryCondition.h"
 #include "shell/ui/CX_TJForm.h"
 #include "shell/ui/ChartForm.h"
 #include "shell/ui/FormRegistry.h"
@@ -237,6 +238,56 @@ TEST_P(SalesReportFormsTest, RegisteredUnderTheirMenuItems) {
     }
 }
 
-TRADE_ENGINES(SalesReportFormsTest);
+} // namespace
+
+namespace {
+
+// The shipped condition items of every key run in their report's statement; the shipped
+// layouts of XS101 and XS102 resolve for the administrator.
+TEST_P(SalesReportFormsTest, ShippedConditionItemsAndLayouts) {
+    using Item = QueryCondition::Item;
+    for (const char* key : {"XS_001", "XS_002", "XS_101", "XS_102"}) {
+        const QList<Item> items = QueryCondition::loadItems(db(), QLatin1String(key));
+        ASSERT_EQ(items.size(), 8) << key;
+        for (const Item& item : items) {
+            SCOPED_TRACE((QLatin1String(key) + item.XM).toStdString());
+            QueryCondition::Condition c;
+            if (item.LX == "Lookup4")
+                c = QueryCondition::lookupCondition(item, "0", "镜片");
+            else if (item.LX.startsWith("Lookup"))
+                c = QueryCondition::lookupCondition(item, "E1", "经办E1");
+            else if (item.LX.startsWith("choice"))
+                c = QueryCondition::codeCondition(item, item.ZD == "M.SPBM" ? "P2" : "C1", "");
+            else
+                c = QueryCondition::textCondition(item, "S");
+            ReportSummary::Filter f = period();
+            f.condition = c.Z2;
+            const QString k = QLatin1String(key);
+            if (k == "XS_001")
+                SalesReports::OrderSummary(db(), f, grouping("部门"));
+            else if (k == "XS_002")
+                SalesReports::OrderDetail(db(), f);
+            else if (k == "XS_101")
+                SalesReports::SalesSummary(db(), f, grouping("部门"));
+            else
+                SalesReports::SalesDetail(db(), f);
+        }
+    }
+    ReportSummary::Filter f = period();
+    f.condition =
+        QueryCondition::lookupCondition(QueryCondition::loadItems(db(), "XS_101").at(1), "02", "")
+            .Z2;
+    const ReportSummary::Table t = SalesReports::SalesSummary(db(), f, grouping("部门"));
+    EXPECT_EQ(t.total()[t.column("SXJE")].toDouble(), 400);
+
+    TFormXS101 a;
+    a.FormCreate();
+    EXPECT_TRUE(a.reportFile.endsWith(".frf")) << a.reportFile.toStdString();
+    TFormXS102 b;
+    b.FormCreate();
+    EXPECT_TRUE(b.reportFile.endsWith(".frf")) << b.reportFile.toStdString();
+}
 
 } // namespace
+
+TRADE_ENGINES(SalesReportFormsTest);
