@@ -1,6 +1,7 @@
 #include "reports/SalesReports.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -209,8 +210,12 @@ Table SalesDetail(Connection& conn, const Filter& filter) {
     if (filter.department.isEmpty() || filter.department == QLatin1String("%")) {
         stock.sql += TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("where"));
     } else {
+        // The store of the chosen department, read on this connection.
         QString store = filter.department;
-        GetStoreCode(store);
+        Dataset row(&conn);
+        row.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {store});
+        if (!row.isEmpty())
+            GetStoreCode(store, &row);
         stock.sql += QStringLiteral(" where BMBM=?");
         stock.binds << store;
     }
