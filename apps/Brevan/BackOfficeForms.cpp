@@ -5,6 +5,7 @@
 #include "frontdesk/ui/OptometryForms.h"
 #include "inventory/ui/InventoryForms.h"
 #include "masterdata/ui/MasterDataForms.h"
+#include "reports/ui/ReportForms.h"
 #include "settlement/ui/SettlementForms.h"
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
@@ -15,6 +16,7 @@ void RegisterBackOfficeForms() {
     RegisterTradeForms();
     RegisterInventoryForms();
     RegisterSettlementForms();
+    RegisterReportForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();

@@ -267,7 +267,9 @@ TEST_P(SetupPosCSFormTest, TheDrawerTestSendsTheShownCommandAtTheShownBaud) {
         f.ComboBox_QX_FS->setCurrentText("COM2");
         f.ComboBox_QX_BTL->setCurrentText("4800");
         f.ComboBox_QX_KZF->setCurrentText(kCommand3);
-        line.startReading(300);
+        // Long enough for the sender to open the line and set its speed while the line is
+        // still stalled, on a loaded machine too.
+        line.startReading(1500);
         f.BitBtn_TestClick();
         EXPECT_EQ(prompt.count(), 0) << prompt.texts().join("|").toStdString();
         EXPECT_EQ(line.sent().toHex(), QByteArray("1b700005ff"));

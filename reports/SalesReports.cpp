@@ -1,0 +1,245 @@
+#include "reports/SalesReports.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "shell/business/BLL_2.h"
+#include "shell/datamodule/DMForm.h"
+
+#include <QSqlQuery>
+
+namespace SalesReports {
+
+namespace {
+
+using ReportSummary::Field;
+using ReportSummary::Filter;
+using ReportSummary::Grouping;
+using ReportSummary::n;
+using ReportSummary::Query;
+using ReportSummary::stored;
+using ReportSummary::Table;
+
+constexpr int kText = 1;
+constexpr int kInteger = 3;
+constexpr int kNumber = 8;
+
+const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
+
+QString tables(const char* kind, const QString& extra = QString()) {
+    return QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(kind)) + extra;
+}
+QString joins(const QString& extra = QString()) {
+    return QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM") + extra;
+}
+
+QStringList names(const QList<Field>& fields) {
+    QStringList out;
+    for (const Field& f : fields)
+        out << QLatin1String(f.name);
+    return out;
+}
+
+QList<Field> productColumns() {
+    return {{"SPBM", "商品编码", kText, 30, 15}, {"SPMC", "商品名称", kText, 50, 20},
+            {"SX01", "", kText, 50, 15},         {"SX02", "", kText, 50, 15},
+            {"SX03", "", kText, 50, 15},         {"JLDW", "单位", kText, 4, 0}};
+}
+
+QVariant value(const QSqlQuery& q, int column) {
+    const QVariant v = q.value(column);
+    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
+}
+
+QVariant minus(const QVariant& a, const QVariant& b) {
+    return stored(n(a) - n(b));
+}
+
+} // namespace
+
+QList<Field> OrderSummaryFields() {
+    return {{"BM", "", kText, 15, 0},
+            {"MC", "", kText, 50, 20},
+            {"JE", "金额", kNumber, 0, 16},
+            {"SE", "税额", kNumber, 0, 16},
+            {"HJ", "合计", kNumber, 0, 16}};
+}
+
+QList<Field> OrderDetailFields() {
+    QList<Field> f = productColumns();
+    f << Field{"SL", "数量", kNumber, 0, 10} << Field{"JE", "金额", kNumber, 0, 10}
+      << Field{"SE", "税额", kNumber, 0, 10} << Field{"HJ", "合计", kNumber, 0, 10};
+    return f;
+}
+
+QList<Field> SalesSummaryFields() {
+    return {{"BM", "", kText, 15, 0},
+            {"MC", "", kText, 50, 20},
+            {"XSJE", "销售出库|金额", kNumber, 0, 10},
+            {"XSSE", "销售出库|税额", kNumber, 0, 10},
+            {"XSHJ", "销售出库|合计", kNumber, 0, 10},
+            {"THJE", "销售退货|金额", kNumber, 0, 10},
+            {"THSE", "销售退货|税额", kNumber, 0, 10},
+            {"THHJ", "销售退货|合计", kNumber, 0, 10},
+            {"SXJE", "实际销售|金额", kNumber, 0, 10},
+            {"SXSE", "实际销售|税额", kNumber, 0, 10},
+            {"SXHJ", "实际销售|合计", kNumber, 0, 10},
+            {"XSCB", "实际销售|成本", kNumber, 0, 10},
+            {"XSML", "实际销售|毛利", kNumber, 0, 10},
+            {"XSMLL", "实际销售|毛利率(%)", kNumber, 0, 16},
+            {"IsMC", "名次", kInteger, 0, 6},
+            {"Sort", "", kInteger, 0, 0, false}};
+}
+
+QList<Field> SalesDetailFields() {
+    QList<Field> f = productColumns();
+    f << Field{"XSSL", "销售|数量", kNumber, 0, 10} << Field{"XSJE", "销售|金额", kNumber, 0, 10}
+      << Field{"THSL", "退货|数量", kNumber, 0, 10} << Field{"THJE", "退货|金额", kNumber, 0, 10}
+      << Field{"SXSL", "实际销售|数量", kNumber, 0, 10}
+      << Field{"SXJE", "实际销售|金额", kNumber, 0, 10}
+      << Field{"XSCB", "实际销售|成本", kNumber, 0, 10}
+      << Field{"XSML", "实际销售|毛利", kNumber, 0, 10}
+      << Field{"XSMLL", "实际销售|毛利率(%)", kNumber, 0, 10}
+      << Field{"KCSL", "库存数量", kNumber, 0, 10} << Field{"IsMC", "名次", kInteger, 0, 6}
+      << Field{"Sort", "", kInteger, 0, 0, false};
+    return f;
+}
+
+QStringList OrderSummaryGroupings() {
+    return {QStringLiteral("部门"), QStringLiteral("日期"),   QStringLiteral("年月"),
+            QStringLiteral("客户"), QStringLiteral("经办人"), QStringLiteral("商品类别")};
+}
+
+QStringList SalesSummaryGroupings() {
+    return {QStringLiteral("日期"),    QStringLiteral("部门"),   QStringLiteral("年月"),
+            QStringLiteral("客户"),    QStringLiteral("经办人"), QStringLiteral("商品类别"),
+            QStringLiteral("单位类别")};
+}
+
+Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
+    Table t(names(OrderSummaryFields()), 2);
+    const Query q{grouping.keys(), QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)"),
+                  tables("XDD", grouping.tables), joins(grouping.joins)};
+    t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
+        for (int i = 0; i < 3; ++i)
+            r[2 + i] = value(s, 2 + i);
+    });
+    t.makeTotal(grouping.dated ? QStringLiteral("BM") : QStringLiteral("MC"), kTotal,
+                {QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
+    return t;
+}
+
+Table OrderDetail(Connection& conn, const Filter& filter) {
+    Table t(names(OrderDetailFields()), 6);
+    const Query q{kProductKeys, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.SE),sum(M.HJ)"),
+                  tables("XDD"), joins()};
+    t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
+        for (int i = 0; i < 4; ++i)
+            r[6 + i] = value(s, 6 + i);
+    });
+    t.makeTotal(
+        QStringLiteral("SPMC"), kProductTotal,
+        {QStringLiteral("SL"), QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
+    return t;
+}
+
+Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
+    Table t(names(SalesSummaryFields()), 2);
+    const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ),sum(M.XSCB),sum(M.XSML)");
+    const int XSJE = t.column(QStringLiteral("XSJE")), THJE = t.column(QStringLiteral("THJE"));
+    const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
+    t.read(
+        conn,
+        ReportSummary::Build(
+            {grouping.keys(), sums, tables("XSD", grouping.tables), joins(grouping.joins)}, filter),
+        false, [&](QVariantList& r, const QSqlQuery& s) {
+            for (int i = 0; i < 3; ++i)
+                r[XSJE + i] = value(s, 2 + i);
+            r[XSCB] = value(s, 5);
+            r[XSML] = value(s, 6);
+        });
+    t.read(
+        conn,
+        ReportSummary::Build(
+            {grouping.keys(), sums, tables("XTD", grouping.tables), joins(grouping.joins)}, filter),
+        true, [&](QVariantList& r, const QSqlQuery& s) {
+            for (int i = 0; i < 3; ++i)
+                r[THJE + i] = value(s, 2 + i);
+            r[XSCB] = minus(r[XSCB], s.value(5));
+            r[XSML] = minus(r[XSML], s.value(6));
+        });
+    const int SXJE = t.column(QStringLiteral("SXJE"));
+    const int XSMLL = t.column(QStringLiteral("XSMLL"));
+    for (QVariantList& r : t.rows()) {
+        r[SXJE] = minus(r[XSJE], r[THJE]);
+        r[SXJE + 1] = minus(r[XSJE + 1], r[THJE + 1]);
+        r[SXJE + 2] = stored(n(r[SXJE]) + n(r[SXJE + 1]));
+    }
+    const QStringList summed{"XSJE", "XSSE", "XSHJ", "THJE", "THSE", "THHJ",
+                             "SXJE", "SXSE", "SXHJ", "XSCB", "XSML"};
+    t.clearZeros(summed);
+    for (QVariantList& r : t.rows())
+        r[XSMLL] = ReportSummary::Rate(r[XSML], r[SXJE]);
+    t.makeTotal(grouping.dated ? QStringLiteral("BM") : QStringLiteral("MC"), kTotal, summed);
+    t.total()[XSMLL] = ReportSummary::Rate(t.total()[XSML], t.total()[SXJE]);
+    return t;
+}
+
+Table SalesDetail(Connection& conn, const Filter& filter) {
+    Table t(names(SalesDetailFields()), 6);
+    const QString sums = QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)");
+    const int XSSL = t.column(QStringLiteral("XSSL")), THSL = t.column(QStringLiteral("THSL"));
+    const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
+    t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XSD"), joins()}, filter), false,
+           [&](QVariantList& r, const QSqlQuery& s) {
+               r[XSSL] = value(s, 6);
+               r[XSSL + 1] = value(s, 7);
+               r[XSCB] = value(s, 8);
+               r[XSML] = value(s, 9);
+           });
+    t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XTD"), joins()}, filter), true,
+           [&](QVariantList& r, const QSqlQuery& s) {
+               r[THSL] = value(s, 6);
+               r[THSL + 1] = value(s, 7);
+               r[XSCB] = minus(r[XSCB], s.value(8));
+               r[XSML] = minus(r[XSML], s.value(9));
+           });
+
+    // The stock of the chosen store, or of the login's departments.
+    ReportSummary::Statement stock;
+    stock.sql = QStringLiteral("select SPBM,sum(KCSL) from KC_KCDTB");
+    if (filter.department.isEmpty() || filter.department == QLatin1String("%")) {
+        stock.sql += TFormDM::DeptFilter(QStringLiteral("BMBM"), QStringLiteral("where"));
+    } else {
+        // The store of the chosen department, read on this connection.
+        QString store = filter.department;
+        Dataset row(&conn);
+        row.open(QStringLiteral("select BM,FL,LX from BM_BM where BM=?"), {store});
+        if (!row.isEmpty())
+            GetStoreCode(store, &row);
+        stock.sql += QStringLiteral(" where BMBM=?");
+        stock.binds << store;
+    }
+    stock.sql += QStringLiteral(" group by SPBM having sum(KCSL)<>0");
+    const int KCSL = t.column(QStringLiteral("KCSL"));
+    conn.query(stock.sql, stock.binds, [&](QSqlQuery& q) {
+        while (q.next())
+            if (QVariantList* r = t.find(q.value(0).toString()))
+                (*r)[KCSL] = stored(q.value(1).toDouble());
+    });
+
+    const int SXSL = t.column(QStringLiteral("SXSL")), SXJE = t.column(QStringLiteral("SXJE"));
+    const int XSMLL = t.column(QStringLiteral("XSMLL"));
+    for (QVariantList& r : t.rows()) {
+        r[SXSL] = minus(r[XSSL], r[THSL]);
+        r[SXJE] = minus(r[XSSL + 1], r[THSL + 1]);
+    }
+    const QStringList summed{"XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML"};
+    t.clearZeros(summed);
+    for (QVariantList& r : t.rows())
+        r[XSMLL] = ReportSummary::Rate(r[XSML], r[SXJE]);
+    t.makeTotal(QStringLiteral("SPMC"), kProductTotal, summed);
+    t.total()[XSMLL] = ReportSummary::Rate(t.total()[XSML], t.total()[SXJE]);
+    return t;
+}
+
+} // namespace SalesReports

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "platform/print/ReportLayout.h"
+#include "reports/ReportSummary.h"
+#include "shell/ui/MdiChildForm.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <optional>
+
+class DBGrid;
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// What a report window declares: its caption, codes, filters, grouping and ranking choices,
+// the chart and the print texts. The frame does the rest.
+struct ReportSpec {
+    QString caption;
+    QString reportCode;   // print format code ("XS101"); empty: plain table print only
+    QString conditionKey; // condition items ("XS_101")
+    QString departmentLabel = QStringLiteral("部门：");
+    bool categoryFilter = false;
+    // Grouping names, the preset one first; empty: no grouping combo.
+    QStringList groupings;
+    // Ranking captions and their columns; the last one is the code column, preset.
+    QList<QPair<QString, QString>> rankings;
+    QString codeField = QStringLiteral("BM");
+    // Chart title and preselected column; empty title: no chart button.
+    QString chartTitle;
+    QString chartValue;
+    // The start and end texts carry " 00:00:00" and " 23:59:59".
+    bool timedTexts = false;
+    QString headerWord = QStringLiteral("日期范围:");
+    bool titleWithGrouping = false;
+    // Double-click shows the row's product pictures (the product list hint).
+    bool pictures = false;
+    // The variables a print format may ask for.
+    QStringList variables;
+    bool columnLayout = false;
+};
+
+// The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
+// in-memory result. A report gives its spec, its fields and its summary.
+class ReportForm : public MdiChildForm {
+    Q_OBJECT
+public:
+    ReportForm(QWidget* owner, ReportSpec spec);
+    ~ReportForm() override;
+
+    void FormCreate() override;
+    void FormClose() override;
+
+    void tbHZClick();
+    void tbChartClick();
+    void tbTJClick();
+    void tbDCClick();
+    void tbPrintClick();
+    void tbPrintFormatClick();
+    void tbBLClick();
+    void tbExitClick() { close(); }
+    void ComboBox1Change();
+    void ComboBox_sdChange();
+    void RadioGroup1Click();
+    void DBGridEh1DblClick();
+    // A print format's variable, or none when the report does not answer it.
+    std::optional<QString> reportValue(const QString& name) const;
+
+    const ReportSpec& spec() const { return spec_; }
+    QString conditionText() const { return condition_; }
+    void setConditionText(const QString& text) { condition_ = text; }
+    QString startText() const { return start_; }
+    QString endText() const { return end_; }
+    // The print title: the caption, with "-" and the grouping name where the report says so.
+    QString printTitle() const;
+    // The ranking column chosen ("" for none).
+    QString rankingColumn() const;
+
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QComboBox* ComboBox_sd = nullptr;
+    QComboBox* DBLookupComboboxEh_BM = nullptr;
+    QComboBox* DBLookupComboboxEh_LB = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* rankButtons = nullptr;
+    DBGrid* DBGridEh1 = nullptr;
+    QPushButton* tbHZ = nullptr;
+    Dataset ClientDataSet1;
+    Dataset SQL_BM_BM, SQL_BM_LB;
+    QString reportFile;
+    bool reportPreview = true;
+    ReportLayout report;
+
+protected:
+    // The report's result fields and its summary (throws DbError).
+    virtual QList<ReportSummary::Field> fields() const = 0;
+    virtual ReportSummary::Table summarise(Connection& conn, const ReportSummary::Filter& filter,
+                                           const ReportSummary::Grouping& grouping) = 0;
+
+private:
+    void resolveFormat();
+    void emptyResult();
+    void setBusy(bool busy);
+    void applyLayout();
+
+    ReportSpec spec_;
+    ReportSummary::Grouping grouping_;
+    QString condition_;
+    QString start_, end_;
+};

@@ -1,0 +1,19 @@
+#include "reports/ui/ReportForms.h"
+
+#include "reports/ui/XS001Form.h"
+#include "reports/ui/XS002Form.h"
+#include "reports/ui/XS101Form.h"
+#include "reports/ui/XS102Form.h"
+#include "shell/ui/FormRegistry.h"
+
+void RegisterReportForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.registerChild(QStringLiteral("XS_DD_HZB"),
+                    [](QWidget* owner) { return new TFormXS001(owner); });
+    r.registerChild(QStringLiteral("XS_DD_MXB"),
+                    [](QWidget* owner) { return new TFormXS002(owner); });
+    r.registerChild(QStringLiteral("XS_KD_HZB"),
+                    [](QWidget* owner) { return new TFormXS101(owner); });
+    r.registerChild(QStringLiteral("XS_KD_MXB"),
+                    [](QWidget* owner) { return new TFormXS102(owner); });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the report windows under their menu items.
+void RegisterReportForms();
