@@ -44,6 +44,7 @@ struct SettlementSide {
     QString switchedAdvance, switchedNormal; // "预收货款", "收货款"
     QString partnerChooser;                  // "KH"
     int amountHotKey = 0;                    // 331
+    bool negativeOnly = false;               // lists only negative open amounts
 
     const SourceKind* source(const QString& code) const;
     // Every line whose DJLX is not an advance kind of this side (also an empty one) is due.
@@ -56,6 +57,9 @@ struct SettlementSide {
     static const SettlementSide& receipt();
     static const SettlementSide& payment();
     static const SettlementSide& of(const QString& kind);
+    // The open items a write-off of kind (LX 0..4) lists on side pos (1 upper, 2 lower); pos 0
+    // is both sides' sources together, the set an audit locks.
+    static const SettlementSide& writeOff(int kind, int pos);
 };
 
 // 1 January of the bill date's year when an audited opening bill is dated in that year, else
