@@ -1,5 +1,6 @@
 #include "settlement/AmortisationBill.h"
 
+#include "settlement/BillLines.h"
 #include "settlement/OpenItems.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -55,15 +56,7 @@ void AmortisationBill::chooseAccount(const LedgerAccount& account) {
 void AmortisationBill::loadOpenLines(const QString& dept) {
     if (!isOpen() || isAudited())
         return;
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    {
-        ControlsDisabled walk(SQL_MX);
-        for (int r = SQL_MX.recordCount(); r >= 1; --r) {
-            SQL_MX.setRecNo(r);
-            SQL_MX.remove();
-        }
-    }
+    BillLines::removeAll(SQL_MX);
     if (dept.isEmpty())
         return;
     Dataset open(&connection());
@@ -108,13 +101,9 @@ double AmortisationBill::calcTotal() {
 }
 
 BillRefusal AmortisationBill::checkHeader() const {
-    const std::pair<const char*, QString> required[] = {{"KMBM", QStringLiteral("摊销帐户")},
-                                                        {"BMBM", QStringLiteral("部门")},
-                                                        {"JBRBM", QStringLiteral("经办人")}};
-    for (const auto& [field, caption] : required)
-        if (SQL_ZB.asString(QLatin1String(field)).trimmed().isEmpty())
-            return BillRefusal::emptyField(caption);
-    return {};
+    return BillLines::requireFilled(SQL_ZB, {{QStringLiteral("KMBM"), QStringLiteral("摊销帐户")},
+                                             {QStringLiteral("BMBM"), QStringLiteral("部门")},
+                                             {QStringLiteral("JBRBM"), QStringLiteral("经办人")}});
 }
 
 BillRefusal AmortisationBill::checkLines(int* row) {
@@ -122,43 +111,25 @@ BillRefusal AmortisationBill::checkLines(int* row) {
         *row = 0;
     if (!isOpen() || isAudited())
         return {};
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    const QString id = billNo();
-    const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
-    const int idColumn = SQL_MX.fieldIndex(QStringLiteral("ID"));
-    ControlsDisabled walk(SQL_MX);
-    int r = 0;
-    while (r < SQL_MX.recordCount()) {
-        const double amount = money(SQL_MX.valueAt(r, kXTX).toDouble());
-        if (amount == 0) {
-            SQL_MX.setRecNo(r + 1);
-            SQL_MX.remove();
-            continue;
-        }
-        const QString refusal =
-            amount < 0
-                ? negativeText()
-                : (amount > money(SQL_MX.valueAt(r, kWTX).toDouble()) ? overOpenText() : QString());
-        if (!refusal.isEmpty()) {
-            SQL_MX.post();
-            if (row)
-                *row = r + 1;
-            return BillRefusal::because(refusal);
-        }
-        if (SQL_MX.valueAt(r, xh).toInt() != r + 1)
-            SQL_MX.setValueAt(r, xh, r + 1);
-        if (SQL_MX.valueAt(r, idColumn).toString() != id)
-            SQL_MX.setValueAt(r, idColumn, id);
-        ++r;
-    }
-    SQL_MX.post();
-    if (!SQL_MX.isEmpty()) {
-        if (SQL_ZB.state() == Dataset::Browse)
-            SQL_ZB.edit();
-        TFormDM::SetSummaryFromBillName(kind(), SQL_ZB,
-                                        SQL_MX.valueAt(0, QStringLiteral("KMQC")).toString());
-    }
+    const BillRefusal refused = BillLines::walk(
+        SQL_MX, billNo(),
+        [this](int r, bool* drop) {
+            const double amount = money(SQL_MX.valueAt(r, kXTX).toDouble());
+            if (amount == 0) {
+                *drop = true;
+                return QString();
+            }
+            if (amount < 0)
+                return negativeText();
+            return amount > money(SQL_MX.valueAt(r, kWTX).toDouble()) ? overOpenText() : QString();
+        },
+        row);
+    if (refused || SQL_MX.isEmpty())
+        return refused;
+    if (SQL_ZB.state() == Dataset::Browse)
+        SQL_ZB.edit();
+    TFormDM::SetSummaryFromBillName(kind(), SQL_ZB,
+                                    SQL_MX.valueAt(0, QStringLiteral("KMQC")).toString());
     return {};
 }
 

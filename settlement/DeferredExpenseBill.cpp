@@ -1,5 +1,7 @@
 #include "settlement/DeferredExpenseBill.h"
 
+#include "settlement/BillLines.h"
+
 #include "shell/datamodule/DecimalRounding.h"
 
 using DecimalRounding::money;
@@ -54,62 +56,19 @@ DeferredExpenseBill::Sums DeferredExpenseBill::calcTotals() {
 }
 
 void DeferredExpenseBill::chooseMethod(const Dataset& method) {
-    if (!isOpen() || isAudited())
-        return;
-    if (SQL_ZB.state() == Dataset::Browse)
-        SQL_ZB.edit();
-    SQL_ZB.setValue(QStringLiteral("JSFSBM"), method.value(QStringLiteral("BM")));
-    SQL_ZB.setValue(QStringLiteral("JSFSMC"), method.value(QStringLiteral("MC")));
-    mirrorSettlementMethod(method, SQL_ZB.asFloat(kZJE));
+    BillLines::chooseMethod(*this, method, SQL_ZB.asFloat(kZJE));
 }
 
 BillRefusal DeferredExpenseBill::checkHeader() const {
-    const std::pair<const char*, QString> required[] = {{"JSFSBM", QStringLiteral("结算方式")},
-                                                        {"BMBM", QStringLiteral("部门")},
-                                                        {"JBRBM", QStringLiteral("经办人")}};
-    for (const auto& [field, caption] : required)
-        if (SQL_ZB.asString(QLatin1String(field)).trimmed().isEmpty())
-            return BillRefusal::emptyField(caption);
-    return {};
+    return BillLines::requireFilled(SQL_ZB, {{QStringLiteral("JSFSBM"), QStringLiteral("结算方式")},
+                                             {QStringLiteral("BMBM"), QStringLiteral("部门")},
+                                             {QStringLiteral("JBRBM"), QStringLiteral("经办人")}});
 }
 
 BillRefusal DeferredExpenseBill::checkLines(int* row) {
-    if (row)
-        *row = 0;
-    if (!isOpen() || isAudited())
-        return {};
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    const QString id = billNo();
-    const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
-    const int idColumn = SQL_MX.fieldIndex(QStringLiteral("ID"));
-    ControlsDisabled walk(SQL_MX);
-    int r = 0;
-    while (r < SQL_MX.recordCount()) {
-        if (SQL_MX.valueAt(r, QStringLiteral("KMBM")).toString().trimmed().isEmpty()) {
-            SQL_MX.setRecNo(r + 1);
-            SQL_MX.remove();
-            continue;
-        }
-        if (money(SQL_MX.valueAt(r, kDTX).toDouble()) == 0) {
-            if (row)
-                *row = r + 1;
-            return BillRefusal::because(QStringLiteral("当前行的[待摊销金额]还没有填写呢！"));
-        }
-        if (SQL_MX.valueAt(r, xh).toInt() != r + 1)
-            SQL_MX.setValueAt(r, xh, r + 1);
-        if (SQL_MX.valueAt(r, idColumn).toString() != id)
-            SQL_MX.setValueAt(r, idColumn, id);
-        ++r;
-    }
-    SQL_MX.post();
-    if (SQL_MX.isEmpty())
-        return BillRefusal::because(QStringLiteral("还没有填写费用明细呢！"));
-    if (SQL_ZB.state() == Dataset::Browse)
-        SQL_ZB.edit();
-    TFormDM::SetSummaryFromBillName(kind(), SQL_ZB,
-                                    SQL_MX.valueAt(0, QStringLiteral("KMQC")).toString());
-    return {};
+    return BillLines::checkAccountLines(*this, kDTX,
+                                        QStringLiteral("当前行的[待摊销金额]还没有填写呢！"),
+                                        QStringLiteral("还没有填写费用明细呢！"), row);
 }
 
 QString DeferredExpenseBill::kindUnauditRefusal(const Dataset& header) {

@@ -1,5 +1,7 @@
 #include "settlement/IncomeExpenseBill.h"
 
+#include "settlement/BillLines.h"
+
 #include "shell/datamodule/DecimalRounding.h"
 
 using DecimalRounding::money;
@@ -110,22 +112,15 @@ void IncomeExpenseBill::paidChanged() {
 }
 
 void IncomeExpenseBill::chooseMethod(const Dataset& method) {
-    if (!isOpen() || isAudited())
-        return;
-    if (SQL_ZB.state() == Dataset::Browse)
-        SQL_ZB.edit();
-    SQL_ZB.setValue(QStringLiteral("JSFSBM"), method.value(QStringLiteral("BM")));
-    SQL_ZB.setValue(QStringLiteral("JSFSMC"), method.value(QStringLiteral("MC")));
-    mirrorSettlementMethod(method, SQL_ZB.asFloat(kXJS));
+    BillLines::chooseMethod(*this, method, SQL_ZB.asFloat(kXJS));
 }
 
 BillRefusal IncomeExpenseBill::checkHeader() const {
-    const std::pair<const char*, QString> required[] = {{"BMBM", QStringLiteral("部门")},
-                                                        {"JBRBM", QStringLiteral("经办人")},
-                                                        {"JSFSBM", QStringLiteral("结算方式")}};
-    for (const auto& [field, caption] : required)
-        if (SQL_ZB.asString(QLatin1String(field)).trimmed().isEmpty())
-            return BillRefusal::emptyField(caption);
+    if (const BillRefusal empty = BillLines::requireFilled(
+            SQL_ZB, {{QStringLiteral("BMBM"), QStringLiteral("部门")},
+                     {QStringLiteral("JBRBM"), QStringLiteral("经办人")},
+                     {QStringLiteral("JSFSBM"), QStringLiteral("结算方式")}}))
+        return empty;
     if (overflow_)
         return BillRefusal::because(QLatin1Char('[') + kind_.totalCaption +
                                     QStringLiteral("]的值超出允许范围！"));
@@ -137,40 +132,8 @@ BillRefusal IncomeExpenseBill::checkHeader() const {
 }
 
 BillRefusal IncomeExpenseBill::checkLines(int* row) {
-    if (row)
-        *row = 0;
-    if (!isOpen() || isAudited())
-        return {};
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    const QString id = billNo();
-    ControlsDisabled walk(SQL_MX);
-    int r = 0;
-    while (r < SQL_MX.recordCount()) {
-        if (SQL_MX.valueAt(r, QStringLiteral("KMBM")).toString().trimmed().isEmpty()) {
-            SQL_MX.setRecNo(r + 1);
-            SQL_MX.remove();
-            continue;
-        }
-        if (money(SQL_MX.valueAt(r, QStringLiteral("JE")).toDouble()) == 0) {
-            if (row)
-                *row = r + 1;
-            return BillRefusal::because(noAmountText());
-        }
-        if (SQL_MX.valueAt(r, QStringLiteral("XH")).toInt() != r + 1)
-            SQL_MX.setValueAt(r, SQL_MX.fieldIndex(QStringLiteral("XH")), r + 1);
-        if (SQL_MX.valueAt(r, QStringLiteral("ID")).toString() != id)
-            SQL_MX.setValueAt(r, SQL_MX.fieldIndex(QStringLiteral("ID")), id);
-        ++r;
-    }
-    SQL_MX.post();
-    if (SQL_MX.isEmpty())
-        return BillRefusal::because(kind_.noLinesText);
-    if (SQL_ZB.state() == Dataset::Browse)
-        SQL_ZB.edit();
-    TFormDM::SetSummaryFromBillName(kind(), SQL_ZB,
-                                    SQL_MX.valueAt(0, QStringLiteral("KMQC")).toString());
-    return {};
+    return BillLines::checkAccountLines(*this, QStringLiteral("JE"), noAmountText(),
+                                        kind_.noLinesText, row);
 }
 
 bool IncomeExpenseBill::presetMethod(const QString& code) {

@@ -312,6 +312,23 @@ QList<Item> list(Connection& conn, const SettlementSide& side, const QString& pa
     return out;
 }
 
+void appendLine(Dataset& lines, const QString& billNo, const Item& item) {
+    lines.append();
+    lines.setValue(QStringLiteral("ID"), billNo);
+    lines.setValue(QStringLiteral("XH"), lines.recordCount());
+    lines.setValue(QStringLiteral("DJLX"), item.code);
+    lines.setValue(QStringLiteral("DJID"), item.number);
+    lines.setValue(QStringLiteral("DJRQ"), item.date);
+    lines.setValue(QStringLiteral("ZY"), item.summary);
+    lines.setValue(QStringLiteral("YJS"), item.due);
+    lines.setValue(QStringLiteral("EJS"), item.settled);
+    lines.setValue(QStringLiteral("WJS"), item.open);
+    lines.setValue(QStringLiteral("JBRMC"), item.handler);
+    lines.setValue(QStringLiteral("ZDR"), item.maker);
+    lines.setValue(QStringLiteral("SHR"), item.auditor);
+    lines.setValue(QStringLiteral("BZ"), item.remark);
+}
+
 bool amountFits(double amount, double open) {
     const double a = money(amount);
     const double o = money(open);

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class Connection;
+class Dataset;
 
 // The open items every settlement bill lists and settles: the audited documents of a partner
 // whose open amount WJS is not 0, the audited opening items of the settling kinds and the
@@ -79,6 +80,10 @@ struct Item {
 // and number. dept limits them to one department unless empty (collection on behalf).
 QList<Item> list(Connection& conn, const SettlementSide& side, const QString& partner,
                  const QString& dept, const QDate& start);
+
+// Appends a line of a settling bill for item, numbered after the others; left in edit for the
+// caller's own columns and post.
+void appendLine(Dataset& lines, const QString& billNo, const Item& item);
 
 // The one amount rule of a settlement line: 0, or of the open amount's sign and not larger.
 bool amountFits(double amount, double open);

@@ -1,5 +1,7 @@
 #include "settlement/WriteOffBill.h"
 
+#include "settlement/BillLines.h"
+
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -106,24 +108,10 @@ void WriteOffBill::loadSide(int pos, const QString& dept, bool perDept, const QD
         OpenItems::list(connection(), side(pos), partner, perDept ? dept : QString(),
                         OpenItems::startDate(connection(), billDate));
     const QString id = billNo();
-    int xh = 0;
     ControlsDisabled walk(SQL_MX);
     for (const OpenItems::Item& i : items) {
-        SQL_MX.append();
-        SQL_MX.setValue(QStringLiteral("ID"), id);
-        SQL_MX.setValue(QStringLiteral("XH"), ++xh);
+        OpenItems::appendLine(SQL_MX, id, i);
         SQL_MX.setValue(kPOS, pos);
-        SQL_MX.setValue(QStringLiteral("DJLX"), i.code);
-        SQL_MX.setValue(QStringLiteral("DJID"), i.number);
-        SQL_MX.setValue(QStringLiteral("DJRQ"), i.date);
-        SQL_MX.setValue(QStringLiteral("ZY"), i.summary);
-        SQL_MX.setValue(QStringLiteral("YJS"), i.due);
-        SQL_MX.setValue(QStringLiteral("EJS"), i.settled);
-        SQL_MX.setValue(kWJS, i.open);
-        SQL_MX.setValue(QStringLiteral("JBRMC"), i.handler);
-        SQL_MX.setValue(QStringLiteral("ZDR"), i.maker);
-        SQL_MX.setValue(QStringLiteral("SHR"), i.auditor);
-        SQL_MX.setValue(QStringLiteral("BZ"), i.remark);
         SQL_MX.post();
     }
 }
@@ -233,17 +221,11 @@ void WriteOffBill::numberLines() {
     if (SQL_MX.state() != Dataset::Browse)
         SQL_MX.post();
     const QString id = billNo();
-    const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
-    const int idColumn = SQL_MX.fieldIndex(QStringLiteral("ID"));
     ControlsDisabled walk(SQL_MX);
     int n = 0;
     for (int pos : {1, 2})
-        for (int row : rowsOf(pos)) {
-            if (SQL_MX.valueAt(row, xh).toInt() != ++n)
-                SQL_MX.setValueAt(row, xh, n);
-            if (SQL_MX.valueAt(row, idColumn).toString() != id)
-                SQL_MX.setValueAt(row, idColumn, id);
-        }
+        for (int row : rowsOf(pos))
+            BillLines::number(SQL_MX, row, ++n, id);
     SQL_MX.post();
 }
 

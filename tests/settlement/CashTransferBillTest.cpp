@@ -9,18 +9,11 @@ protected:
         SettlementTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec("delete from GG_KM");
-        exec("insert into GG_KM(ID,KMMC,KMBM) values(1,'现金','1001'),(2,'银行存款','1002')");
-        const struct {
-            const char *id, *code, *name, *full;
-            int level;
-        } accounts[] = {{"1001", "1001", "现金", "现金", 1},
-                        {"1002", "1002", "银行存款", "银行存款", 1},
-                        {"1002,100201", "100201", "工行", "银行存款 - 工行 ", 2},
-                        {"1122", "1122", "应收账款", "应收账款", 1}};
-        for (const auto& a : accounts)
-            exec("insert into BM_KM(ID,BM,MC,QC,CC,QY_FLAG) values(?,?,?,?,?,'T')",
-                 {a.id, a.code, a.name, a.full, a.level});
+        chart({{"1001", "1001", "现金", "现金"},
+               {"1002", "1002", "银行存款", "银行存款"},
+               {"1002,100201", "100201", "工行", "银行存款 - 工行 ", 2},
+               {"1122", "1122", "应收账款", "应收账款"}},
+              {{"现金", "1001"}, {"银行存款", "1002"}});
         bill = std::make_unique<CashTransferBill>(db());
     }
     void TearDown() override {

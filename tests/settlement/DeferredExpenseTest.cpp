@@ -2,7 +2,6 @@
 #include "settlement/DeferredExpenseBill.h"
 #include "tests/settlement/SettlementFixture.h"
 #include "tests/support/Concurrently.h"
-#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -12,19 +11,12 @@ protected:
         SettlementTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        exec("delete from GG_KM");
-        exec("insert into GG_KM(ID,KMMC,KMBM) values(1,'待摊费用','1301'),(2,'管理费用','5502')");
-        const struct {
-            const char *id, *code, *name;
-            int level;
-        } accounts[] = {{"1301", "1301", "待摊费用", 1},
-                        {"1301,130101", "130101", "房租", 2},
-                        {"1301,130102", "130102", "装修", 2},
-                        {"5502", "5502", "管理费用", 1},
-                        {"1001", "1001", "现金", 1}};
-        for (const auto& a : accounts)
-            exec("insert into BM_KM(ID,BM,MC,QC,CC,QY_FLAG) values(?,?,?,?,?,'T')",
-                 {a.id, a.code, a.name, a.name, a.level});
+        chart({{"1301", "1301", "待摊费用", "待摊费用"},
+               {"1301,130101", "130101", "房租", "房租", 2},
+               {"1301,130102", "130102", "装修", "装修", 2},
+               {"5502", "5502", "管理费用", "管理费用"},
+               {"1001", "1001", "现金", "现金"}},
+              {{"待摊费用", "1301"}, {"管理费用", "5502"}});
         deferred = std::make_unique<DeferredExpenseBill>(db());
         amortisation = std::make_unique<AmortisationBill>(db());
     }
@@ -242,18 +234,8 @@ TEST_P(DeferredExpenseTest, EveryFailedStatementOfAnAmortisationChangesNothing) 
     int row = 0;
     ASSERT_FALSE(amortisation->checkLines(&row));
     amortisation->save();
-    for (const bool audit : {true, false}) {
-        SCOPED_TRACE(audit);
-        const int k = failEachStatement(
-            db(), [&] { audit ? amortisation->audit() : amortisation->unaudit(); },
-            [&] { return tables(); },
-            [&](int n, const QString& reason) {
-                ASSERT_EQ(amortisation->isAudited(), !audit) << n;
-                ASSERT_FALSE(reason.isEmpty()) << n;
-            });
-        EXPECT_GT(k, 4);
-        EXPECT_EQ(amortisation->isAudited(), audit);
-    }
+    expectEveryFailedStatementChangesNothing(
+        *amortisation, [&] { return tables(); }, 4);
 }
 
 // Two amortisations of 300 each against one deferred line open by 500, audited at once:

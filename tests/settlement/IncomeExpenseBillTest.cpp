@@ -1,6 +1,5 @@
 #include "settlement/IncomeExpenseBill.h"
 #include "tests/settlement/SettlementFixture.h"
-#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -10,11 +9,12 @@ protected:
         SettlementTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        account("5101", "5101", "主营业务收入", "主营业务收入", 1, "营业收入");
-        account("5101,510101", "510101", "镜架", "主营业务收入 - 镜架", 2, "");
-        account("5102", "5102", "其他业务收入", "其他业务收入", 1, "其它收益");
-        account("5501", "5501", "管理费用", "管理费用", 1, "期间费用");
-        account("5201", "5201", "停用收入", "停用收入", 1, "营业收入", false);
+        chart({{"5101", "5101", "主营业务收入", "主营业务收入", 1, "营业收入"},
+               {"5101,510101", "510101", "镜架", "主营业务收入 - 镜架", 2},
+               {"5102", "5102", "其他业务收入", "其他业务收入", 1, "其它收益"},
+               {"5501", "5501", "管理费用", "管理费用", 1, "期间费用"}});
+        exec("insert into BM_KM(ID,BM,MC,QC,CC,LX,QY_FLAG) "
+             "values('5201','5201','停用收入','停用收入',1,'营业收入','F')");
         exec("insert into BM_JSFS(BM,MC,LX,QY_FLAG) values('02','银行',1,'T'),"
              "('03','储值卡',2,'T')");
         bill = IncomeExpenseBill::income(db());
@@ -22,12 +22,6 @@ protected:
     void TearDown() override {
         bill.reset();
         SettlementTest::TearDown();
-    }
-    void account(const QString& id, const QString& code, const QString& name,
-                 const QString& fullName, int level, const QString& type, bool enabled = true) {
-        exec("insert into BM_KM(ID,BM,MC,QC,CC,LX,QY_FLAG) values(?,?,?,?,?,?,?)",
-             {id, code, name, fullName, level, type,
-              enabled ? QStringLiteral("T") : QStringLiteral("F")});
     }
     // A new bill of partner with lines of the income accounts' codes and amounts; unsaved.
     void start(const QString& no, const QString& partner,
@@ -203,17 +197,8 @@ TEST_P(IncomeExpenseBillTest, EveryFailedStatementOfAuditAndUnauditChangesNothin
     start("S1", "K1", {{"5101", 100}, {"5102", 50}});
     setPaid(100);
     saveChecked();
-    for (const bool audit : {true, false}) {
-        SCOPED_TRACE(audit);
-        const int k = failEachStatement(
-            db(), [&] { audit ? bill->audit() : bill->unaudit(); }, [&] { return tables(); },
-            [&](int n, const QString& reason) {
-                ASSERT_EQ(bill->isAudited(), !audit) << n;
-                ASSERT_FALSE(reason.isEmpty()) << n;
-            });
-        EXPECT_GT(k, 2);
-        EXPECT_EQ(bill->isAudited(), audit);
-    }
+    expectEveryFailedStatementChangesNothing(
+        *bill, [&] { return tables(); }, 2);
 }
 
 SETTLEMENT_ENGINES(IncomeExpenseBillTest);

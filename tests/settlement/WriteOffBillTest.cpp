@@ -1,7 +1,6 @@
 #include "settlement/WriteOffBill.h"
 #include "tests/settlement/SettlementFixture.h"
 #include "tests/support/Concurrently.h"
-#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -354,17 +353,8 @@ TEST_P(WriteOffBillTest, EveryFailedStatementOfAuditAndUnauditChangesNothing) {
     ASSERT_FALSE(bill->checkTotals());
     ASSERT_EQ(bill->checkLines(), 0);
     bill->save();
-    for (const bool audit : {true, false}) {
-        SCOPED_TRACE(audit);
-        const int k = failEachStatement(
-            db(), [&] { audit ? bill->audit() : bill->unaudit(); }, [&] { return tables(); },
-            [&](int n, const QString& reason) {
-                ASSERT_EQ(bill->isAudited(), !audit) << n;
-                ASSERT_FALSE(reason.isEmpty()) << n;
-            });
-        EXPECT_GT(k, 6);
-        EXPECT_EQ(bill->isAudited(), audit);
-    }
+    expectEveryFailedStatementChangesNothing(
+        *bill, [&] { return tables(); }, 6);
 }
 
 // Two write-offs of one receivable audited at once: one goes through, the other is refused by
