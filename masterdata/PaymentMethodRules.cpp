@@ -15,10 +15,15 @@ const char* const kLevels[] = {"KM1BM", "KM2BM", "KM3BM"};
 } // namespace
 
 void setAccount(Dataset& row, const QStringList& path, const QString& fullName) {
+    setAccount(row, QString(), path, fullName);
+}
+
+void setAccount(Dataset& row, const QString& prefix, const QStringList& path,
+                const QString& fullName) {
     for (int i = 0; i < 3; ++i)
-        row.setValue(QLatin1String(kLevels[i]), path.value(i));
-    row.setValue(QStringLiteral("KMBM"), path.isEmpty() ? QString() : path.last());
-    row.setValue(QStringLiteral("KMQC"), fullName);
+        row.setValue(prefix + QLatin1String(kLevels[i]), path.value(i));
+    row.setValue(prefix + QStringLiteral("KMBM"), path.isEmpty() ? QString() : path.last());
+    row.setValue(prefix + QStringLiteral("KMQC"), fullName);
 }
 
 bool setAccountByCode(Connection& db, Dataset& row, const QString& code) {

@@ -27,6 +27,9 @@ constexpr int MultiAccountKind = MultiAccount;
 // Puts the account of path (codes from the first level down) and full name into the current
 // row; levels below the account's depth are emptied.
 void setAccount(Dataset& row, const QStringList& path, const QString& fullName);
+// The same into the columns named with prefix ("ZC_": ZC_KM1BM .. ZC_KMQC).
+void setAccount(Dataset& row, const QString& prefix, const QStringList& path,
+                const QString& fullName);
 // The same for the account of a code, read from the chart; false when no account has it.
 bool setAccountByCode(Connection& db, Dataset& row, const QString& code);
 // Empties the five account columns of the current row.

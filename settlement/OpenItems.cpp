@@ -109,6 +109,57 @@ SettlementSide makePayment() {
     return s;
 }
 
+enum class WriteOffList { AdvanceReceived, Prepaid, Receivables, Payables };
+
+SettlementSide makeWriteOffSide(WriteOffList which, bool negativeOnly) {
+    SettlementSide s;
+    s.kind = QStringLiteral("HXD");
+    s.title = QStringLiteral("核销单");
+    s.lineCaption = QStringLiteral("本次核销金额");
+    s.negativeOnly = negativeOnly;
+    switch (which) {
+    case WriteOffList::AdvanceReceived:
+        s.sources = {bill("XDD", true), bill("SKD", true, true, true),
+                     opening("QCWLD", kAdvanceReceived, true)};
+        break;
+    case WriteOffList::Prepaid:
+        s.sources = {bill("DHD", true), bill("FKD", true, true, true),
+                     opening("QCWLD", kAdvancePaid, true)};
+        break;
+    case WriteOffList::Receivables:
+        s.sources = {bill("XSD", false), bill("THD", false), bill("SRD", false, false, true),
+                     opening("QCWLD", kReceivable, false)};
+        break;
+    case WriteOffList::Payables:
+        s.sources = {bill("RKD", false), bill("XTD", false), bill("ZCD", false, false, true),
+                     opening("QCWLD", kPayable, false)};
+        break;
+    }
+    return s;
+}
+
+// The upper and lower side of each write-off kind, then both together.
+QList<SettlementSide> makeWriteOffSides() {
+    using L = WriteOffList;
+    const struct {
+        L first, second;
+        bool negativeSecond;
+    } kinds[] = {{L::AdvanceReceived, L::Receivables, false},
+                 {L::Prepaid, L::Payables, false},
+                 {L::Receivables, L::Payables, false},
+                 {L::Receivables, L::Receivables, true},
+                 {L::Payables, L::Payables, true}};
+    QList<SettlementSide> out;
+    for (const auto& k : kinds) {
+        const SettlementSide first = makeWriteOffSide(k.first, false);
+        const SettlementSide second = makeWriteOffSide(k.second, k.negativeSecond);
+        SettlementSide both = first;
+        both.sources += second.sources;
+        out << first << second << both;
+    }
+    return out;
+}
+
 // The opening item a line names: by number, partner and the side's two opening kinds, the
 // newest opening bill first (ID, XH of QCWLD_MX), whatever department listed it.
 bool findOpeningItem(Connection& conn, const SettlementSide& side, const QString& number,
@@ -162,6 +213,12 @@ const SettlementSide& SettlementSide::payment() {
     return s;
 }
 
+const SettlementSide& SettlementSide::writeOff(int kind, int pos) {
+    static const QList<SettlementSide> sides = makeWriteOffSides();
+    const int k = std::clamp(kind, 0, 4);
+    return sides.at(k * 3 + (pos == 1 ? 0 : pos == 2 ? 1 : 2));
+}
+
 const SettlementSide& SettlementSide::of(const QString& kind) {
     return kind == QLatin1String("FKD") ? payment() : receipt();
 }
@@ -206,7 +263,9 @@ QList<Item> list(Connection& conn, const SettlementSide& side, const QString& pa
             sql += QStringLiteral(" and RQ>=") + since + QStringLiteral(" and SH='T'");
             if (k.advanceOnly)
                 sql += QStringLiteral(" and BJ='T'");
-            sql += QStringLiteral(" and WJS<>0 order by RQ,ID");
+            sql +=
+                (side.negativeOnly ? QStringLiteral(" and WJS<0") : QStringLiteral(" and WJS<>0")) +
+                QStringLiteral(" order by RQ,ID");
             rows.open(sql, binds);
             for (int r = 0; r < rows.recordCount(); ++r)
                 out << Item{k.code,
@@ -229,8 +288,10 @@ QList<Item> list(Connection& conn, const SettlementSide& side, const QString& pa
             sql += QStringLiteral(" and M.BMBM=?");
             binds << dept;
         }
-        sql += QStringLiteral(" and Z.RQ>=") + since +
-               QStringLiteral(" and M.WJS<>0 and M.KXLX=? and Z.SH='T' order by Z.ID,M.XH");
+        sql +=
+            QStringLiteral(" and Z.RQ>=") + since +
+            (side.negativeOnly ? QStringLiteral(" and M.WJS<0") : QStringLiteral(" and M.WJS<>0")) +
+            QStringLiteral(" and M.KXLX=? and Z.SH='T' order by Z.ID,M.XH");
         binds << k.openingKind;
         rows.open(sql, binds);
         for (int r = 0; r < rows.recordCount(); ++r) {
@@ -249,6 +310,23 @@ QList<Item> list(Connection& conn, const SettlementSide& side, const QString& pa
         }
     }
     return out;
+}
+
+void appendLine(Dataset& lines, const QString& billNo, const Item& item) {
+    lines.append();
+    lines.setValue(QStringLiteral("ID"), billNo);
+    lines.setValue(QStringLiteral("XH"), lines.recordCount());
+    lines.setValue(QStringLiteral("DJLX"), item.code);
+    lines.setValue(QStringLiteral("DJID"), item.number);
+    lines.setValue(QStringLiteral("DJRQ"), item.date);
+    lines.setValue(QStringLiteral("ZY"), item.summary);
+    lines.setValue(QStringLiteral("YJS"), item.due);
+    lines.setValue(QStringLiteral("EJS"), item.settled);
+    lines.setValue(QStringLiteral("WJS"), item.open);
+    lines.setValue(QStringLiteral("JBRMC"), item.handler);
+    lines.setValue(QStringLiteral("ZDR"), item.maker);
+    lines.setValue(QStringLiteral("SHR"), item.auditor);
+    lines.setValue(QStringLiteral("BZ"), item.remark);
 }
 
 bool amountFits(double amount, double open) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class Connection;
+class Dataset;
 
 // The open items every settlement bill lists and settles: the audited documents of a partner
 // whose open amount WJS is not 0, the audited opening items of the settling kinds and the
@@ -44,6 +45,7 @@ struct SettlementSide {
     QString switchedAdvance, switchedNormal; // "预收货款", "收货款"
     QString partnerChooser;                  // "KH"
     int amountHotKey = 0;                    // 331
+    bool negativeOnly = false;               // lists only negative open amounts
 
     const SourceKind* source(const QString& code) const;
     // Every line whose DJLX is not an advance kind of this side (also an empty one) is due.
@@ -56,6 +58,9 @@ struct SettlementSide {
     static const SettlementSide& receipt();
     static const SettlementSide& payment();
     static const SettlementSide& of(const QString& kind);
+    // The open items a write-off of kind (LX 0..4) lists on side pos (1 upper, 2 lower); pos 0
+    // is both sides' sources together, the set an audit locks.
+    static const SettlementSide& writeOff(int kind, int pos);
 };
 
 // 1 January of the bill date's year when an audited opening bill is dated in that year, else
@@ -75,6 +80,10 @@ struct Item {
 // and number. dept limits them to one department unless empty (collection on behalf).
 QList<Item> list(Connection& conn, const SettlementSide& side, const QString& partner,
                  const QString& dept, const QDate& start);
+
+// Appends a line of a settling bill for item, numbered after the others; left in edit for the
+// caller's own columns and post.
+void appendLine(Dataset& lines, const QString& billNo, const Item& item);
 
 // The one amount rule of a settlement line: 0, or of the open amount's sign and not larger.
 bool amountFits(double amount, double open);

@@ -1,5 +1,7 @@
 #include "settlement/SettlementBill.h"
 
+#include "settlement/BillLines.h"
+
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
@@ -86,15 +88,7 @@ void SettlementBill::loadOpenItems(const QString& dept, bool onBehalf, const QDa
     allocated_ = 0;
     if (!isOpen() || isAudited())
         return;
-    if (SQL_MX.state() != Dataset::Browse)
-        SQL_MX.post();
-    {
-        ControlsDisabled walk(SQL_MX);
-        for (int r = SQL_MX.recordCount(); r >= 1; --r) {
-            SQL_MX.setRecNo(r);
-            SQL_MX.remove();
-        }
-    }
+    BillLines::removeAll(SQL_MX);
     const QString partner = SQL_ZB.asString(QStringLiteral("DWBM"));
     if (isAdvance() || partner.isEmpty() || dept.isEmpty())
         return;
@@ -104,20 +98,7 @@ void SettlementBill::loadOpenItems(const QString& dept, bool onBehalf, const QDa
     const QString id = billNo();
     ControlsDisabled walk(SQL_MX);
     for (const OpenItems::Item& i : items) {
-        SQL_MX.append();
-        SQL_MX.setValue(QStringLiteral("ID"), id);
-        SQL_MX.setValue(QStringLiteral("XH"), SQL_MX.recordCount());
-        SQL_MX.setValue(QStringLiteral("DJLX"), i.code);
-        SQL_MX.setValue(QStringLiteral("DJID"), i.number);
-        SQL_MX.setValue(QStringLiteral("DJRQ"), i.date);
-        SQL_MX.setValue(QStringLiteral("ZY"), i.summary);
-        SQL_MX.setValue(QStringLiteral("YJS"), i.due);
-        SQL_MX.setValue(QStringLiteral("EJS"), i.settled);
-        SQL_MX.setValue(kWJS, i.open);
-        SQL_MX.setValue(QStringLiteral("JBRMC"), i.handler);
-        SQL_MX.setValue(QStringLiteral("ZDR"), i.maker);
-        SQL_MX.setValue(QStringLiteral("SHR"), i.auditor);
-        SQL_MX.setValue(QStringLiteral("BZ"), i.remark);
+        OpenItems::appendLine(SQL_MX, id, i);
         SQL_MX.post();
     }
     if (!SQL_MX.isEmpty())
@@ -236,17 +217,12 @@ int SettlementBill::checkLines() {
     if (SQL_MX.state() != Dataset::Browse)
         SQL_MX.post();
     const QString id = billNo();
-    const int xh = SQL_MX.fieldIndex(QStringLiteral("XH"));
-    const int idColumn = SQL_MX.fieldIndex(QStringLiteral("ID"));
     ControlsDisabled walk(SQL_MX);
     for (int r = 0; r < SQL_MX.recordCount(); ++r) {
         if (!OpenItems::amountFits(SQL_MX.valueAt(r, kXJS).toDouble(),
                                    SQL_MX.valueAt(r, kWJS).toDouble()))
             return r + 1;
-        if (SQL_MX.valueAt(r, xh).toInt() != r + 1)
-            SQL_MX.setValueAt(r, xh, r + 1);
-        if (SQL_MX.valueAt(r, idColumn).toString() != id)
-            SQL_MX.setValueAt(r, idColumn, id);
+        BillLines::number(SQL_MX, r, r + 1, id);
     }
     SQL_MX.post();
     return 0;

@@ -3,6 +3,7 @@
 #include "settlement/OpeningBalanceBill.h"
 #include "settlement/SettlementBill.h"
 #include "tests/inventory/InventoryFixture.h"
+#include "tests/support/FaultInjection.h"
 
 // The settlement bills' fixture: the trade fixture's stores and supplier G1, a customer K1 and a
 // member M1 (kind 3) with zero balances, and helpers that store audited sources the way their
@@ -95,6 +96,42 @@ protected:
         bill.setSummary();
         bill.prepareSave();
         bill.save();
+    }
+
+    // A chart of accounts: (path ID, code, name, full name, level, type), enabled; and the
+    // account roles (name, code) alone in GG_KM.
+    struct Account {
+        QString id, code, name, fullName;
+        int level = 1;
+        QString type;
+    };
+    void chart(const QList<Account>& accounts,
+               const QList<std::pair<QString, QString>>& roles = {}) {
+        for (const Account& a : accounts)
+            exec("insert into BM_KM(ID,BM,MC,QC,CC,LX,QY_FLAG) values(?,?,?,?,?,?,'T')",
+                 {a.id, a.code, a.name, a.fullName, a.level, a.type});
+        exec("delete from GG_KM");
+        int id = 0;
+        for (const auto& [name, code] : roles)
+            exec("insert into GG_KM(ID,KMMC,KMBM) values(?,?,?)", {++id, name, code});
+    }
+    // For every k, failing the k-th statement of the audit and then of the un-audit of the
+    // saved bill leaves snapshot as it was and the bill in its state; each step then runs
+    // through after more than minStatements statements.
+    void expectEveryFailedStatementChangesNothing(BusinessDocument& bill,
+                                                  const std::function<QStringList()>& snapshot,
+                                                  int minStatements) {
+        for (const bool audit : {true, false}) {
+            SCOPED_TRACE(audit);
+            const int k = failEachStatement(
+                db(), [&] { audit ? bill.audit() : bill.unaudit(); }, snapshot,
+                [&](int n, const QString& reason) {
+                    ASSERT_EQ(bill.isAudited(), !audit) << n;
+                    ASSERT_FALSE(reason.isEmpty()) << n;
+                });
+            EXPECT_GT(k, minStatements);
+            EXPECT_EQ(bill.isAudited(), audit);
+        }
     }
 
     double open(const QString& kind, const QString& no) {
