@@ -113,16 +113,27 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
                                          SQL_MX().remove();
                                          CalcTotals();
                                      }}});
+    // The line tools sit over the grid beside the navigator: allocation, layout, hot keys and
+    // the relisting act on the lines, the top row on the bill.
+    auto* lineTools = new QHBoxLayout;
+    lineTools->setObjectName(QStringLiteral("LineTools"));
+    lineTools->addWidget(DBNavigator1);
+    addToolButtons<TSettlementBillForm>(
+        this, lineTools, {{"tbAuto", "自动分配[&K]", &TSettlementBillForm::tbAutoClick}});
+    for (const char* name : {"tbSZBL", "tbHotKey"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
+            toolRow()->removeWidget(button);
+            lineTools->addWidget(button);
+        }
+    addToolButtons<TSettlementBillForm>(
+        this, lineTools, {{"tbRefresh", "刷新[&R]", &TSettlementBillForm::tbRefreshClick}});
+    lineTools->addStretch(1);
     if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
-        root->insertWidget(root->indexOf(Label_Balance) + 1, DBNavigator1);
+        root->insertLayout(root->indexOf(Label_Balance) + 1, lineTools);
     connect(CheckBox1, &QCheckBox::clicked, this,
             [this] { guarded([this] { CheckBox1Click(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this,
             [this] { guarded([this] { CheckBox2Click(); }); });
-    addToolButtons<TSettlementBillForm>(
-        this, toolRow(),
-        {{"tbAuto", "自动分配[&K]", &TSettlementBillForm::tbAutoClick},
-         {"tbRefresh", "刷新[&R]", &TSettlementBillForm::tbRefreshClick}});
     // "保存[&S]" keeps every listed line; the silent saves of print, export and audit do not.
     if (auto* save = findChild<QPushButton*>(QStringLiteral("tbSave"))) {
         disconnect(save, &QPushButton::clicked, nullptr, nullptr);

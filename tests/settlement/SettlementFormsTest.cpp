@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -407,6 +408,33 @@ TEST_P(SettlementFormsTest, TheReceiptsNavigatorDeletesButNeverInserts) {
     EXPECT_EQ(prompt.count(), asked);
     ASSERT_EQ(f->SQL_MX().recordCount(), 1);
     EXPECT_EQ(f->SQL_MX().asString("DJID"), "S1");
+}
+
+// The top row acts on the bill and ends with "退出[&E]"; the line tools stand over the grid.
+TEST_P(SettlementFormsTest, TheLineToolsStandOverTheGrid) {
+    auto f = window<TFormJS_FKD>();
+    f->resize(1300, 800);
+    f->show();
+    QCoreApplication::processEvents();
+    auto at = [&f](const char* name) {
+        auto* b = f->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b ? b->mapTo(f.get(), QPoint(0, 0)) : QPoint();
+    };
+    const QPoint exit = at("tbExit");
+    for (const char* name : {"tbADD", "tbSave", "tbDelete", "tbDC", "tbPrint"}) {
+        EXPECT_EQ(at(name).y(), exit.y()) << name;
+        EXPECT_LT(at(name).x(), exit.x()) << name;
+    }
+    const QPoint grid = f->DBGridEh1->mapTo(f.get(), QPoint(0, 0));
+    int x = f->DBNavigator1->mapTo(f.get(), QPoint(0, 0)).x();
+    for (const char* name : {"tbAuto", "tbSZBL", "tbHotKey", "tbRefresh"}) {
+        const QPoint p = at(name);
+        EXPECT_GT(p.y(), exit.y()) << name;
+        EXPECT_LT(p.y(), grid.y()) << name;
+        EXPECT_GT(p.x(), x) << name;
+        x = p.x();
+    }
 }
 
 // "结算历程(&H)" is enabled exactly while the bill is audited and opens the history of an
