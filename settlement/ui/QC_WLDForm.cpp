@@ -214,6 +214,8 @@ void TFormQC_WLD::CalcTotals() {
     DBGridEh1->column(c).footerText = TFormDM::FormatNumber(12, 2, false, bill().openTotal());
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
+    // The footer row shows only with the sum list on.
+    DBGridEh1->setSumListActive(true);
 }
 
 bool TFormQC_WLD::CheckLines() {

@@ -237,6 +237,8 @@ void TSettlementBillForm::showTotal() {
     DBGridEh1->column(c).footerText = text;
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
+    // The footer row shows only with the sum list on.
+    DBGridEh1->setSumListActive(true);
 }
 
 void TSettlementBillForm::CalcTotals() {
@@ -255,6 +257,8 @@ void TSettlementBillForm::newBillShown() {
     SQL_ZB().setValue(QStringLiteral("BJ"),
                       CheckBox1->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     totalsEnabled_ = true;
+    // A new bill has no partner yet: the one of the bill shown before goes with its balances.
+    partnerRow.close();
     showTotal();
     ShowPartnerBalances();
 }

@@ -253,6 +253,10 @@ TEST_P(SettlementFormsTest, AnOpeningBillFromLineToAudit) {
     typeLine(*f, "EJS", "200");
     typeLine(*f, "YJS", "500");
     EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("WJS"), 300);
+    // The open total shows in the footer row under its column.
+    EXPECT_TRUE(f->DBGridEh1->sumListActive());
+    EXPECT_EQ(f->DBGridEh1->footerRowCount(), 1);
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("WJS")).trimmed(), "300.00");
     f->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[部门]还没有填写呢！"));
     typeLine(*f, "BMBM", "01");
@@ -288,6 +292,25 @@ TEST_P(SettlementFormsTest, ThePartnersBalancesShowInTheirOwnBoxes) {
     type(f->DBEdit_DWBM, "NOBODY");
     EXPECT_EQ(f->DBEdit_YUSYE->text(), "");
     EXPECT_EQ(f->DBEdit_YINSYE->text(), "");
+}
+
+// A new bill after a listed one starts blank: no total, no footer, no balances of the partner
+// shown before.
+TEST_P(SettlementFormsTest, ANewBillForgetsTheLastBillsTotalAndPartner) {
+    exec("update BM_WLDW set YINSYE=30,WLYE=30 where BM='K1'");
+    source("XSD", "S1", "K1", 30);
+    auto f = window<TFormJS_SKD>();
+    f->tbADDClick();
+    type(f->DBEdit_DWBM, "K1");
+    f->tbAutoClick();
+    ASSERT_EQ(f->Label_Total->text(), "30.00");
+    ASSERT_EQ(f->DBEdit_YINSYE->text(), "30.00");
+    f->tbADDClick();
+    ASSERT_TRUE(f->document().isOpen());
+    EXPECT_EQ(f->Label_Total->text(), "");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("XJS")), "");
+    EXPECT_EQ(f->DBEdit_YINSYE->text(), "");
+    EXPECT_DOUBLE_EQ(f->bill().allocatedTotal(), 0);
 }
 
 // A receipt and a payment print under their titles with ZJE in words; the print saves first
@@ -403,6 +426,10 @@ TEST_P(SettlementFormsTest, TheReceiptsNavigatorDeletesButNeverInserts) {
         hints << a->toolTip();
     EXPECT_EQ(hints, (QStringList{"首行", "上行", "下行", "尾行", "删除"}));
     const int asked = prompt.count();
+    // The allocated total shows in the footer row under its column.
+    f->tbAutoClick();
+    EXPECT_TRUE(f->DBGridEh1->sumListActive());
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("XJS")), "70.00");
     navigate(f->DBNavigator1, "尾行");
     navigate(f->DBNavigator1, "删除");
     EXPECT_EQ(prompt.count(), asked);
