@@ -79,21 +79,23 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
     CheckBox2 = new QCheckBox(s.onBehalfBox, this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     headerLayout()->addWidget(CheckBox2, 4, 2, 1, 2);
-    auto balanceBox = [this](const char* name, const char* caption, int column) {
-        headerLayout()->addWidget(new QLabel(QString::fromUtf8(caption), this), 5, column,
-                                  Qt::AlignRight | Qt::AlignVCenter);
+    // The four balances share one row of their own, each box as wide as the others.
+    auto* balances = new QHBoxLayout;
+    auto balanceBox = [this, balances](const char* name, const char* caption) {
+        balances->addWidget(new QLabel(QString::fromUtf8(caption), this));
         auto* box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignRight);
-        headerLayout()->addWidget(box, 5, column + 1);
+        balances->addWidget(box, 1);
         return box;
     };
-    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额", 0);
-    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额", 2);
-    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额", 4);
-    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额", 6);
+    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额");
+    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额");
+    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额");
+    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额");
+    headerLayout()->addLayout(balances, 5, 0, 1, 6);
     // A number typed or cleared closes the bill: its partner's balances go with it.
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { ShowPartnerBalances(); });
     disconnect(btJSLC, &QPushButton::clicked, nullptr, nullptr);

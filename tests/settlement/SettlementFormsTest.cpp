@@ -462,6 +462,15 @@ TEST_P(SettlementFormsTest, TheLineToolsStandOverTheGrid) {
         EXPECT_GT(p.x(), x) << name;
         x = p.x();
     }
+    // The four balance boxes stand in one row, equally wide and inside the window.
+    const int width = f->DBEdit_YUSYE->width();
+    for (QLineEdit* box : {f->DBEdit_YUFYE, f->DBEdit_YINSYE, f->DBEdit_YINFYE}) {
+        EXPECT_EQ(box->mapTo(f.get(), QPoint(0, 0)).y(),
+                  f->DBEdit_YUSYE->mapTo(f.get(), QPoint(0, 0)).y());
+        EXPECT_NEAR(box->width(), width, 2);
+    }
+    EXPECT_LE(f->DBEdit_YINFYE->mapTo(f.get(), QPoint(f->DBEdit_YINFYE->width(), 0)).x(),
+              exit.x() + f->findChild<QPushButton*>("tbExit")->width());
 }
 
 // "结算历程(&H)" is enabled exactly while the bill is audited and opens the history of an
