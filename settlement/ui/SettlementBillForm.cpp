@@ -235,6 +235,10 @@ void TSettlementBillForm::showTotal() {
     Label_Total->setText(text);
     const int c = DBGridEh1->indexOfField(kXJS);
     DBGridEh1->beginUpdate();
+    // The stored column layout may have replaced the columns declared with their footers.
+    const int label = DBGridEh1->indexOfField(QStringLiteral("DJID"));
+    DBGridEh1->column(label).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(label).footerText = QStringLiteral("合 计");
     DBGridEh1->column(c).footer = DBGridColumn::Footer::Text;
     DBGridEh1->column(c).footerText = text;
     DBGridEh1->endUpdate();

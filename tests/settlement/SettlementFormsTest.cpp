@@ -257,6 +257,7 @@ TEST_P(SettlementFormsTest, AnOpeningBillFromLineToAudit) {
     EXPECT_TRUE(f->DBGridEh1->sumListActive());
     EXPECT_EQ(f->DBGridEh1->footerRowCount(), 1);
     EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("WJS")).trimmed(), "300.00");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("DWBM")), "合 计");
     f->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[部门]还没有填写呢！"));
     typeLine(*f, "BMBM", "01");
@@ -430,6 +431,7 @@ TEST_P(SettlementFormsTest, TheReceiptsNavigatorDeletesButNeverInserts) {
     f->tbAutoClick();
     EXPECT_TRUE(f->DBGridEh1->sumListActive());
     EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("XJS")), "70.00");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("DJID")), "合 计");
     navigate(f->DBNavigator1, "尾行");
     navigate(f->DBNavigator1, "删除");
     EXPECT_EQ(prompt.count(), asked);
