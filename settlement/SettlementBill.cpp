@@ -43,6 +43,8 @@ bool SettlementBill::isAdvance() const {
 
 void SettlementBill::newBillDefaults(Dataset& header) {
     header.setValue(QStringLiteral("BJ"), QStringLiteral("F"));
+    // Nothing is allocated on a bill without lines, whatever the bill before held.
+    duePart_ = advancePart_ = allocated_ = 0;
 }
 
 void SettlementBill::calcTotals(bool resetAmount) {

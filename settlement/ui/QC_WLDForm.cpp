@@ -210,10 +210,16 @@ void TFormQC_WLD::CalcTotals() {
         return;
     const int c = DBGridEh1->indexOfField(QStringLiteral("WJS"));
     DBGridEh1->beginUpdate();
+    // The stored column layout may have replaced the columns declared with their footers.
+    const int label = DBGridEh1->indexOfField(QStringLiteral("DWBM"));
+    DBGridEh1->column(label).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(label).footerText = QStringLiteral("合 计");
     DBGridEh1->column(c).footer = DBGridColumn::Footer::Text;
     DBGridEh1->column(c).footerText = TFormDM::FormatNumber(12, 2, false, bill().openTotal());
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
+    // The footer row shows only with the sum list on.
+    DBGridEh1->setSumListActive(true);
 }
 
 bool TFormQC_WLD::CheckLines() {

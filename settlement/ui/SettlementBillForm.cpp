@@ -79,21 +79,23 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
     CheckBox2 = new QCheckBox(s.onBehalfBox, this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     headerLayout()->addWidget(CheckBox2, 4, 2, 1, 2);
-    auto balanceBox = [this](const char* name, const char* caption, int column) {
-        headerLayout()->addWidget(new QLabel(QString::fromUtf8(caption), this), 5, column,
-                                  Qt::AlignRight | Qt::AlignVCenter);
+    // The four balances share one row of their own, each box as wide as the others.
+    auto* balances = new QHBoxLayout;
+    auto balanceBox = [this, balances](const char* name, const char* caption) {
+        balances->addWidget(new QLabel(QString::fromUtf8(caption), this));
         auto* box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignRight);
-        headerLayout()->addWidget(box, 5, column + 1);
+        balances->addWidget(box, 1);
         return box;
     };
-    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额", 0);
-    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额", 2);
-    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额", 4);
-    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额", 6);
+    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额");
+    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额");
+    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额");
+    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额");
+    headerLayout()->addLayout(balances, 5, 0, 1, 6);
     // A number typed or cleared closes the bill: its partner's balances go with it.
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { ShowPartnerBalances(); });
     disconnect(btJSLC, &QPushButton::clicked, nullptr, nullptr);
@@ -113,16 +115,27 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
                                          SQL_MX().remove();
                                          CalcTotals();
                                      }}});
+    // The line tools sit over the grid beside the navigator: allocation, layout, hot keys and
+    // the relisting act on the lines, the top row on the bill.
+    auto* lineTools = new QHBoxLayout;
+    lineTools->setObjectName(QStringLiteral("LineTools"));
+    lineTools->addWidget(DBNavigator1);
+    addToolButtons<TSettlementBillForm>(
+        this, lineTools, {{"tbAuto", "自动分配[&K]", &TSettlementBillForm::tbAutoClick}});
+    for (const char* name : {"tbSZBL", "tbHotKey"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
+            toolRow()->removeWidget(button);
+            lineTools->addWidget(button);
+        }
+    addToolButtons<TSettlementBillForm>(
+        this, lineTools, {{"tbRefresh", "刷新[&R]", &TSettlementBillForm::tbRefreshClick}});
+    lineTools->addStretch(1);
     if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
-        root->insertWidget(root->indexOf(Label_Balance) + 1, DBNavigator1);
+        root->insertLayout(root->indexOf(Label_Balance) + 1, lineTools);
     connect(CheckBox1, &QCheckBox::clicked, this,
             [this] { guarded([this] { CheckBox1Click(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this,
             [this] { guarded([this] { CheckBox2Click(); }); });
-    addToolButtons<TSettlementBillForm>(
-        this, toolRow(),
-        {{"tbAuto", "自动分配[&K]", &TSettlementBillForm::tbAutoClick},
-         {"tbRefresh", "刷新[&R]", &TSettlementBillForm::tbRefreshClick}});
     // "保存[&S]" keeps every listed line; the silent saves of print, export and audit do not.
     if (auto* save = findChild<QPushButton*>(QStringLiteral("tbSave"))) {
         disconnect(save, &QPushButton::clicked, nullptr, nullptr);
@@ -222,10 +235,16 @@ void TSettlementBillForm::showTotal() {
     Label_Total->setText(text);
     const int c = DBGridEh1->indexOfField(kXJS);
     DBGridEh1->beginUpdate();
+    // The stored column layout may have replaced the columns declared with their footers.
+    const int label = DBGridEh1->indexOfField(QStringLiteral("DJID"));
+    DBGridEh1->column(label).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(label).footerText = QStringLiteral("合 计");
     DBGridEh1->column(c).footer = DBGridColumn::Footer::Text;
     DBGridEh1->column(c).footerText = text;
     DBGridEh1->endUpdate();
     DBGridEh1->setFooterRowCount(1);
+    // The footer row shows only with the sum list on.
+    DBGridEh1->setSumListActive(true);
 }
 
 void TSettlementBillForm::CalcTotals() {
@@ -244,6 +263,8 @@ void TSettlementBillForm::newBillShown() {
     SQL_ZB().setValue(QStringLiteral("BJ"),
                       CheckBox1->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     totalsEnabled_ = true;
+    // A new bill has no partner yet: the one of the bill shown before goes with its balances.
+    partnerRow.close();
     showTotal();
     ShowPartnerBalances();
 }

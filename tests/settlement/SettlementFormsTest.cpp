@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -252,6 +253,11 @@ TEST_P(SettlementFormsTest, AnOpeningBillFromLineToAudit) {
     typeLine(*f, "EJS", "200");
     typeLine(*f, "YJS", "500");
     EXPECT_DOUBLE_EQ(f->SQL_MX().asFloat("WJS"), 300);
+    // The open total shows in the footer row under its column.
+    EXPECT_TRUE(f->DBGridEh1->sumListActive());
+    EXPECT_EQ(f->DBGridEh1->footerRowCount(), 1);
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("WJS")).trimmed(), "300.00");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("DWBM")), "合 计");
     f->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[部门]还没有填写呢！"));
     typeLine(*f, "BMBM", "01");
@@ -287,6 +293,25 @@ TEST_P(SettlementFormsTest, ThePartnersBalancesShowInTheirOwnBoxes) {
     type(f->DBEdit_DWBM, "NOBODY");
     EXPECT_EQ(f->DBEdit_YUSYE->text(), "");
     EXPECT_EQ(f->DBEdit_YINSYE->text(), "");
+}
+
+// A new bill after a listed one starts blank: no total, no footer, no balances of the partner
+// shown before.
+TEST_P(SettlementFormsTest, ANewBillForgetsTheLastBillsTotalAndPartner) {
+    exec("update BM_WLDW set YINSYE=30,WLYE=30 where BM='K1'");
+    source("XSD", "S1", "K1", 30);
+    auto f = window<TFormJS_SKD>();
+    f->tbADDClick();
+    type(f->DBEdit_DWBM, "K1");
+    f->tbAutoClick();
+    ASSERT_EQ(f->Label_Total->text(), "30.00");
+    ASSERT_EQ(f->DBEdit_YINSYE->text(), "30.00");
+    f->tbADDClick();
+    ASSERT_TRUE(f->document().isOpen());
+    EXPECT_EQ(f->Label_Total->text(), "");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("XJS")), "");
+    EXPECT_EQ(f->DBEdit_YINSYE->text(), "");
+    EXPECT_DOUBLE_EQ(f->bill().allocatedTotal(), 0);
 }
 
 // A receipt and a payment print under their titles with ZJE in words; the print saves first
@@ -402,11 +427,52 @@ TEST_P(SettlementFormsTest, TheReceiptsNavigatorDeletesButNeverInserts) {
         hints << a->toolTip();
     EXPECT_EQ(hints, (QStringList{"首行", "上行", "下行", "尾行", "删除"}));
     const int asked = prompt.count();
+    // The allocated total shows in the footer row under its column.
+    f->tbAutoClick();
+    EXPECT_TRUE(f->DBGridEh1->sumListActive());
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("XJS")), "70.00");
+    EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->indexOfField("DJID")), "合 计");
     navigate(f->DBNavigator1, "尾行");
     navigate(f->DBNavigator1, "删除");
     EXPECT_EQ(prompt.count(), asked);
     ASSERT_EQ(f->SQL_MX().recordCount(), 1);
     EXPECT_EQ(f->SQL_MX().asString("DJID"), "S1");
+}
+
+// The top row acts on the bill and ends with "退出[&E]"; the line tools stand over the grid.
+TEST_P(SettlementFormsTest, TheLineToolsStandOverTheGrid) {
+    auto f = window<TFormJS_FKD>();
+    f->resize(1300, 800);
+    f->show();
+    QCoreApplication::processEvents();
+    auto at = [&f](const char* name) {
+        auto* b = f->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b ? b->mapTo(f.get(), QPoint(0, 0)) : QPoint();
+    };
+    const QPoint exit = at("tbExit");
+    for (const char* name : {"tbADD", "tbSave", "tbDelete", "tbDC", "tbPrint"}) {
+        EXPECT_EQ(at(name).y(), exit.y()) << name;
+        EXPECT_LT(at(name).x(), exit.x()) << name;
+    }
+    const QPoint grid = f->DBGridEh1->mapTo(f.get(), QPoint(0, 0));
+    int x = f->DBNavigator1->mapTo(f.get(), QPoint(0, 0)).x();
+    for (const char* name : {"tbAuto", "tbSZBL", "tbHotKey", "tbRefresh"}) {
+        const QPoint p = at(name);
+        EXPECT_GT(p.y(), exit.y()) << name;
+        EXPECT_LT(p.y(), grid.y()) << name;
+        EXPECT_GT(p.x(), x) << name;
+        x = p.x();
+    }
+    // The four balance boxes stand in one row, equally wide and inside the window.
+    const int width = f->DBEdit_YUSYE->width();
+    for (QLineEdit* box : {f->DBEdit_YUFYE, f->DBEdit_YINSYE, f->DBEdit_YINFYE}) {
+        EXPECT_EQ(box->mapTo(f.get(), QPoint(0, 0)).y(),
+                  f->DBEdit_YUSYE->mapTo(f.get(), QPoint(0, 0)).y());
+        EXPECT_NEAR(box->width(), width, 2);
+    }
+    EXPECT_LE(f->DBEdit_YINFYE->mapTo(f.get(), QPoint(f->DBEdit_YINFYE->width(), 0)).x(),
+              exit.x() + f->findChild<QPushButton*>("tbExit")->width());
 }
 
 // "结算历程(&H)" is enabled exactly while the bill is audited and opens the history of an
