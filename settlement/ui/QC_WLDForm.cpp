@@ -47,6 +47,8 @@ TFormQC_WLD::TFormQC_WLD(QWidget* owner)
     t.printAmountField.clear();
     // Partner, department and handler are the lines' own, checked by the line walk.
     t.checksRequiredFields = true;
+    // A line starts with its partner.
+    t.firstLineField = QStringLiteral("DWBM");
     DBEdit_BZ->setProperty("Tag", ControlTag::None);
     // The number list holds the number box as its editor.
     ComboBox1 = new QComboBox(this);

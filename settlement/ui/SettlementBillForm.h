@@ -37,7 +37,7 @@ public:
     // Lists the open items again for the shown partner and department.
     void LoadOpenItems();
     // The four balances of the partner row, each blank while it is 0.
-    void ShowPartnerBalances();
+    void ShowPartnerBalances() override;
     // Audited advance bills only: the bills that settled this one.
     void btJSLCClick();
 

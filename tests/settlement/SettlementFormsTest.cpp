@@ -229,8 +229,15 @@ TEST_P(SettlementFormsTest, ACounterReceiptUnauditsInTheReceiptWindow) {
     EXPECT_EQ(f->Label_Total->text(), "50.00");
     QString title;
     f->frReport1GetValue("TITLE", title);
+    // The balances are shown as they now stand by the time the success is reported.
+    QString shownBalance;
+    prompt.answerEveryMessage([&](const ScriptedPrompt::Shown&) {
+        shownBalance = f->DBEdit_YINSYE->text();
+        return int(ID::OK);
+    });
     f->btNotOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(shownBalance, QStringLiteral("80.00"));
     EXPECT_DOUBLE_EQ(open("XSD", "S1"), 80);
     EXPECT_DOUBLE_EQ(partner("YINSYE", "K1"), 80);
 }
@@ -244,6 +251,7 @@ TEST_P(SettlementFormsTest, AnOpeningBillFromLineToAudit) {
     f->tbADDClick();
     ASSERT_TRUE(f->document().isOpen());
     ASSERT_EQ(f->SQL_MX().recordCount(), 1);
+    EXPECT_EQ(f->DBGridEh1->currentIndex().column(), f->DBGridEh1->indexOfField("DWBM"));
     EXPECT_EQ(f->SQL_MX().asString("DJLX"), QStringLiteral("期初往来余额单"));
     typeLine(*f, "DWBM", "NOBODY");
     EXPECT_EQ(prompt.last().text, QStringLiteral("无符合条件的往来单位！"));

@@ -569,7 +569,7 @@ void TBillForm::openNumber(const QString& number, bool blank) {
         if (doc_->SQL_MX.isEmpty() && traits_.newBillLine)
             appendLine();
         DBGridEh1->setCurrentIndex(
-            DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(QStringLiteral("SPBM")))));
+            DBGridEh1->model()->index(0, qMax(0, DBGridEh1->indexOfField(traits_.firstLineField))));
         dirty_ = false;
     } else {
         showing_ = true;

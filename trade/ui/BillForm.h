@@ -88,6 +88,8 @@ struct BillTraits {
     QCheckBox* lastPriceBox = nullptr;
     // A new bill starts with one empty line (not where lines come from a definition).
     bool newBillLine = true;
+    // The column the cursor stands in on a new bill's first line.
+    QString firstLineField = QStringLiteral("SPBM");
     // The kind's focus jumps, run on an open unaudited bill before kindHotKey.
     QList<FocusJump> focusJumps;
 
@@ -203,7 +205,8 @@ public:
     virtual void CalcTotals();
     void PostBill(AuditStep step);
     void UpdateAuditState();
-    void ShowPartnerBalances();
+    // The partner's balances as the window shows them (the base: one line of the captions).
+    virtual void ShowPartnerBalances();
     // The product that code names into a line (the current one, or a new one where how says):
     // the look-up of productQuery, the pick among several, the line filled by the document and
     // priced; false when no product was entered.
