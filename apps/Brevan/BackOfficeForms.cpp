@@ -4,6 +4,7 @@
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/OptometryForms.h"
 #include "inventory/ui/InventoryForms.h"
+#include "ledger/ui/LedgerForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
@@ -13,6 +14,7 @@ void RegisterBackOfficeForms() {
     RegisterMasterDataForms();
     RegisterTradeForms();
     RegisterInventoryForms();
+    RegisterLedgerForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();
