@@ -44,6 +44,7 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     : MdiChildForm(owner),
       voucher_(std::make_unique<AccountingVoucher>(TFormDM::Instance().MainConnection)),
       dialog_(dialog) {
+    hotKeys_.setConnection(&TFormDM::Instance().MainConnection);
     setObjectName(QStringLiteral("FormZW_Jzpz"));
     setWindowTitle(kTitle);
     auto* root = new QVBoxLayout(this);

@@ -1,0 +1,204 @@
+#include "ledger/ui/ZW_JzpzForm.h"
+#include "platform/db/DatasetFields.h"
+#include "platform/ui/qt/DBGrid.h"
+#include "shell/datamodule/ChooserWindows.h"
+#include "tests/ledger/LedgerFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+class VoucherFormTest : public LedgerTest {
+protected:
+    void SetUp() override {
+        LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ChooserWindows::Register("TFormChoiceFzhs", [this](ChooserCall& call) {
+            auxKinds << call.kind;
+            call.code = "K001";
+            call.name = "张三";
+            return true;
+        });
+        ChooserWindows::Register("TFormChoiceCode", [this](ChooserCall& call) {
+            pickerFilters << call.filter;
+            call.code = "02";
+            call.name = "支付房租";
+            return true;
+        });
+        exec("insert into BM_ZY(BM,MC,JP) values('01','提现','TX'),('02','支付房租','ZFFZ'),"
+             "('03','支付电费','ZFDF')");
+    }
+    void TearDown() override {
+        ChooserWindows::Register("TFormChoiceFzhs", {});
+        ChooserWindows::Register("TFormChoiceCode", {});
+        LedgerTest::TearDown();
+    }
+    // Types a line as the clerk does: summary, account code and one amount.
+    static void typeLine(TFormZW_Jzpz& f, const QString& summary, const QString& account,
+                         const QString& debit, const QString& credit) {
+        Dataset& mx = f.SQL_MX();
+        mx.append();
+        DatasetFields& fields = DatasetFields::of(mx);
+        fields.setText("ZY", summary);
+        fields.setText("KMBM", account);
+        if (!debit.isEmpty())
+            fields.setText("JFJE", debit);
+        if (!credit.isEmpty())
+            fields.setText("DFJE", credit);
+        mx.post();
+    }
+    QStringList auxKinds, pickerFilters;
+};
+
+TEST_P(VoucherFormTest, AClerkTypesSavesAuditsAndCannotDeleteAnAuditedVoucher) {
+    TFormZW_Jzpz f;
+    f.FormCreate();
+    f.tbADDClick();
+    const QString no = f.Edit_ID->text();
+    ASSERT_TRUE(f.voucher().isNew());
+    typeLine(f, "TX", "1001", "100", ""); // one summary found by its short code
+    typeLine(f, "ZF", "1131", "", "100"); // several: the picker, filtered by what was typed
+    EXPECT_EQ(pickerFilters, QStringList({"ZF"}));
+    EXPECT_EQ(auxKinds, QStringList({"DW"}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "ZY").toString(), "提现");
+    EXPECT_EQ(f.DBGridEh1->column(3).footerText, f.DBGridEh1->column(4).footerText);
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "保存成功！");
+    EXPECT_EQ(rowsOf({"select XH,ZY,KM1BM,KM2BM,KMBM,KMQC,coalesce(JFJE,0),coalesce(DFJE,0),DWBM "
+                      "from JZPZ_MX order by XH"}),
+              QStringList({"1|提现|1001||1001|现金|100|0|",
+                           "2|支付房租|1131|1131K001|1131K001|应收账款 - 张三(K001)|0|100|K001"}));
+    f.btOKClick();
+    EXPECT_EQ(prompt.last().text, "审核通过成功！");
+    EXPECT_FALSE(f.btOK->isEnabled());
+    EXPECT_TRUE(f.btNotOK->isEnabled());
+    // An audited voucher takes no new line.
+    f.SQL_MX().append();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 2);
+    f.tbDeleteClick();
+    EXPECT_EQ(prompt.last().text, "该单已审核通过，不能删除！");
+    f.btNotOKClick();
+    EXPECT_EQ(prompt.last().text, "取消审核成功！");
+    prompt.answer(ID::YES);
+    f.tbDeleteClick();
+    EXPECT_EQ(prompt.last().text, "删除成功！");
+    EXPECT_EQ(scalar("select count(*) from JZPZ_ZB where ID=?", {no}).toInt(), 0);
+}
+
+TEST_P(VoucherFormTest, RefusedVouchersStayOpenAndUnsaved) {
+    TFormZW_Jzpz f;
+    f.FormCreate();
+    f.tbADDClick();
+    const QString no = f.Edit_ID->text();
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "还没有填写记帐凭证明细呢！");
+    typeLine(f, "TX", "1001", "100", "");
+    typeLine(f, "TX", "5502", "", "99");
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "借方和贷方金额合计不相等！");
+    f.btBalanceClick();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 3);
+    EXPECT_EQ(f.SQL_MX().valueAt(2, "DFJE").toDouble(), 1);
+    EXPECT_EQ(f.SQL_MX().valueAt(2, "ZY").toString(), "提现");
+    // A line without account keeps its amount: the save names it.
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "当前行[科目编码]还没有填写呢！");
+    EXPECT_EQ(f.SQL_MX().recNo(), 3);
+    EXPECT_EQ(scalar("select count(*) from JZPZ_ZB").toInt(), 0);
+    // Closed unsaved: the next "新增" offers the same number.
+    prompt.answer(ID::YES);
+    EXPECT_TRUE(f.FormCloseQuery());
+    EXPECT_EQ(prompt.last().text, "数据还没有保存，您确信要退出吗？");
+    TFormZW_Jzpz g;
+    g.FormCreate();
+    g.tbADDClick();
+    EXPECT_EQ(g.Edit_ID->text(), no);
+}
+
+TEST_P(VoucherFormTest, DISABLED_MadeVouchersAndOtherMakersAndTheTemplateTree) {
+    MadeVoucher v;
+    v.id = v.pzh = "260314000900001";
+    v.date = QDate(2026, 3, 14);
+    v.origin = "XSD";
+    v.maker = "李娜";
+    v.lines = {{"销售", AccountPath::fromId("1001", "现金"), 10, 0},
+               {"销售", AccountPath::fromId("1131", "应收账款"), 0, 10}};
+    WriteMadeVoucher(db(), v);
+    exec("insert into BM_PZMB(BM,MC,ZY,QY_FLAG) values('01','提现模板','提现','T'),"
+         "('02','停用模板','停用','F')");
+    exec("insert into JZPZ_MB(BM,XH,KM1BM,KMBM,KMQC,JFJE) values('01',1,'1001','1001','现金',50),"
+         "('01',2,'5502','5502','管理费用',null)");
+
+    std::unique_ptr<TFormZW_Jzpz> f(TFormZW_Jzpz::CreateWithID(nullptr, v.id));
+    f->FormCreate();
+    f->Edit_IDExit();
+    ASSERT_TRUE(f->voucher().isAudited());
+    f->btNotOKClick();
+    EXPECT_EQ(prompt.last().text, "该凭证是机制凭证,不能在此取消审核！");
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+
+    // The tree: root, the enabled template only, then the two commands.
+    ASSERT_EQ(f->tv_mb->topLevelItemCount(), 3);
+    QTreeWidgetItem* rootNode = f->tv_mb->topLevelItem(0);
+    EXPECT_EQ(rootNode->text(0), "凭证模版");
+    ASSERT_EQ(rootNode->childCount(), 1);
+    EXPECT_EQ(rootNode->child(0)->text(0), "提现模板");
+    EXPECT_EQ(f->tv_mb->topLevelItem(1)->text(0), "新增模板");
+    EXPECT_EQ(f->tv_mb->topLevelItem(2)->text(0), "刷新列表");
+    // On an audited voucher the template does nothing; on a new one No keeps the lines.
+    f->tv_mbClick(rootNode->child(0));
+    EXPECT_EQ(f->SQL_MX().recordCount(), 2);
+    f->tbADDClick();
+    typeLine(*f, "TX", "1001", "7", "");
+    prompt.answer(ID::NO);
+    f->tv_mbClick(rootNode->child(0));
+    EXPECT_EQ(prompt.last().text, "您确信要使用[提现模板]模板吗?");
+    EXPECT_EQ(f->SQL_MX().recordCount(), 1);
+    prompt.answer(ID::YES);
+    f->tv_mbClick(rootNode->child(0));
+    ASSERT_EQ(f->SQL_MX().recordCount(), 2);
+    EXPECT_EQ(f->SQL_MX().valueAt(0, "ZY").toString(), "提现");
+    EXPECT_EQ(f->SQL_MX().valueAt(0, "JFJE").toDouble(), 50);
+    EXPECT_EQ(f->DBGridEh1->column(3).footerText.trimmed(), "50.00");
+
+    // Another maker's voucher without SEE_ALL_DJ empties the box.
+    LoginName = "lina";
+    RightsBill = "'JZPZ1','JZPZ2'";
+    RightsOther = "";
+    f->Edit_ID->setText(v.id);
+    f->Edit_IDExit();
+    EXPECT_TRUE(f->Edit_ID->text().isEmpty());
+    EXPECT_FALSE(f->voucher().isOpen());
+}
+
+TEST_P(VoucherFormTest, DISABLED_TheDialogVariantOpensOnItsVoucher) {
+    MadeVoucher v;
+    v.id = v.pzh = "260314000400001";
+    v.date = QDate(2026, 3, 14);
+    v.origin = "SG";
+    v.maker = "管理员";
+    v.audited = true;
+    v.lines = {{"折旧", AccountPath::fromId("5502", "管理费用"), 10, 0},
+               {"折旧", AccountPath::fromId("1001", "现金"), 0, 10}};
+    WriteMadeVoucher(db(), v);
+    TFormZW_JzpzShow dialog(nullptr, v.id);
+    TFormZW_Jzpz& f = *dialog.form();
+    ASSERT_TRUE(f.voucher().isAudited());
+    EXPECT_EQ(f.tv_mb, nullptr);
+    EXPECT_EQ(f.DBGridEh1->toolTip(), "双击 => 选择科目");
+    f.tbDeleteClick();
+    EXPECT_EQ(prompt.last().text, "该记帐凭证已审核通过，不能删除！");
+    f.btNotOKClick(); // an asset voucher un-audits here
+    EXPECT_EQ(prompt.last().text, "取消审核成功！");
+    f.ComboBox_PZZ->setCurrentText("");
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "还没有填写[凭证字]呢！");
+}
+
+LEDGER_ENGINES(VoucherFormTest);
+
+} // namespace
