@@ -111,6 +111,21 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
 
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    // The columns exist from the start: the number box may close a voucher (and clear the
+    // footers) before FormCreate, as CreateWithID does.
+    DBGridEh1->addColumn(QStringLiteral("ZY"), QStringLiteral("摘要"), 200, true);
+    DBGridEh1->addColumn(QStringLiteral("KMBM"), QStringLiteral("科目编码"), 100, true);
+    DBGridEh1->addColumn(QStringLiteral("KMQC"), QStringLiteral("科目全称"), 260, false);
+    DBGridEh1->addColumn(QStringLiteral("JFJE"), QStringLiteral("借方金额"), 100, true);
+    DBGridEh1->addColumn(QStringLiteral("DFJE"), QStringLiteral("贷方金额"), 100, true);
+    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+        if (c != 2)
+            DBGridEh1->column(c).titleColor = Qt::blue;
+    DBGridEh1->column(0).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(0).footerText = QStringLiteral("合  计");
+    DBGridEh1->column(3).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(4).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->setFooterRowCount(1);
     if (dialog_) {
         DBGridEh1->setToolTip(QStringLiteral("双击 => 选择科目"));
         root->addWidget(DBGridEh1, 1);
@@ -205,19 +220,6 @@ void TFormZW_Jzpz::FormCreate() {
             TFormDM::SetDecimalFieldText(ds, field, t, caption);
         };
     }
-    DBGridEh1->addColumn(QStringLiteral("ZY"), QStringLiteral("摘要"), 200, true);
-    DBGridEh1->addColumn(QStringLiteral("KMBM"), QStringLiteral("科目编码"), 100, true);
-    DBGridEh1->addColumn(QStringLiteral("KMQC"), QStringLiteral("科目全称"), 260, false);
-    DBGridEh1->addColumn(QStringLiteral("JFJE"), QStringLiteral("借方金额"), 100, true);
-    DBGridEh1->addColumn(QStringLiteral("DFJE"), QStringLiteral("贷方金额"), 100, true);
-    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
-        if (c != 2)
-            DBGridEh1->column(c).titleColor = Qt::blue;
-    DBGridEh1->column(0).footer = DBGridColumn::Footer::Text;
-    DBGridEh1->column(0).footerText = QStringLiteral("合  计");
-    DBGridEh1->column(3).footer = DBGridColumn::Footer::Text;
-    DBGridEh1->column(4).footer = DBGridColumn::Footer::Text;
-    DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setDataset(&voucher_->SQL_MX);
     guarded([this] { DMWindows::ApplyGridLayout(DBGridEh1, kKind, QString()); });
     DateEdit->setDate(ServerDate);

@@ -119,7 +119,7 @@ TEST_P(VoucherFormTest, RefusedVouchersStayOpenAndUnsaved) {
     EXPECT_EQ(g.Edit_ID->text(), no);
 }
 
-TEST_P(VoucherFormTest, DISABLED_MadeVouchersAndOtherMakersAndTheTemplateTree) {
+TEST_P(VoucherFormTest, MadeVouchersAndOtherMakersAndTheTemplateTree) {
     MadeVoucher v;
     v.id = v.pzh = "260314000900001";
     v.date = QDate(2026, 3, 14);
@@ -175,7 +175,7 @@ TEST_P(VoucherFormTest, DISABLED_MadeVouchersAndOtherMakersAndTheTemplateTree) {
     EXPECT_FALSE(f->voucher().isOpen());
 }
 
-TEST_P(VoucherFormTest, DISABLED_TheDialogVariantOpensOnItsVoucher) {
+TEST_P(VoucherFormTest, TheDialogVariantOpensOnItsVoucher) {
     MadeVoucher v;
     v.id = v.pzh = "260314000400001";
     v.date = QDate(2026, 3, 14);
