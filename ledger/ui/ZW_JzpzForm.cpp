@@ -211,7 +211,9 @@ void TFormZW_Jzpz::FormCreate() {
     f.define(QStringLiteral("KMBM")).onSetText = [this](Dataset&, const QString&,
                                                         const QString& t) { EnterAccount(t); };
     for (const char* c : {"JFJE", "DFJE"}) {
+        // Amounts are typed in cents: a BCD field takes as many decimals as its size.
         FieldDef& d = f.define(QLatin1String(c), FieldKind::BCD);
+        d.size = 2;
         d.displayFormat = QStringLiteral("0.00");
         const QString caption = QLatin1String(c) == QLatin1String("JFJE")
                                     ? QStringLiteral("借方金额")

@@ -4,9 +4,11 @@
 #include "shell/datamodule/ChooserWindows.h"
 #include "tests/ledger/LedgerFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -117,6 +119,50 @@ TEST_P(VoucherFormTest, RefusedVouchersStayOpenAndUnsaved) {
     g.FormCreate();
     g.tbADDClick();
     EXPECT_EQ(g.Edit_ID->text(), no);
+}
+
+TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
+    TFormZW_Jzpz f;
+    f.FormCreate();
+    f.resize(1000, 600);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.tbADDClick();
+    typeLine(f, "TX", "1001", "", "");
+    typeLine(f, "TX", "5502", "", "");
+    DBGrid* grid = f.DBGridEh1;
+    // The clerk types an amount into a cell and presses Enter.
+    auto type = [grid](int row, const char* field, const QString& text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(field)));
+        QTest::keyClicks(grid, text.left(1));
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    prompt.clear();
+    const struct {
+        const char* text;
+        double stored;
+    } cases[] = {{"99.99", 99.99}, {"100", 100}, {"0.5", 0.5}, {"1234567890.12", 1234567890.12}};
+    for (const auto& c : cases) {
+        type(1, "DFJE", c.text);
+        EXPECT_DOUBLE_EQ(f.SQL_MX().valueAt(1, "DFJE").toDouble(), c.stored) << c.text;
+    }
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('\n').toStdString();
+    // A third decimal is refused with the amount kept.
+    type(1, "DFJE", "99.999");
+    EXPECT_EQ(prompt.last().text, "对于[贷方金额]的值[99.999],其小数部分超出允许范围！");
+    EXPECT_DOUBLE_EQ(f.SQL_MX().valueAt(1, "DFJE").toDouble(), 1234567890.12);
+    type(1, "DFJE", "99.99");
+    type(0, "JFJE", "99.99");
+    EXPECT_EQ(grid->column(3).footerText.trimmed(), grid->column(4).footerText.trimmed());
+    f.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "保存成功！");
+    EXPECT_EQ(rowsOf({"select XH,coalesce(JFJE,0),coalesce(DFJE,0) from JZPZ_MX order by XH"}),
+              QStringList({"1|99.99|0", "2|0|99.99"}));
 }
 
 TEST_P(VoucherFormTest, MadeVouchersAndOtherMakersAndTheTemplateTree) {
