@@ -1,6 +1,7 @@
 #include "ledger/ui/ZW_JzpzForm.h"
 
 #include "ledger/vouchers/VoucherTemplates.h"
+#include "masterdata/ui/ChoiceDelegate.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/ChildHandlers.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -224,6 +226,18 @@ void TFormZW_Jzpz::FormCreate() {
     }
     DBGridEh1->setDataset(&voucher_->SQL_MX);
     guarded([this] { DMWindows::ApplyGridLayout(DBGridEh1, kKind, QString()); });
+    // The summary and account cells' "..." buttons open their pickers; a double click picks the
+    // account.
+    const std::pair<const char*, void (TFormZW_Jzpz::*)()> pickers[] = {
+        {"ZY", &TFormZW_Jzpz::ChooseSummary}, {"KMBM", &TFormZW_Jzpz::ChooseAccount}};
+    for (const auto& [field, fn] : pickers) {
+        const int column = DBGridEh1->indexOfField(QLatin1String(field));
+        if (column >= 0)
+            DBGridEh1->setItemDelegateForColumn(
+                column, new ChoiceDelegate(DBGridEh1,
+                                           [this, fn = fn] { guarded([&] { (this->*fn)(); }); }));
+    }
+    DBGridEh1->viewport()->installEventFilter(this);
     DateEdit->setDate(ServerDate);
     loadPrintFormat();
     guarded([this] { TFormDM::OpenHotKeys(kKind, hotKeys_); });
@@ -652,6 +666,20 @@ void TFormZW_Jzpz::tv_mbClick(QTreeWidgetItem* node) {
     VoucherTemplates::fill(voucher_->SQL_MX, voucher_->billNo(), summary, lines);
     suspendTotals_ = false;
     recalcTotals();
+}
+
+bool TFormZW_Jzpz::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on a line opens the account picker, not the cell's editor.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == DBGridEh1->viewport()) {
+        const QModelIndex cell =
+            DBGridEh1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (cell.isValid() && voucher_->isOpen() && !voucher_->isAudited()) {
+            DBGridEh1->setCurrentIndex(cell);
+            guarded([this] { ChooseAccount(); });
+            return true;
+        }
+    }
+    return MdiChildForm::eventFilter(watched, event);
 }
 
 int TFormZW_Jzpz::FormKeyDown(QKeyEvent* event) {

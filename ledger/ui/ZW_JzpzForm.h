@@ -35,6 +35,7 @@ public:
     bool FormCloseQuery() override;
     void FormClose() override;
     int FormKeyDown(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public Q_SLOTS:
     // Loads the number in the box, or starts a new voucher under it (also for other windows).

@@ -53,7 +53,16 @@ protected:
             fields.setText("DFJE", credit);
         mx.post();
     }
-    QStringList auxKinds, pickerFilters;
+    // The window shown and active, as the clerk has it, on a new voucher.
+    static void showNew(TFormZW_Jzpz& f) {
+        f.FormCreate();
+        f.resize(1000, 600);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.tbADDClick();
+    }
+    QStringList auxKinds, pickerFilters, accountKinds;
 };
 
 TEST_P(VoucherFormTest, AClerkTypesSavesAuditsAndCannotDeleteAnAuditedVoucher) {
@@ -123,12 +132,7 @@ TEST_P(VoucherFormTest, RefusedVouchersStayOpenAndUnsaved) {
 
 TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
     TFormZW_Jzpz f;
-    f.FormCreate();
-    f.resize(1000, 600);
-    f.show();
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.tbADDClick();
+    ASSERT_NO_FATAL_FAILURE(showNew(f));
     typeLine(f, "TX", "1001", "", "");
     typeLine(f, "TX", "5502", "", "");
     DBGrid* grid = f.DBGridEh1;
@@ -163,6 +167,53 @@ TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
     EXPECT_EQ(prompt.last().text, "保存成功！");
     EXPECT_EQ(rowsOf({"select XH,coalesce(JFJE,0),coalesce(DFJE,0) from JZPZ_MX order by XH"}),
               QStringList({"1|99.99|0", "2|0|99.99"}));
+}
+
+TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
+    ChooserWindows::Register("TFormChoiceKM", [this](ChooserCall& call) {
+        accountKinds << call.kind;
+        call.code = "5502,550201";
+        call.name = "管理费用-办公费";
+        return true;
+    });
+    TFormZW_Jzpz f;
+    ASSERT_NO_FATAL_FAILURE(showNew(f));
+    typeLine(f, "TX", "1001", "5", "");
+    DBGrid* grid = f.DBGridEh1;
+    // The cell's editor and its "..." button, as the clerk clicks it.
+    auto clickButton = [grid](const char* field) {
+        const QModelIndex cell = grid->model()->index(0, grid->indexOfField(field));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << field;
+        ASSERT_FALSE(editor->actions().isEmpty()) << field;
+        editor->actions().first()->trigger();
+        QApplication::processEvents();
+    };
+    clickButton("ZY");
+    EXPECT_EQ(pickerFilters, QStringList({""})); // the summary picker unfiltered
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "ZY").toString(), "支付房租");
+    clickButton("KMBM");
+    EXPECT_EQ(accountKinds, QStringList({"1"}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "550201");
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMQC").toString(), "管理费用-办公费");
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KM2BM").toString(), "550201");
+    // A double click on the line picks its account too.
+    grid->postEdit();
+    f.SQL_MX().edit();
+    DatasetFields::of(f.SQL_MX()).setText("KMBM", "1001");
+    f.SQL_MX().post();
+    ASSERT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "1001");
+    const QRect cell = grid->visualRect(grid->model()->index(0, grid->indexOfField("KMQC")));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(accountKinds, QStringList({"1", "1"}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "550201");
+    EXPECT_EQ(f.SQL_MX().recordCount(), 1);
+    ChooserWindows::Register("TFormChoiceKM", {});
 }
 
 TEST_P(VoucherFormTest, MadeVouchersAndOtherMakersAndTheTemplateTree) {
