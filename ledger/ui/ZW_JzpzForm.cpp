@@ -12,6 +12,7 @@
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/PrintFormatDesign.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -238,6 +240,25 @@ void TFormZW_Jzpz::FormCreate() {
                                            [this, fn = fn] { guarded([&] { (this->*fn)(); }); }));
     }
     DBGridEh1->viewport()->installEventFilter(this);
+    // Leaving the summary or the account cell of a line empty opens its picker, once the grid
+    // has settled on the next cell of that line.
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (!previous.isValid() || current.row() != previous.row() ||
+                    current.column() == previous.column() || !DBGridEh1->hasFocus())
+                    return;
+                const QString field = DBGridEh1->column(previous.column()).fieldName;
+                if (field != QLatin1String("ZY") && field != QLatin1String("KMBM"))
+                    return;
+                const int line = previous.row() + 1;
+                QTimer::singleShot(0, this, [this, field, line] {
+                    Dataset& mx = voucher_->SQL_MX;
+                    if (!mx.isOpen() || mx.recNo() != line || !mx.asString(field).isEmpty())
+                        return;
+                    guarded(
+                        [&] { field == QLatin1String("ZY") ? ChooseSummary() : ChooseAccount(); });
+                });
+            });
     DateEdit->setDate(ServerDate);
     loadPrintFormat();
     guarded([this] { TFormDM::OpenHotKeys(kKind, hotKeys_); });
@@ -686,6 +707,18 @@ int TFormZW_Jzpz::FormKeyDown(QKeyEvent* event) {
     if ((event->modifiers() & Qt::ControlModifier) &&
         (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         guarded([&] { event->key() == Qt::Key_Up ? btPriorClick() : btNextClick(); });
+        return -1;
+    }
+    // Enter in the grid takes the cell and moves on to the next column of the line.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && QApplication::focusWidget() &&
+        (QApplication::focusWidget() == DBGridEh1 ||
+         DBGridEh1->isAncestorOf(QApplication::focusWidget()))) {
+        const QModelIndex at = DBGridEh1->currentIndex();
+        if (DBGridEh1->postEdit() && at.isValid() && at.column() + 1 < DBGridEh1->columnCount()) {
+            DBGridEh1->setFocus();
+            DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(at.row(), at.column() + 1));
+        }
         return -1;
     }
     int action = 0;

@@ -3,6 +3,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "tests/ledger/LedgerFixture.h"
+#include "tests/support/ClerkKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,7 @@
 
 namespace {
 
-class VoucherFormTest : public LedgerTest {
+class VoucherFormTest : public LedgerTest, public ClerkKeys {
 protected:
     void SetUp() override {
         LedgerTest::SetUp();
@@ -213,6 +214,42 @@ TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
     EXPECT_EQ(accountKinds, QStringList({"1", "1"}));
     EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "550201");
     EXPECT_EQ(f.SQL_MX().recordCount(), 1);
+    ChooserWindows::Register("TFormChoiceKM", {});
+}
+
+TEST_P(VoucherFormTest, LeavingAnEmptySummaryOrAccountOpensItsPicker) {
+    ChooserWindows::Register("TFormChoiceKM", [this](ChooserCall& call) {
+        accountKinds << call.kind;
+        call.code = "5502,550201";
+        call.name = "管理费用-办公费";
+        return true;
+    });
+    TFormZW_Jzpz f;
+    ASSERT_NO_FATAL_FAILURE(showNew(f));
+    f.SQL_MX().append();
+    f.SQL_MX().post();
+    DBGrid* grid = f.DBGridEh1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->indexOfField("ZY")));
+    QApplication::processEvents();
+    EXPECT_TRUE(pickerFilters.isEmpty());
+    key(Qt::Key_Return); // on to the account
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().column(), grid->indexOfField("KMBM"))
+        << (focus() ? focus()->metaObject()->className() : "none");
+    EXPECT_EQ(pickerFilters, QStringList({""}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "ZY").toString(), "支付房租");
+    EXPECT_TRUE(accountKinds.isEmpty());
+    key(Qt::Key_Return); // on to the full name
+    QApplication::processEvents();
+    EXPECT_EQ(accountKinds, QStringList({"1"}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "550201");
+    // A filled cell left opens nothing.
+    grid->setCurrentIndex(grid->model()->index(0, grid->indexOfField("ZY")));
+    key(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(pickerFilters.size(), 1);
+    EXPECT_EQ(accountKinds.size(), 1);
     ChooserWindows::Register("TFormChoiceKM", {});
 }
 
