@@ -32,12 +32,19 @@ protected:
             call.name = "支付房租";
             return true;
         });
+        ChooserWindows::Register("TFormChoiceKM", [this](ChooserCall& call) {
+            accountKinds << call.kind;
+            call.code = "5502,550201";
+            call.name = "管理费用-办公费";
+            return true;
+        });
         exec("insert into BM_ZY(BM,MC,JP) values('01','提现','TX'),('02','支付房租','ZFFZ'),"
              "('03','支付电费','ZFDF')");
     }
     void TearDown() override {
         ChooserWindows::Register("TFormChoiceFzhs", {});
         ChooserWindows::Register("TFormChoiceCode", {});
+        ChooserWindows::Register("TFormChoiceKM", {});
         LedgerTest::TearDown();
     }
     // Types a line as the clerk does: summary, account code and one amount.
@@ -171,12 +178,6 @@ TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
 }
 
 TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
-    ChooserWindows::Register("TFormChoiceKM", [this](ChooserCall& call) {
-        accountKinds << call.kind;
-        call.code = "5502,550201";
-        call.name = "管理费用-办公费";
-        return true;
-    });
     TFormZW_Jzpz f;
     ASSERT_NO_FATAL_FAILURE(showNew(f));
     typeLine(f, "TX", "1001", "5", "");
@@ -214,16 +215,9 @@ TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
     EXPECT_EQ(accountKinds, QStringList({"1", "1"}));
     EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "550201");
     EXPECT_EQ(f.SQL_MX().recordCount(), 1);
-    ChooserWindows::Register("TFormChoiceKM", {});
 }
 
 TEST_P(VoucherFormTest, LeavingAnEmptySummaryOrAccountOpensItsPicker) {
-    ChooserWindows::Register("TFormChoiceKM", [this](ChooserCall& call) {
-        accountKinds << call.kind;
-        call.code = "5502,550201";
-        call.name = "管理费用-办公费";
-        return true;
-    });
     TFormZW_Jzpz f;
     ASSERT_NO_FATAL_FAILURE(showNew(f));
     f.SQL_MX().append();
@@ -250,7 +244,6 @@ TEST_P(VoucherFormTest, LeavingAnEmptySummaryOrAccountOpensItsPicker) {
     QApplication::processEvents();
     EXPECT_EQ(pickerFilters.size(), 1);
     EXPECT_EQ(accountKinds.size(), 1);
-    ChooserWindows::Register("TFormChoiceKM", {});
 }
 
 TEST_P(VoucherFormTest, MadeVouchersAndOtherMakersAndTheTemplateTree) {
