@@ -4,6 +4,7 @@
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/OptometryForms.h"
 #include "inventory/ui/InventoryForms.h"
+#include "ledger/ui/LedgerForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "reports/ui/ReportForms.h"
 #include "settlement/ui/SettlementForms.h"
@@ -17,6 +18,7 @@ void RegisterBackOfficeForms() {
     RegisterInventoryForms();
     RegisterSettlementForms();
     RegisterReportForms();
+    RegisterLedgerForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -200,9 +201,18 @@ QString ensurePgTemplate(TestAccountSet::Kind kind) {
 
 void copyFile(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        throw DbError(QStringLiteral("无法复制%1到%2").arg(from, to));
+    // A template another test process is publishing at this moment may be missing for an
+    // instant: the copy is tried again before it fails.
+    QFile source(from);
+    bool copied = false;
+    for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(200);
+        QFile::remove(to);
+        copied = source.copy(to);
+    }
+    if (!copied)
+        throw DbError(QStringLiteral("无法复制%1到%2：%3").arg(from, to, source.errorString()));
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
 }
 

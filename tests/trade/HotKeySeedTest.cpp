@@ -274,7 +274,7 @@ TEST_P(HotKeySeedTest, NoTwoActionsOfAWindowShareAKey) {
     QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
                            QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD"),
                            QStringLiteral("CLD"),  QStringLiteral("ASS"),   QStringLiteral("TJD"),
-                           QStringLiteral("PDD")};
+                           QStringLiteral("PDD"),  QStringLiteral("JZPZ")};
     for (const Window& w : windows())
         known << w.range;
     QHash<QString, QHash<QPair<int, int>, int>> owner; // range -> (mod, key) -> action

@@ -171,12 +171,9 @@ TEST_P(PurchaseDialogsTest, SettlementHistoryListsPaidNowThenAuditedSettlementsT
 
 TEST_P(PurchaseDialogsTest, VouchersAreReadOnlyOnceTheLedgerExists) {
     EXPECT_TRUE(VoucherIds(db(), "记-3").isEmpty());
-    EXPECT_TRUE(VoucherLinesSql(db()).isEmpty());
-    exec("create table JZPZ_ZB(ID varchar(20),PZH varchar(15))");
-    exec("create table JZPZ_MX(ID varchar(20),XH integer,ZY varchar(50),KMBM varchar(20),"
-         "KMQC varchar(50),JFJE numeric(16,4),DFJE numeric(16,4))");
-    exec("insert into JZPZ_ZB values('V1','记-3'),('V2','记-3'),('V3','记-4')");
-    exec("insert into JZPZ_MX values('V2',2,'成本','6401','主营业务成本',0,80),"
+    exec("insert into JZPZ_ZB(ID,PZH) values('V1','记-3'),('V2','记-3'),('V3','记-4')");
+    exec("insert into JZPZ_MX(ID,XH,ZY,KMBM,KMQC,JFJE,DFJE) "
+         "values('V2',2,'成本','6401','主营业务成本',0,80),"
          "('V2',1,'成本','1405','库存商品',80,0)");
     QStringList ids = VoucherIds(db(), "记-3");
     ids.sort();

@@ -159,10 +159,12 @@ BusinessDocument::State BusinessDocument::state() const {
         return State::New;
     if (!isAudited())
         return State::Saved;
-    if (!SQL_ZB.hasField(QStringLiteral("PZH")))
-        return State::Audited;
-    return SQL_ZB.asString(QStringLiteral("PZH")).trimmed().isEmpty() ? State::Audited
-                                                                      : State::Booked;
+    return isBooked(SQL_ZB) ? State::Booked : State::Audited;
+}
+
+bool BusinessDocument::isBooked(const Dataset& header) const {
+    return header.hasField(QStringLiteral("PZH")) &&
+           !header.asString(QStringLiteral("PZH")).trimmed().isEmpty();
 }
 
 void BusinessDocument::openFor(const QString& billNo, bool empty) {
@@ -234,7 +236,8 @@ void BusinessDocument::startNew(const QString& billNo) {
         SQL_ZB.setValue(QStringLiteral("JSFSBM"), DefaultSettlementMethod);
     if (SQL_ZB.hasField(QStringLiteral("ZY")))
         SQL_ZB.setValue(QStringLiteral("ZY"), QString());
-    SQL_ZB.setValue(QStringLiteral("BZ"), QString());
+    if (SQL_ZB.hasField(QStringLiteral("BZ")))
+        SQL_ZB.setValue(QStringLiteral("BZ"), QString());
     SQL_ZB.setValue(QStringLiteral("SH"), QStringLiteral("F"));
     newBillDefaults(SQL_ZB);
     isNew_ = true;
@@ -430,8 +433,7 @@ bool BusinessDocument::isSettled(const Dataset& header) const {
 }
 
 QString BusinessDocument::unauditRefusal(const Dataset& header) {
-    if (header.hasField(QStringLiteral("PZH")) &&
-        !header.asString(QStringLiteral("PZH")).trimmed().isEmpty())
+    if (isBooked(header))
         return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
     if (isSettled(header))
         return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");

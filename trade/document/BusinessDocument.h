@@ -202,6 +202,9 @@ protected:
 
     // Header defaults of a new bill beyond the common ones.
     virtual void newBillDefaults(Dataset& header) { Q_UNUSED(header); }
+    // Booked: a voucher number stands in the header's PZH. The voucher itself keeps its own
+    // number there and is never booked.
+    virtual bool isBooked(const Dataset& header) const;
     // Settled: later settlements exist (kinds with XJS: EJS <> XJS).
     virtual bool isSettled(const Dataset& header) const;
     // The kind's own un-audit refusal (after booked and settled), "" for none.
