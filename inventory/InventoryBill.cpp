@@ -33,11 +33,6 @@ double StockCostOrPurchasePrice(double stockCost, double purchasePrice) {
     return AllowNegativeStock && stockCost == 0 ? purchasePrice : stockCost;
 }
 
-QVariantList DayRangeBinds(const QDate& from, const QDate& to) {
-    return {from.toString(QStringLiteral("yyyy-MM-dd")),
-            to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
-}
-
 void InventoryBill::copyProduct(const Dataset& product) {
     const std::pair<const char*, const char*> copied[] = {
         {"SPBM", "BM"},   {"SPMC", "MC"},   {"SX01", "SX01"}, {"SX02", "SX02"},

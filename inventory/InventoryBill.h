@@ -51,10 +51,5 @@ protected:
 // price when negative stock is allowed and the store has no cost for it.
 double StockCostOrPurchasePrice(double stockCost, double purchasePrice);
 
-// The binds of "RQ between ? and ?" for the days from..to whatever the bills' times: the first
-// day alone (a date stored without time by the embedded engine sorts before its "00:00:00",
-// and the server reads it as midnight) and the last day's "23:59:59".
-QVariantList DayRangeBinds(const QDate& from, const QDate& to);
-
 // The products whose codes are not in BM_SP, in the order given (each once).
 QStringList UnknownProducts(Connection& conn, const QStringList& codes);

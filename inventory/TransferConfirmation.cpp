@@ -1,6 +1,7 @@
 #include "inventory/TransferConfirmation.h"
 
 #include "inventory/InventoryBill.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
@@ -34,7 +35,7 @@ void openList(Connection& conn, Dataset& rows, const ListFilter& filter) {
     sql += QStringLiteral(" and QR=?");
     binds << (filter.confirmed ? QStringLiteral("T") : QStringLiteral("F"));
     sql += QStringLiteral(" and RQ between ? and ? order by RQ,ID");
-    binds << DayRangeBinds(filter.from, filter.to);
+    binds << DateFormats::dayRangeBinds(filter.from, filter.to);
     rows.open(sql, binds);
 }
 

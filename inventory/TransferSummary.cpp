@@ -1,6 +1,7 @@
 #include "inventory/TransferSummary.h"
 
 #include "inventory/InventoryBill.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Dataset.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
@@ -34,7 +35,7 @@ QString statement(const Filter& filter, QVariantList& binds) {
         "select S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW,sum(M.SL),sum(M.JE),sum(M.DBCB),"
         "sum(M.DBCE) from DBD_ZB Z,DBD_MX M,BM_SP S where Z.ID=M.ID and M.SPBM=S.BM "
         "and Z.SH='T' and Z.RQ between ? and ?");
-    binds = DayRangeBinds(filter.from, filter.to);
+    binds = DateFormats::dayRangeBinds(filter.from, filter.to);
     department(sql, binds, QStringLiteral("Z.DCBMBM"), filter.outDepartment);
     department(sql, binds, QStringLiteral("Z.DRBMBM"), filter.inDepartment);
     if (!filter.category.isEmpty() && filter.category != QLatin1String("%")) {

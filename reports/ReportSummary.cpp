@@ -1,5 +1,7 @@
 #include "reports/ReportSummary.h"
 
+#include "platform/core/DateFormats.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
@@ -67,17 +69,12 @@ Grouping GroupingOf(const Dialect& dialect, const QString& name) {
     return g;
 }
 
-QVariantList DateBinds(const QDate& from, const QDate& to) {
-    return {from.toString(QStringLiteral("yyyy-MM-dd")),
-            to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
-}
-
 Statement Build(const Query& query, const Filter& filter) {
     Statement s;
     s.sql = QStringLiteral("select ") + query.keys + query.aggregates + QStringLiteral(" from ") +
             query.tables + QStringLiteral(" where ") + query.joins +
             QStringLiteral(" and Z.SH='T' and Z.RQ between ? and ?");
-    s.binds = DateBinds(filter.from, filter.to);
+    s.binds = DateFormats::dayRangeBinds(filter.from, filter.to);
     if (!filter.condition.trimmed().isEmpty()) {
         const QueryCondition::Bound c = QueryCondition::bound(filter.condition);
         s.sql += QStringLiteral(" and (") + c.sql + QLatin1Char(')');

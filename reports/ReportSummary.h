@@ -60,10 +60,6 @@ struct Filter {
     QString condition;
 };
 
-// The binds of "Z.RQ between ? and ?": the first day bare (a date stored alone sorts before
-// its own "00:00:00" on the embedded engine) and the last day's "23:59:59".
-QVariantList DateBinds(const QDate& from, const QDate& to);
-
 // One grouped statement: keys (grouped), aggregates (",sum(...)..."), tables and joins with
 // the fixed aliases.
 struct Query {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 // The process-wide date and time formats: "yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss".
 namespace DateFormats {
@@ -24,6 +25,13 @@ inline QString toText(const QDate& d) {
 }
 inline QString toText(const QDateTime& dt) {
     return dt.toString(dateTime());
+}
+
+// The binds of "RQ between ? and ?" for the days from..to whatever the bills' times: the first
+// day alone (a date stored without time by the embedded engine sorts before its "00:00:00",
+// and the server reads it as midnight) and the last day's "23:59:59".
+inline QVariantList dayRangeBinds(const QDate& from, const QDate& to) {
+    return {toText(from), toText(to) + QStringLiteral(" 23:59:59")};
 }
 
 // A date-time as the databases give it back: a QDateTime, or text in the shared formats.

@@ -1,3 +1,4 @@
+#include "platform/core/DateFormats.h"
 #include "tests/reports/SalesFixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
         return number(QStringLiteral("select sum(M.%1) from %2_ZB Z,%2_MX M where Z.ID=M.ID and "
                                      "Z.SH='T' and Z.RQ between ? and ?")
                           .arg(QLatin1String(column), kind),
-                      ReportSummary::DateBinds(QDate(2026, 3, 1), QDate(2026, 3, 31)));
+                      DateFormats::dayRangeBinds(QDate(2026, 3, 1), QDate(2026, 3, 31)));
     }
 
     const QStringList kNet{"BM", "MC", "XSJE", "THJE", "SXJE", "XSCB", "XSML", "XSMLL"};
