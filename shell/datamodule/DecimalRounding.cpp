@@ -1,5 +1,6 @@
 #include "shell/datamodule/DecimalRounding.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,24 @@ QString decimalText(double value) {
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");
+    // The shortest text that reads back as value: with at most 15 significant digits it is also
+    // value rounded to 15 digits, made without the slower formatting below.
+    char buf[48];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec == std::errc()) {
+        int significant = 0;
+        int zeros = 0;
+        for (const char* p = buf; p != end; ++p) {
+            if (*p == '0') {
+                zeros += significant > 0;
+            } else if (*p >= '1' && *p <= '9') {
+                significant += zeros + 1;
+                zeros = 0;
+            }
+        }
+        if (significant <= kDigits)
+            return QString::fromLatin1(buf, qsizetype(end - buf));
+    }
     std::string digits;
     int exp = 0;
     decompose(value, digits, exp);

@@ -152,4 +152,64 @@ TEST_F(SheetReaderTest, KeepingEmptyRowsReadsToTheLastUsedRowOfTheNamedSheet) {
     EXPECT_EQ(text.rows.at(1).size(), 2) << "an empty row has the titles' cells";
 }
 
+// What other spreadsheet programs write: prefixed element names, references, CDATA, comments,
+// a '>' inside an attribute, self-closed cells; a damaged part is reported, not read in part.
+TEST_F(SheetReaderTest, SheetXmlAsOtherProgramsWriteItAndDamagedParts) {
+    const QByteArray rels =
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+        "</Relationships>";
+    const QByteArray book =
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships\"><sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+        "</workbook>";
+    const auto write = [&](const QString& name, const QByteArray& sheet,
+                           const QByteArray& strings) {
+        const QString path = dir.filePath(name);
+        writeZip(path, {{"xl/workbook.xml", book},
+                        {"xl/_rels/workbook.xml.rels", rels},
+                        {"xl/sharedStrings.xml", strings},
+                        {"xl/worksheets/sheet1.xml", sheet}});
+        return path;
+    };
+    const QString good = write(
+        QStringLiteral("good.xlsx"),
+        QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<x:worksheet xmlns:x=\"urn:s\"><!-- made elsewhere --><x:sheetData>"
+                       "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
+                       "<x:c r=\"B1\" t=\"str\" note=\"a>b\"><x:v>&#x540D;&#31216;</x:v></x:c>"
+                       "<x:c r=\"C1\" t=\"str\"><x:v><![CDATA[<价>]]></x:v></x:c></x:row>"
+                       "<x:row r=\"2\"><x:c r=\"A2\" t=\"str\"><x:v>a &amp; b &lt;1&gt;</x:v>"
+                       "</x:c><x:c r=\"B2\" s=\"1\"/><x:c r=\"C2\"><x:v>1.5</x:v></x:c></x:row>"
+                       "</x:sheetData></x:worksheet>")
+            .toUtf8(),
+        QStringLiteral("<sst><si><t xml:space=\"preserve\"> 编码&quot;</t></si></sst>").toUtf8());
+    const Sheet sheet = readFirstSheet(good);
+    EXPECT_EQ(sheet.titles, (QStringList{QStringLiteral("编码\""), QStringLiteral("名称"),
+                                         QStringLiteral("<价>")}));
+    ASSERT_EQ(sheet.rows.size(), 1);
+    EXPECT_EQ(sheet.rows.at(0).at(0).toString(), QStringLiteral("a & b <1>"));
+    EXPECT_FALSE(sheet.rows.at(0).at(1).isValid());
+    EXPECT_DOUBLE_EQ(sheet.rows.at(0).at(2).toDouble(), 1.5);
+
+    const QByteArray cells = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>x</v>"
+                             "</c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>";
+    const QList<QPair<QByteArray, QByteArray>> damaged = {
+        {cells, "<sst/>"},                             // cut off
+        {cells + "</sheetData></workbook>", "<sst/>"}, // ends another element
+        {cells + "</sheetData></worksheet>", "<sst><si><t>&nbsp;</t></si></sst>"}, // entity
+        {cells + "</sheetData></worksheet>", "<sst><si><t>a<b/></t></si></sst>"},  // nested
+        {"<worksheet><sheetData><row r=\"1\"><c r=\"A1", "<sst/>"},                // in a tag
+    };
+    int n = 0;
+    for (const auto& [part, strings] : damaged) {
+        const QString path = write(QStringLiteral("bad%1.xlsx").arg(++n), part, strings);
+        try {
+            readFirstSheet(path);
+            ADD_FAILURE() << "read damaged part " << n;
+        } catch (const OfficeError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("无法识别的Excel文件格式")) << n;
+        }
+    }
+}
+
 } // namespace

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -154,6 +157,47 @@ TEST(Rounding, DecimalTextHasNoExponent) {
     EXPECT_EQ(decimalText(298.35), QStringLiteral("298.35"));
     EXPECT_EQ(decimalText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(decimalText(0), QStringLiteral("0"));
+    EXPECT_EQ(decimalText(123456789012345.67), QStringLiteral("123456789012346"));
+    EXPECT_EQ(decimalText(-0.12345678901234567), QStringLiteral("-0.123456789012346"));
+    EXPECT_EQ(decimalText(1e-300).left(6), QStringLiteral("0.0000"));
+}
+
+// Whatever the value, the text is its 15 significant digits in plain form, trailing zeros
+// dropped: amounts with cents, quantities, quotients and values beyond 15 digits.
+TEST(Rounding, DecimalTextIsTheValueToFifteenDigits) {
+    const auto plain = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+        std::string digits(1, buf[0]);
+        const char* p = buf + 2;
+        while (*p != 'e')
+            digits += *p++;
+        const int exp = std::atoi(p + 1);
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+        const int n = int(digits.size());
+        std::string out = v < 0 ? "-" : "";
+        if (exp < 0)
+            out += "0." + std::string(size_t(-exp - 1), '0') + digits;
+        else if (exp + 1 >= n)
+            out += digits + std::string(size_t(exp + 1 - n), '0');
+        else
+            out += digits.substr(0, size_t(exp + 1)) + "." + digits.substr(size_t(exp + 1));
+        return QString::fromStdString(out);
+    };
+    std::mt19937_64 random(20261227);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> scale(-9, 17);
+    for (int i = 0; i < 200000; ++i) {
+        double v = unit(random) * std::pow(10.0, scale(random));
+        if (i % 3 == 0)
+            v = std::round(v * 100) / 100; // an amount with cents
+        else if (i % 3 == 1)
+            v = std::round(v) / double(1 + i % 7); // a quotient
+        if (v == 0)
+            continue;
+        ASSERT_EQ(DecimalRounding::decimalText(v), plain(v)) << std::setprecision(17) << v;
+    }
 }
 
 TEST_F(LineTest, PriceRuleRecomputesTheWholeLine) {
