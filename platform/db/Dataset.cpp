@@ -146,7 +146,7 @@ void Dataset::readRows(QSqlQuery& q) {
     dataFields_ = n;
     for (int i = 0; i < n; ++i) {
         fieldNames_ << rec.fieldName(i);
-        fieldIndex_.insert(rec.fieldName(i).toLower(), i);
+        indexField(rec.fieldName(i), i);
         calculated_ << false;
     }
     if (q.size() > 0)
@@ -196,7 +196,16 @@ QString Dataset::updateTable() const {
 }
 
 int Dataset::fieldIndex(const QString& name) const {
+    // Names are mostly asked for as the statement wrote them: no lower-casing for those.
+    const auto it = fieldIndex_.constFind(name);
+    if (it != fieldIndex_.constEnd())
+        return *it;
     return fieldIndex_.value(name.toLower(), -1);
+}
+
+void Dataset::indexField(const QString& name, int column) {
+    fieldIndex_.insert(name.toLower(), column);
+    fieldIndex_.insert(name, column);
 }
 
 bool Dataset::isDataField(const QString& name) const {
@@ -208,7 +217,7 @@ void Dataset::addField(const QString& name, const QVariant& defaultValue) {
     if (hasField(name))
         return;
     fieldNames_ << name;
-    fieldIndex_.insert(name.toLower(), int(fieldNames_.size()) - 1);
+    indexField(name, int(fieldNames_.size()) - 1);
     calculated_ << true;
     for (Row& r : rows_) {
         r.values << defaultValue;

@@ -203,6 +203,7 @@ private:
     void beginReset();
     void endReset(bool currentMoves);
     void checkActive() const;
+    void indexField(const QString& name, int column);
     void checkCurrent() const;
     Row& currentRow();
     const Row& currentRow() const;
@@ -231,6 +232,7 @@ private:
     QStringList resolvedKeys_;
 
     QStringList fieldNames_;
+    // Each field under its lower-case name and under its name as the statement wrote it.
     QHash<QString, int> fieldIndex_;
     QVector<bool> calculated_;
     int dataFields_ = 0; // the query's own columns come first
