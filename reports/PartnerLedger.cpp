@@ -1,0 +1,592 @@
+#include "reports/PartnerLedger.h"
+
+#include "platform/core/DateFormats.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Dialect.h"
+#include "shell/datamodule/DecimalRounding.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using DateFormats::fromDbValue;
+using DateFormats::toText;
+
+// Amounts are summed as read and tested for zero to the cent, so noise never shows as a balance.
+bool isZero(double v) {
+    return DecimalRounding::roundHalfAway(v, 2) == 0;
+}
+std::optional<double> unlessZero(double v) {
+    return isZero(v) ? std::nullopt : std::optional<double>(v);
+}
+double valueOf(const std::optional<double>& v) {
+    return v.value_or(0);
+}
+
+// The first day documents are read from: 1 January of year when an audited opening partner
+// items bill is dated in that year, else all history.
+QDate openingStart(Connection& conn, int year, bool* hasOpening) {
+    const QVariant found =
+        conn.scalar(conn.dialect().limit(QStringLiteral("select 1 from QCWLD_ZB where RQ "
+                                                        "between ? and ? and SH='T'"),
+                                         1),
+                    DateFormats::dayRangeBinds(QDate(year, 1, 1), QDate(year, 12, 31)));
+    *hasOpening = found.isValid() && !found.isNull();
+    return *hasOpening ? QDate(year, 1, 1) : QDate(1899, 1, 1);
+}
+
+bool yes(const QVariant& v) {
+    return v.toString() == QLatin1String("T");
+}
+
+} // namespace
+
+namespace PartnerLedger {
+
+namespace {
+
+using Place = std::function<void(const QSqlQuery&, Row&)>;
+
+struct Source {
+    int sort;
+    const char* kind;
+    QString sql;     // without the common condition
+    bool allParties; // read for every partner, also documents that name none
+    bool dateOnly;   // the date without its time of day
+    Place place;
+};
+
+double num(const QSqlQuery& q, const char* field) {
+    return q.value(QLatin1String(field)).toDouble();
+}
+
+void set(Row& r, Group g, Column c, double v) {
+    r.amounts[size_t(at(g, c))] = v;
+}
+
+QList<Source> sources() {
+    const auto standard = [](Group g) {
+        return [g](const QSqlQuery& q, Row& r) {
+            set(r, g, ZJ, num(q, "YJS"));
+            set(r, g, JS, num(q, "XJS"));
+            r.open = num(q, "WJS");
+        };
+    };
+    const auto other = [](Group g) {
+        return [g](const QSqlQuery& q, Row& r) {
+            set(r, g, ZJ, num(q, "ZJE"));
+            set(r, g, JS, num(q, "XJS"));
+            r.open = num(q, "WJS");
+        };
+    };
+    // A sale paid from the member's stored value draws on the advance received; a return paid
+    // back to the card adds to it.
+    const auto sale = [standard](Group g, Column card) {
+        return [g, card, place = standard(g)](const QSqlQuery& q, Row& r) {
+            place(q, r);
+            const double stored = num(q, "CZJE");
+            if (!isZero(stored))
+                set(r, US, card, stored);
+        };
+    };
+    const auto order = [](Group g) {
+        return [g](const QSqlQuery& q, Row& r) {
+            set(r, g, ZJ, num(q, "YJS"));
+            r.open = num(q, "WJS");
+        };
+    };
+    const QString bill = QStringLiteral("select RQ,ID,ZY,YJS,XJS,WJS from %1 Z");
+    const QString sales = QStringLiteral("select RQ,ID,ZY,YJS,XJS,WJS,CZJE from %1 Z");
+    return {
+        {2, "采购入库单", bill.arg(QLatin1String("RKD_ZB")), true, false, standard(YF)},
+        {3, "采购退货单", bill.arg(QLatin1String("THD_ZB")), true, false, standard(YS)},
+        {4, "销售出库单", sales.arg(QLatin1String("XSD_ZB")), true, true, sale(YS, JS)},
+        {5, "销售退货单", sales.arg(QLatin1String("XTD_ZB")), true, true, sale(YF, ZJ)},
+        {6, "收款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YSE,YFE from SKD_ZB Z"), true,
+         false,
+         [](const QSqlQuery& q, Row& r) {
+             if (yes(q.value(QStringLiteral("BJ")))) {
+                 set(r, US, ZJ, num(q, "ZJE"));
+                 r.open = num(q, "WJS");
+                 return;
+             }
+             if (num(q, "YSE") > 0)
+                 set(r, YS, JS, num(q, "YSE"));
+             if (num(q, "YFE") > 0)
+                 set(r, UF, JS, num(q, "YFE"));
+         }},
+        {7, "付款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YFE,YSE from FKD_ZB Z"), true,
+         false,
+         [](const QSqlQuery& q, Row& r) {
+             if (yes(q.value(QStringLiteral("BJ")))) {
+                 set(r, UF, ZJ, num(q, "ZJE"));
+                 r.open = num(q, "WJS");
+                 return;
+             }
+             if (num(q, "YFE") > 0)
+                 set(r, YF, JS, num(q, "YFE"));
+             if (num(q, "YSE") > 0)
+                 set(r, US, JS, num(q, "YSE"));
+         }},
+        {8, "核销单", QStringLiteral("select RQ,ID,ZY,ZJE,LX from HXD_ZB Z"), true, false,
+         [](const QSqlQuery& q, Row& r) {
+             const double amount = num(q, "ZJE");
+             switch (q.value(QStringLiteral("LX")).toInt()) {
+             case 0:
+                 set(r, US, JS, amount);
+                 set(r, YS, JS, amount);
+                 break;
+             case 1:
+                 set(r, UF, JS, amount);
+                 set(r, YF, JS, amount);
+                 break;
+             case 2:
+                 set(r, YS, JS, amount);
+                 set(r, YF, JS, amount);
+                 break;
+             default:
+                 break; // the other kinds move within one balance: listed without amounts
+             }
+         }},
+        {9, "充值单", QStringLiteral("select RQ,ID,ZY,HJ from CZD_ZB Z"), true, false,
+         [](const QSqlQuery& q, Row& r) { set(r, US, ZJ, num(q, "HJ")); }},
+        {10, "收入单", QStringLiteral("select RQ,ID,ZY,ZJE,XJS,WJS from SRD_ZB Z"), false, false,
+         other(YS)},
+        {11, "支出单", QStringLiteral("select RQ,ID,ZY,ZJE,XJS,WJS from ZCD_ZB Z"), false, false,
+         other(YF)},
+        {13, "采购订货单", QStringLiteral("select RQ,ID,ZY,YJS,WJS from DHD_ZB Z"), false, false,
+         order(UF)},
+        {13, "销售订货单", QStringLiteral("select RQ,ID,ZY,YJS,WJS from XDD_ZB Z"), false, false,
+         order(US)},
+    };
+}
+
+// The opening partner items: one row per bill and line kind.
+void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
+                 QList<Row>& rows) {
+    QString sql = QStringLiteral("select Z.ID,Z.RQ,M.KXLX,sum(M.YJS) as YJS,sum(M.WJS) as WJS "
+                                 "from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.SH='T' and "
+                                 "Z.RQ between ? and ?");
+    QVariantList binds = range;
+    if (!partner.isEmpty()) {
+        sql += QStringLiteral(" and M.DWBM=?");
+        binds << partner;
+    }
+    sql += QStringLiteral(" group by Z.ID,Z.RQ,M.KXLX");
+    conn.query(sql, binds, [&rows](QSqlQuery& q) {
+        while (q.next()) {
+            const QString kind = q.value(2).toString();
+            Group g;
+            if (kind == QStringLiteral("应收账款"))
+                g = YS;
+            else if (kind == QStringLiteral("应付账款"))
+                g = YF;
+            else if (kind == QStringLiteral("预付账款"))
+                g = UF;
+            else if (kind == QStringLiteral("预收账款") || kind == QStringLiteral("会员充值"))
+                g = US;
+            else
+                continue; // carried-over consumption and points move no balance
+            Row r;
+            r.sort = 1;
+            r.kind = QStringLiteral("期初往来单");
+            r.id = q.value(0).toString();
+            r.date = fromDbValue(q.value(1));
+            const bool member = kind == QStringLiteral("会员充值");
+            set(r, g, ZJ, member ? q.value(4).toDouble() : q.value(3).toDouble());
+            r.open = q.value(4).toDouble();
+            rows << r;
+        }
+    });
+}
+
+using Sums = std::array<double, kAmounts>;
+
+void addInto(Sums& sums, const Row& r) {
+    for (int i = 0; i < kAmounts; ++i)
+        sums[size_t(i)] += valueOf(r.amounts[size_t(i)]);
+}
+
+// A summary row: the sums where not zero, and each group's balance when asked.
+Row summaryRow(int sort, const QString& kind, const QDateTime& date, const Sums& sums,
+               bool balances) {
+    Row r;
+    r.sort = sort;
+    r.kind = kind;
+    r.date = date;
+    for (int g = YS; g <= UF; ++g) {
+        const Group group = Group(g);
+        const double up = sums[size_t(at(group, ZJ))];
+        const double down = sums[size_t(at(group, JS))];
+        r.amounts[size_t(at(group, ZJ))] = unlessZero(up);
+        r.amounts[size_t(at(group, JS))] = unlessZero(down);
+        if (balances)
+            r.amounts[size_t(at(group, YE))] = unlessZero(up - down);
+    }
+    return r;
+}
+
+} // namespace
+
+Result summarise(Connection& conn, const QDate& start, const QDate& end, const QString& partner) {
+    Result result;
+    bool hasOpening = false;
+    const QDate from = openingStart(conn, end.year(), &hasOpening);
+    if (hasOpening && start.year() != end.year()) {
+        result.refusal = QStringLiteral("日期范围不能跨年度！");
+        return result;
+    }
+    const QVariantList range = DateFormats::dayRangeBinds(from, end);
+    QList<Row> rows;
+    readOpening(conn, range, partner, rows);
+    for (const Source& s : sources()) {
+        QString sql = s.sql + QStringLiteral(" where RQ between ? and ? and SH='T'");
+        QVariantList binds = range;
+        if (!partner.isEmpty()) {
+            sql += QStringLiteral(" and DWBM=?");
+            binds << partner;
+        } else if (!s.allParties) {
+            sql += QStringLiteral(" and DWBM is not null and DWBM<>''");
+        }
+        if (s.sort == 13)
+            sql += QStringLiteral(" and YJS>0");
+        conn.query(sql, binds, [&](QSqlQuery& q) {
+            while (q.next()) {
+                Row r;
+                r.sort = s.sort;
+                r.kind = QString::fromUtf8(s.kind);
+                r.id = q.value(QStringLiteral("ID")).toString();
+                r.summary = q.value(QStringLiteral("ZY")).toString();
+                r.date = fromDbValue(q.value(QStringLiteral("RQ")));
+                if (s.dateOnly && r.date.isValid())
+                    r.date = QDateTime(r.date.date(), QTime(0, 0));
+                s.place(q, r);
+                rows << r;
+            }
+        });
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        return a.id < b.id;
+    });
+
+    Sums opening{}, period{};
+    for (Row& r : rows) {
+        if (r.date.date() < start) {
+            addInto(opening, r);
+            continue;
+        }
+        for (auto& v : r.amounts)
+            v = v ? unlessZero(*v) : std::nullopt;
+        addInto(period, r);
+        for (int g = YS; g <= UF; ++g) {
+            const Group group = Group(g);
+            if (!r.amounts[size_t(at(group, ZJ))] && !r.amounts[size_t(at(group, JS))])
+                continue;
+            const double balance = opening[size_t(at(group, ZJ))] + period[size_t(at(group, ZJ))] -
+                                   opening[size_t(at(group, JS))] - period[size_t(at(group, JS))];
+            r.amounts[size_t(at(group, YE))] = unlessZero(balance);
+        }
+        if (r.open && isZero(*r.open))
+            r.open.reset();
+        result.rows << r;
+    }
+    // The period's rows are dated with the end of the range, so they stand after every document.
+    const QDateTime last(end, QTime(23, 59, 59));
+    Sums total{};
+    for (int i = 0; i < kAmounts; ++i)
+        total[size_t(i)] = opening[size_t(i)] + period[size_t(i)];
+    result.rows.prepend(summaryRow(0, QStringLiteral("期初发生额及余额"), {}, opening, true));
+    result.rows << summaryRow(88, QStringLiteral("本期发生额"), last, period, false);
+    const Row closing = summaryRow(99, QStringLiteral("累计发生额及余额"), last, total, true);
+    result.rows << closing;
+    const auto balance = [&closing](Group g) {
+        return valueOf(closing.amounts[size_t(at(g, YE))]);
+    };
+    result.netBalance =
+        DecimalRounding::roundHalfAway(balance(YS) - balance(YF) - balance(US) + balance(UF), 4);
+    return result;
+}
+
+QList<ReportSummary::Field> fields() {
+    return {
+        {"SORT", "", 3, 0, 0, false},
+        {"RQ", "单据日期", 11, 10, 0},
+        {"LX", "单据类型", 1, 16, 0},
+        {"ID", "单据编号", 1, 16, 0},
+        {"ZY", "摘要", 1, 50, 16},
+        {"YS_ZJ", "应收账款|增加", 8, 0, 10},
+        {"YS_JS", "应收账款|减少", 8, 0, 10},
+        {"YS_YE", "应收账款|累计余额", 8, 0, 10},
+        {"YF_ZJ", "应付账款|增加", 8, 0, 10},
+        {"YF_JS", "应付账款|减少", 8, 0, 10},
+        {"YF_YE", "应付账款|累计余额", 8, 0, 10},
+        {"US_ZJ", "预收账款|增加", 8, 0, 10},
+        {"US_JS", "预收账款|减少", 8, 0, 10},
+        {"US_YE", "预收账款|累计余额", 8, 0, 10},
+        {"UF_ZJ", "预付账款|增加", 8, 0, 10},
+        {"UF_JS", "预付账款|减少", 8, 0, 10},
+        {"UF_YE", "预付账款|累计余额", 8, 0, 10},
+        {"BDWJS", "本单未结算", 8, 0, 10},
+    };
+}
+
+void fill(Dataset& table, const Result& result) {
+    static const char* const names[kAmounts] = {"YS_ZJ", "YS_JS", "YS_YE", "YF_ZJ",
+                                                "YF_JS", "YF_YE", "US_ZJ", "US_JS",
+                                                "US_YE", "UF_ZJ", "UF_JS", "UF_YE"};
+    for (const Row& r : result.rows) {
+        table.append();
+        table.setValue(QStringLiteral("SORT"), r.sort);
+        if (r.date.isValid())
+            table.setValue(QStringLiteral("RQ"), r.date);
+        table.setValue(QStringLiteral("LX"), r.kind);
+        if (!r.id.isEmpty())
+            table.setValue(QStringLiteral("ID"), r.id);
+        if (!r.summary.isEmpty())
+            table.setValue(QStringLiteral("ZY"), r.summary);
+        for (int i = 0; i < kAmounts; ++i)
+            if (r.amounts[size_t(i)])
+                table.setValue(QLatin1String(names[i]), *r.amounts[size_t(i)]);
+        if (r.open)
+            table.setValue(QStringLiteral("BDWJS"), *r.open);
+        table.post();
+    }
+}
+
+} // namespace PartnerLedger
+
+namespace PartnerOpenItems {
+
+namespace {
+
+struct Source {
+    int sort;
+    const char* kind;
+    QString sql; // with "?" for the partner and the first day
+    // Read as YJS: "YJS" or "ZJE"; empty for the rows that carry only CZE or XFE.
+    const char* due;
+    enum Extra { None, TopUp, CardPaid, CardRefund } extra = None;
+};
+
+QString openingKind(Balance b) {
+    switch (b) {
+    case Receivable:
+        return QStringLiteral("应收账款");
+    case Payable:
+        return QStringLiteral("应付账款");
+    case AdvanceReceived:
+        return QStringLiteral("预收账款");
+    case AdvancePaid:
+        break;
+    }
+    return QStringLiteral("预付账款");
+}
+
+QString openDocuments(const char* table, const char* more = "") {
+    return QStringLiteral("select * from %1 where DWBM=? and RQ>=? and SH='T'%2 and WJS<>0")
+        .arg(QLatin1String(table), QLatin1String(more));
+}
+
+QList<Source> sources(Balance b) {
+    switch (b) {
+    case Receivable:
+        return {{1, "销售出库单", openDocuments("XSD_ZB"), "YJS"},
+                {2, "采购退货单", openDocuments("THD_ZB"), "YJS"},
+                {3, "收入单", openDocuments("SRD_ZB"), "ZJE"}};
+    case Payable:
+        return {{1, "采购入库单", openDocuments("RKD_ZB"), "YJS"},
+                {2, "销售退货单", openDocuments("XTD_ZB"), "YJS"},
+                {3, "支出单", openDocuments("ZCD_ZB"), "ZJE"}};
+    case AdvanceReceived: {
+        const QString card =
+            QStringLiteral("select Z.ID,Z.RQ,J.JSJE,Z.JBRMC,Z.BZ from %1_ZB Z,%1_JS J where "
+                           "Z.ID=J.ID and J.LX=2 and Z.DWBM=? and Z.RQ>=? and Z.SH='T'");
+        return {{1, "收款单", openDocuments("SKD_ZB", " and BJ='T'"), "ZJE"},
+                {2, "充值单",
+                 QStringLiteral("select * from CZD_ZB where DWBM=? and RQ>=? and SH='T'"), "",
+                 Source::TopUp},
+                {3, "销售出库单", card.arg(QLatin1String("XSD")), "", Source::CardPaid},
+                {4, "销售退货单", card.arg(QLatin1String("XTD")), "", Source::CardRefund},
+                {5, "销售订货单", openDocuments("XDD_ZB"), "YJS"}};
+    }
+    case AdvancePaid:
+        break;
+    }
+    return {{1, "付款单", openDocuments("FKD_ZB", " and BJ='T'"), "ZJE"},
+            {5, "采购订货单", openDocuments("DHD_ZB"), "YJS"}};
+}
+
+std::optional<double> field(const QSqlQuery& q, const QString& name) {
+    const int i = q.record().indexOf(name);
+    if (i < 0 || q.value(i).isNull())
+        return std::nullopt;
+    return q.value(i).toDouble();
+}
+
+QString text(const QSqlQuery& q, const char* name) {
+    return q.value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+QString caption(Balance balance) {
+    switch (balance) {
+    case Receivable:
+        return QStringLiteral("应收账款分析");
+    case Payable:
+        return QStringLiteral("应付账款分析");
+    case AdvanceReceived:
+        return QStringLiteral("预收账款分析");
+    case AdvancePaid:
+        break;
+    }
+    return QStringLiteral("预付账款分析");
+}
+
+QList<Item> load(Connection& conn, Balance balance, const QString& partner, const QDate& today) {
+    bool hasOpening = false;
+    const QString from = toText(openingStart(conn, today.year(), &hasOpening));
+    QList<Item> items;
+    const QString kind = openingKind(balance);
+    // Carried-over member balances are advances received.
+    const QString kinds = balance == AdvanceReceived ? QStringLiteral("(M.KXLX=? or M.KXLX=?)")
+                                                     : QStringLiteral("M.KXLX=?");
+    QVariantList binds{from};
+    binds << kind;
+    if (balance == AdvanceReceived)
+        binds << QStringLiteral("会员充值");
+    binds << partner;
+    conn.query(QStringLiteral("select Z.ID,Z.RQ,M.KXLX,M.YJS,M.EJS,M.WJS,M.JBRMC,M.BZ from "
+                              "QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.RQ>=? and M.WJS<>0 "
+                              "and ") +
+                   kinds + QStringLiteral(" and M.DWBM=? and Z.SH='T'"),
+               binds, [&](QSqlQuery& q) {
+                   while (q.next()) {
+                       Item it;
+                       it.sort = 0;
+                       it.kind = QStringLiteral("期初往来余额单");
+                       it.id = text(q, "ID");
+                       it.date = fromDbValue(q.value(1));
+                       it.handler = text(q, "JBRMC");
+                       it.remark = text(q, "BZ");
+                       if (text(q, "KXLX") == QStringLiteral("会员充值")) {
+                           it.topUp = field(q, QStringLiteral("WJS"));
+                       } else {
+                           it.due = field(q, QStringLiteral("YJS"));
+                           it.settled = field(q, QStringLiteral("EJS"));
+                           it.open = field(q, QStringLiteral("WJS"));
+                       }
+                       items << it;
+                   }
+               });
+    for (const Source& s : sources(balance)) {
+        conn.query(s.sql, {partner, from}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                Item it;
+                it.sort = s.sort;
+                it.kind = QString::fromUtf8(s.kind);
+                it.id = text(q, "ID");
+                it.date = fromDbValue(q.value(QStringLiteral("RQ")));
+                it.handler = text(q, "JBRMC");
+                it.remark = text(q, "BZ");
+                switch (s.extra) {
+                case Source::None:
+                    it.due = field(q, QLatin1String(s.due));
+                    it.settled = field(q, QStringLiteral("EJS"));
+                    it.open = field(q, QStringLiteral("WJS"));
+                    break;
+                case Source::TopUp:
+                    it.topUp = field(q, QStringLiteral("HJ"));
+                    break;
+                case Source::CardPaid:
+                    it.spent = field(q, QStringLiteral("JSJE"));
+                    break;
+                case Source::CardRefund:
+                    if (const auto v = field(q, QStringLiteral("JSJE")))
+                        it.spent = -*v;
+                    break;
+                }
+                items << it;
+            }
+        });
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        return a.id < b.id;
+    });
+    Item total;
+    total.kind = QStringLiteral("合  计");
+    double open = 0, topUp = 0, spent = 0;
+    for (Item& it : items) {
+        open += valueOf(it.open);
+        topUp += valueOf(it.topUp);
+        spent += valueOf(it.spent);
+        if (balance == AdvanceReceived)
+            it.remaining = valueOf(it.open) + valueOf(it.topUp) - valueOf(it.spent);
+    }
+    total.open = open;
+    if (balance == AdvanceReceived) {
+        total.topUp = topUp;
+        total.spent = spent;
+        total.remaining = open + topUp - spent;
+    }
+    items.prepend(total);
+    return items;
+}
+
+QList<ReportSummary::Field> fields(Balance balance) {
+    QList<ReportSummary::Field> f{
+        {"SORT", "", 3, 0, 0, false}, {"RQ", "单据日期", 11, 10, 0}, {"LX", "单据类型", 1, 16, 0},
+        {"ID", "单据编号", 1, 16, 0}, {"YJS", "应结算", 8, 0, 10},   {"EJS", "已结算", 8, 0, 10},
+        {"WJS", "未结算", 8, 0, 10},
+    };
+    if (balance == AdvanceReceived)
+        f << ReportSummary::Field{"CZE", "充值", 8, 0, 10}
+          << ReportSummary::Field{"XFE", "消费", 8, 0, 10}
+          << ReportSummary::Field{"JYE", "余额", 8, 0, 10};
+    f << ReportSummary::Field{"JBRMC", "经办人", 1, 10, 0}
+      << ReportSummary::Field{"BZ", "备注", 1, 50, 0};
+    return f;
+}
+
+void fill(Dataset& table, Balance balance, const QList<Item>& items) {
+    const auto put = [&table](const char* name, const std::optional<double>& v) {
+        if (v)
+            table.setValue(QLatin1String(name), *v);
+    };
+    for (const Item& it : items) {
+        table.append();
+        table.setValue(QStringLiteral("SORT"), it.sort);
+        if (it.date.isValid())
+            table.setValue(QStringLiteral("RQ"), it.date);
+        table.setValue(QStringLiteral("LX"), it.kind);
+        if (!it.id.isEmpty())
+            table.setValue(QStringLiteral("ID"), it.id);
+        put("YJS", it.due);
+        put("EJS", it.settled);
+        put("WJS", it.open);
+        if (balance == AdvanceReceived) {
+            put("CZE", it.topUp);
+            put("XFE", it.spent);
+            put("JYE", it.remaining);
+        }
+        if (!it.handler.isEmpty())
+            table.setValue(QStringLiteral("JBRMC"), it.handler);
+        if (!it.remark.isEmpty())
+            table.setValue(QStringLiteral("BZ"), it.remark);
+        table.post();
+    }
+}
+
+} // namespace PartnerOpenItems

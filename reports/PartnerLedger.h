@@ -1,0 +1,78 @@
+#pragma once
+
+#include "reports/ReportSummary.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+class Connection;
+class Dataset;
+
+// How each of a partner's four balances came about, rebuilt from the audited documents that
+// move them: receivable (YS), payable (YF), advance received (US) and advance paid (UF), each
+// with an increase, a decrease and a running balance, one row per document, the opening, the
+// period's movements and the cumulative total. The partner rows' stored balances are not read.
+namespace PartnerLedger {
+
+enum Group { YS, YF, US, UF };
+enum Column { ZJ, JS, YE };
+constexpr int kAmounts = 12;
+inline int at(Group g, Column c) {
+    return int(g) * 3 + int(c);
+}
+
+struct Row {
+    int sort = 0;
+    QDateTime date; // null on the opening row
+    QString kind;   // LX: the bill caption or the summary row's caption
+    QString id;
+    QString summary;
+    std::array<std::optional<double>, kAmounts> amounts{}; // blank when not set
+    std::optional<double> open;                            // BDWJS
+};
+
+struct Result {
+    // A refusal the window shows as a warning instead of the rows ("日期范围不能跨年度！").
+    QString refusal;
+    QList<Row> rows; // by date, kind order and number; the summary rows last
+    double netBalance = 0;
+};
+
+// The ledger of partner (all partners when empty) for the days start..end.
+Result summarise(Connection& conn, const QDate& start, const QDate& end, const QString& partner);
+
+// The result table's fields, in the window's order.
+QList<ReportSummary::Field> fields();
+// The rows written into table (opened empty with fields()).
+void fill(Dataset& table, const Result& result);
+
+} // namespace PartnerLedger
+
+// The open documents of one partner for one of its balances, as the open-item windows list
+// them, the total row first.
+namespace PartnerOpenItems {
+
+enum Balance { Receivable, Payable, AdvanceReceived, AdvancePaid };
+
+struct Item {
+    int sort = 0;
+    QDateTime date;
+    QString kind, id;
+    std::optional<double> due, settled, open;      // YJS, EJS, WJS
+    std::optional<double> topUp, spent, remaining; // CZE, XFE, JYE (advance received)
+    QString handler, remark;
+};
+
+// The items from the opening year on (from 1899 when the year of today has no audited opening
+// partner-items bill), sorted, the total row "合  计" first.
+QList<Item> load(Connection& conn, Balance balance, const QString& partner, const QDate& today);
+
+QString caption(Balance balance);
+QList<ReportSummary::Field> fields(Balance balance);
+void fill(Dataset& table, Balance balance, const QList<Item>& items);
+
+} // namespace PartnerOpenItems
