@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
+#include "shell/business/BLL_1.h"
+#include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
 
 #include <QSqlQuery>
@@ -590,3 +592,87 @@ void fill(Dataset& table, Balance balance, const QList<Item>& items) {
 }
 
 } // namespace PartnerOpenItems
+
+namespace PartnerBalanceList {
+
+QString condition(const Filter& filter, QVariantList& binds) {
+    QStringList parts;
+    if (filter.kind > 0) {
+        parts << QStringLiteral("DWLX=?");
+        binds << filter.kind;
+    } else {
+        if (!filter.suppliers)
+            parts << QStringLiteral("DWLX<>1");
+        if (!filter.dealersMembers)
+            parts << QStringLiteral("DWLX not in (2,3)");
+    }
+    switch (filter.balance) {
+    case WeOwe:
+        parts << QStringLiteral("WLYE<0");
+        break;
+    case TheyOwe:
+        parts << QStringLiteral("WLYE>0");
+        break;
+    case Even:
+        parts << QStringLiteral("(WLYE=0 or WLYE is null)");
+        break;
+    case All:
+        break;
+    }
+    const QString search =
+        PartnerFilter(filter.searchCaption, filter.searchText, QString(), 0, binds);
+    if (!search.isEmpty())
+        parts << QStringLiteral("(") + search + QStringLiteral(")");
+    return parts.join(QStringLiteral(" and "));
+}
+
+Totals totals(Connection& conn, const QString& condition, const QVariantList& binds) {
+    Totals t;
+    QString sql = QStringLiteral(
+        "select sum(YUSYE),sum(YUFYE),sum(YINSYE),sum(YINFYE),sum(WLYE) from BM_WLDW");
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
+    conn.query(sql, binds, [&t](QSqlQuery& q) {
+        if (q.next()) {
+            t.YUSYE = q.value(0).toDouble();
+            t.YUFYE = q.value(1).toDouble();
+            t.YINSYE = q.value(2).toDouble();
+            t.YINFYE = q.value(3).toDouble();
+            t.WLYE = q.value(4).toDouble();
+        }
+    });
+    return t;
+}
+
+Totals pageTotals(const Dataset& rows) {
+    Totals t;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        t.YUSYE += rows.valueAt(r, QStringLiteral("YUSYE")).toDouble();
+        t.YUFYE += rows.valueAt(r, QStringLiteral("YUFYE")).toDouble();
+        t.YINSYE += rows.valueAt(r, QStringLiteral("YINSYE")).toDouble();
+        t.YINFYE += rows.valueAt(r, QStringLiteral("YINFYE")).toDouble();
+        t.WLYE += rows.valueAt(r, QStringLiteral("WLYE")).toDouble();
+    }
+    return t;
+}
+
+QString netText(double WLYE, Balance balance) {
+    const auto text = [](double v) { return TFormDM::FormatNumber(12, 2, false, v).trimmed(); };
+    switch (balance) {
+    case All:
+        return WLYE < 0 ? QStringLiteral("(") + text(-WLYE) + QStringLiteral(")") : text(WLYE);
+    case WeOwe:
+        return text(-WLYE);
+    case TheyOwe:
+        return text(WLYE);
+    case Even:
+        break;
+    }
+    return QString();
+}
+
+QString netFooter(double WLYE, Balance balance) {
+    return TFormDM::FormatNumber(12, 2, false, balance == WeOwe ? -WLYE : WLYE).trimmed();
+}
+
+} // namespace PartnerBalanceList

@@ -76,3 +76,35 @@ QList<ReportSummary::Field> fields(Balance balance);
 void fill(Dataset& table, Balance balance, const QList<Item>& items);
 
 } // namespace PartnerOpenItems
+
+// The partner balance list: the condition of its kind, balance and search choices over
+// BM_WLDW, and the totals over every matching partner.
+namespace PartnerBalanceList {
+
+enum Balance { All, WeOwe, TheyOwe, Even };
+
+struct Filter {
+    int kind = 1;               // partner kind 1..4, 0 for every kind the operator may see
+    bool suppliers = true;      // SEE_GHS
+    bool dealersMembers = true; // HY_SEE
+    Balance balance = All;
+    QString searchCaption, searchText;
+};
+
+// The condition without "where" ("" for none); its values are appended to binds.
+QString condition(const Filter& filter, QVariantList& binds);
+
+struct Totals {
+    double YUSYE = 0, YUFYE = 0, YINSYE = 0, YINFYE = 0, WLYE = 0;
+};
+Totals totals(Connection& conn, const QString& condition, const QVariantList& binds);
+// The page's own totals.
+Totals pageTotals(const Dataset& rows);
+
+// The net balance column of a row: owed to the partner in brackets under "全部", as a
+// positive amount under "我欠对方", blank under "互不欠款".
+QString netText(double WLYE, Balance balance);
+// The footer of the net balance column.
+QString netFooter(double WLYE, Balance balance);
+
+} // namespace PartnerBalanceList

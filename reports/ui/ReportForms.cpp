@@ -1,5 +1,7 @@
 #include "reports/ui/ReportForms.h"
 
+#include "reports/ui/JS103Form.h"
+#include "reports/ui/JS106Form.h"
 #include "reports/ui/XS001Form.h"
 #include "reports/ui/XS002Form.h"
 #include "reports/ui/XS101Form.h"
@@ -8,6 +10,10 @@
 
 void RegisterReportForms() {
     FormRegistry& r = FormRegistry::instance();
+    r.registerChild(QStringLiteral("JS_YSYFKFXB"),
+                    [](QWidget* owner) { return new TFormJS106(owner); });
+    r.registerChild(QStringLiteral("JS_YSYFKMXB"),
+                    [](QWidget* owner) { return new TFormJS103(owner); });
     r.registerChild(QStringLiteral("XS_DD_HZB"),
                     [](QWidget* owner) { return new TFormXS001(owner); });
     r.registerChild(QStringLiteral("XS_DD_MXB"),

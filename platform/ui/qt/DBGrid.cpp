@@ -115,6 +115,11 @@ public:
         const DBGridColumn* column = col(index.column());
         if (column && !column->checkBox && role == Qt::DisplayRole)
             return text(index.row(), index.column());
+        if (role == Qt::ForegroundRole && grid_->cellColor) {
+            const QColor color = grid_->cellColor(index.row(), index.column());
+            if (color.isValid())
+                return color;
+        }
         if (column && role == Qt::TextAlignmentRole && dataset()) {
             const FieldKind k = DatasetFields::of(*dataset()).kindOf(column->fieldName);
             if (DatasetFields::isNumeric(k) || k == FieldKind::Integer)

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class Dataset;
 class DatasetModel;
@@ -61,6 +62,8 @@ public:
     DatasetModel* datasetModel() const;
     // True when the dataset is an in-memory copy (report datasets built in code).
     bool clientDataset = false;
+    // The text colour of a cell (row of the dataset, column of the grid); invalid: the default.
+    std::function<QColor(int row, int column)> cellColor;
 
     // Columns: the grid's own list; changes take effect at endUpdate (or at once outside one).
     int columnCount() const { return int(columns_.size()); }
