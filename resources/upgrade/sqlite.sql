@@ -2919,6 +2919,13 @@ update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'FKD,' where XH in (101,102,111,
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'QCWLD,' where XH in (101,102,352,361,401,501,502,801) and ','||coalesce(RANGE,'') not like '%,QCWLD,%'
 -- the voucher window's keys on the rows older sets have
 update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'JZPZ,' where XH in (361,421,501,502,701,702,801) and ','||coalesce(RANGE,'') not like '%,JZPZ,%'
+-- the write-off, income, expense, transfer, deferred expense and amortisation bills' keys on the rows older sets have
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'HXD,' where XH in (101,102,111,121,161,352,401,421,501,502,701,702) and ','||coalesce(RANGE,'') not like '%,HXD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'SRD,' where XH in (101,102,111,121,161,321,341,352,361,401,421,501,502,701,702,801) and ','||coalesce(RANGE,'') not like '%,SRD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'ZCD,' where XH in (101,102,111,121,161,341,352,361,401,421,501,502,701,702,801) and ','||coalesce(RANGE,'') not like '%,ZCD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'ZZD,' where XH in (101,102,111,161,352,421,501,502,701,702) and ','||coalesce(RANGE,'') not like '%,ZZD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'FSD,' where XH in (101,102,111,161,341,352,361,421,501,502,701,702,801) and ','||coalesce(RANGE,'') not like '%,FSD,%'
+update GG_KEY_HOT set RANGE=coalesce(RANGE,'')||'TXD,' where XH in (101,102,111,161,352,361,421,501,502,701,702,801) and ','||coalesce(RANGE,'') not like '%,TXD,%'
 -- voucher numbers of four-character operator codes fit every document's PZH
 update GG_TB_MX set KD=20 where MC='PZH' and KD<20
 [ZT]
