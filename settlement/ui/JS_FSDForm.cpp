@@ -60,7 +60,7 @@ TFormJS_FSD::TFormJS_FSD(QWidget* owner)
 void TFormJS_FSD::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 40, false);
-    grid->addColumn(kKMBM, QStringLiteral("费用(科目)编码"), 110, true);
+    grid->addColumn(kKMBM, QStringLiteral("费用(科目)编码"), 170, true);
     grid->addColumn(QStringLiteral("KMQC"), QStringLiteral("费用(科目)全称"), 200, false);
     grid->addColumn(kDTX, QStringLiteral("待摊销金额"), 90, true);
     grid->addColumn(QStringLiteral("ETX"), QStringLiteral("已摊销金额"), 90, false);

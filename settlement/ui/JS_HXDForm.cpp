@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +80,9 @@ TFormJS_HXD::TFormJS_HXD(QWidget* owner)
     DBGridEh2 = new DBGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setDataset(&SQL_MX());
+    // Each grid shows some rows of the one line dataset: row headers would number them all.
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh2->verticalHeader()->hide();
     CheckBox_FBM = new QCheckBox(QStringLiteral("分部门核销"), this);
     CheckBox_FBM->setObjectName(QStringLiteral("CheckBox_FBM"));
     CheckBox_FBM->setChecked(true);
@@ -236,15 +240,23 @@ void TFormJS_HXD::loadSide(int pos) {
     if (!isOpenUnaudited())
         return;
     loading_ = true;
+    listedDept_ = SQL_ZB().asString(QStringLiteral("BMBM"));
     try {
-        bill().loadSide(pos, SQL_ZB().asString(QStringLiteral("BMBM")), CheckBox_FBM->isChecked(),
-                        DateTimePicker1->date());
+        bill().loadSide(pos, listedDept_, CheckBox_FBM->isChecked(), DateTimePicker1->date());
     } catch (...) {
         loading_ = false;
         throw;
     }
     loading_ = false;
+    // The grid numbers the side's own rows; the save numbers them over the bill.
     const QList<int> rows = bill().rowsOf(pos);
+    {
+        ControlsDisabled walk(SQL_MX());
+        const int xh = SQL_MX().fieldIndex(QStringLiteral("XH"));
+        for (int i = 0; i < rows.size(); ++i)
+            if (SQL_MX().valueAt(rows.at(i), xh).toInt() != i + 1)
+                SQL_MX().setValueAt(rows.at(i), xh, i + 1);
+    }
     if (!rows.isEmpty())
         SQL_MX().setRecNo(rows.first() + 1);
     showTotals();
@@ -302,9 +314,11 @@ void TFormJS_HXD::ComboBox1Change() {
 }
 
 void TFormJS_HXD::headerFieldChanged(const QString& field) {
-    // A department chosen on an open bill lists both sides again.
+    // A department chosen on an open bill lists both sides again; the header written back after
+    // a save or posting leaves them.
     if (!loading_ && field.compare(QLatin1String("BMBM"), Qt::CaseInsensitive) == 0 &&
-        isOpenUnaudited() && SQL_MX().isOpen())
+        isOpenUnaudited() && SQL_MX().isOpen() &&
+        SQL_ZB().asString(QStringLiteral("BMBM")) != listedDept_)
         guarded([this] {
             LoadFirstSide();
             LoadSecondSide();
@@ -334,6 +348,7 @@ void TFormJS_HXD::ShowPartnerBalances() {
 }
 
 void TFormJS_HXD::newBillShown() {
+    listedDept_.clear();
     bill().setWriteOffKind(ComboBox1->currentIndex());
     partnerRow.close();
     showTotals();
@@ -341,6 +356,7 @@ void TFormJS_HXD::newBillShown() {
 }
 
 void TFormJS_HXD::billShown() {
+    listedDept_ = SQL_ZB().asString(QStringLiteral("BMBM"));
     const bool blocked = ComboBox1->blockSignals(true);
     ComboBox1->setCurrentIndex(bill().writeOffKind());
     ComboBox1->blockSignals(blocked);

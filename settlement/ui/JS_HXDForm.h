@@ -63,4 +63,6 @@ private:
     void deleteSideLine(int pos);
 
     bool loading_ = false;
+    // The department whose open items the sides show.
+    QString listedDept_;
 };

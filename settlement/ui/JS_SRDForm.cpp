@@ -62,7 +62,7 @@ TIncomeExpenseForm::TIncomeExpenseForm(const IncomeExpenseKind& kind, QWidget* o
 void TIncomeExpenseForm::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 40, false);
-    grid->addColumn(kKMBM, kind_.itemCaption + QStringLiteral("|编码"), 110, true);
+    grid->addColumn(kKMBM, kind_.itemCaption + QStringLiteral("|编码"), 170, true);
     grid->addColumn(QStringLiteral("KMQC"), kind_.itemCaption + QStringLiteral("|名称"), 220,
                     false);
     grid->addColumn(kJE, QStringLiteral("金额"), 100, true);

@@ -108,8 +108,9 @@ void TFormJS_TXD::LoadOpenLines() {
     if (!isOpenUnaudited())
         return;
     loading_ = true;
+    listedDept_ = SQL_ZB().asString(kBMBM);
     try {
-        bill().loadOpenLines(SQL_ZB().asString(kBMBM));
+        bill().loadOpenLines(listedDept_);
     } catch (...) {
         loading_ = false;
         throw;
@@ -119,9 +120,10 @@ void TFormJS_TXD::LoadOpenLines() {
 }
 
 void TFormJS_TXD::headerFieldChanged(const QString& field) {
-    // A department chosen on an open bill (or a new bill's default) lists its open lines.
+    // A department chosen on an open bill (or a new bill's default) lists its open lines; the
+    // header written back after a save or posting leaves them.
     if (!loading_ && field.compare(kBMBM, Qt::CaseInsensitive) == 0 && isOpenUnaudited() &&
-        SQL_MX().isOpen())
+        SQL_MX().isOpen() && SQL_ZB().asString(kBMBM) != listedDept_)
         guarded([this] { LoadOpenLines(); });
 }
 
@@ -130,12 +132,15 @@ void TFormJS_TXD::newBillShown() {
     h.setValue(QStringLiteral("JBRBM"), UserCode);
     h.setValue(QStringLiteral("JBRMC"), TFormDM::LookupName("BM_YG", UserCode));
     // The default department lists its open lines.
+    listedDept_.clear();
     h.setValue(kBMBM, UserDept);
     showAccount();
     CalcTotals();
 }
 
 void TFormJS_TXD::billShown() {
+    // A saved bill shows its saved lines.
+    listedDept_ = SQL_ZB().asString(kBMBM);
     showAccount();
 }
 

@@ -45,6 +45,8 @@ protected:
 private:
     void showAccount();
     bool loading_ = false;
+    // The department whose open lines the bill shows.
+    QString listedDept_;
 };
 
 // The amortisation history "摊销历程" of one deferred-expense line: the audited amortisations of

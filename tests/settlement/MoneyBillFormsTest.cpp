@@ -179,6 +179,10 @@ TEST_P(MoneyBillFormsTest, AWriteOffFromPartnerToAuditAndBack) {
     EXPECT_DOUBLE_EQ(partner("YINSYE", "K1"), 70);
     EXPECT_EQ(f.balances.DBEdit_YUSYE->text(), "20.00");
     EXPECT_DOUBLE_EQ(number("select ZJE from HXD_ZB where ID=?", {f.document().billNo()}), 80);
+    // The audited bill shows its lines as posted, each side numbered from 1.
+    EXPECT_EQ(shownRows(f.DBGridEh1), QStringList{"A1"});
+    EXPECT_EQ(shownRows(f.DBGridEh2), QStringList{"S1"});
+    EXPECT_EQ(footer(f.DBGridEh2, "XJS"), "80.00");
     EXPECT_FALSE(f.ComboBox1->isEnabled());
     EXPECT_TRUE(f.DBEdit_BZ->isEnabled());
 
@@ -221,6 +225,11 @@ TEST_P(MoneyBillFormsTest, AWriteOffsAmountsKindsAndClose) {
     f->ComboBox1Change();
     EXPECT_EQ(shownRows(f->DBGridEh1), (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(shownRows(f->DBGridEh2), (QStringList{"S2", "S3"}));
+    QList<int> numbers;
+    for (int pos : {1, 2})
+        for (int row : f->bill().rowsOf(pos))
+            numbers << f->SQL_MX().valueAt(row, "XH").toInt();
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 1, 2}));
     f->SQL_MX().setRecNo(f->bill().rowsOf(1).first() + 1);
     typeLine(*f, "XJS", "100");
     EXPECT_DOUBLE_EQ(f->bill().total(2), 0); // two lines below: nothing copied
@@ -492,6 +501,10 @@ TEST_P(MoneyBillFormsTest, ADeferredExpenseAndItsAmortisation) {
     EXPECT_EQ(footer(t->DBGridEh1, "XTX"), "100.00");
     t->btOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    // The audited bill shows its lines as posted, not the deferred line listed anew.
+    ASSERT_EQ(t->SQL_MX().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(t->SQL_MX().asFloat("XTX"), 100);
+    EXPECT_DOUBLE_EQ(t->SQL_MX().asFloat("WTX"), 500);
     EXPECT_DOUBLE_EQ(number("select ETX from FSD_MX"), 100);
     EXPECT_DOUBLE_EQ(number("select WTX from FSD_MX"), 400);
 
