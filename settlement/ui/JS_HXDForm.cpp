@@ -383,6 +383,10 @@ bool TFormJS_HXD::kindCheckHeader() {
         return false;
     }
     bill().setSummary();
+    // The print spells the first side's total before the audit writes it too.
+    const double first = bill().total(1);
+    if (SQL_ZB().asFloat(QStringLiteral("ZJE")) != first || SQL_ZB().isNull(QStringLiteral("ZJE")))
+        SQL_ZB().setValue(QStringLiteral("ZJE"), first);
     return true;
 }
 

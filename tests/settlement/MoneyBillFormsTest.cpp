@@ -1,4 +1,5 @@
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "settlement/ui/JS_FSDForm.h"
 #include "settlement/ui/JS_HXDForm.h"
 #include "settlement/ui/JS_SRDForm.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -126,6 +128,17 @@ protected:
                {"1301,130101", "130101", "房租", "待摊费用-房租", 2, "资产"},
                {"1301,130102", "130102", "保险", "待摊费用-保险", 2, "资产"}},
               {{"现金", "1001"}, {"银行存款", "1002"}, {"待摊费用", "1301"}, {"管理费用", "5502"}});
+    }
+    // The page the preview of a print shows.
+    QString previewOf(TBillForm& f) {
+        QStringList page;
+        prompt.answerModal([&page](QDialog* dialog) {
+            if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+                page = preview->document().pageTexts(0);
+            return 0;
+        });
+        f.tbPrintClick();
+        return page.join(QLatin1Char('\n'));
     }
     ScriptedChoosers choosers;
 };
@@ -596,6 +609,104 @@ TEST_P(MoneyBillFormsTest, EachWindowRunsItsOwnKeys) {
         for (int action : c.refused)
             EXPECT_EQ(press(*f, action), 0) << action;
     }
+}
+
+// Each bill prints under its title with its amount in words and its lines; once audited, its
+// remark can still be changed and saved, nothing else.
+TEST_P(MoneyBillFormsTest, EachBillPrintsUnderItsTitleAndKeepsItsRemarkEditable) {
+    moneyChart();
+    source("SKD", "A1", "K1", 60, "01", QDate(2026, 3, 1), true);
+    source("XSD", "S1", "K1", 60, "01", QDate(2026, 3, 2));
+    struct Case {
+        const char* title;
+        std::function<TBillForm*()> make;
+        std::function<void(TBillForm&)> fill;
+        double amount;
+        const char* line; // a text of the printed lines
+    };
+    auto method = [](TBillForm& f) {
+        f.DBLookupComboboxEh_JSFS->setCurrentIndex(0);
+        f.DBLookupComboboxEh_JSFSKeyValueChanged();
+    };
+    const Case cases[] = {
+        {"核销单", [] { return new TFormJS_HXD; },
+         [](TBillForm& f) {
+             auto& w = static_cast<TFormJS_HXD&>(f);
+             w.SQL_ZBDWBMSetText("K1", true);
+             w.tbAuto1Click();
+         },
+         60, "S1"},
+        {"收入单", [] { return new TFormJS_SRD; },
+         [&](TBillForm& f) {
+             f.SQL_ZBDWBMSetText("K1", true);
+             method(f);
+             f.SQL_MX().setValue("KMBM", "5301");
+             DatasetFields::of(f.SQL_MX()).setText("JE", "25.5");
+         },
+         25.5, "营业外收入"},
+        {"支出单", [] { return new TFormJS_ZCD; },
+         [&](TBillForm& f) {
+             f.SQL_ZBDWBMSetText("G1", true);
+             f.DBLookupComboboxEh_BM->setCurrentIndex(f.DBLookupComboboxEh_BM->findData("01"));
+             f.DBLookupComboboxEh_BMKeyValueChanged();
+             f.SQL_ZB().setValue("JBRBM", "000");
+             method(f);
+             f.SQL_MX().setValue("KMBM", "550201");
+             DatasetFields::of(f.SQL_MX()).setText("JE", "12");
+         },
+         12, "管理费用-房租"},
+        {"取现.存款.转帐单", [] { return new TFormJS_ZZD; },
+         [](TBillForm& f) {
+             auto& w = static_cast<TFormJS_ZZD&>(f);
+             pick(w.ComboBox_ZC, "1002");
+             pick(w.ComboBox_ZR, "1001");
+             w.SQL_ZB().setValue("JE", 300);
+         },
+         300, "银行存款"},
+        {"待摊费用发生单", [] { return new TFormJS_FSD; },
+         [&](TBillForm& f) {
+             method(f);
+             f.SQL_MX().setValue("KMBM", "130102");
+             DatasetFields::of(f.SQL_MX()).setText("DTX", "240");
+         },
+         240, "待摊费用-保险"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<TBillForm> f(c.make());
+        f->FormCreate();
+        f->tbADDClick();
+        c.fill(*f);
+        const QString page = previewOf(*f);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
+        EXPECT_TRUE(page.contains(TFormDM::AmountInWords(c.amount))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.line))) << page.toStdString();
+        f->btOKClick();
+        ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+        EXPECT_TRUE(f->DBEdit_BZ->isEnabled());
+        EXPECT_FALSE(f->DateTimePicker1->isEnabled());
+        f->DBEdit_BZ->setText(QStringLiteral("已核对"));
+        Q_EMIT f->DBEdit_BZ->textEdited(f->DBEdit_BZ->text());
+        f->tbSaveClick();
+        EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+        EXPECT_EQ(scalar(QStringLiteral("select BZ from %1_ZB where ID=?").arg(f->kind()),
+                         {f->document().billNo()})
+                      .toString(),
+                  QStringLiteral("已核对"));
+    }
+
+    // The amortisation of the deferred bill just audited.
+    auto t = window<TFormJS_TXD>();
+    t->tbADDClick();
+    ASSERT_EQ(t->SQL_MX().recordCount(), 1);
+    pick(t->ComboBox_KM, "5502");
+    typeLine(*t, "XTX", "40");
+    const QString page = previewOf(*t);
+    EXPECT_TRUE(page.contains(QStringLiteral("待摊费用摊销单"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(TFormDM::AmountInWords(40))) << page.toStdString();
+    t->btOKClick();
+    ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
+    EXPECT_TRUE(t->DBEdit_BZ->isEnabled());
 }
 
 SETTLEMENT_ENGINES(MoneyBillFormsTest);
