@@ -103,6 +103,10 @@ TFormJS_HXD::TFormJS_HXD(QWidget* owner)
     });
     hideTools({"tbDC", "tbSZBL"});
     btJSLC->hide();
+    if (auto* print = findChild<QPushButton*>(QStringLiteral("tbPrint"))) {
+        disconnect(print, &QPushButton::clicked, nullptr, nullptr);
+        connect(print, &QPushButton::clicked, this, [this] { guarded([this] { printSides(); }); });
+    }
 
     Dataset& lines = SQL_MX();
     // Lines come from the listing only.
@@ -188,6 +192,23 @@ void TFormJS_HXD::showTotals() {
         setFooter(grid, kXJS, open ? footerNumber(bill().total(pos)) : QString());
     }
     showSides();
+}
+
+void TFormJS_HXD::printSides() {
+    // The print lists the first side, then the second, each in its order.
+    const bool sorted = SQL_MX().isOpen();
+    if (sorted)
+        SQL_MX().setSort(QStringLiteral("POS,XH"));
+    try {
+        tbPrintClick();
+    } catch (...) {
+        if (sorted)
+            SQL_MX().setSort(QString());
+        throw;
+    }
+    if (sorted && SQL_MX().isOpen())
+        SQL_MX().setSort(QString());
+    showTotals();
 }
 
 void TFormJS_HXD::CalcTotals() {

@@ -34,6 +34,8 @@ public:
     void tbAuto2Click();
     void tbRefresh1Click();
     void tbRefresh2Click();
+    // Prints both sides, the first side first.
+    void printSides();
     // An amount typed on the current line (of either side).
     void SQL_MXXJSSetText(const QString& text);
 

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -137,7 +138,11 @@ protected:
                 page = preview->document().pageTexts(0);
             return 0;
         });
-        f.tbPrintClick();
+        // As the clerk prints: the window's button.
+        auto* print = f.findChild<QPushButton*>(QStringLiteral("tbPrint"));
+        EXPECT_NE(print, nullptr);
+        if (print)
+            print->click();
         return page.join(QLatin1Char('\n'));
     }
     ScriptedChoosers choosers;
@@ -416,6 +421,8 @@ TEST_P(MoneyBillFormsTest, EveryFailedStatementOfAnIncomeBillShowsTheFailure) {
 // a negative amount passes, a booked bill does not un-audit.
 TEST_P(MoneyBillFormsTest, ACashTransferInItsModalWindow) {
     moneyChart();
+    // An assembly bill took the operator's first serial of the day under the shared key.
+    TFormDM::SaveBillNo("ZZD", TFormDM::NextBillNo("ZZD"));
     RegisterSettlementForms();
     EXPECT_EQ(FormRegistry::instance().mode("JS_ZZD"), FormRegistry::Mode::Modal);
     EXPECT_TRUE(BillWindows::contains("TFormJS_ZZD"));
@@ -424,6 +431,7 @@ TEST_P(MoneyBillFormsTest, ACashTransferInItsModalWindow) {
     auto* f = qobject_cast<TFormJS_ZZD*>(static_cast<BillDialog*>(dialog.get())->form());
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->document().isOpen());
+    EXPECT_TRUE(f->document().billNo().endsWith("0002")) << f->document().billNo().toStdString();
     EXPECT_EQ(f->SQL_ZB().asString("BMBM"), "01");
     EXPECT_EQ(f->SQL_ZB().asString("JBRMC"), QStringLiteral("管理员"));
     QStringList codes;
@@ -633,6 +641,8 @@ TEST_P(MoneyBillFormsTest, EachBillPrintsUnderItsTitleAndKeepsItsRemarkEditable)
          [](TBillForm& f) {
              auto& w = static_cast<TFormJS_HXD&>(f);
              w.SQL_ZBDWBMSetText("K1", true);
+             // The upper side listed again comes after the lower one in the lines.
+             w.tbRefresh1Click();
              w.tbAuto1Click();
          },
          60, "S1"},
@@ -681,6 +691,9 @@ TEST_P(MoneyBillFormsTest, EachBillPrintsUnderItsTitleAndKeepsItsRemarkEditable)
         EXPECT_TRUE(page.contains(QString::fromUtf8(c.title))) << page.toStdString();
         EXPECT_TRUE(page.contains(TFormDM::AmountInWords(c.amount))) << page.toStdString();
         EXPECT_TRUE(page.contains(QString::fromUtf8(c.line))) << page.toStdString();
+        if (f->kind() == QLatin1String("HXD")) {
+            EXPECT_LT(page.indexOf(QLatin1String("A1")), page.indexOf(QLatin1String("S1")));
+        }
         f->btOKClick();
         ASSERT_EQ(prompt.last().text, QStringLiteral("审核通过成功！"));
         EXPECT_TRUE(f->DBEdit_BZ->isEnabled());
