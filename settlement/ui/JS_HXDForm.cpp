@@ -127,6 +127,11 @@ TFormJS_HXD::TFormJS_HXD(QWidget* owner)
     resize(1000, 680);
 }
 
+TFormJS_HXD::~TFormJS_HXD() {
+    // The lines go with the base, after this window's members: their signals reach it no more.
+    disconnect(&SQL_MX(), nullptr, this, nullptr);
+}
+
 void TFormJS_HXD::declareLineColumns(DBGrid* grid) {
     grid->beginUpdate();
     grid->addColumn(QStringLiteral("XH"), QStringLiteral("序号"), 40, false);

@@ -15,6 +15,7 @@ class TFormJS_HXD : public TMoneyBillForm {
     Q_OBJECT
 public:
     explicit TFormJS_HXD(QWidget* owner = nullptr);
+    ~TFormJS_HXD() override;
 
     WriteOffBill& bill() { return static_cast<WriteOffBill&>(document()); }
     // The grid of side pos (1 upper, 2 lower).
