@@ -80,22 +80,11 @@ TSettlementBillForm::TSettlementBillForm(const OpenItems::SettlementSide& side, 
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     headerLayout()->addWidget(CheckBox2, 4, 2, 1, 2);
     // The four balances share one row of their own, each box as wide as the others.
-    auto* balances = new QHBoxLayout;
-    auto balanceBox = [this, balances](const char* name, const char* caption) {
-        balances->addWidget(new QLabel(QString::fromUtf8(caption), this));
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->setAlignment(Qt::AlignRight);
-        balances->addWidget(box, 1);
-        return box;
-    };
-    DBEdit_YUSYE = balanceBox("DBEdit_YUSYE", "预收余额");
-    DBEdit_YUFYE = balanceBox("DBEdit_YUFYE", "预付余额");
-    DBEdit_YINSYE = balanceBox("DBEdit_YINSYE", "应收余额");
-    DBEdit_YINFYE = balanceBox("DBEdit_YINFYE", "应付余额");
-    headerLayout()->addLayout(balances, 5, 0, 1, 6);
+    headerLayout()->addLayout(balances.create(this), 5, 0, 1, 6);
+    DBEdit_YUSYE = balances.DBEdit_YUSYE;
+    DBEdit_YUFYE = balances.DBEdit_YUFYE;
+    DBEdit_YINSYE = balances.DBEdit_YINSYE;
+    DBEdit_YINFYE = balances.DBEdit_YINFYE;
     // A number typed or cleared closes the bill: its partner's balances go with it.
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { ShowPartnerBalances(); });
     disconnect(btJSLC, &QPushButton::clicked, nullptr, nullptr);
@@ -205,18 +194,7 @@ void TSettlementBillForm::showReductionBox() {
 }
 
 void TSettlementBillForm::ShowPartnerBalances() {
-    const bool known = document().isOpen() && partnerRow.isOpen() && !partnerRow.isEmpty();
-    const struct {
-        QLineEdit* box;
-        const char* field;
-    } boxes[] = {{DBEdit_YUSYE, "YUSYE"},
-                 {DBEdit_YUFYE, "YUFYE"},
-                 {DBEdit_YINSYE, "YINSYE"},
-                 {DBEdit_YINFYE, "YINFYE"}};
-    for (const auto& b : boxes) {
-        const double value = known ? partnerRow.asFloat(QLatin1String(b.field)) : 0;
-        b.box->setText(value == 0 ? QString() : TFormDM::FormatNumber(0, 2, true, value));
-    }
+    balances.show(partnerRow, document().isOpen() && partnerRow.isOpen() && !partnerRow.isEmpty());
 }
 
 void TSettlementBillForm::btJSLCClick() {

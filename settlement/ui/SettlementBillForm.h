@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settlement/SettlementBill.h"
+#include "settlement/ui/MoneyBillForm.h"
 #include "trade/ui/BillForm.h"
 
 class QCheckBox;
@@ -51,6 +52,7 @@ public:
     QLineEdit* DBEdit_YUFYE = nullptr;
     QLineEdit* DBEdit_YINSYE = nullptr;
     QLineEdit* DBEdit_YINFYE = nullptr;
+    PartnerBalanceBoxes balances;
     // First, prior, next, last line and delete; lines come from the listing only.
     QToolBar* DBNavigator1 = nullptr;
 

@@ -11,6 +11,11 @@
 #include "inventory/ui/QC_KCDForm.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "settlement/ui/JS_FSDForm.h"
+#include "settlement/ui/JS_HXDForm.h"
+#include "settlement/ui/JS_SRDForm.h"
+#include "settlement/ui/JS_TXDForm.h"
+#include "settlement/ui/JS_ZZDForm.h"
 #include "settlement/ui/QC_WLDForm.h"
 #include "settlement/ui/SettlementBillForm.h"
 #include "shell/accountsets/DatabaseUpgrade.h"
@@ -140,6 +145,13 @@ const QList<Window>& windows() {
         {"SKD", [] { return new TFormJS_SKD; }, false, true, true, startSettlement, true},
         {"FKD", [] { return new TFormJS_FKD; }, false, true, true, startSettlement, true},
         {"QCWLD", [] { return new TFormQC_WLD; }, false, true, false, startOpening, true},
+        // The money bills: this fixture has no chart of accounts to audit them with.
+        {"HXD", [] { return new TFormJS_HXD; }, false, false},
+        {"SRD", [] { return new TFormJS_SRD; }, false, false},
+        {"ZCD", [] { return new TFormJS_ZCD; }, false, false},
+        {"ZZD", [] { return new TFormJS_ZZD; }, false, false},
+        {"FSD", [] { return new TFormJS_FSD; }, false, false},
+        {"TXD", [] { return new TFormJS_TXD; }, false, false},
     };
     return list;
 }
