@@ -6,15 +6,21 @@
 #include "ledger/ui/ZW_ZZForm.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/ledger/ledgers/BooksFixture.h"
 #include "tests/ledger/ledgers/RecordingForm.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
+#include "tests/support/PrintPreview.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -217,6 +223,54 @@ TEST_P(LedgerFormsTest, TrialBalanceKeepsItsTotalRowLastWhateverTheCodes) {
     ds.setRecNo(ds.recordCount() - 1);
     EXPECT_EQ(ds.asString("KMBM"), QStringLiteral("A1"));
     f.FormClose();
+}
+
+// The default layout of the general ledger names the account; the trial balance's plain table
+// is landscape under its caption; the export carries the ledger title.
+TEST_P(LedgerFormsTest, PrintThroughTheDefaultLayoutOrAsThePlainTableAndExport) {
+    QTemporaryDir dir;
+    TFormZW_ZZ f;
+    f.FormCreate();
+    ASSERT_FALSE(f.reportFile.isEmpty());
+    pick(f.tv_km, {"1", "1131"});
+    period(f, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    f.tbHZClick();
+    QString text;
+    prompt.answerModal([&text](QDialog* dialog) {
+        if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+            text = preview->document().pageTexts(0).join(QLatin1Char(' ')).simplified();
+        return 0;
+    });
+    f.tbPrintClick();
+    for (const char* s : {"【应收账款】总账", "日期：2026-01-01 至 2026-12-31", "期初余额", "汇总",
+                          "累计发生额及期未余额", "600.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+
+    OpenedFiles desktop;
+    const QString xlsx = dir.filePath("zz.xlsx");
+    prompt.answerFile(xlsx);
+    f.tbDCClick();
+    ASSERT_TRUE(QFile::exists(xlsx));
+    EXPECT_TRUE(
+        zipEntry(xlsx, "xl/sharedStrings.xml").contains(QStringLiteral("【应收账款】总账")));
+    f.FormClose();
+
+    TFormZW_KMSSPHB t;
+    t.FormCreate();
+    t.reportFile.clear();
+    period(t, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    t.tbHZClick();
+    const QString plain = dir.filePath("ph.pdf");
+    QPageLayout layout;
+    answerPreviewToPdf(prompt, plain, &layout);
+    t.tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    text = pdfText(plain).simplified();
+    // The PDF's text drops the blank inside "合 计".
+    for (const char* s : {"科目试算平衡表", "日期范围:2026-01-01至2026-12-31", "99999 合", "第1页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("制表日期")));
+    t.FormClose();
 }
 
 } // namespace
