@@ -4,15 +4,29 @@
 #include "ledger/ui/LedgerYearRule.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
+
+// The direction column shows its cells centred.
+class CentredDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
 
 ReportSpec LedgerSpec(const QString& caption, const QString& reportCode) {
     ReportSpec s;
@@ -59,6 +73,9 @@ AccountLedgerForm::AccountLedgerForm(QWidget* owner, const QString& caption,
 void AccountLedgerForm::FormCreate() {
     ReportForm::FormCreate();
     DateTimePicker1->setDate(QDate(ServerDate.year(), ServerDate.month(), 1));
+    const int direction = DBGridEh1->indexOfField(QStringLiteral("FX"));
+    if (direction >= 0)
+        DBGridEh1->setItemDelegateForColumn(direction, new CentredDelegate(DBGridEh1));
 }
 
 void AccountLedgerForm::tv_kmChange() {

@@ -78,7 +78,7 @@ void TFormZW_MXZ::placeVoucherButton() {
 
 QList<ReportSummary::Field> TFormZW_MXZ::fields() const {
     return {{"RQ", "日期", 9, 0, 10},
-            {"PZH", "凭证编号", 1, 20, 12},
+            {"PZH", "凭证编号", 1, 20, 15},
             {"ZY", "摘要", 1, 50, 30},
             {"JFJE", "借方金额", 8, 0, 12},
             {"DFJE", "贷方金额", 8, 0, 12},

@@ -2231,6 +2231,11 @@ create index if not exists INDEX_HXD_MX_DJID on HXD_MX(DJID)
 create index if not exists INDEX_JZPZ_ZB_RQ on JZPZ_ZB(RQ)
 create index if not exists INDEX_JZPZ_ZB_PZH on JZPZ_ZB(PZH)
 create index if not exists INDEX_JZPZ_MX_ID on JZPZ_MX(ID)
+create index if not exists INDEX_JZPZ_ZB_BOOKS on JZPZ_ZB(RQ,SH,ID)
+create index if not exists INDEX_JZPZ_MX_BOOKS on JZPZ_MX(ID,KM1BM,KM2BM,KM3BM,JFJE,DFJE)
+create index if not exists INDEX_JZPZ_MX_KM1BM on JZPZ_MX(KM1BM)
+create index if not exists INDEX_JZPZ_MX_KM2BM on JZPZ_MX(KM2BM)
+create index if not exists INDEX_JZPZ_MX_KM3BM on JZPZ_MX(KM3BM)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)
