@@ -15,6 +15,7 @@
 #include "tests/support/OpenedFiles.h"
 #include "tests/support/PrintPreview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -166,6 +167,17 @@ TEST_P(LedgerFormsTest, DetailLedgerOpensTheSourceDocumentAndTheVoucherOfAManual
         f.OpenJZPZ();
         EXPECT_EQ(opened.size(), 2);
         EXPECT_EQ(prompt.count(), 0);
+        // The button at the right edge of a voucher number cell opens that line's voucher.
+        f.resize(1200, 600);
+        f.show();
+        QApplication::processEvents();
+        const QModelIndex cell =
+            f.DBGridEh1->model()->index(1, f.DBGridEh1->indexOfField(QStringLiteral("PZH")));
+        const QRect rect = f.DBGridEh1->visualRect(cell);
+        QTest::mouseClick(f.DBGridEh1->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.right() - 4, rect.center().y()));
+        EXPECT_EQ(opened.size(), 2);
+        EXPECT_EQ(opened.last()->loaded, (QStringList{"2604020001", "2603050001"}));
         f.FormClose();
     }
     qDeleteAll(opened);
