@@ -23,10 +23,6 @@ double number(const QVariant& v) {
     return v.isNull() ? 0.0 : Stored(v.toDouble());
 }
 
-QVariant shown(double v) {
-    return IsZero(v) ? QVariant() : QVariant(Stored(v));
-}
-
 QVariantList beforeBinds(const QDate& from, const QDate& before) {
     return {DateFormats::toText(from), DateFormats::toText(before)};
 }
@@ -119,6 +115,10 @@ double Stored(double v) {
 
 bool IsZero(double v) {
     return DecimalRounding::money(v) == 0;
+}
+
+QVariant AmountCell(double v) {
+    return IsZero(v) ? QVariant() : QVariant(Stored(v));
 }
 
 bool IsDebit(const QString& direction) {
@@ -248,23 +248,23 @@ Ledger ReadLedger(Connection& conn, const Scope& scope, const QDate& from, const
             ledger.period.credit = Stored(ledger.period.credit + c);
         }
         putBalance(l, BalanceOf(cj, cd, direction), direction);
-        l.debit = shown(d);
-        l.credit = shown(c);
+        l.debit = AmountCell(d);
+        l.credit = AmountCell(c);
     }
     ledger.cumulative = {cj, cd};
     ledger.closing = BalanceOf(cj, cd, direction);
 
     LedgerLine period;
     period.summary = QStringLiteral("本期发生额及本期余额");
-    period.debit = shown(ledger.period.debit);
-    period.credit = shown(ledger.period.credit);
+    period.debit = AmountCell(ledger.period.debit);
+    period.credit = AmountCell(ledger.period.credit);
     putBalance(period, BalanceOf(ledger.period.debit, ledger.period.credit, direction), direction);
     ledger.lines.append(period);
 
     LedgerLine closing;
     closing.summary = QStringLiteral("累计发生额及期未余额");
-    closing.debit = shown(cj);
-    closing.credit = shown(cd);
+    closing.debit = AmountCell(cj);
+    closing.credit = AmountCell(cd);
     putBalance(closing, ledger.closing, direction);
     ledger.lines.append(closing);
     return ledger;

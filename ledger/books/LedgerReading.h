@@ -28,6 +28,8 @@ double Stored(double v);
 // Zero once rounded to cents: summing noise is never a balance.
 bool IsZero(double v);
 bool IsDebit(const QString& direction);
+// An amount as a result cell shows it: empty when it is zero in cents.
+QVariant AmountCell(double v);
 // The balance of debit and credit sums in the account's direction.
 double BalanceOf(double debit, double credit, const QString& direction);
 

@@ -38,6 +38,7 @@ ReportSpec LedgerSpec(const QString& caption, const QString& reportCode) {
     s.headerWord = QStringLiteral("日期:");
     s.footerWord = QStringLiteral("打印日期：");
     s.titleAlign = 1;
+    s.startAtMonth = true;
     s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
 }
@@ -72,7 +73,6 @@ AccountLedgerForm::AccountLedgerForm(QWidget* owner, const QString& caption,
 
 void AccountLedgerForm::FormCreate() {
     ReportForm::FormCreate();
-    DateTimePicker1->setDate(QDate(ServerDate.year(), ServerDate.month(), 1));
     const int direction = DBGridEh1->indexOfField(QStringLiteral("FX"));
     if (direction >= 0)
         DBGridEh1->setItemDelegateForColumn(direction, new CentredDelegate(DBGridEh1));

@@ -7,6 +7,8 @@
 
 #include <QDateEdit>
 
+using LedgerReading::AmountCell;
+
 namespace {
 
 ReportSpec ZW202Spec() {
@@ -20,23 +22,15 @@ ReportSpec ZW202Spec() {
     s.footerWord.clear();
     s.titleAlign = 0;
     s.landscape = true;
+    s.startAtMonth = true;
     s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
-}
-
-QVariant shown(double v) {
-    return LedgerReading::IsZero(v) ? QVariant() : QVariant(v);
 }
 
 } // namespace
 
 TFormZW_KMSSPHB::TFormZW_KMSSPHB(QWidget* owner) : ReportForm(owner, ZW202Spec()) {
     setObjectName(QStringLiteral("FormZW_KMSSPHB"));
-}
-
-void TFormZW_KMSSPHB::FormCreate() {
-    ReportForm::FormCreate();
-    DateTimePicker1->setDate(QDate(ServerDate.year(), ServerDate.month(), 1));
 }
 
 bool TFormZW_KMSSPHB::summaryAllowed() {
@@ -68,12 +62,13 @@ ReportSummary::Table TFormZW_KMSSPHB::summarise(Connection& conn,
     for (const LedgerReading::TrialRow& r : t.rows) {
         const bool debit = LedgerReading::IsDebit(r.direction);
         table.rows().append({r.code, r.name, r.direction, debit ? QVariant(r.qcJf) : QVariant(),
-                             debit ? QVariant() : QVariant(r.qcDf), shown(r.bqJf), shown(r.bqDf),
-                             debit ? QVariant(r.qmJf) : QVariant(),
+                             debit ? QVariant() : QVariant(r.qcDf), AmountCell(r.bqJf),
+                             AmountCell(r.bqDf), debit ? QVariant(r.qmJf) : QVariant(),
                              debit ? QVariant() : QVariant(r.qmDf), 0});
     }
     const LedgerReading::TrialRow& s = t.total;
-    table.rows().append({s.code, s.name, QVariant(), shown(s.qcJf), shown(s.qcDf), shown(s.bqJf),
-                         shown(s.bqDf), shown(s.qmJf), shown(s.qmDf), 1});
+    table.rows().append({s.code, s.name, QVariant(), AmountCell(s.qcJf), AmountCell(s.qcDf),
+                         AmountCell(s.bqJf), AmountCell(s.bqDf), AmountCell(s.qmJf),
+                         AmountCell(s.qmDf), 1});
     return table;
 }

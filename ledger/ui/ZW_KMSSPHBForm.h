@@ -10,8 +10,6 @@ class TFormZW_KMSSPHB : public ReportForm {
 public:
     explicit TFormZW_KMSSPHB(QWidget* owner = nullptr);
 
-    void FormCreate() override;
-
 protected:
     QList<ReportSummary::Field> fields() const override;
     bool summaryAllowed() override;

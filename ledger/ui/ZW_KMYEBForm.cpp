@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using LedgerReading::AmountCell;
+
 namespace {
 
 ReportSpec ZW201Spec() {
@@ -26,12 +28,9 @@ ReportSpec ZW201Spec() {
     s.headerWord = QStringLiteral("日期:");
     s.footerWord = QStringLiteral("打印日期：");
     s.titleAlign = 1;
+    s.startAtMonth = true;
     s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
-}
-
-QVariant cell(double v) {
-    return LedgerReading::IsZero(v) ? QVariant() : QVariant(v);
 }
 
 } // namespace
@@ -56,7 +55,6 @@ TFormZW_KMYEB::TFormZW_KMYEB(QWidget* owner) : ReportForm(owner, ZW201Spec()) {
 
 void TFormZW_KMYEB::FormCreate() {
     ReportForm::FormCreate();
-    DateTimePicker1->setDate(QDate(ServerDate.year(), ServerDate.month(), 1));
     building_ = false;
     tv_km->setCurrentItem(tv_km->topLevelItem(0));
 }
@@ -109,9 +107,10 @@ ReportSummary::Table TFormZW_KMYEB::summarise(Connection& conn, const ReportSumm
     ReportSummary::Table table(names, 2);
     for (const LedgerReading::BalanceRow& r :
          LedgerReading::ReadBalanceTable(conn, filter.from, filter.to))
-        table.rows().append({r.code, r.name, r.direction, r.level, cell(r.ncJf), cell(r.ncDf),
-                             cell(r.qcfsJf), cell(r.qcfsDf), cell(r.qcyeJf), cell(r.qcyeDf),
-                             cell(r.bqfsJf), cell(r.bqfsDf), cell(r.qmyeJf), cell(r.qmyeDf),
-                             cell(r.bnljJf), cell(r.bnljDf)});
+        table.rows().append({r.code, r.name, r.direction, r.level, AmountCell(r.ncJf),
+                             AmountCell(r.ncDf), AmountCell(r.qcfsJf), AmountCell(r.qcfsDf),
+                             AmountCell(r.qcyeJf), AmountCell(r.qcyeDf), AmountCell(r.bqfsJf),
+                             AmountCell(r.bqfsDf), AmountCell(r.qmyeJf), AmountCell(r.qmyeDf),
+                             AmountCell(r.bnljJf), AmountCell(r.bnljDf)});
     return table;
 }

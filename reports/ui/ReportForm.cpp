@@ -215,7 +215,8 @@ void ReportForm::addSidePanel(QWidget* panel) {
 }
 
 void ReportForm::FormCreate() {
-    DateTimePicker1->setDate(ServerDate);
+    DateTimePicker1->setDate(spec_.startAtMonth ? QDate(ServerDate.year(), ServerDate.month(), 1)
+                                                : ServerDate);
     DateTimePicker2->setDate(ServerDate);
     {
         const QSignalBlocker block(ComboBox_sd);

@@ -36,6 +36,8 @@ struct ReportSpec {
     // Chart title and preselected column; empty title: no chart button.
     QString chartTitle;
     QString chartValue;
+    // The start date is preset to the first day of the server date's month.
+    bool startAtMonth = false;
     // The start and end texts carry " 00:00:00" and " 23:59:59".
     bool timedTexts = false;
     QString headerWord = QStringLiteral("日期范围:");

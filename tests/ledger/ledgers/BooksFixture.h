@@ -156,4 +156,15 @@ protected:
     QHash<QString, QString> fullNames;
 };
 
+// The fixture with its year booked.
+class BookedYearTest : public BooksTest {
+protected:
+    void SetUp() override {
+        BooksTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bookYear();
+    }
+};
+
 #define BOOKS_ENGINES(Suite) TRADE_ENGINES(Suite)

@@ -17,15 +17,8 @@ const Period kPeriods[] = {{QDate(2026, 1, 1), QDate(2026, 12, 31)},
 
 } // namespace
 
-class LedgerCrossCheckTest : public BooksTest {
+class LedgerCrossCheckTest : public BookedYearTest {
 protected:
-    void SetUp() override {
-        BooksTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        bookYear();
-    }
-
     // Every level-1 account's closing balance in the four readings of a period, as text.
     QStringList closings(const Period& p) {
         QStringList out;

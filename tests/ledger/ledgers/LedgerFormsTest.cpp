@@ -30,13 +30,12 @@ double n(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-class LedgerFormsTest : public BooksTest {
+class LedgerFormsTest : public BookedYearTest {
 protected:
     void SetUp() override {
-        BooksTest::SetUp();
+        BookedYearTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        bookYear();
         ChooserWindows::Register("TFormChoiceFzhs", [this](ChooserCall& call) {
             auxKinds << call.kind;
             call.code = "K001";
@@ -47,7 +46,7 @@ protected:
     void TearDown() override {
         ChooserWindows::Register("TFormChoiceFzhs", {});
         FormRegistry::instance().clear();
-        BooksTest::TearDown();
+        BookedYearTest::TearDown();
     }
     // Clicks through the tree down to the account, as the clerk opens the nodes.
     static void pick(AccountTree* tree, const QStringList& path) {

@@ -15,14 +15,8 @@ const QDate kDec31(2026, 12, 31);
 
 } // namespace
 
-class LedgerReadingTest : public BooksTest {
+class LedgerReadingTest : public BookedYearTest {
 protected:
-    void SetUp() override {
-        BooksTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        bookYear();
-    }
     Ledger ledger(const QString& code, const QDate& from, const QDate& to,
                   LedgerKind kind = LedgerKind::General, const QString& item = {}) {
         return ReadLedger(db(), scope(code, item), from, to, kind);
