@@ -1,7 +1,7 @@
 #include "ledger/ui/AccountLedgerForm.h"
 
 #include "ledger/ui/AccountTree.h"
-#include "ledger/ui/LedgerYearRule.h"
+#include "ledger/ui/LedgerWindows.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -29,17 +29,8 @@ protected:
 };
 
 ReportSpec LedgerSpec(const QString& caption, const QString& reportCode) {
-    ReportSpec s;
-    s.caption = caption;
-    s.reportCode = reportCode;
-    s.departmentFilter = false;
-    s.conditionButton = false;
+    ReportSpec s = LedgerReportSpec(caption, reportCode);
     s.codeField.clear(); // the lines stay in date order
-    s.headerWord = QStringLiteral("日期:");
-    s.footerWord = QStringLiteral("打印日期：");
-    s.titleAlign = 1;
-    s.startAtMonth = true;
-    s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
 }
 

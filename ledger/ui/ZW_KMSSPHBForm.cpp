@@ -1,7 +1,7 @@
 #include "ledger/ui/ZW_KMSSPHBForm.h"
 
 #include "ledger/books/LedgerReading.h"
-#include "ledger/ui/LedgerYearRule.h"
+#include "ledger/ui/LedgerWindows.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -12,18 +12,12 @@ using LedgerReading::AmountCell;
 namespace {
 
 ReportSpec ZW202Spec() {
-    ReportSpec s;
-    s.caption = QStringLiteral("科目试算平衡表");
-    s.reportCode = QStringLiteral("ZW202");
-    s.departmentFilter = false;
-    s.conditionButton = false;
-    s.codeField = QStringLiteral("PX,KMBM");
+    ReportSpec s = LedgerReportSpec(QStringLiteral("科目试算平衡表"), QStringLiteral("ZW202"));
+    s.codeField = QStringLiteral("PX,KMBM"); // the total row last
     s.headerWord = QStringLiteral("日期范围:");
     s.footerWord.clear();
     s.titleAlign = 0;
     s.landscape = true;
-    s.startAtMonth = true;
-    s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
 }
 

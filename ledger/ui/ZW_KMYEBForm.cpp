@@ -2,7 +2,7 @@
 
 #include "ledger/books/LedgerReading.h"
 #include "ledger/ui/AccountTree.h"
-#include "ledger/ui/LedgerYearRule.h"
+#include "ledger/ui/LedgerWindows.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Prompt.h"
@@ -19,17 +19,8 @@ using LedgerReading::AmountCell;
 namespace {
 
 ReportSpec ZW201Spec() {
-    ReportSpec s;
-    s.caption = QStringLiteral("科目余额表");
-    s.reportCode = QStringLiteral("ZW201");
-    s.departmentFilter = false;
-    s.conditionButton = false;
+    ReportSpec s = LedgerReportSpec(QStringLiteral("科目余额表"), QStringLiteral("ZW201"));
     s.codeField = QStringLiteral("KMBM");
-    s.headerWord = QStringLiteral("日期:");
-    s.footerWord = QStringLiteral("打印日期：");
-    s.titleAlign = 1;
-    s.startAtMonth = true;
-    s.variables = {QStringLiteral("起始日期"), QStringLiteral("截止日期")};
     return s;
 }
 
