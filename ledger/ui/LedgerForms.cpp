@@ -1,9 +1,21 @@
 #include "ledger/ui/LedgerForms.h"
 
 #include "ledger/ui/ZW_JzpzForm.h"
+#include "ledger/ui/ZW_KMSSPHBForm.h"
+#include "ledger/ui/ZW_KMYEBForm.h"
+#include "ledger/ui/ZW_MXZForm.h"
+#include "ledger/ui/ZW_ZZForm.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterLedgerForms() {
-    FormRegistry::instance().registerChild(QStringLiteral("ZW_JZPZ"),
-                                           [](QWidget* owner) { return new TFormZW_Jzpz(owner); });
+    FormRegistry& r = FormRegistry::instance();
+    r.registerChild(QStringLiteral("ZW_JZPZ"),
+                    [](QWidget* owner) { return new TFormZW_Jzpz(owner); });
+    r.registerChild(QStringLiteral("ZW_ZZ"), [](QWidget* owner) { return new TFormZW_ZZ(owner); });
+    r.registerChild(QStringLiteral("ZW_MXZ"),
+                    [](QWidget* owner) { return new TFormZW_MXZ(owner); });
+    r.registerChild(QStringLiteral("ZW_KMYEB"),
+                    [](QWidget* owner) { return new TFormZW_KMYEB(owner); });
+    r.registerChild(QStringLiteral("ZW_KMSSPHB"),
+                    [](QWidget* owner) { return new TFormZW_KMSSPHB(owner); });
 }

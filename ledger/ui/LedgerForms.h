@@ -1,5 +1,6 @@
 #pragma once
 
-// Registers the ledger's windows: the voucher entry window under its menu item and drill-down
-// kind.
+// Registers the ledger's windows under their menu items: the voucher entry window (also the
+// voucher's drill-down kind), the general and detail ledgers, the account balance table and the
+// trial balance.
 void RegisterLedgerForms();

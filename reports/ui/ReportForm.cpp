@@ -103,7 +103,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     const Tool all[] = {
         {"tbHZ", "汇总[&H]", &ReportForm::tbHZClick, true},
         {"tbChart", "图表[&T]", &ReportForm::tbChartClick, !spec_.chartTitle.isEmpty()},
-        {"tbTJ", "条件[&T]", &ReportForm::tbTJClick, true},
+        {"tbTJ", "条件[&T]", &ReportForm::tbTJClick, spec_.conditionButton},
         {"tbDC", "导出[&O]", &ReportForm::tbDCClick, true},
         {"tbPrint", "打印[&P]", &ReportForm::tbPrintClick, true},
         {"tbPrintFormat", "格式[&G]", &ReportForm::tbPrintFormatClick, !spec_.reportCode.isEmpty()},
@@ -122,6 +122,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     }
     tools->addStretch();
     root->addLayout(tools);
+    toolRow_ = tools;
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -136,9 +137,11 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     label(QStringLiteral("至"));
     filter->addWidget(DateTimePicker2);
     filter->addWidget(ComboBox_sd);
-    label(spec_.departmentLabel);
-    DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
-    filter->addWidget(DBLookupComboboxEh_BM);
+    if (spec_.departmentFilter) {
+        label(spec_.departmentLabel);
+        DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
+        filter->addWidget(DBLookupComboboxEh_BM);
+    }
     if (spec_.categoryFilter) {
         label(QStringLiteral("商品类别："));
         DBLookupComboboxEh_LB = comboBox(this, "DBLookupComboboxEh_LB");
@@ -165,6 +168,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     }
     filter->addStretch();
     root->addWidget(panel);
+    filterRow_ = filter;
 
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -173,7 +177,9 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     if (spec_.pictures)
         DBGridEh1->setToolTip(QStringLiteral("双击－显示商品图例(片)"));
     DBGridEh1->setDataset(&ClientDataSet1);
-    root->addWidget(DBGridEh1, 1);
+    bodyRow_ = new QHBoxLayout;
+    bodyRow_->addWidget(DBGridEh1, 1);
+    root->addLayout(bodyRow_, 1);
 
     connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &ReportForm::ComboBox_sdChange);
     if (ComboBox1)
@@ -186,8 +192,31 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
 
 ReportForm::~ReportForm() = default;
 
+QPushButton* ReportForm::addTool(const char* name, const QString& caption,
+                                 std::function<void()> handler, const char* after) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    int at = toolRow_->count() - 1; // before the stretch
+    if (*after)
+        if (auto* before = findChild<QPushButton*>(QLatin1String(after)))
+            at = toolRow_->indexOf(before) + 1;
+    toolRow_->insertWidget(at, b);
+    return b;
+}
+
+void ReportForm::addFilter(QWidget* control) {
+    filterRow_->insertWidget(filterRow_->count() - 1, control);
+}
+
+void ReportForm::addSidePanel(QWidget* panel) {
+    bodyRow_->insertWidget(0, panel);
+}
+
 void ReportForm::FormCreate() {
-    DateTimePicker1->setDate(ServerDate);
+    DateTimePicker1->setDate(spec_.startAtMonth ? QDate(ServerDate.year(), ServerDate.month(), 1)
+                                                : ServerDate);
     DateTimePicker2->setDate(ServerDate);
     {
         const QSignalBlocker block(ComboBox_sd);
@@ -195,8 +224,10 @@ void ReportForm::FormCreate() {
     }
     resolveFormat();
     try {
-        TFormDM::OpenDeptList(SQL_BM_BM, false, true, QStringLiteral("ALL"));
-        fillLookup(DBLookupComboboxEh_BM, SQL_BM_BM);
+        if (DBLookupComboboxEh_BM) {
+            TFormDM::OpenDeptList(SQL_BM_BM, false, true, QStringLiteral("ALL"));
+            fillLookup(DBLookupComboboxEh_BM, SQL_BM_BM);
+        }
         if (DBLookupComboboxEh_LB) {
             SQL_BM_LB.setSql(QStringLiteral("select * from BM_SPLB where QY_FLAG='T' order by BM"));
             TFormDM::IndentLookup(SQL_BM_LB, QStringLiteral("ALL"));
@@ -308,6 +339,8 @@ void ReportForm::tbHZClick() {
         start_ += QStringLiteral(" 00:00:00");
         end_ += QStringLiteral(" 23:59:59");
     }
+    if (!summaryAllowed())
+        return;
     if (ComboBox1 && !grouping_.valid()) {
         MsgBox(this, QStringLiteral("请选择汇总方式！"), PromptCaption::kTip,
                MB::OK | MB::ICONWARNING);
@@ -337,6 +370,7 @@ void ReportForm::tbHZClick() {
         return;
     }
     applyLayout();
+    summaryDone();
 }
 
 void ReportForm::RadioGroup1Click() {
@@ -398,7 +432,7 @@ std::optional<QString> ReportForm::reportValue(const QString& name) const {
     if (name == QStringLiteral("名称"))
         return ComboBox1 ? ComboBox1->currentText() : QString();
     if (name == QStringLiteral("部门"))
-        return DBLookupComboboxEh_BM->currentText().trimmed();
+        return DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentText().trimmed() : QString();
     return std::nullopt;
 }
 
@@ -406,10 +440,13 @@ void ReportForm::tbPrintClick() {
     if (!ClientDataSet1.isOpen())
         return;
     if (reportFile.isEmpty()) {
+        const QString footer =
+            spec_.footerWord.isEmpty()
+                ? QString()
+                : spec_.footerWord + ServerDate.toString(QStringLiteral("yyyy-MM-dd"));
         DMWindows::PrintDataSetTable(
-            printTitle(), spec_.headerWord + start_ + QStringLiteral("至") + end_,
-            QStringLiteral("制表日期：") + ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-            ClientDataSet1, 9, false, 0, 0);
+            printTitle(), spec_.headerWord + start_ + QStringLiteral("至") + end_, footer,
+            ClientDataSet1, 9, spec_.landscape, spec_.titleAlign, 0);
         return;
     }
     // Without the cost right the layout gets the rows without their cost cells.

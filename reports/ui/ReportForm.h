@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class DBGrid;
@@ -15,6 +16,7 @@ class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -34,6 +36,8 @@ struct ReportSpec {
     // Chart title and preselected column; empty title: no chart button.
     QString chartTitle;
     QString chartValue;
+    // The start date is preset to the first day of the server date's month.
+    bool startAtMonth = false;
     // The start and end texts carry " 00:00:00" and " 23:59:59".
     bool timedTexts = false;
     QString headerWord = QStringLiteral("日期范围:");
@@ -43,6 +47,14 @@ struct ReportSpec {
     // The variables a print format may ask for.
     QStringList variables;
     bool columnLayout = false;
+    // The department box and the condition button ("条件[&T]").
+    bool departmentFilter = true;
+    bool conditionButton = true;
+    // The plain table print: the footer word before the server date (empty: page number only),
+    // the title's alignment (0 left, 1 centred) and the orientation.
+    QString footerWord = QStringLiteral("制表日期：");
+    int titleAlign = 0;
+    bool landscape = false;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
@@ -67,17 +79,18 @@ public:
     void ComboBox1Change();
     void ComboBox_sdChange();
     void RadioGroup1Click();
-    void DBGridEh1DblClick();
+    virtual void DBGridEh1DblClick();
     // A print format's variable, or none when the report does not answer it.
-    std::optional<QString> reportValue(const QString& name) const;
+    virtual std::optional<QString> reportValue(const QString& name) const;
 
     const ReportSpec& spec() const { return spec_; }
     QString conditionText() const { return condition_; }
     void setConditionText(const QString& text) { condition_ = text; }
     QString startText() const { return start_; }
     QString endText() const { return end_; }
-    // The print title: the caption, with "-" and the grouping name where the report says so.
-    QString printTitle() const;
+    // The print and export title: the caption, with "-" and the grouping name where the report
+    // says so.
+    virtual QString printTitle() const;
     // The ranking column chosen ("" for none).
     QString rankingColumn() const;
 
@@ -102,9 +115,22 @@ protected:
     virtual QList<ReportSummary::Field> fields() const = 0;
     virtual ReportSummary::Table summarise(Connection& conn, const ReportSummary::Filter& filter,
                                            const ReportSummary::Grouping& grouping) = 0;
+    // Checks before a summary, after the start and end texts are taken (false: no summary);
+    // and the step after a summary filled the result.
+    virtual bool summaryAllowed() { return true; }
+    virtual void summaryDone() {}
+    // Room of a report's own: a tool button placed after another ("" at the end), a filter
+    // control at the end of the panel, a side panel left of the grid.
+    QPushButton* addTool(const char* name, const QString& caption, std::function<void()> handler,
+                         const char* after = "");
+    void addFilter(QWidget* control);
+    void addSidePanel(QWidget* panel);
 
 private:
     void resolveFormat();
+    QHBoxLayout* toolRow_ = nullptr;
+    QHBoxLayout* filterRow_ = nullptr;
+    QHBoxLayout* bodyRow_ = nullptr;
     void emptyResult();
     void setBusy(bool busy);
     void applyLayout();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "reports/ui/ReportForm.h"
+
+class QDate;
+class QWidget;
+
+// What the ledger windows share on the report frame.
+
+// The spec of a ledger window: no department or condition, the start at the month's first day,
+// the dates as print variables, and the plain print of the ledgers and the balance table (title
+// centred, "日期:" range, "打印日期：" footer, portrait).
+ReportSpec LedgerReportSpec(const QString& caption, const QString& reportCode);
+
+// The year rule: true, after the warning "日期范围不能跨年度！", when the dates lie in two
+// calendar years.
+bool LedgerYearRefused(QWidget* window, const QDate& from, const QDate& to);
