@@ -1,8 +1,11 @@
 #include "ledger/books/MonthEndCarryForward.h"
+#include "ledger/ui/LedgerForms.h"
 #include "ledger/ui/QC_KMDForm.h"
 #include "ledger/ui/ZW_JZForm.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "shell/ui/FormRegistry.h"
+#include "shell/ui/OpenDJForm.h"
 #include "tests/ledger/books/BooksFixture.h"
 
 #include <QApplication>
@@ -140,6 +143,61 @@ TEST_P(BooksFormTest, TheWindowReopensTheLatestDocumentAndFindsAccountsInTheTree
     prompt.answer(ID::NO);
     EXPECT_FALSE(f.FormCloseQuery());
     EXPECT_EQ(prompt.last().text, "数据还没有保存，您确信要退出吗？");
+}
+
+TEST_P(BooksFormTest, AFaultAtAnyStatementOfTheAuditShowsTheFailureAndChangesNothing) {
+    TFormQC_KMD f;
+    f.FormCreate();
+    f.tbADDClick();
+    type(f, "1001", "NC_JF", "1000");
+    type(f, "3101", "NC_DF", "1000");
+    f.tbSaveClick();
+    auto tables = [this] {
+        return rowsOf({"select * from QCKMD_ZB order by ID",
+                       "select * from QCKMD_MX order by ID,KMID", "select * from GG_LSH"});
+    };
+    auto run = [&](const std::function<void()>& click) {
+        return [&, click] {
+            prompt.clear();
+            click();
+            for (const ScriptedPrompt::Shown& s : prompt.shown())
+                if (s.text.startsWith("保存失败！") || s.text.startsWith("审核通过失败！") ||
+                    s.text.startsWith("取消审核失败！"))
+                    throw DbError(s.text);
+        };
+    };
+    failEachStatement(db(), run([&] { f.btOKClick(); }), tables, [&](int, const QString&) {
+        EXPECT_FALSE(f.document().isAudited());
+        EXPECT_TRUE(f.btOK->isEnabled());
+    });
+    EXPECT_EQ(prompt.last().text, "审核通过成功！");
+    failEachStatement(db(), run([&] { f.btNotOKClick(); }), tables,
+                      [&](int, const QString&) { EXPECT_TRUE(f.document().isAudited()); });
+    EXPECT_EQ(prompt.last().text, "取消审核成功！");
+}
+
+TEST_P(BooksFormTest, TheDrillDownOpensTheDocumentByItsNumber) {
+    {
+        OpeningAccountBalances doc(db());
+        doc.startNew("Q7", "管理员");
+        doc.save();
+    }
+    RegisterLedgerForms();
+    OpenBill("QCKMD_ZB", "Q7");
+    auto* f = qobject_cast<TFormQC_KMD*>(FormRegistry::instance().liveChild("ZT_KMYE"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->document().billNo(), "Q7");
+    EXPECT_EQ(f->ComboBox1->currentText(), "Q7");
+    // The hot keys of the range reach the number, the grid and the date.
+    EXPECT_TRUE(f->runHotKey(101));
+    EXPECT_TRUE(f->runHotKey(361));
+    EXPECT_EQ(f->DBGridEh1->currentIndex().column(), 2);
+    EXPECT_TRUE(f->runHotKey(102));
+    EXPECT_FALSE(f->runHotKey(502));
+    EXPECT_EQ(rowsOf({"select XH from GG_KEY_HOT where RANGE like '%QCKMD,%' order by XH"}),
+              QStringList({"101", "102", "352", "361", "501", "502"}));
+    delete f;
+    FormRegistry::instance().clear();
 }
 
 TEST_P(BooksFormTest, TheCarryForwardDialogCarriesAsksAndUndoes) {
