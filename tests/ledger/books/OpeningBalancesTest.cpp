@@ -105,6 +105,20 @@ TEST_P(OpeningBalancesTest, ASumTooLongToStoreUndoesTheWholeEntry) {
     EXPECT_TRUE(prompt.last().text.contains("超出允许范围")) << prompt.last().text.toStdString();
 }
 
+TEST_P(OpeningBalancesTest, RemovingALineTakesItsAmountsOutOfItsParents) {
+    enter("5101,510101", "NC_DF", 70);
+    enter("5101,510102", "LJ_DF", 30);
+    // A line with lines under it stays: it holds their sums.
+    doc->SQL_MX.setRecNo(doc->rowOf("5101"));
+    doc->removeLine();
+    EXPECT_GT(doc->rowOf("5101"), 0);
+    doc->SQL_MX.setRecNo(doc->rowOf("5101,510101"));
+    doc->removeLine();
+    EXPECT_EQ(doc->rowOf("5101,510101"), 0);
+    EXPECT_EQ(line("5101"), "   30  30");
+    EXPECT_EQ(line("5"), "   30  30");
+}
+
 TEST_P(OpeningBalancesTest, AMissingParentLineIsAppendedFromTheChart) {
     doc->SQL_MX.setRecNo(doc->rowOf("5101"));
     doc->SQL_MX.remove();
