@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -238,6 +239,22 @@ TEST_P(BooksFormTest, TheCarryForwardDialogCarriesAsksAndUndoes) {
     EXPECT_EQ(period(), "2024|5|1");
     EXPECT_EQ(d.Edit_QJ->text(), "5");
     EXPECT_EQ(scalar("select count(*) from JZPZ_ZB where DJLX='JZ'").toInt(), 0);
+}
+
+TEST_P(BooksFormTest, EnterMovesOnInTheDialogAndEscClosesIt) {
+    TFormZW_JZ d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.ComboBox_PZZ->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d.Edit_ZY);
+    QTest::keyClick(d.Edit_ZY, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), d.Edit_ZY);
+    EXPECT_EQ(period(), "2024|5|1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
 TEST_P(BooksFormTest, TheDialogRefusesWhatItMustNotDo) {

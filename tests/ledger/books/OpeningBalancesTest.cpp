@@ -1,5 +1,9 @@
 #include "ledger/books/OpeningAccountBalances.h"
 #include "tests/ledger/books/BooksFixture.h"
+#include "tests/support/Concurrently.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -285,6 +289,27 @@ TEST_P(OpeningBalancesTest, AFaultAtAnyStatementLeavesTheDocumentAsItWas) {
         db(), [&] { doc->remove(); }, tables,
         [&](int, const QString&) { EXPECT_TRUE(doc->isOpen()); });
     EXPECT_EQ(scalar("select count(*) from QCKMD_ZB").toInt(), 0);
+}
+
+TEST_P(OpeningBalancesTest, TwoWorkstationsAuditingOneDocumentAuditItOnce) {
+    enter("1001", "NC_JF", 10);
+    doc->save();
+    const ConnectionParams params = set->params();
+    std::atomic<int> ready{0};
+    const QStringList errors = runConcurrently(2, [&](int s) {
+        Connection conn;
+        conn.open(params);
+        OpeningAccountBalances mine(conn);
+        if (!mine.load("Q1"))
+            throw DbError("not found");
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        mine.audit(s == 0 ? "甲" : "乙");
+    });
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("该单已审核通过！")) << errors[0].toStdString();
+    EXPECT_EQ(scalar("select SH from QCKMD_ZB where ID='Q1'").toString(), "T");
 }
 
 BOOKS_ENGINES(OpeningBalancesTest);
