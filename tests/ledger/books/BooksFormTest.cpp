@@ -103,6 +103,45 @@ TEST_P(BooksFormTest, AClerkEntersBalancesTestsAuditsAndDeletesADocument) {
     EXPECT_FALSE(f.document().isOpen());
 }
 
+TEST_P(BooksFormTest, AClerkTypesAmountsIntoTheGrid) {
+    TFormQC_KMD f;
+    f.FormCreate();
+    f.resize(1200, 700);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.tbADDClick();
+    DBGrid* grid = f.DBGridEh1;
+    auto type = [&](const QString& kmid, const char* field, const QString& text) {
+        grid->setFocus();
+        grid->setCurrentIndex(
+            grid->model()->index(f.document().rowOf(kmid) - 1, grid->indexOfField(field)));
+        QTest::keyClicks(grid, text.left(1));
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    type("1001", "NC_JF", "1000");
+    QTRY_COMPARE(amount(f, "1001", "YE_JF"), QStringLiteral("1000"));
+    EXPECT_EQ(amount(f, "1", "YE_JF"), "1000");
+    type("5101,510101", "LJ_DF", "12.5");
+    QTRY_COMPARE(amount(f, "5", "LJ_DF"), QStringLiteral("12.5"));
+    EXPECT_EQ(amount(f, "5101", "YE_DF"), "12.5");
+    prompt.clear();
+    type("5101", "NC_JF", "7");
+    QTRY_COMPARE(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text, "非末级科目，不能直接填写数字！");
+    EXPECT_EQ(amount(f, "5101", "NC_JF"), "");
+    // Ctrl+G (361) puts the clerk into the start-of-year debit column.
+    f.ComboBox1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().column(), grid->indexOfField("NC_JF"));
+    prompt.answer(ID::YES);
+    f.close();
+}
+
 TEST_P(BooksFormTest, TheWindowReopensTheLatestDocumentAndFindsAccountsInTheTree) {
     {
         TFormQC_KMD f;
