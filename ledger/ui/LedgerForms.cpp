@@ -1,5 +1,7 @@
 #include "ledger/ui/LedgerForms.h"
 
+#include "ledger/ui/QC_KMDForm.h"
+#include "ledger/ui/ZW_JZForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "ledger/ui/ZW_KMSSPHBForm.h"
 #include "ledger/ui/ZW_KMYEBForm.h"
@@ -18,4 +20,7 @@ void RegisterLedgerForms() {
                     [](QWidget* owner) { return new TFormZW_KMYEB(owner); });
     r.registerChild(QStringLiteral("ZW_KMSSPHB"),
                     [](QWidget* owner) { return new TFormZW_KMSSPHB(owner); });
+    r.registerChild(QStringLiteral("ZT_KMYE"),
+                    [](QWidget* owner) { return new TFormQC_KMD(owner); });
+    r.registerModal(QStringLiteral("ZW_JZ"), [](QWidget* owner) { return new TFormZW_JZ(owner); });
 }

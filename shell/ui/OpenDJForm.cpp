@@ -29,6 +29,7 @@ struct KindDef {
 // The first match wins: "单" finds the opening-stock bill.
 const KindDef kKinds[] = {
     {"QCKCD_ZB,期初库存单", "ZT_SPKC", "期初库存单", "TFormQC_KCD", Opens::MdiCombo},
+    {"QCKMD_ZB,期初科目余额单", "ZT_KMYE", "期初科目余额", "TFormQC_KMD", Opens::MdiCombo},
     {"DHD_ZB,采购订货单", "CG_DHD", "采购订货单", "TFormCG_DHD", Opens::Mdi},
     {"RKD_ZB,采购入库单", "CG_RKD", "采购入库单", "TFormCG_RKD", Opens::Mdi},
     {"THD_ZB,采购退货单", "CG_THD", "采购退货单", "TFormCG_THD", Opens::Mdi},

@@ -283,10 +283,11 @@ TEST_P(HotKeySeedTest, NoTwoActionsOfAWindowShareAKey) {
     QHash<int, QString> nameOf;
     for (names.first(); !names.eof(); names.next())
         nameOf.insert(names.asInteger("KEY_VALUE"), names.asString("KEY_NAME"));
-    QSet<QString> known = {QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
-                           QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD"),
-                           QStringLiteral("CLD"),  QStringLiteral("ASS"),   QStringLiteral("TJD"),
-                           QStringLiteral("PDD"),  QStringLiteral("JZPZ")};
+    QSet<QString> known = {
+        QStringLiteral("SPTM"), QStringLiteral("SPJQ"),  QStringLiteral("BSD"),
+        QStringLiteral("BYD"),  QStringLiteral("QCKCD"), QStringLiteral("TZD"),
+        QStringLiteral("CLD"),  QStringLiteral("ASS"),   QStringLiteral("TJD"),
+        QStringLiteral("PDD"),  QStringLiteral("JZPZ"),  QStringLiteral("QCKMD")};
     for (const Window& w : windows())
         known << w.range;
     QHash<QString, QHash<QPair<int, int>, int>> owner; // range -> (mod, key) -> action

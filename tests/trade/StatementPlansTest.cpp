@@ -3,6 +3,8 @@
 #include "inventory/CostDifferenceBill.h"
 #include "inventory/OpeningStockBill.h"
 #include "inventory/StockBill.h"
+#include "ledger/books/MonthEndCarryForward.h"
+#include "ledger/books/OpeningAccountBalances.h"
 #include "platform/db/SqlQuote.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/document/PurchaseReceipt.h"
@@ -339,6 +341,23 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
         ASSERT_FALSE(residuals.generate("01").isEmpty());
         residuals.save();
         residuals.audit();
+    });
+    // The books: an opening-balance document saved and audited, a month carried forward and back.
+    exec("insert into BM_KM(ID,BM,MC,FL,CC,FX,LX,QY_FLAG) values"
+         "('3131','3131','本年利润','3',0,'贷','所有者权益','T'),"
+         "('5502','5502','管理费用','5',0,'借','期间费用','T')");
+    exec("update GG_XTBL set QYBJ='T',QYND=2026,DQYF=3,QYYF=1");
+    LoginOptions options = TFormDM::options;
+    record([&] {
+        OpeningAccountBalances opening(db());
+        opening.startNew(TFormDM::NextBillNo("QCKMD"), QStringLiteral("管理员"));
+        opening.save();
+        opening.audit(QStringLiteral("管理员"));
+        const MonthEndCarryForward::Period march{2026, 3};
+        MonthEndCarryForward::UnauditedVouchers(db(), march);
+        MonthEndCarryForward::CarryForward(
+            db(), {march, "记", "结转3月份损益", "管理员", "000", "3131"}, options);
+        MonthEndCarryForward::Undo(db(), march.next(), options);
     });
     EXPECT_NEAR(number("select KCJE from KC_KCDTB where BMBM='01' and SPBM='P3'"), 0, 1e-9);
     ASSERT_GT(receiptStatements, 5);

@@ -26,6 +26,7 @@ TEST(BillKindTest, KindsMatchByTableCaptionOrAnyPartInTableOrder) {
         {"库存成本差额调整单", ""},
         {"xsd_zb", ""},
         {"JZPZ_ZB", "TFormZW_Jzpz"},
+        {"QCKMD_ZB", "TFormQC_KMD"},
         {"交(接)班单", "TFormXS204"},
         {"取现.存款.转帐单", "TFormJS_ZZD"},
         {"", ""},
@@ -43,7 +44,7 @@ TEST(BillKindTest, KindsMatchByTableCaptionOrAnyPartInTableOrder) {
     EXPECT_EQ(FindBillKind(QStringLiteral("调价(促销)单"))->menuItem, QStringLiteral("KC_TJD"));
     EXPECT_EQ(FindBillKind(QStringLiteral("JZPZ_ZB"))->caption, QStringLiteral("登记记帐凭证"));
     EXPECT_TRUE(FindBillKind(QStringLiteral("CZD_ZB"))->menuItem.isEmpty());
-    EXPECT_EQ(BillKinds().size(), 29);
+    EXPECT_EQ(BillKinds().size(), 30);
 }
 
 class OpenBillTest : public ::testing::TestWithParam<Engine> {
