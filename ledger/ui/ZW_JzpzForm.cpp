@@ -1,5 +1,6 @@
 #include "ledger/ui/ZW_JzpzForm.h"
 
+#include "ledger/ui/VoucherCells.h"
 #include "ledger/vouchers/VoucherTemplates.h"
 #include "masterdata/ui/ChoiceDelegate.h"
 #include "platform/db/DatasetFields.h"
@@ -230,15 +231,18 @@ void TFormZW_Jzpz::FormCreate() {
     guarded([this] { DMWindows::ApplyGridLayout(DBGridEh1, kKind, QString()); });
     // The summary and account cells' "..." buttons open their pickers; a double click picks the
     // account.
-    const std::pair<const char*, void (TFormZW_Jzpz::*)()> pickers[] = {
-        {"ZY", &TFormZW_Jzpz::ChooseSummary}, {"KMBM", &TFormZW_Jzpz::ChooseAccount}};
-    for (const auto& [field, fn] : pickers) {
-        const int column = DBGridEh1->indexOfField(QLatin1String(field));
-        if (column >= 0)
-            DBGridEh1->setItemDelegateForColumn(
-                column, new ChoiceDelegate(DBGridEh1,
-                                           [this, fn = fn] { guarded([&] { (this->*fn)(); }); }));
-    }
+    // The account cell also drops down the account list.
+    guarded([this] { OpenAccountList(accounts_); });
+    const int summary = DBGridEh1->indexOfField(QStringLiteral("ZY"));
+    if (summary >= 0)
+        DBGridEh1->setItemDelegateForColumn(summary, new ChoiceDelegate(DBGridEh1, [this] {
+                                                guarded([this] { ChooseSummary(); });
+                                            }));
+    const int account = DBGridEh1->indexOfField(QStringLiteral("KMBM"));
+    if (account >= 0)
+        DBGridEh1->setItemDelegateForColumn(
+            account, new AccountCellDelegate(DBGridEh1, &accounts_,
+                                             [this] { guarded([this] { ChooseAccount(); }); }));
     DBGridEh1->viewport()->installEventFilter(this);
     // Leaving the summary or the account cell of a line empty opens its picker, once the grid
     // has settled on the next cell of that line.
@@ -540,24 +544,8 @@ void TFormZW_Jzpz::btNextClick() {
 }
 
 void TFormZW_Jzpz::EnterSummary(const QString& text) {
-    Dataset& line = voucher_->SQL_MX;
-    QString summary = text;
-    if (!text.isEmpty()) {
-        Dataset found(&TFormDM::Instance().MainConnection);
-        const Dialect& d = TFormDM::Instance().MainConnection.dialect();
-        found.open(QStringLiteral("select BM,MC from BM_ZY where BM=? or ") +
-                       d.like(QStringLiteral("JP")),
-                   {text, d.likeValue(text, Dialect::Match::Contains)});
-        if (found.recordCount() == 1) {
-            summary = found.asString(QStringLiteral("MC"));
-        } else if (found.recordCount() > 1) {
-            QString code, name;
-            if (TFormDM::ChooseCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"),
-                                    text))
-                summary = name;
-        }
-    }
-    line.setValue(QStringLiteral("ZY"), summary);
+    const QString summary = ResolveSummary(text);
+    voucher_->SQL_MX.setValue(QStringLiteral("ZY"), summary);
     lastSummary_ = summary;
 }
 
