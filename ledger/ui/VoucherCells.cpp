@@ -1,6 +1,7 @@
 #include "ledger/ui/VoucherCells.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/DatasetFields.h"
 #include "platform/db/Dialect.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -144,4 +145,20 @@ QString ResolveSummary(const QString& text) {
             return name;
     }
     return text;
+}
+
+void DefineAmountFields(Dataset& lines) {
+    DatasetFields& fields = DatasetFields::of(lines);
+    for (const char* c : {"JFJE", "DFJE"}) {
+        // Amounts are typed in cents: a BCD field takes as many decimals as its size.
+        FieldDef& d = fields.define(QLatin1String(c), FieldKind::BCD);
+        d.size = 2;
+        d.displayFormat = QStringLiteral("0.00");
+        const QString caption = QLatin1String(c) == QLatin1String("JFJE")
+                                    ? QStringLiteral("借方金额")
+                                    : QStringLiteral("贷方金额");
+        d.onSetText = [caption](Dataset& ds, const QString& field, const QString& t) {
+            TFormDM::SetDecimalFieldText(ds, field, t, caption);
+        };
+    }
 }

@@ -51,3 +51,7 @@ void OpenAccountList(Dataset& accounts);
 // initials; none keeps the text, one gives its name, several open the summary picker (caption
 // "摘要") filtered by the text, whose choice is taken (a cancel keeps the text).
 QString ResolveSummary(const QString& text);
+
+// The debit and credit fields of voucher or template lines: two decimals typed and shown, the
+// text checked by TFormDM::SetDecimalFieldText under the column's caption.
+void DefineAmountFields(Dataset& lines);

@@ -215,18 +215,7 @@ void TFormZW_Jzpz::FormCreate() {
     };
     f.define(QStringLiteral("KMBM")).onSetText = [this](Dataset&, const QString&,
                                                         const QString& t) { EnterAccount(t); };
-    for (const char* c : {"JFJE", "DFJE"}) {
-        // Amounts are typed in cents: a BCD field takes as many decimals as its size.
-        FieldDef& d = f.define(QLatin1String(c), FieldKind::BCD);
-        d.size = 2;
-        d.displayFormat = QStringLiteral("0.00");
-        const QString caption = QLatin1String(c) == QLatin1String("JFJE")
-                                    ? QStringLiteral("借方金额")
-                                    : QStringLiteral("贷方金额");
-        d.onSetText = [caption](Dataset& ds, const QString& field, const QString& t) {
-            TFormDM::SetDecimalFieldText(ds, field, t, caption);
-        };
-    }
+    DefineAmountFields(voucher_->SQL_MX);
     DBGridEh1->setDataset(&voucher_->SQL_MX);
     guarded([this] { DMWindows::ApplyGridLayout(DBGridEh1, kKind, QString()); });
     // The summary and account cells' "..." buttons open their pickers; a double click picks the

@@ -120,17 +120,7 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner)
     DatasetFields& mx = DatasetFields::of(SQL_MX);
     mx.define(QStringLiteral("KMBM")).onSetText = [this](Dataset&, const QString&,
                                                          const QString& t) { enterAccount(t); };
-    for (const char* c : {"JFJE", "DFJE"}) {
-        FieldDef& d = mx.define(QLatin1String(c), FieldKind::BCD);
-        d.size = 2;
-        d.displayFormat = QStringLiteral("0.00");
-        const QString caption = QLatin1String(c) == QLatin1String("JFJE")
-                                    ? QStringLiteral("借方金额")
-                                    : QStringLiteral("贷方金额");
-        d.onSetText = [caption](Dataset& ds, const QString& field, const QString& t) {
-            TFormDM::SetDecimalFieldText(ds, field, t, caption);
-        };
-    }
+    DefineAmountFields(SQL_MX);
     SQL_MX.beforeInsert = [this](Dataset&) { return !shownCode_.isNull(); };
     SQL_MX.afterInsert = [this](Dataset& ds) {
         ds.setValue(QStringLiteral("BM"), SQL_ZB.asString(QStringLiteral("BM")));
@@ -170,11 +160,7 @@ TFormZW_JzpzMB::~TFormZW_JzpzMB() {
 }
 
 void TFormZW_JzpzMB::guarded(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        MsgBox(this, e.text(), kTip, MB::OK | MB::ICONWARNING);
-    }
+    runGuarded(this, fn);
 }
 
 void TFormZW_JzpzMB::showLines() {

@@ -3,6 +3,7 @@
 #include "ledger/ui/VoucherCells.h"
 #include "ledger/vouchers/AccountingVoucher.h"
 #include "ledger/vouchers/VoucherList.h"
+#include "masterdata/ui/GridTools.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/ChildHandlers.h"
 #include "platform/ui/qt/DBGrid.h"
@@ -142,11 +143,7 @@ TFormZW_JzpzQuery::~TFormZW_JzpzQuery() {
 }
 
 void TFormZW_JzpzQuery::guarded(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const DbError& e) {
-        MsgBox(this, e.text(), kTip, MB::OK | MB::ICONWARNING);
-    }
+    runGuarded(this, fn);
 }
 
 void TFormZW_JzpzQuery::FormCreate() {

@@ -33,6 +33,22 @@ protected:
               aux == QLatin1String("FZ_BM") ? "T" : "F"});
     }
 
+    // A made voucher of two lines booking 10 from receivables to cash.
+    static MadeVoucher made(const QString& id, const QString& pzh, const QString& origin,
+                            bool audited, const QDate& date = QDate(2026, 3, 14),
+                            const QString& summary = QStringLiteral("销售")) {
+        MadeVoucher v;
+        v.id = id;
+        v.pzh = pzh;
+        v.date = date;
+        v.origin = origin;
+        v.maker = QStringLiteral("管理员");
+        v.audited = audited;
+        v.lines = {{summary, AccountPath::fromId("1001", "现金"), 10, 0},
+                   {summary, AccountPath::fromId("1131", "应收账款"), 0, 10}};
+        return v;
+    }
+
     struct Entry {
         QString summary;
         QString account; // BM_KM.ID, "" for none

@@ -51,19 +51,11 @@ protected:
     }
     void book(const QString& id, const QDate& date, const QString& origin, bool audited,
               const QString& word, const QString& sourceName, const QString& sourceId) {
-        MadeVoucher v;
-        v.id = id;
-        v.pzh = origin == QLatin1String("SG") && id.size() == 10 ? QString() : id;
-        v.date = date;
+        MadeVoucher v = made(id, id.size() == 10 ? QString() : id, origin, audited, date,
+                             QStringLiteral("摘要") + id.right(2));
         v.word = word;
-        v.origin = origin;
         v.sourceName = sourceName;
         v.sourceId = sourceId;
-        v.maker = QStringLiteral("管理员");
-        v.audited = audited;
-        v.lines = {
-            {QStringLiteral("摘要") + id.right(2), AccountPath::fromId("1001", "现金"), 10, 0},
-            {QStringLiteral("摘要") + id.right(2), AccountPath::fromId("1131", "应收账款"), 0, 10}};
         WriteMadeVoucher(db(), v);
     }
     static QStringList listed(TFormZW_JzpzQuery& f) {
