@@ -3,6 +3,7 @@
 #include "ledger/ui/VoucherCells.h"
 #include "ledger/vouchers/VoucherTemplates.h"
 #include "masterdata/ui/ChoiceDelegate.h"
+#include "masterdata/ui/GridTools.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/ChildHandlers.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -106,6 +108,28 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     Edit_FJS->setObjectName(QStringLiteral("Edit_FJS"));
     Edit_FJS->setProperty("tag", kHeaderEditor);
     second->addWidget(Edit_FJS);
+    Dataset& rows = voucher_->SQL_MX;
+    second->addWidget(recordNavigator(this, this,
+                                      {{"|<", "首行", [&rows] { stepRows(rows, RowStep::First); }},
+                                       {"<", "上行", [&rows] { stepRows(rows, RowStep::Prior); }},
+                                       {">", "下行", [&rows] { stepRows(rows, RowStep::Next); }},
+                                       {">|", "尾行", [&rows] { stepRows(rows, RowStep::Last); }},
+                                       {"+", "增加",
+                                        [this] {
+                                            DBGridEh1->postEdit();
+                                            if (voucher_->SQL_MX.isOpen())
+                                                voucher_->SQL_MX.append();
+                                        }},
+                                       {"-", "删除", [this] {
+                                            // Deleted at once, nothing asked; an audited voucher
+                                            // keeps its lines.
+                                            DBGridEh1->postEdit();
+                                            if (!voucher_->SQL_MX.isOpen() ||
+                                                voucher_->SQL_MX.isEmpty())
+                                                return;
+                                            voucher_->SQL_MX.remove();
+                                            recalcTotals();
+                                        }}}));
     auto* keys = new QPushButton(QStringLiteral("热键[&H]"), this);
     keys->setObjectName(QStringLiteral("tbHotKey"));
     connect(keys, &QPushButton::clicked, this,

@@ -301,8 +301,8 @@ void TFormZW_JzpzMB::tbSaveClick() {
     CheckMX();
     try {
         VoucherTemplates::save(TFormDM::Instance().MainConnection, SQL_ZB, SQL_MX,
-                               SQL_ZB.isEmpty() ? QString()
-                                                : SQL_ZB.asString(QStringLiteral("BM")));
+                               SQL_ZB.isEmpty() ? QString() : SQL_ZB.asString(QStringLiteral("BM")),
+                               shownCode_);
     } catch (const DbError& e) {
         MsgBox(this, QStringLiteral("保存失败！原因：") + e.text(), kTip, MB::OK | MB::ICONWARNING);
         return;

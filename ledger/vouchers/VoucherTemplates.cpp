@@ -56,10 +56,14 @@ void postEdits(Dataset& ds) {
 }
 
 // Writes the template list and, under code, the lines (inside the caller's transaction).
-void write(Connection& conn, Dataset& templates, Dataset* lines, const QString& code) {
+void write(Connection& conn, Dataset& templates, Dataset* lines, const QString& code,
+           const QString& previousCode) {
     templates.applyUpdates();
     if (!lines || !lines->isOpen() || code.isEmpty())
         return;
+    // A template whose code was changed takes its lines along.
+    if (!previousCode.isEmpty() && previousCode != code)
+        conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {previousCode});
     // Renumbered lines would collide on (BM, XH) if updated in place.
     conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
     QStringList columns;
@@ -126,7 +130,7 @@ QString remove(Connection& conn, Dataset& templates) {
         TransactionScope scope(conn);
         if (!code.isEmpty())
             conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
-        write(conn, templates, nullptr, {});
+        write(conn, templates, nullptr, {}, {});
         scope.commit();
     } catch (const DbError&) {
         // The list goes back to what is stored, the template included.
@@ -137,14 +141,15 @@ QString remove(Connection& conn, Dataset& templates) {
     return {};
 }
 
-QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code) {
+QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code,
+             const QString& previousCode) {
     QString refusal = checkCodes(templates);
     if (!refusal.isEmpty())
         return refusal;
     tidyLines(lines, code);
     {
         TransactionScope scope(conn);
-        write(conn, templates, &lines, code);
+        write(conn, templates, &lines, code, previousCode);
         scope.commit();
     }
     if (lines.isOpen())

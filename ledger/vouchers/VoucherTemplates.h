@@ -29,10 +29,12 @@ void tidyLines(Dataset& lines, const QString& code);
 // already). The refusal of checkCodes, else "". Throws DbError; then nothing is written and the
 // list is back as stored, the template included.
 QString remove(Connection& conn, Dataset& templates);
-// Saves the templates and the lines of the template shown (code), in one transaction: lines
+// Saves the templates and the lines of the template shown (code; previousCode the code its
+// lines were read under, whose stored lines go when it differs), in one transaction: lines
 // without account are dropped, the others numbered 1..n under the code. "" when saved, else
 // the refusal of checkCodes. Throws DbError; then nothing is written and the edits stay
 // pending.
-QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code);
+QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code,
+             const QString& previousCode = {});
 
 } // namespace VoucherTemplates

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -102,13 +103,33 @@ TEST_P(VoucherFormTest, AClerkTypesSavesAuditsAndCannotDeleteAnAuditedVoucher) {
     EXPECT_EQ(prompt.last().text, "审核通过成功！");
     EXPECT_FALSE(f.btOK->isEnabled());
     EXPECT_TRUE(f.btNotOK->isEnabled());
-    // An audited voucher takes no new line.
+    // An audited voucher takes no new line and loses none, from the grid or the navigator.
     f.SQL_MX().append();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 2);
+    auto* navigator = f.findChild<QToolBar*>("DBNavigator1");
+    ASSERT_NE(navigator, nullptr);
+    auto action = [navigator](const QString& hint) -> QAction* {
+        for (QAction* a : navigator->actions())
+            if (a->toolTip() == hint)
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(action("增加"), nullptr);
+    ASSERT_NE(action("删除"), nullptr);
+    action("增加")->trigger();
+    action("删除")->trigger();
     EXPECT_EQ(f.SQL_MX().recordCount(), 2);
     f.tbDeleteClick();
     EXPECT_EQ(prompt.last().text, "该单已审核通过，不能删除！");
     f.btNotOKClick();
     EXPECT_EQ(prompt.last().text, "取消审核成功！");
+    // Unaudited again, the navigator adds a line and deletes it without asking.
+    const int shown = prompt.count();
+    action("增加")->trigger();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 3);
+    action("删除")->trigger();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 2);
+    EXPECT_EQ(prompt.count(), shown);
     prompt.answer(ID::YES);
     f.tbDeleteClick();
     EXPECT_EQ(prompt.last().text, "删除成功！");

@@ -138,6 +138,21 @@ TEST_P(VoucherTemplateFormTest, ATemplateWithoutCodeIsRefusedAndNothingIsSaved) 
     EXPECT_EQ(templateTables(), before);
 }
 
+TEST_P(VoucherTemplateFormTest, ATemplateGivenAnotherCodeTakesItsLinesAlong) {
+    TFormZW_JzpzMB m;
+    QApplication::processEvents();
+    ASSERT_EQ(m.SQL_MX.recordCount(), 2);
+    type(m.SQL_ZB, "BM", "05");
+    m.SQL_ZB.post();
+    QApplication::processEvents();
+    ASSERT_EQ(m.SQL_MX.recordCount(), 2);
+    m.tbSaveClick();
+    EXPECT_EQ(prompt.last().text, "保存成功！");
+    EXPECT_EQ(rowsOf({"select BM,XH,KMBM from JZPZ_MB order by BM,XH"}),
+              QStringList({"05|1|1001", "05|2|5502"}));
+    EXPECT_EQ(scalar("select count(*) from BM_PZMB where BM='01'").toInt(), 0);
+}
+
 // A template goes with its lines at once after the question; No keeps both; a failure at any
 // statement leaves both stored and the template in the list.
 TEST_P(VoucherTemplateFormTest, DeletingATemplateTakesItsLinesInOneGo) {
