@@ -1,5 +1,6 @@
 #include "ledger/ui/VoucherCells.h"
 
+#include "masterdata/ui/ChoiceDelegate.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/db/Dialect.h"
@@ -76,6 +77,7 @@ QWidget* AccountCellDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     list->verticalHeader()->hide();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setShowGrid(false);
+    list->horizontalHeader()->setStretchLastSection(true);
     combo->setModel(items);
     combo->setView(list);
     combo->setModelColumn(0);
@@ -88,8 +90,7 @@ QWidget* AccountCellDelegate::createEditor(QWidget* parent, const QStyleOptionVi
         emit self->commitData(combo);
     });
     if (button_) {
-        QAction* pick =
-            combo->lineEdit()->addAction(QStringLiteral("..."), QLineEdit::TrailingPosition);
+        QAction* pick = combo->lineEdit()->addAction(PickButtonIcon(), QLineEdit::TrailingPosition);
         pick->setText(QStringLiteral("..."));
         pick->setToolTip(QStringLiteral("选择"));
         connect(pick, &QAction::triggered, combo, [this, combo] {

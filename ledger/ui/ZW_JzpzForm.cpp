@@ -89,6 +89,7 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     DateEdit = new QDateEdit(this);
     DateEdit->setObjectName(QStringLiteral("DateEdit"));
     DateEdit->setCalendarPopup(true);
+    DateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit->setProperty("tag", kHeaderEditor);
     tools->addWidget(DateEdit);
     tools->addStretch();
@@ -102,11 +103,13 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     ComboBox_PZZ->addItems(
         {QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付"), QStringLiteral("转")});
     ComboBox_PZZ->setProperty("tag", kHeaderEditor);
+    ComboBox_PZZ->setMinimumContentsLength(4);
     second->addWidget(ComboBox_PZZ);
     second->addWidget(new QLabel(QStringLiteral("附件数量(张)："), this));
     Edit_FJS = new QLineEdit(this);
     Edit_FJS->setObjectName(QStringLiteral("Edit_FJS"));
     Edit_FJS->setProperty("tag", kHeaderEditor);
+    Edit_FJS->setMaximumWidth(60);
     second->addWidget(Edit_FJS);
     Dataset& rows = voucher_->SQL_MX;
     second->addWidget(recordNavigator(this, this,

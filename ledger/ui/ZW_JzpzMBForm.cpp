@@ -87,8 +87,9 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner)
     split->addWidget(DBGridEh1);
     split->addWidget(DBGridEh2);
     split->setStretchFactor(1, 1);
+    split->setSizes({360, 460});
     root->addWidget(split, 1);
-    resize(820, 460);
+    resize(860, 460);
 
     // Templates: a new one takes the next free code and is enabled; a code typed that exists is
     // refused; a typed summary is resolved as on a voucher.

@@ -81,6 +81,7 @@ TFormZW_JzpzQuery::TFormZW_JzpzQuery(QWidget* owner)
     ComboBox_PZZ = new QComboBox(this);
     ComboBox_PZZ->setObjectName(QStringLiteral("ComboBox_PZZ"));
     ComboBox_PZZ->setEditable(true);
+    ComboBox_PZZ->setMinimumContentsLength(4);
     ComboBox_PZZ->addItems({QString(), QStringLiteral("记"), QStringLiteral("收"),
                             QStringLiteral("付"), QStringLiteral("转")});
     filter->addWidget(ComboBox_PZZ);

@@ -223,6 +223,8 @@ TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
             combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << field;
         ASSERT_FALSE(editor->actions().isEmpty()) << field;
+        // A line edit shows an action by its icon alone: the button must have one.
+        ASSERT_FALSE(editor->actions().first()->icon().isNull()) << field;
         editor->actions().first()->trigger();
         QApplication::processEvents();
     };
