@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -247,6 +248,46 @@ TEST_P(VoucherTemplateFormTest, TheEntryWindowsTreeOpensTheManagerAndShowsWhatIt
     EXPECT_TRUE(f.SQL_MX().valueAt(1, "JFJE").isNull());
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, "当前行的借方或贷方金额还没有填写呢！");
+}
+
+// The clerk's way: a click on "增加[&A]", the name typed into its cell, an account code and an
+// amount typed into a line, a click on "保存[&S]".
+TEST_P(VoucherTemplateFormTest, AClerkTypesATemplateIntoTheGrids) {
+    TFormZW_JzpzMB m;
+    m.show();
+    QApplication::setActiveWindow(&m);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    auto type = [](DBGrid* grid, int row, const char* field, const QString& text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(field)));
+        QTest::keyClicks(grid, text.left(1));
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto click = [&m](const char* name) {
+        auto* button = m.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    click("tbAdd");
+    ASSERT_EQ(m.SQL_ZB.recNo(), 3);
+    type(m.DBGridEh1, 2, "MC", "FKMB");
+    EXPECT_EQ(m.SQL_ZB.asString("MC"), "FKMB");
+    m.SQL_MX.append();
+    m.SQL_MX.post();
+    type(m.DBGridEh2, 0, "KMBM", "5502");
+    EXPECT_EQ(m.SQL_MX.asString("KMQC"), "管理费用");
+    type(m.DBGridEh2, 0, "JFJE", "88.8");
+    EXPECT_DOUBLE_EQ(m.SQL_MX.asFloat("JFJE"), 88.8);
+    EXPECT_EQ(accountPicks, 0);
+    click("tbSave");
+    EXPECT_EQ(prompt.last().text, "保存成功！") << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(rowsOf({"select H.MC,L.XH,L.KMBM,L.JFJE from BM_PZMB H join JZPZ_MB L on L.BM=H.BM "
+                      "where H.BM='03'"}),
+              QStringList({"FKMB|1|5502|88.8"}));
 }
 
 LEDGER_ENGINES(VoucherTemplateFormTest);
