@@ -172,15 +172,8 @@ TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
     typeLine(f, "TX", "1001", "", "");
     typeLine(f, "TX", "5502", "", "");
     DBGrid* grid = f.DBGridEh1;
-    // The clerk types an amount into a cell and presses Enter.
     auto type = [grid](int row, const char* field, const QString& text) {
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(field)));
-        QTest::keyClicks(grid, text.left(1));
-        QApplication::processEvents();
-        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
+        typeIntoCell(grid, row, field, text);
     };
     prompt.clear();
     const struct {

@@ -258,13 +258,7 @@ TEST_P(VoucherTemplateFormTest, AClerkTypesATemplateIntoTheGrids) {
     QApplication::setActiveWindow(&m);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     auto type = [](DBGrid* grid, int row, const char* field, const QString& text) {
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(field)));
-        QTest::keyClicks(grid, text.left(1));
-        QApplication::processEvents();
-        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
+        typeIntoCell(grid, row, field, text);
     };
     auto click = [&m](const char* name) {
         auto* button = m.findChild<QPushButton*>(QLatin1String(name));
