@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -201,6 +202,18 @@ TEST_P(VoucherListTest, PrintingWalksDownFromTheCurrentVoucher) {
     f.tbPrintClick();
     EXPECT_EQ(prints.size(), 5);
     EXPECT_EQ(prompt.count(), 1); // the rights module's own message
+
+    // "格式[&G]" opens the voucher kind's format settings and resolves the format again.
+    LoginName = "admin";
+    QString shown;
+    prompt.answerModal([&shown](QDialog* dialog) {
+        shown = dialog->metaObject()->className();
+        return 0;
+    });
+    f.printFormatLoaded = false;
+    f.tbFormatClick();
+    EXPECT_EQ(shown, "TFormPrintFormat_ALL");
+    EXPECT_TRUE(f.printFormatLoaded);
 }
 
 TEST_P(VoucherListTest, ExportWritesTheListedHeadersUnderTheListTitle) {
