@@ -3,16 +3,21 @@
 #include "ledger/ui/QC_KMDForm.h"
 #include "ledger/ui/ZW_JZForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
+#include "ledger/ui/ZW_JzpzMBForm.h"
+#include "ledger/ui/ZW_JzpzQueryForm.h"
 #include "ledger/ui/ZW_KMSSPHBForm.h"
 #include "ledger/ui/ZW_KMYEBForm.h"
 #include "ledger/ui/ZW_MXZForm.h"
 #include "ledger/ui/ZW_ZZForm.h"
+#include "platform/ui/Prompt.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterLedgerForms() {
     FormRegistry& r = FormRegistry::instance();
     r.registerChild(QStringLiteral("ZW_JZPZ"),
                     [](QWidget* owner) { return new TFormZW_Jzpz(owner); });
+    r.registerChild(QStringLiteral("ZW_PZCX"),
+                    [](QWidget* owner) { return new TFormZW_JzpzQuery(owner); });
     r.registerChild(QStringLiteral("ZW_ZZ"), [](QWidget* owner) { return new TFormZW_ZZ(owner); });
     r.registerChild(QStringLiteral("ZW_MXZ"),
                     [](QWidget* owner) { return new TFormZW_MXZ(owner); });
@@ -23,4 +28,8 @@ void RegisterLedgerForms() {
     r.registerChild(QStringLiteral("ZT_KMYE"),
                     [](QWidget* owner) { return new TFormQC_KMD(owner); });
     r.registerModal(QStringLiteral("ZW_JZ"), [](QWidget* owner) { return new TFormZW_JZ(owner); });
+    TFormZW_Jzpz::templateManagerWindow = [](QWidget* owner) {
+        TFormZW_JzpzMB manager(owner);
+        Prompt::instance().runModal(&manager);
+    };
 }

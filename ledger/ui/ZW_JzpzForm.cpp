@@ -1,7 +1,9 @@
 #include "ledger/ui/ZW_JzpzForm.h"
 
+#include "ledger/ui/VoucherCells.h"
 #include "ledger/vouchers/VoucherTemplates.h"
 #include "masterdata/ui/ChoiceDelegate.h"
+#include "masterdata/ui/GridTools.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/ChildHandlers.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -86,6 +89,7 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     DateEdit = new QDateEdit(this);
     DateEdit->setObjectName(QStringLiteral("DateEdit"));
     DateEdit->setCalendarPopup(true);
+    DateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit->setProperty("tag", kHeaderEditor);
     tools->addWidget(DateEdit);
     tools->addStretch();
@@ -99,12 +103,36 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, bool dialog)
     ComboBox_PZZ->addItems(
         {QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付"), QStringLiteral("转")});
     ComboBox_PZZ->setProperty("tag", kHeaderEditor);
+    ComboBox_PZZ->setMinimumContentsLength(4);
     second->addWidget(ComboBox_PZZ);
     second->addWidget(new QLabel(QStringLiteral("附件数量(张)："), this));
     Edit_FJS = new QLineEdit(this);
     Edit_FJS->setObjectName(QStringLiteral("Edit_FJS"));
     Edit_FJS->setProperty("tag", kHeaderEditor);
+    Edit_FJS->setMaximumWidth(60);
     second->addWidget(Edit_FJS);
+    Dataset& rows = voucher_->SQL_MX;
+    second->addWidget(recordNavigator(this, this,
+                                      {{"|<", "首行", [&rows] { stepRows(rows, RowStep::First); }},
+                                       {"<", "上行", [&rows] { stepRows(rows, RowStep::Prior); }},
+                                       {">", "下行", [&rows] { stepRows(rows, RowStep::Next); }},
+                                       {">|", "尾行", [&rows] { stepRows(rows, RowStep::Last); }},
+                                       {"+", "增加",
+                                        [this] {
+                                            DBGridEh1->postEdit();
+                                            if (voucher_->SQL_MX.isOpen())
+                                                voucher_->SQL_MX.append();
+                                        }},
+                                       {"-", "删除", [this] {
+                                            // Deleted at once, nothing asked; an audited voucher
+                                            // keeps its lines.
+                                            DBGridEh1->postEdit();
+                                            if (!voucher_->SQL_MX.isOpen() ||
+                                                voucher_->SQL_MX.isEmpty())
+                                                return;
+                                            voucher_->SQL_MX.remove();
+                                            recalcTotals();
+                                        }}}));
     auto* keys = new QPushButton(QStringLiteral("热键[&H]"), this);
     keys->setObjectName(QStringLiteral("tbHotKey"));
     connect(keys, &QPushButton::clicked, this,
@@ -214,31 +242,23 @@ void TFormZW_Jzpz::FormCreate() {
     };
     f.define(QStringLiteral("KMBM")).onSetText = [this](Dataset&, const QString&,
                                                         const QString& t) { EnterAccount(t); };
-    for (const char* c : {"JFJE", "DFJE"}) {
-        // Amounts are typed in cents: a BCD field takes as many decimals as its size.
-        FieldDef& d = f.define(QLatin1String(c), FieldKind::BCD);
-        d.size = 2;
-        d.displayFormat = QStringLiteral("0.00");
-        const QString caption = QLatin1String(c) == QLatin1String("JFJE")
-                                    ? QStringLiteral("借方金额")
-                                    : QStringLiteral("贷方金额");
-        d.onSetText = [caption](Dataset& ds, const QString& field, const QString& t) {
-            TFormDM::SetDecimalFieldText(ds, field, t, caption);
-        };
-    }
+    DefineAmountFields(voucher_->SQL_MX);
     DBGridEh1->setDataset(&voucher_->SQL_MX);
     guarded([this] { DMWindows::ApplyGridLayout(DBGridEh1, kKind, QString()); });
     // The summary and account cells' "..." buttons open their pickers; a double click picks the
     // account.
-    const std::pair<const char*, void (TFormZW_Jzpz::*)()> pickers[] = {
-        {"ZY", &TFormZW_Jzpz::ChooseSummary}, {"KMBM", &TFormZW_Jzpz::ChooseAccount}};
-    for (const auto& [field, fn] : pickers) {
-        const int column = DBGridEh1->indexOfField(QLatin1String(field));
-        if (column >= 0)
-            DBGridEh1->setItemDelegateForColumn(
-                column, new ChoiceDelegate(DBGridEh1,
-                                           [this, fn = fn] { guarded([&] { (this->*fn)(); }); }));
-    }
+    // The account cell also drops down the account list.
+    guarded([this] { OpenAccountList(accounts_); });
+    const int summary = DBGridEh1->indexOfField(QStringLiteral("ZY"));
+    if (summary >= 0)
+        DBGridEh1->setItemDelegateForColumn(summary, new ChoiceDelegate(DBGridEh1, [this] {
+                                                guarded([this] { ChooseSummary(); });
+                                            }));
+    const int account = DBGridEh1->indexOfField(QStringLiteral("KMBM"));
+    if (account >= 0)
+        DBGridEh1->setItemDelegateForColumn(
+            account, new AccountCellDelegate(DBGridEh1, &accounts_,
+                                             [this] { guarded([this] { ChooseAccount(); }); }));
     DBGridEh1->viewport()->installEventFilter(this);
     // Leaving the summary or the account cell of a line empty opens its picker, once the grid
     // has settled on the next cell of that line.
@@ -540,24 +560,8 @@ void TFormZW_Jzpz::btNextClick() {
 }
 
 void TFormZW_Jzpz::EnterSummary(const QString& text) {
-    Dataset& line = voucher_->SQL_MX;
-    QString summary = text;
-    if (!text.isEmpty()) {
-        Dataset found(&TFormDM::Instance().MainConnection);
-        const Dialect& d = TFormDM::Instance().MainConnection.dialect();
-        found.open(QStringLiteral("select BM,MC from BM_ZY where BM=? or ") +
-                       d.like(QStringLiteral("JP")),
-                   {text, d.likeValue(text, Dialect::Match::Contains)});
-        if (found.recordCount() == 1) {
-            summary = found.asString(QStringLiteral("MC"));
-        } else if (found.recordCount() > 1) {
-            QString code, name;
-            if (TFormDM::ChooseCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"),
-                                    text))
-                summary = name;
-        }
-    }
-    line.setValue(QStringLiteral("ZY"), summary);
+    const QString summary = ResolveSummary(text);
+    voucher_->SQL_MX.setValue(QStringLiteral("ZY"), summary);
     lastSummary_ = summary;
 }
 

@@ -98,6 +98,8 @@ private:
 
     std::unique_ptr<AccountingVoucher> voucher_;
     Dataset hotKeys_;
+    // The account cell's drop-down list.
+    Dataset accounts_;
     ReportLayout printLayout_;
     bool dialog_;
     bool idEdited_ = false;

@@ -48,58 +48,108 @@ void fill(Dataset& voucherLines, const QString& voucherId, const QString& summar
     voucherLines.first();
 }
 
-void remove(Connection& conn, const QString& code) {
-    TransactionScope scope(conn);
-    conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
-    conn.run(QStringLiteral("delete from BM_PZMB where BM=?"), {code});
-    scope.commit();
+namespace {
+
+void postEdits(Dataset& ds) {
+    if (ds.isOpen() && (ds.state() == Dataset::Edit || ds.state() == Dataset::Insert))
+        ds.post();
 }
 
-QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code) {
-    for (Dataset* ds : {&templates, &lines})
-        if (ds->state() == Dataset::Edit || ds->state() == Dataset::Insert)
-            ds->post();
+// Writes the template list and, under code, the lines (inside the caller's transaction).
+void write(Connection& conn, Dataset& templates, Dataset* lines, const QString& code,
+           const QString& previousCode) {
+    templates.applyUpdates();
+    if (!lines || !lines->isOpen() || code.isEmpty())
+        return;
+    // A template whose code was changed takes its lines along.
+    if (!previousCode.isEmpty() && previousCode != code)
+        conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {previousCode});
+    // Renumbered lines would collide on (BM, XH) if updated in place.
+    conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
+    QStringList columns;
+    for (const QString& f : lines->fieldNames())
+        if (lines->isDataField(f))
+            columns << f;
+    const QString insert =
+        QStringLiteral("insert into JZPZ_MB(%1) values(%2)")
+            .arg(columns.join(QLatin1Char(',')),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    for (int r = 0; r < lines->recordCount(); ++r) {
+        QVariantList binds;
+        for (const QString& c : std::as_const(columns))
+            binds << lines->valueAt(r, c);
+        conn.run(insert, binds);
+    }
+}
+
+} // namespace
+
+QString checkCodes(Dataset& templates) {
+    postEdits(templates);
     for (int r = 0; r < templates.recordCount(); ++r)
         if (templates.valueAt(r, QStringLiteral("BM")).toString().trimmed().isEmpty()) {
             templates.setRecNo(r + 1);
             return QStringLiteral("当前行[编码]还没有填呢！");
         }
-    if (lines.isOpen()) {
-        ControlsDisabled walk(lines);
-        int position = 0;
-        while (position < lines.recordCount()) {
-            if (lines.valueAt(position, QStringLiteral("KMBM")).toString().trimmed().isEmpty()) {
-                lines.setRecNo(position + 1);
-                lines.remove();
-                continue;
-            }
-            lines.setValueAt(position, lines.fieldIndex(QStringLiteral("XH")), position + 1);
-            lines.setValueAt(position, lines.fieldIndex(QStringLiteral("BM")), code);
-            ++position;
+    return {};
+}
+
+void tidyLines(Dataset& lines, const QString& code) {
+    if (!lines.isOpen())
+        return;
+    postEdits(lines);
+    ControlsDisabled walk(lines);
+    int position = 0;
+    while (position < lines.recordCount()) {
+        if (lines.valueAt(position, QStringLiteral("KMBM")).toString().trimmed().isEmpty()) {
+            lines.setRecNo(position + 1);
+            lines.remove();
+            continue;
         }
-        lines.post();
+        lines.setValueAt(position, lines.fieldIndex(QStringLiteral("XH")), position + 1);
+        lines.setValueAt(position, lines.fieldIndex(QStringLiteral("BM")), code);
+        ++position;
     }
+    lines.post();
+}
+
+QString remove(Connection& conn, Dataset& templates) {
+    postEdits(templates);
+    if (templates.isEmpty())
+        return {};
+    const QString code = templates.asString(QStringLiteral("BM"));
+    const int at = templates.recNo();
+    for (int r = 0; r < templates.recordCount(); ++r)
+        if (r + 1 != at &&
+            templates.valueAt(r, QStringLiteral("BM")).toString().trimmed().isEmpty()) {
+            templates.setRecNo(r + 1);
+            return QStringLiteral("当前行[编码]还没有填呢！");
+        }
+    templates.remove();
+    try {
+        TransactionScope scope(conn);
+        if (!code.isEmpty())
+            conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
+        write(conn, templates, nullptr, {}, {});
+        scope.commit();
+    } catch (const DbError&) {
+        // The list goes back to what is stored, the template included.
+        templates.cancelUpdates();
+        templates.setRecNo(at);
+        throw;
+    }
+    return {};
+}
+
+QString save(Connection& conn, Dataset& templates, Dataset& lines, const QString& code,
+             const QString& previousCode) {
+    QString refusal = checkCodes(templates);
+    if (!refusal.isEmpty())
+        return refusal;
+    tidyLines(lines, code);
     {
         TransactionScope scope(conn);
-        templates.applyUpdates();
-        if (lines.isOpen() && !code.isEmpty()) {
-            // Renumbered lines would collide on (BM, XH) if updated in place.
-            conn.run(QStringLiteral("delete from JZPZ_MB where BM=?"), {code});
-            QStringList columns;
-            for (const QString& f : lines.fieldNames())
-                if (lines.isDataField(f))
-                    columns << f;
-            const QString insert =
-                QStringLiteral("insert into JZPZ_MB(%1) values(%2)")
-                    .arg(columns.join(QLatin1Char(',')),
-                         QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-            for (int r = 0; r < lines.recordCount(); ++r) {
-                QVariantList binds;
-                for (const QString& c : std::as_const(columns))
-                    binds << lines.valueAt(r, c);
-                conn.run(insert, binds);
-            }
-        }
+        write(conn, templates, &lines, code, previousCode);
         scope.commit();
     }
     if (lines.isOpen())

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 
 ChoiceDelegate::ChoiceDelegate(QObject* parent, QStringList choices)
     : QStyledItemDelegate(parent), choices_(std::move(choices)) {}
@@ -14,7 +16,7 @@ QWidget* ChoiceDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                                       const QModelIndex&) const {
     if (button_) {
         auto* edit = new QLineEdit(parent);
-        QAction* pick = edit->addAction(QStringLiteral("..."), QLineEdit::TrailingPosition);
+        QAction* pick = edit->addAction(PickButtonIcon(), QLineEdit::TrailingPosition);
         pick->setText(QStringLiteral("..."));
         pick->setToolTip(QStringLiteral("选择"));
         connect(pick, &QAction::triggered, edit, [this, edit] {
@@ -47,4 +49,14 @@ void ChoiceDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         if (edit->isModified())
             model->setData(index, edit->text(), Qt::EditRole);
     }
+}
+
+QIcon PickButtonIcon() {
+    QPixmap dots(16, 16);
+    dots.fill(Qt::transparent);
+    QPainter painter(&dots);
+    painter.setPen(Qt::black);
+    painter.drawText(dots.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    painter.end();
+    return QIcon(dots);
 }

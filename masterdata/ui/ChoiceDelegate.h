@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -23,3 +24,6 @@ private:
     QStringList choices_;
     std::function<void()> button_;
 };
+
+// The "..." of a cell's pick button: a line edit shows its actions by their icons only.
+QIcon PickButtonIcon();

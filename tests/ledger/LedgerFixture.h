@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ledger/vouchers/AccountingVoucher.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "tests/trade/TradeFixture.h"
+
+#include <QApplication>
+#include <QTest>
 
 // The trade fixture with a small chart of accounts: cash 1001, receivables 1131 kept by partner,
 // expenses 5502 > 550201 > 55020101 (the last kept by department), the partner K001 张三, and the
@@ -31,6 +35,22 @@ protected:
              {id, code, name, full, level, id.section(QLatin1Char(','), 0, -2),
               aux == QLatin1String("FZ_DW") ? "T" : "F",
               aux == QLatin1String("FZ_BM") ? "T" : "F"});
+    }
+
+    // A made voucher of two lines booking 10 from receivables to cash.
+    static MadeVoucher made(const QString& id, const QString& pzh, const QString& origin,
+                            bool audited, const QDate& date = QDate(2026, 3, 14),
+                            const QString& summary = QStringLiteral("销售")) {
+        MadeVoucher v;
+        v.id = id;
+        v.pzh = pzh;
+        v.date = date;
+        v.origin = origin;
+        v.maker = QStringLiteral("管理员");
+        v.audited = audited;
+        v.lines = {{summary, AccountPath::fromId("1001", "现金"), 10, 0},
+                   {summary, AccountPath::fromId("1131", "应收账款"), 0, 10}};
+        return v;
     }
 
     struct Entry {
@@ -66,5 +86,16 @@ protected:
                        "select * from GG_LSH order by 1"});
     }
 };
+
+// The clerk types text (ASCII) into a grid cell and presses Enter.
+inline void typeIntoCell(DBGrid* grid, int row, const char* field, const QString& text) {
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(QLatin1String(field))));
+    QTest::keyClicks(grid, text.left(1));
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+}
 
 #define LEDGER_ENGINES(Suite) TRADE_ENGINES(Suite)

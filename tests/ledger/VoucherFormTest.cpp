@@ -1,15 +1,23 @@
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/office/SheetReader.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "tests/ledger/LedgerFixture.h"
 #include "tests/support/ClerkKeys.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
+#include "tests/trade/PrintToPdf.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -95,13 +103,33 @@ TEST_P(VoucherFormTest, AClerkTypesSavesAuditsAndCannotDeleteAnAuditedVoucher) {
     EXPECT_EQ(prompt.last().text, "审核通过成功！");
     EXPECT_FALSE(f.btOK->isEnabled());
     EXPECT_TRUE(f.btNotOK->isEnabled());
-    // An audited voucher takes no new line.
+    // An audited voucher takes no new line and loses none, from the grid or the navigator.
     f.SQL_MX().append();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 2);
+    auto* navigator = f.findChild<QToolBar*>("DBNavigator1");
+    ASSERT_NE(navigator, nullptr);
+    auto action = [navigator](const QString& hint) -> QAction* {
+        for (QAction* a : navigator->actions())
+            if (a->toolTip() == hint)
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(action("增加"), nullptr);
+    ASSERT_NE(action("删除"), nullptr);
+    action("增加")->trigger();
+    action("删除")->trigger();
     EXPECT_EQ(f.SQL_MX().recordCount(), 2);
     f.tbDeleteClick();
     EXPECT_EQ(prompt.last().text, "该单已审核通过，不能删除！");
     f.btNotOKClick();
     EXPECT_EQ(prompt.last().text, "取消审核成功！");
+    // Unaudited again, the navigator adds a line and deletes it without asking.
+    const int shown = prompt.count();
+    action("增加")->trigger();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 3);
+    action("删除")->trigger();
+    EXPECT_EQ(f.SQL_MX().recordCount(), 2);
+    EXPECT_EQ(prompt.count(), shown);
     prompt.answer(ID::YES);
     f.tbDeleteClick();
     EXPECT_EQ(prompt.last().text, "删除成功！");
@@ -144,15 +172,8 @@ TEST_P(VoucherFormTest, AmountsTypedInTheGridKeepTheirCents) {
     typeLine(f, "TX", "1001", "", "");
     typeLine(f, "TX", "5502", "", "");
     DBGrid* grid = f.DBGridEh1;
-    // The clerk types an amount into a cell and presses Enter.
     auto type = [grid](int row, const char* field, const QString& text) {
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(row, grid->indexOfField(field)));
-        QTest::keyClicks(grid, text.left(1));
-        QApplication::processEvents();
-        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
+        typeIntoCell(grid, row, field, text);
     };
     prompt.clear();
     const struct {
@@ -189,9 +210,14 @@ TEST_P(VoucherFormTest, TheCellButtonsAndADoubleClickOpenThePickers) {
         grid->setCurrentIndex(cell);
         grid->edit(cell);
         QApplication::processEvents();
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        // The account cell's editor is a drop-down whose box carries the button.
+        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        auto* editor =
+            combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << field;
         ASSERT_FALSE(editor->actions().isEmpty()) << field;
+        // A line edit shows an action by its icon alone: the button must have one.
+        ASSERT_FALSE(editor->actions().first()->icon().isNull()) << field;
         editor->actions().first()->trigger();
         QApplication::processEvents();
     };
@@ -324,6 +350,192 @@ TEST_P(VoucherFormTest, TheDialogVariantOpensOnItsVoucher) {
     f.ComboBox_PZZ->setCurrentText("");
     f.tbSaveClick();
     EXPECT_EQ(prompt.last().text, "还没有填写[凭证字]呢！");
+}
+
+// The account cell drops down the account list with codes and names; a code chosen there or
+// typed into it books the account as a typed code does.
+TEST_P(VoucherFormTest, TheAccountCellDropsDownTheAccountList) {
+    TFormZW_Jzpz f;
+    ASSERT_NO_FATAL_FAILURE(showNew(f));
+    typeLine(f, "TX", "1001", "5", "");
+    DBGrid* grid = f.DBGridEh1;
+    auto open = [&]() -> QComboBox* {
+        const QModelIndex cell = grid->model()->index(0, grid->indexOfField("KMBM"));
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QApplication::processEvents();
+        return qobject_cast<QComboBox*>(QApplication::focusWidget());
+    };
+    QComboBox* combo = open();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->currentText(), "1001");
+    EXPECT_EQ(combo->model()->columnCount(), 2);
+    const int at = combo->findText("5502");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(combo->model()->index(at, 1).data().toString().trimmed(), "管理费用");
+    // The clerk opens the list and takes the row with Enter.
+    combo->showPopup();
+    QApplication::processEvents();
+    combo->view()->setCurrentIndex(combo->model()->index(at, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "5502");
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMQC").toString(), "管理费用");
+    grid->postEdit();
+    EXPECT_TRUE(auxKinds.isEmpty());
+    // A code typed into the box books its partner sub-account.
+    combo = open();
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "1131");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(auxKinds, QStringList({"DW"}));
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMBM").toString(), "1131K001");
+    EXPECT_EQ(f.SQL_MX().valueAt(0, "KMQC").toString(), "应收账款 - 张三(K001)");
+    // Left unchanged, the cell books nothing again.
+    combo = open();
+    ASSERT_NE(combo, nullptr);
+    grid->postEdit();
+    EXPECT_EQ(auxKinds.size(), 1);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('\n').toStdString();
+}
+
+TEST_P(VoucherFormTest, PrintAndExportSaveFirstAndShowTheLines) {
+    exec("update GG_PZ set Preview='F' where ShortName='JZPZ'");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    PrintToPdf printer(pdf);
+    OpenedFiles desktop;
+    TFormZW_Jzpz f;
+    f.FormCreate();
+    ASSERT_TRUE(f.printFormatLoaded);
+    f.tbADDClick();
+    const QString no = f.Edit_ID->text();
+    typeLine(f, "TX", "1001", "100", "");
+    typeLine(f, "TX", "5502", "", "100");
+    f.tbPrintClick();
+    ASSERT_EQ(prompt.last().text, "打印完成！") << prompt.texts().join('\n').toStdString();
+    EXPECT_EQ(scalar("select count(*) from JZPZ_MX where ID=?", {no}).toInt(), 2);
+    const QString text = pdfText(pdf);
+    for (const QString& shown :
+         {QStringLiteral("记帐凭证"), no, QStringLiteral("提现"), QStringLiteral("1001 现金"),
+          QStringLiteral("5502 管理费用"), QStringLiteral("100.00"),
+          QStringLiteral("合计：") + TFormDM::AmountInWords(100) + QStringLiteral(" ￥100.00")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("合计：合计：")));
+    // A voucher the checks refuse prints nothing.
+    typeLine(f, "TX", "1001", "1", "");
+    prompt.clear();
+    f.tbPrintClick();
+    EXPECT_EQ(prompt.texts(), QStringList({"借方和贷方金额合计不相等！"}));
+
+    f.SQL_MX().last();
+    f.SQL_MX().remove();
+    const QString path = dir.filePath(QStringLiteral("lines"));
+    prompt.answerFile(path);
+    f.tbDCClick();
+    ASSERT_EQ(desktop.paths.value(0), path + QStringLiteral(".xlsx"))
+        << prompt.texts().join('\n').toStdString();
+    const Sheet sheet = readFirstSheet(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(sheet.titles.value(0), CompanyName + "登记记帐凭证(单)");
+    ASSERT_EQ(sheet.rows.size(), 3);
+    QStringList labels;
+    for (const QVariant& v : sheet.rows[0])
+        labels << v.toString();
+    EXPECT_EQ(labels, QStringList({"摘要", "科目编码", "科目全称", "借方金额", "贷方金额"}));
+    EXPECT_EQ(sheet.rows[2].value(1).toString(), "5502");
+    EXPECT_DOUBLE_EQ(sheet.rows[2].value(4).toDouble(), 100);
+}
+
+// A fault at any statement of a save, an audit, an un-audit or a delete from the window leaves
+// the voucher stored as it was, the edits in the window and the serial untaken, and shows the
+// failure with its reason; the retry goes through.
+TEST_P(VoucherFormTest, AFaultAtAnyStatementOfTheWindowsStepsChangesNothing) {
+    TFormZW_Jzpz f;
+    f.FormCreate();
+    f.tbADDClick();
+    const QString no = f.Edit_ID->text();
+    typeLine(f, "TX", "1001", "100", "");
+    typeLine(f, "TX", "5502", "", "100");
+    const auto tables = [this] { return voucherTables(); };
+    const auto step = [&](const std::function<void()>& click, const QString& success) {
+        return [&, click, success] {
+            prompt.clear();
+            prompt.answer(ID::YES);
+            click();
+            if (prompt.last().text != success)
+                throw DbError(prompt.last().text);
+        };
+    };
+    const auto named = [](const QString& shown, const QStringList& failures) {
+        for (const QString& failure : failures)
+            if (shown.startsWith(failure + QStringLiteral("原因：")) &&
+                !shown.endsWith(QStringLiteral("原因：")))
+                return true;
+        return false;
+    };
+    int k = failEachStatement(db(), step([&] { f.tbSaveClick(); }, "保存成功！"), tables,
+                              [&](int n, const QString& shown) {
+                                  ASSERT_TRUE(named(shown, {"保存失败！"}))
+                                      << n << " " << shown.toStdString();
+                                  ASSERT_TRUE(f.voucher().isNew()) << n;
+                                  ASSERT_EQ(f.Edit_ID->text(), no) << n;
+                                  ASSERT_EQ(f.SQL_MX().recordCount(), 2) << n;
+                                  ASSERT_EQ(f.SQL_MX().valueAt(1, "DFJE").toDouble(), 100) << n;
+                              });
+    EXPECT_GT(k, 3);
+    EXPECT_EQ(scalar("select count(*) from JZPZ_MX where ID=?", {no}).toInt(), 2);
+
+    // An edit saved once more, then the audit (its silent save finds nothing to write).
+    f.SQL_MX().first();
+    f.SQL_MX().edit();
+    DatasetFields::of(f.SQL_MX()).setText("JFJE", "80");
+    f.SQL_MX().post();
+    f.SQL_MX().last();
+    f.SQL_MX().edit();
+    DatasetFields::of(f.SQL_MX()).setText("DFJE", "80");
+    f.SQL_MX().post();
+    k = failEachStatement(db(), step([&] { f.tbSaveClick(); }, "保存成功！"), tables,
+                          [&](int n, const QString& shown) {
+                              ASSERT_TRUE(named(shown, {"保存失败！"}))
+                                  << n << " " << shown.toStdString();
+                              ASSERT_EQ(f.SQL_MX().valueAt(0, "JFJE").toDouble(), 80) << n;
+                          });
+    EXPECT_GT(k, 2);
+    EXPECT_EQ(number("select sum(JFJE) from JZPZ_MX"), 80);
+    k = failEachStatement(db(), step([&] { f.btOKClick(); }, "审核通过成功！"), tables,
+                          [&](int n, const QString& shown) {
+                              ASSERT_TRUE(named(shown, {"保存失败！", "审核通过失败！"}))
+                                  << n << " " << shown.toStdString();
+                              ASSERT_FALSE(f.voucher().isAudited()) << n;
+                              ASSERT_TRUE(f.btOK->isEnabled()) << n;
+                              ASSERT_EQ(f.SQL_MX().valueAt(0, "JFJE").toDouble(), 80) << n;
+                          });
+    EXPECT_GT(k, 1);
+    EXPECT_EQ(scalar("select SH from JZPZ_ZB").toString(), "T");
+
+    k = failEachStatement(db(), step([&] { f.btNotOKClick(); }, "取消审核成功！"), tables,
+                          [&](int n, const QString& shown) {
+                              ASSERT_TRUE(named(shown, {"取消审核失败！"}))
+                                  << n << " " << shown.toStdString();
+                              ASSERT_TRUE(f.voucher().isAudited()) << n;
+                              ASSERT_TRUE(f.btNotOK->isEnabled()) << n;
+                          });
+    EXPECT_GT(k, 1);
+
+    k = failEachStatement(db(), step([&] { f.tbDeleteClick(); }, "删除成功！"), tables,
+                          [&](int n, const QString& shown) {
+                              ASSERT_TRUE(named(shown, {"删除失败！"}))
+                                  << n << " " << shown.toStdString();
+                              ASSERT_EQ(f.Edit_ID->text(), no) << n;
+                              ASSERT_EQ(f.SQL_MX().recordCount(), 2) << n;
+                          });
+    EXPECT_GT(k, 2);
+    EXPECT_EQ(scalar("select count(*) from JZPZ_ZB").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from JZPZ_MX").toInt(), 0);
 }
 
 LEDGER_ENGINES(VoucherFormTest);

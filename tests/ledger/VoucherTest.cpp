@@ -13,19 +13,6 @@ using VoucherTest = LedgerTest;
 
 const QDate kDay(2026, 3, 14);
 
-MadeVoucher made(const QString& id, const QString& pzh, const QString& origin, bool audited) {
-    MadeVoucher v;
-    v.id = id;
-    v.pzh = pzh;
-    v.date = kDay;
-    v.origin = origin;
-    v.maker = QStringLiteral("管理员");
-    v.audited = audited;
-    v.lines = {{QStringLiteral("销售"), AccountPath::fromId("1001", "现金"), 10, 0},
-               {QStringLiteral("销售"), AccountPath::fromId("1131", "应收账款"), 0, 10}};
-    return v;
-}
-
 TEST_P(VoucherTest, NumbersCountOnWithinTheirPrefixAlone) {
     EXPECT_EQ(VoucherNumber(db(), kDay, 9, "000"), "260314000900001");
     WriteMadeVoucher(db(), made("260314000900007-1", "260314000900007", "XSD", true));
