@@ -134,6 +134,33 @@ TEST_P(GenerationSafetyTest, TwoOperatorsGeneratingAtOnceBookEachDocumentOnce) {
             EXPECT_FALSE(f.isEmpty());
 }
 
+// A document its window un-audits between the kind's read and its write-back fails the kind:
+// nothing of it is written, the other documents stay unbooked too.
+TEST_P(GenerationSafetyTest, ADocumentUnauditedMeanwhileFailsItsKind) {
+    doc("BYD", "Y1", {{"BMBM", "01"}, {"BMMC", "门店01"}, {"ZJE", 3}});
+    doc("BYD", "Y2", {{"BMBM", "01"}, {"BMMC", "门店01"}, {"ZJE", 4}});
+    VoucherGeneration g = engine(db());
+    const QList<GenerationKind> byd = kinds({"BYD"});
+    Connection other;
+    other.open(set->params());
+    // The serial, the chart, the documents; before the write-back the other workstation acts.
+    int n = 0;
+    db().onStatement([&](int) {
+        if (++n == 4)
+            other.exec("update BYD_ZB set SH='F' where ID='Y2'");
+    });
+    const auto report = g.run(byd);
+    db().onStatement({});
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_TRUE(report.failures[0].startsWith("根据[报溢单]编制记帐凭证失败！原因："));
+    EXPECT_TRUE(pzh("BYD", "Y1").isEmpty());
+    EXPECT_EQ(count("select count(*) from JZPZ_ZB"), 0);
+    // The next run books what is still audited.
+    EXPECT_EQ(g.run(byd).booked, 1);
+    EXPECT_FALSE(pzh("BYD", "Y1").isEmpty());
+    EXPECT_TRUE(pzh("BYD", "Y2").isEmpty());
+}
+
 GENERATION_ENGINES(GenerationSafetyTest);
 
 } // namespace
