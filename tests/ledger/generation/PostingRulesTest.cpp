@@ -143,6 +143,13 @@ TEST_P(PostingRulesTest, EveryKindBooksTheLinesOfItsTable) {
                   {},
                   {{"", {line("D", kPending, "0"), line("C", kStock01, "0")}}},
                   "记帐"};
+    // Dated on the make date with a time of day stored: booked on both engines.
+    cases << Case{"BYD",
+                  "Y0",
+                  with(kDept, {{"RQ", QDateTime(kMake, QTime(0, 0))}, {"ZJE", 1}}),
+                  {},
+                  {{"", {line("D", kStock01, "1"), line("C", kPending, "1")}}},
+                  "记帐"};
     cases << Case{"BYD",
                   "Y1",
                   with(kDept, {{"ZJE", 30}}),
