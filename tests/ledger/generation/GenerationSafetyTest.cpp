@@ -85,8 +85,9 @@ TEST_P(GenerationSafetyTest, AFaultAtAnyStatementOfAKindLeavesThatKindUntouched)
     EXPECT_FALSE(pzh("BSD", "L1").isEmpty());
 }
 
-// Two operators generating the same kinds at once: every document is booked exactly once and
-// every voucher points at a booked document with its number; a loser reports its failure.
+// Two operators generating the same kinds at once, and two tills of one login (the same
+// numbers): every document is booked exactly once and every voucher points at a document
+// booked under its number; of a kind both tried, the loser failed or found nothing left.
 TEST_P(GenerationSafetyTest, TwoOperatorsGeneratingAtOnceBookEachDocumentOnce) {
     for (int i = 0; i < 40; ++i) {
         const QString id = QString("S%1").arg(i, 3, 10, QChar('0'));
@@ -96,42 +97,50 @@ TEST_P(GenerationSafetyTest, TwoOperatorsGeneratingAtOnceBookEachDocumentOnce) {
     }
     const ConnectionParams params = set->params();
     const auto roles = this->roles();
-    std::atomic<int> ready{0};
-    QList<VoucherGeneration::Report> reports(2);
-    const QStringList errors = runConcurrently(2, [&](int s) {
-        Connection conn;
-        conn.open(params);
-        VoucherGeneration g(conn, {kMake, s == 0 ? "000" : "0017", "管理员", roles});
-        ++ready;
-        while (ready < 2)
-            std::this_thread::yield();
-        VoucherSerial serial(conn, kMake, 9, s == 0 ? "000" : "0017");
-        for (const GenerationKind& k : {GenerationKind{"XSD", "销售出库单"}, {"BYD", "报溢单"}}) {
-            try {
-                reports[s].booked += g.generateKind(k, serial, nullptr);
-            } catch (const DbError& e) {
-                reports[s].failures << e.text();
+    const QList<GenerationKind> both = {{"XSD", "销售出库单"}, {"BYD", "报溢单"}};
+    for (const QStringList& users : {QStringList{"000", "0017"}, QStringList{"000", "000"}}) {
+        SCOPED_TRACE(users.join(',').toStdString());
+        exec("update XSD_ZB set PZH=null");
+        exec("update BYD_ZB set PZH=null");
+        exec("delete from JZPZ_MX");
+        exec("delete from JZPZ_ZB");
+        std::atomic<int> ready{0};
+        int booked[2][2] = {{0, 0}, {0, 0}};
+        QStringList failures[2];
+        const QStringList errors = runConcurrently(2, [&](int s) {
+            Connection conn;
+            conn.open(params);
+            VoucherGeneration g(conn, {kMake, users[s], "管理员", roles});
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            VoucherSerial serial(conn, kMake, 9, users[s]);
+            for (int k = 0; k < 2; ++k) {
+                try {
+                    booked[s][k] = g.generateKind(both[k], serial, nullptr);
+                } catch (const DbError& e) {
+                    failures[s] << e.text();
+                }
             }
+        });
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        const QString why = (failures[0] + failures[1]).join('\n');
+        for (int k = 0; k < 2; ++k) {
+            // One run booked the kind whole; the other failed or booked nothing.
+            EXPECT_EQ(booked[0][k] + booked[1][k], 40) << why.toStdString();
+            EXPECT_TRUE(booked[0][k] == 0 || booked[1][k] == 0);
         }
-    });
-    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(reports[0].booked + reports[1].booked, 80)
-        << (reports[0].failures + reports[1].failures).join('\n').toStdString();
-    EXPECT_EQ(count("select count(*) from XSD_ZB where PZH is null"), 0);
-    EXPECT_EQ(count("select count(*) from BYD_ZB where PZH is null"), 0);
-    EXPECT_EQ(count("select count(*) from JZPZ_ZB"), 40 * 2 + 40);
-    // Every voucher belongs to a document booked under its number, and no document has two.
-    EXPECT_EQ(count("select count(*) from JZPZ_ZB V where not exists (select 1 from XSD_ZB D "
-                    "where D.ID=V.DJID and D.PZH=V.PZH) and not exists (select 1 from BYD_ZB D "
-                    "where D.ID=V.DJID and D.PZH=V.PZH)"),
-              0);
-    EXPECT_EQ(count("select count(*) from (select DJID from JZPZ_ZB group by DJID,DJLX having "
-                    "count(distinct PZH)>1) u"),
-              0);
-    // A kind both tried: the loser failed (or found nothing left to book).
-    for (int s = 0; s < 2; ++s)
-        for (const QString& f : reports[s].failures)
-            EXPECT_FALSE(f.isEmpty());
+        EXPECT_EQ(count("select count(*) from XSD_ZB where PZH is null"), 0);
+        EXPECT_EQ(count("select count(*) from BYD_ZB where PZH is null"), 0);
+        EXPECT_EQ(count("select count(*) from JZPZ_ZB"), 40 * 2 + 40);
+        EXPECT_EQ(count("select count(*) from JZPZ_ZB V where not exists (select 1 from XSD_ZB D "
+                        "where D.ID=V.DJID and D.PZH=V.PZH) and not exists (select 1 from BYD_ZB "
+                        "D where D.ID=V.DJID and D.PZH=V.PZH)"),
+                  0);
+        EXPECT_EQ(count("select count(*) from JZPZ_MX L where not exists (select 1 from JZPZ_ZB "
+                        "V where V.ID=L.ID)"),
+                  0);
+    }
 }
 
 // A document its window un-audits between the kind's read and its write-back fails the kind:

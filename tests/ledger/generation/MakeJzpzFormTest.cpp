@@ -2,6 +2,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/ledger/generation/GenerationFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTest>
@@ -56,8 +57,14 @@ TEST_P(MakeJzpzFormTest, BooksTheTickedKindsAndUndoesTheLastDate) {
     EXPECT_EQ(f->lbTS->text(), "完成！！");
     EXPECT_TRUE(prompt->texts().isEmpty()) << prompt->texts().join('\n').toStdString();
 
-    // Esc closes the window.
+    // Enter in the make date moves on; Esc closes the window.
     f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->DateTimePicker_rq1->setFocus();
+    QTest::keyClick(f->DateTimePicker_rq1, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), f->DateTimePicker_rq1);
+    EXPECT_TRUE(f->isVisible());
     QTest::keyClick(f.get(), Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }
