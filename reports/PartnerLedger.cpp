@@ -377,9 +377,9 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
 QList<ReportSummary::Field> fields() {
     return {
         {"SORT", "", 3, 0, 0, false},
-        {"RQ", "单据日期", 11, 10, 0},
-        {"LX", "单据类型", 1, 16, 0},
-        {"ID", "单据编号", 1, 16, 0},
+        {"RQ", "单据日期", 11, 10, 11},
+        {"LX", "单据类型", 1, 16, 15},
+        {"ID", "单据编号", 1, 16, 14},
         {"ZY", "摘要", 1, 50, 16},
         {"YS_ZJ", "应收账款|增加", 8, 0, 10},
         {"YS_JS", "应收账款|减少", 8, 0, 10},
@@ -614,8 +614,8 @@ QList<ReportSummary::Field> fields(Balance balance) {
         f << ReportSummary::Field{"CZE", "充值", 8, 0, 10}
           << ReportSummary::Field{"XFE", "消费", 8, 0, 10}
           << ReportSummary::Field{"JYE", "余额", 8, 0, 10};
-    f << ReportSummary::Field{"JBRMC", "经办人", 1, 10, 0}
-      << ReportSummary::Field{"BZ", "备注", 1, 50, 0};
+    f << ReportSummary::Field{"JBRMC", "经办人", 1, 10, 10}
+      << ReportSummary::Field{"BZ", "备注", 1, 50, 24};
     return f;
 }
 
