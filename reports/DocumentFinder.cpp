@@ -358,14 +358,15 @@ ReportSummary::Statement Search(const Kind& kind, const Filter& filter) {
         }
     } else if (kind.products == Products::Lines) {
         if (!filter.product.isEmpty()) {
-            sql += QStringLiteral(" and exists(select 1 from %1 M where M.SPBM=? and M.ID=Z.ID)")
-                       .arg(lines);
+            // Read through the lines' product index, not one probe per header.
+            sql += QStringLiteral(" and Z.ID in (select M.ID from %1 M where M.SPBM=?)").arg(lines);
             binds << filter.product;
         }
         if (chosen(filter.category)) {
-            sql += QStringLiteral(" and exists(select 1 from %1 M,BM_SP S where M.SPBM=S.BM and ")
-                       .arg(lines) +
-                   Dialect::like(QStringLiteral("S.LB")) + QStringLiteral(" and M.ID=Z.ID)");
+            sql +=
+                QStringLiteral(" and Z.ID in (select M.ID from %1 M,BM_SP S where M.SPBM=S.BM and ")
+                    .arg(lines) +
+                Dialect::like(QStringLiteral("S.LB")) + QLatin1Char(')');
             binds << Dialect::likeValue(filter.category, Dialect::Match::Prefix);
         }
     }

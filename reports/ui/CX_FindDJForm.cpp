@@ -320,6 +320,10 @@ void TFormCX_FindDJ::openResult(const QString& sql, const QVariantList& binds) {
     SQL_ZB.close();
     DatasetFields& fields = DatasetFields::of(SQL_ZB);
     SQL_ZB.open(sql, binds);
+    // The summed columns count as amounts whatever the engine reports for them.
+    for (const QString& c : kind_->footerSums())
+        if (fields.field(c))
+            fields.define(c, FieldKind::BCD);
     for (const QString& c : kind_->columns)
         if (FieldDef* f = fields.field(c)) {
             f->displayLabel = kind_->caption(c);
