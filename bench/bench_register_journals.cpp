@@ -8,6 +8,7 @@
 // PostgreSQL. OPTICAL_BENCH_DAYS shortens the year, OPTICAL_BENCH_STORES and
 // OPTICAL_BENCH_BILLS the chain, OPTICAL_BENCH_OPEN the open bills.
 #include "bench/BenchAccountSet.h"
+#include "platform/core/DateFormats.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TransactionScope.h"

@@ -228,7 +228,7 @@ QList<Row> collect(Connection& conn, const Filter& filter) {
 QList<ReportSummary::Field> fields() {
     return {
         {"SORT", "", 3, 0, 0, false},    {"RQ", "单据日期", 11, 10, 0},
-        {"LX", "单据类型", 1, 16, 0},    {"ID", "单据编号", 1, 16, 0},
+        {"LX", "单据类型", 1, 16, 12},   {"ID", "单据编号", 1, 16, 0},
         {"ZY", "摘要", 1, 50, 16},       {"YJS", "应结算", 8, 0, 10},
         {"EJS", "已结算", 8, 0, 10},     {"WJS", "未结算", 8, 0, 10},
         {"DWMC", "往来单位", 1, 50, 20}, {"JBRMC", "经办人", 1, 10, 0},

@@ -77,8 +77,8 @@ ReportSummary::Statement statement(Kind kind, const Filter& filter) {
 QList<ReportSummary::Field> fields(Kind kind) {
     const bool sales = kind == Sales;
     QList<ReportSummary::Field> f{
-        {"RQ", "单据日期", 11, sales ? 20 : 10, 0},
-        {"DJLX", "单据类型", 1, 10, 0},
+        {"RQ", "单据日期", 11, 0, sales ? 20 : 12},
+        {"DJLX", "单据类型", 1, 10, 12},
         {"DJID", "单据编号", 1, 16, 0},
         {"SPBM", "商品编码", 1, 30, 0},
         {"SPMC", "商品名称", 1, 50, 0},

@@ -155,6 +155,12 @@ TEST_P(RegisterFormsTest, JournalWindows) {
     EXPECT_EQ(cg.SQL_ZB.recordCount(), 1);
     EXPECT_EQ(footer(cg.DBGridEh1, "DJID"), "合计(记录:1)");
     EXPECT_TRUE(shown(cg.DBGridEh1, "SL"));
+    const auto sums = [&cg](const char* field) {
+        return cg.DBGridEh1->column(cg.DBGridEh1->indexOfField(QLatin1String(field))).footer ==
+               DBGridColumn::Footer::Sum;
+    };
+    EXPECT_TRUE(sums("ZKJE"));
+    EXPECT_FALSE(sums("ZK")) << "the discount rate is not summed";
     for (const char* c : {"YJ", "DJ", "SE", "JE", "HJ"})
         EXPECT_FALSE(shown(cg.DBGridEh1, c)) << c;
     HideCost = false;
