@@ -65,14 +65,15 @@ void writeBills(Connection& c, const char* kind, int perDay, int openPerDay, int
                 const QString& when, const QString& due) {
     const QString k = QLatin1String(kind);
     const QString id = QStringLiteral("'%1%2-'||G.i").arg(k).arg(day);
+    const QString open = QString::number(openPerDay);
     c.exec(QStringLiteral("insert into %1_ZB(ID,RQ,BMBM,BMMC,DWBM,DWMC,JBRBM,JBRMC,ZDR,SHR,SH,"
-                          "ZJE,YJS,EJS,WJS,SKQZ) select %2,%3,%4,'门店',case when G.i % 7=0 then "
+                          "ZJE,YJS,EJS,WJS,%8) select %2,%3,%4,'门店',case when G.i % 7=0 then "
                           "'C2' else 'C1' end,'顾客','E1','经办','张三','李四','T',306,306,"
                           "case when G.i<%6 then 0 else 306 end,case when G.i<%6 then 306 else 0 "
                           "end,%7 from %5")
-               .arg(k, id, when, storeOf(QStringLiteral("G.i"), stores()), series(perDay))
-               .arg(openPerDay)
-               .arg(due));
+               .arg(k, id, when, storeOf(QStringLiteral("G.i"), stores()), series(perDay), open,
+                    due,
+                    k == QLatin1String("XSD") ? QStringLiteral("SKQZ") : QStringLiteral("FKQZ")));
     c.exec(QStringLiteral(
                "insert into %1_MX(ID,XH,SPBM,SPMC,SL,JE,SE,HJ,XSCB,XSML) "
                "select %2,L.x,'P'||((G.i*3+L.x+%3) % 20000),'商品',1,100+L.x,17,117+L.x,60,40+L.x "
