@@ -51,14 +51,51 @@ Where where(Connection& conn, const Filter& f) {
     return w;
 }
 
-std::optional<double> number(const QSqlQuery& q, const QString& name) {
-    const int i = q.record().indexOf(name);
+// The columns a row is read from, found once per statement.
+struct Columns {
+    int kind = -1, id = -1, date = -1, summary = -1, due = -1, settled = -1, open = -1,
+        partner = -1, handler = -1, remark = -1;
+};
+
+Columns columns(const QSqlQuery& q, const char* kind, const char* id, const char* date,
+                const QString& due) {
+    const QSqlRecord r = q.record();
+    Columns c;
+    c.kind = kind ? r.indexOf(QLatin1String(kind)) : -1;
+    c.id = r.indexOf(QLatin1String(id));
+    c.date = r.indexOf(QLatin1String(date));
+    c.summary = r.indexOf(QStringLiteral("ZY"));
+    c.due = r.indexOf(due);
+    c.settled = r.indexOf(QStringLiteral("EJS"));
+    c.open = r.indexOf(QStringLiteral("WJS"));
+    c.partner = r.indexOf(QStringLiteral("DWMC"));
+    c.handler = r.indexOf(QStringLiteral("JBRMC"));
+    c.remark = r.indexOf(QStringLiteral("BZ"));
+    return c;
+}
+
+std::optional<double> number(const QSqlQuery& q, int i) {
     if (i < 0 || q.value(i).isNull())
         return std::nullopt;
     return q.value(i).toDouble();
 }
-QString text(const QSqlQuery& q, const char* name) {
-    return q.value(QLatin1String(name)).toString();
+QString text(const QSqlQuery& q, int i) {
+    return i < 0 ? QString() : q.value(i).toString();
+}
+
+// The row's own columns; kind and summary are the caller's.
+Row read(const QSqlQuery& q, const Columns& c, int sort) {
+    Row r;
+    r.sort = sort;
+    r.id = text(q, c.id);
+    r.date = DateFormats::fromDbValue(q.value(c.date));
+    r.due = number(q, c.due);
+    r.settled = number(q, c.settled);
+    r.open = number(q, c.open);
+    r.partnerName = text(q, c.partner);
+    r.handler = text(q, c.handler);
+    r.remark = text(q, c.remark);
+    return r;
 }
 
 void openingItems(Connection& conn, const Where& w, const QString& kind, QList<Row>& rows) {
@@ -73,21 +110,13 @@ void openingItems(Connection& conn, const Where& w, const QString& kind, QList<R
            QLatin1Char(')');
     binds += w.dateBinds;
     conn.query(sql, binds, [&](QSqlQuery& q) {
+        const Columns c = columns(q, "DJLX", "DJID", "DJRQ", QStringLiteral("YJS"));
         while (q.next()) {
-            Row r;
-            r.sort = 0;
-            r.kind = text(q, "DJLX");
-            r.id = text(q, "DJID");
-            r.date = DateFormats::fromDbValue(q.value(QStringLiteral("DJRQ")));
-            const QString summary = text(q, "ZY");
+            Row r = read(q, c, 0);
+            r.kind = text(q, c.kind);
+            const QString summary = text(q, c.summary);
             r.summary = summary.isEmpty() ? QStringLiteral("期初往来余额")
                                           : QStringLiteral("期初往来余额-") + summary;
-            r.due = number(q, QStringLiteral("YJS"));
-            r.settled = number(q, QStringLiteral("EJS"));
-            r.open = number(q, QStringLiteral("WJS"));
-            r.partnerName = text(q, "DWMC");
-            r.handler = text(q, "JBRMC");
-            r.remark = text(q, "BZ");
             rows << r;
         }
     });
@@ -117,19 +146,12 @@ void documents(Connection& conn, const Where& w, const Source& s, QList<Row>& ro
         binds << w.dueDate;
     }
     conn.query(sql, binds, [&](QSqlQuery& q) {
+        const Columns c = columns(q, nullptr, "ID", "RQ", QLatin1String(s.amount));
+        const QString kind = QString::fromUtf8(s.caption);
         while (q.next()) {
-            Row r;
-            r.sort = s.sort;
-            r.kind = QString::fromUtf8(s.caption);
-            r.id = text(q, "ID");
-            r.date = DateFormats::fromDbValue(q.value(QStringLiteral("RQ")));
-            r.summary = text(q, "ZY");
-            r.due = number(q, QLatin1String(s.amount));
-            r.settled = number(q, QStringLiteral("EJS"));
-            r.open = number(q, QStringLiteral("WJS"));
-            r.partnerName = text(q, "DWMC");
-            r.handler = text(q, "JBRMC");
-            r.remark = text(q, "BZ");
+            Row r = read(q, c, s.sort);
+            r.kind = kind;
+            r.summary = text(q, c.summary);
             rows << r;
         }
     });
