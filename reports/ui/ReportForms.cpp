@@ -1,7 +1,10 @@
 #include "reports/ui/ReportForms.h"
 
+#include "reports/ui/CX_FindDJForm.h"
+#include "reports/ui/CX_LSZForm.h"
 #include "reports/ui/JS103Form.h"
 #include "reports/ui/JS106Form.h"
+#include "reports/ui/JS108Form.h"
 #include "reports/ui/XS001Form.h"
 #include "reports/ui/XS002Form.h"
 #include "reports/ui/XS101Form.h"
@@ -22,4 +25,13 @@ void RegisterReportForms() {
                     [](QWidget* owner) { return new TFormXS101(owner); });
     r.registerChild(QStringLiteral("XS_KD_MXB"),
                     [](QWidget* owner) { return new TFormXS102(owner); });
+    // The register, the document finder and the journals.
+    r.registerChild(QStringLiteral("CX_WJQDJQC"),
+                    [](QWidget* owner) { return new TFormJS108(owner); });
+    r.registerChild(QStringLiteral("CX_FindDJ"),
+                    [](QWidget* owner) { return new TFormCX_FindDJ(owner); });
+    r.registerChild(QStringLiteral("CX_LSZ_CG"),
+                    [](QWidget* owner) { return new TFormCX_LSZ_CG(owner); });
+    r.registerChild(QStringLiteral("CX_LSZ_XS"),
+                    [](QWidget* owner) { return new TFormCX_LSZ_XS(owner); });
 }

@@ -128,6 +128,9 @@ void DMWindows::SetGridFooter(DBGrid* grid, const QString& countField, const QSt
         return;
     Dataset* ds = grid->dataset();
     const int count = ds && ds->isOpen() ? ds->recordCount() : 0;
+    QStringList summed;
+    for (const QString& f : sumFields.split(QLatin1Char(',')))
+        summed << f.trimmed();
     grid->beginUpdate();
     for (int i = 0; i < grid->columnCount(); ++i) {
         DBGridColumn& c = grid->column(i);
@@ -136,7 +139,8 @@ void DMWindows::SetGridFooter(DBGrid* grid, const QString& countField, const QSt
         c.footer = DBGridColumn::Footer::None;
         c.footerText.clear();
         const FieldKind kind = ds ? DatasetFields::of(*ds).kindOf(c.fieldName) : FieldKind::Unknown;
-        if (!c.fieldName.isEmpty() && sumFields.contains(c.fieldName, Qt::CaseInsensitive) &&
+        // Whole names: "ZKJE" in the list does not sum "ZK".
+        if (!c.fieldName.isEmpty() && summed.contains(c.fieldName, Qt::CaseInsensitive) &&
             DatasetFields::isNumeric(kind)) {
             c.footer = DBGridColumn::Footer::Sum;
         } else if (!c.fieldName.isEmpty() &&
