@@ -9,6 +9,7 @@ TFormZW_LRB_DY::TFormZW_LRB_DY(QWidget* owner)
     : StatementDefinitionForm(owner, QStringLiteral("利润表定义"), QStringLiteral("GG_LRB")) {
     setObjectName(QStringLiteral("FormZW_LRB_DY"));
     DBGridEh1->beginUpdate();
+    DBGridEh1->clearColumns(); // the columns below, not one per field
     DBGridEh1->addColumn(QStringLiteral("KMBM"), QStringLiteral("科目编码"), 110, true);
     DBGridEh1->addColumn(QStringLiteral("XM"), QStringLiteral("项目"), 212, true);
     DBGridEh1->addColumn(QStringLiteral("HC"), QStringLiteral("行次"), 50, true);

@@ -27,6 +27,7 @@ TFormZW_ZCFZB_DY::TFormZW_ZCFZB_DY(QWidget* owner)
     : StatementDefinitionForm(owner, QStringLiteral("资产负债表定义"), QStringLiteral("GG_ZCFZB")) {
     setObjectName(QStringLiteral("FormZW_ZCFZB_DY"));
     DBGridEh1->beginUpdate();
+    DBGridEh1->clearColumns(); // the columns below, not one per field
     for (const QString& side : {QStringLiteral("资产类"), QStringLiteral("负债及所有者权益类")}) {
         const QString n =
             side == QStringLiteral("资产类") ? QStringLiteral("1") : QStringLiteral("2");

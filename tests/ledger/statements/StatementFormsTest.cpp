@@ -95,7 +95,7 @@ TEST_P(StatementFormsTest, IncomeDefinitionEditsSaveInOneTransactionAndShowAtThe
     editor.DBGridEh1Columns0EditButtonClick();
     EXPECT_EQ(tabs, QStringList({"1"}));
     editor.query.setValue(QStringLiteral("XM"), QStringLiteral("    加：商品销售"));
-    editor.query.setValue(QStringLiteral("YSF"), QStringLiteral("+"));
+    editor.query.setValue(QStringLiteral("YSF"), QStringLiteral("="));
     editor.query.post();
 
     // A failing save keeps the edits and writes nothing.
@@ -112,6 +112,7 @@ TEST_P(StatementFormsTest, IncomeDefinitionEditsSaveInOneTransactionAndShowAtThe
     EXPECT_EQ(prompt.last().text, "保存成功！");
     EXPECT_EQ(db().scalar("select KMBM from GG_LRB where ID=6").toString(), "510101");
     EXPECT_EQ(db().scalar("select XM from GG_LRB where ID=6").toString(), "    加：商品销售");
+    EXPECT_EQ(db().scalar("select YSF from GG_LRB where ID=6").toString(), "=");
 
     const QList<IncomeStatement::Row> rows =
         IncomeStatement::Compute(db(), QDate(2024, 5, 1), QDate(2024, 5, 31));
@@ -122,7 +123,9 @@ TEST_P(StatementFormsTest, IncomeDefinitionEditsSaveInOneTransactionAndShowAtThe
     f.DateTimePicker1->setDate(QDate(2024, 5, 1));
     f.DateTimePicker2->setDate(QDate(2024, 5, 31));
     f.tbHZClick();
-    EXPECT_EQ(f.ClientDataSet1.valueAt(5, QStringLiteral("BQ")).toDouble(), 70);
+    // An account row with "=" is subtracted.
+    EXPECT_EQ(f.ClientDataSet1.valueAt(5, QStringLiteral("BQ")).toDouble(), -70);
+    EXPECT_EQ(f.ClientDataSet1.valueAt(9, QStringLiteral("BQ")).toDouble(), 1140);
     EXPECT_EQ(f.ClientDataSet1.valueAt(5, QStringLiteral("XM")).toString(), "    加：商品销售");
 }
 
