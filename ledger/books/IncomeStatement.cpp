@@ -20,34 +20,49 @@ QVariant lineCell(const QVariant& v) {
     return v.isNull() || v.toInt() == 0 ? QVariant() : QVariant(v.toInt());
 }
 
-// The voucher line column that holds a row's code: its level column, or the line's own
-// account column below the chart's three levels. A code without account reads level 0.
-QString columnOf(Connection& conn, const QString& code) {
-    int level = 0;
-    conn.query(QStringLiteral("select CC from BM_KM where BM=?"), {code}, [&](QSqlQuery& q) {
-        if (q.next())
-            level = q.value(0).toInt();
-    });
-    return level < 3 ? LedgerReading::LevelColumn(level) : QStringLiteral("KMBM");
+// The voucher line column that holds a row's code (0..3 for KM1BM..KM3BM, KMBM): its level
+// column, or the line's own account column below the chart's three levels. A code without
+// account reads level 0.
+int columnOf(const QHash<QString, int>& levels, const QString& code) {
+    const int level = levels.value(code, 0);
+    return level < 0 ? 0 : level < 3 ? level : 3;
 }
 
-LedgerReading::Sides sums(Connection& conn, const QString& column, const QString& code,
-                          const QDate& from, const QDate& to) {
-    LedgerReading::Sides s;
-    QVariantList binds{code, QStringLiteral("JZ")};
+// The audited voucher sums of a date range by the four account columns of the lines, the
+// month-end vouchers left out (a voucher without origin is a manual one and counts): one grouped
+// statement, whatever the number of rows.
+struct Group {
+    QString columns[4]; // KM1BM, KM2BM, KM3BM, KMBM
+    double debit, credit;
+};
+QList<Group> groupedSums(Connection& conn, const QDate& from, const QDate& to) {
+    QList<Group> groups;
+    QVariantList binds{QStringLiteral("JZ")};
     binds << DateFormats::dayRangeBinds(from, to);
-    // A voucher without origin is a manual one and counts.
-    conn.query(QStringLiteral("select sum(M.JFJE),sum(M.DFJE) from JZPZ_ZB Z,JZPZ_MX M "
-                              "where Z.ID=M.ID and M.") +
-                   column +
-                   QStringLiteral("=? and coalesce(Z.DJLX,'')<>? and Z.SH='T' and Z.RQ "
-                                  "between ? and ?"),
+    conn.query(QStringLiteral("select M.KM1BM,M.KM2BM,M.KM3BM,M.KMBM,sum(M.JFJE),sum(M.DFJE) from "
+                              "JZPZ_ZB Z,JZPZ_MX M where Z.ID=M.ID and coalesce(Z.DJLX,'')<>? and "
+                              "Z.SH='T' and Z.RQ between ? and ? group by M.KM1BM,M.KM2BM,M.KM3BM,"
+                              "M.KMBM"),
                binds, [&](QSqlQuery& q) {
-                   if (q.next()) {
-                       s.debit = q.value(0).isNull() ? 0 : Stored(q.value(0).toDouble());
-                       s.credit = q.value(1).isNull() ? 0 : Stored(q.value(1).toDouble());
-                   }
+                   while (q.next())
+                       groups.append({{q.value(0).toString(), q.value(1).toString(),
+                                       q.value(2).toString(), q.value(3).toString()},
+                                      q.value(4).isNull() ? 0 : q.value(4).toDouble(),
+                                      q.value(5).isNull() ? 0 : q.value(5).toDouble()});
                });
+    return groups;
+}
+
+// The sums of the lines whose column holds code.
+LedgerReading::Sides sums(const QList<Group>& groups, int column, const QString& code) {
+    LedgerReading::Sides s;
+    for (const Group& g : groups)
+        if (g.columns[column] == code) {
+            s.debit += g.debit;
+            s.credit += g.credit;
+        }
+    s.debit = Stored(s.debit);
+    s.credit = Stored(s.credit);
     return s;
 }
 
@@ -84,17 +99,23 @@ QList<Row> Compute(Connection& conn, const QDate& from, const QDate& to) {
     const QDate yearStart(from.year(), 1, 1);
 
     QHash<QString, Opening> openings;
+    QHash<QString, int> levels;
     {
         Dataset accounts(&conn);
         LedgerReading::OpenAccounts(accounts, QStringLiteral("1=1"), QString(), from.year());
-        for (accounts.first(); !accounts.eof(); accounts.next())
-            openings.insert(accounts.asString(QStringLiteral("BM")),
-                            {Stored(accounts.asFloat(QStringLiteral("NC"))),
-                             Stored(accounts.asFloat(QStringLiteral("LJ_JF"))),
-                             Stored(accounts.asFloat(QStringLiteral("LJ_DF")))});
+        for (accounts.first(); !accounts.eof(); accounts.next()) {
+            const QString code = accounts.asString(QStringLiteral("BM"));
+            openings.insert(code, {Stored(accounts.asFloat(QStringLiteral("NC"))),
+                                   Stored(accounts.asFloat(QStringLiteral("LJ_JF"))),
+                                   Stored(accounts.asFloat(QStringLiteral("LJ_DF")))});
+            levels.insert(code, accounts.asInteger(QStringLiteral("CC")));
+        }
         accounts.close();
     }
 
+    const QList<Group> ofYear = groupedSums(conn, yearStart, to);
+    // A period from 1 January is the year itself.
+    const QList<Group> period = from == yearStart ? ofYear : groupedSums(conn, from, to);
     double rb = 0, rl = 0;
     for (Row& r : rows) {
         r.period = QVariant();
@@ -107,14 +128,14 @@ QList<Row> Compute(Connection& conn, const QDate& from, const QDate& to) {
             continue;
         }
         const bool plus = r.op == QLatin1String("+");
-        const QString column = columnOf(conn, r.account);
-        const LedgerReading::Sides p = sums(conn, column, r.account, from, to);
+        const int column = columnOf(levels, r.account);
+        const LedgerReading::Sides p = sums(period, column, r.account);
         const double amount = Stored(plus ? p.credit - p.debit : p.debit - p.credit);
         rb = Stored(plus ? rb + amount : rb - amount);
         r.period = AmountCell(amount);
 
         const Opening o = openings.value(r.account);
-        const LedgerReading::Sides y = sums(conn, column, r.account, yearStart, to);
+        const LedgerReading::Sides y = sums(ofYear, column, r.account);
         const double year =
             Stored(plus ? o.nc + o.ljDf + y.credit - y.debit : o.nc + o.ljJf + y.debit - y.credit);
         rl = Stored(plus ? rl + year : rl - year);

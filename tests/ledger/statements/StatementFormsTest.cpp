@@ -5,13 +5,18 @@
 #include "ledger/ui/ZW_ZCFZB_DYForm.h"
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/ledger/statements/StatementsFixture.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/PrintPreview.h"
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -193,6 +198,57 @@ TEST_P(StatementFormsTest, BalanceDefinitionRefusesABadFormulaAndFocusesIt) {
     EXPECT_EQ(db().scalar("select KMBM2 from GG_ZCFZB where ID=3").toString(), "510101");
     EXPECT_EQ(db().scalar("select GS1 from GG_ZCFZB where ID=7").toString(), "H4 - h5");
     EXPECT_TRUE(editor.FormCloseQuery());
+}
+
+// The default layouts carry the company and the dates; the plain tables print the statements'
+// titles, headers and orientation.
+TEST_P(StatementFormsTest, PrintThroughTheDefaultLayoutsOrAsThePlainTables) {
+    CompanyName = QStringLiteral("明光眼镜");
+    QTemporaryDir dir;
+    TFormZW_LRB f;
+    f.FormCreate();
+    ASSERT_FALSE(f.reportFile.isEmpty());
+    f.DateTimePicker1->setDate(QDate(2024, 5, 1));
+    f.DateTimePicker2->setDate(QDate(2024, 5, 31));
+    f.tbHZClick();
+    QString text;
+    auto page = [&text](QDialog* dialog) {
+        if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+            text = preview->document().pageTexts(0).join(QLatin1Char(' ')).simplified();
+        return 0;
+    };
+    prompt.answerModal(page);
+    f.tbPrintClick();
+    for (const char* t : {"利润表", "编制单位：明光眼镜", "2024-05-01", "五、净利润", "1000.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    f.reportFile.clear();
+    const QString income = dir.filePath("lrb.pdf");
+    QPageLayout layout;
+    answerPreviewToPdf(prompt, income, &layout);
+    f.tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    text = pdfText(income).simplified();
+    for (const char* t : {"利润表", "日期范围:2024-05-01至2024-05-31", "打印日期："})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+
+    TFormZW_ZCFZB b;
+    b.FormCreate();
+    ASSERT_FALSE(b.reportFile.isEmpty());
+    b.DateTimePicker1->setDate(QDate(2024, 5, 31));
+    b.tbHZClick();
+    prompt.answerModal(page);
+    b.tbPrintClick();
+    for (const char* t : {"资产负债表", "截止日期：2024-05-31", "应收账款净额", "1000.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    b.reportFile.clear();
+    const QString sheet = dir.filePath("zcfzb.pdf");
+    answerPreviewToPdf(prompt, sheet, &layout);
+    b.tbPrintClick();
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    text = pdfText(sheet).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("截止日期：2024-05-31"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("至")));
+    EXPECT_FALSE(text.contains(QStringLiteral("打印日期"))); // page numbers only
 }
 
 } // namespace
