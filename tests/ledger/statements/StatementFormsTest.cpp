@@ -174,6 +174,29 @@ TEST_P(StatementFormsTest, BalanceSheetOneDateHiddenMovementsAndABadFormula) {
     EXPECT_EQ(f.ClientDataSet1.recordCount(), 0);
 }
 
+// The operator's own column layout shows the movement columns and keeps meeting the columns it
+// was made on, summary after summary.
+TEST_P(StatementFormsTest, TheOperatorsLayoutShowsTheMovementColumns) {
+    const QStringList fields{"KMMC1", "HC1", "NC1", "JF1", "DF1", "YE1",
+                             "KMMC2", "HC2", "NC2", "JF2", "DF2", "YE2"};
+    for (int i = 0; i < fields.size(); ++i)
+        exec("insert into GG_TB_GS(CZYBM,BBName,XH,DisplayName_Old,DisplayWidth,AllowDisplay) "
+             "values(?,'FormZW_ZCFZB',?,?,90,?)",
+             {UserCode, i, fields[i], fields[i] == "DF2" || fields[i] == "NC2" ? "F" : "T"});
+    TFormZW_ZCFZB f;
+    f.FormCreate();
+    f.DateTimePicker1->setDate(QDate(2024, 5, 31));
+    for (int run = 0; run < 2; ++run) {
+        f.tbHZClick();
+        QStringList shown, hidden;
+        for (int c = 0; c < f.DBGridEh1->columnCount(); ++c)
+            (f.DBGridEh1->column(c).visible ? shown : hidden) << f.DBGridEh1->column(c).fieldName;
+        EXPECT_EQ(hidden, QStringList({"NC2", "DF2"})) << run;
+        EXPECT_EQ(shown.size(), 10) << run;
+        EXPECT_TRUE(shown.contains("JF1")) << run;
+    }
+}
+
 TEST_P(StatementFormsTest, BalanceDefinitionRefusesABadFormulaAndFocusesIt) {
     TFormZW_ZCFZB_DY editor;
     ASSERT_EQ(editor.query.recordCount(), 36);
