@@ -11,7 +11,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -20,7 +23,12 @@ using DateFormats::toText;
 
 // Amounts are summed as read and tested for zero to the cent, so noise never shows as a balance.
 bool isZero(double v) {
-    return DecimalRounding::roundHalfAway(v, 2) == 0;
+    const double a = std::fabs(v);
+    if (a < 0.0049)
+        return true;
+    if (a > 0.0051)
+        return false;
+    return DecimalRounding::roundHalfAway(v, 2) == 0; // near half a cent: the decimal rule
 }
 std::optional<double> unlessZero(double v) {
     return isZero(v) ? std::nullopt : std::optional<double>(v);
@@ -45,13 +53,52 @@ bool yes(const QVariant& v) {
     return v.toString() == QLatin1String("T");
 }
 
+// A source row's columns by name, their places found once per statement (a look-up by name on
+// every row costs more than the row).
+class Fields {
+public:
+    explicit Fields(const QSqlQuery& q) : q_(q) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            names_ << r.fieldName(i).toUpper().toLatin1();
+    }
+    QVariant value(const char* name) const { return q_.value(indexOf(name)); }
+    double num(const char* name) const { return value(name).toDouble(); }
+
+private:
+    int indexOf(const char* name) const {
+        for (int i = 0; i < names_.size(); ++i)
+            if (names_[i] == name)
+                return i;
+        return -1;
+    }
+    const QSqlQuery& q_;
+    QList<QByteArray> names_;
+};
+
+// A document's date as its sort key and its shown date-time (kept apart from any time zone).
+void setDate(const QVariant& v, bool dateOnly, QDateTime& date, qint64& key) {
+    QDate day;
+    QTime time;
+    if (!DateFormats::dbParts(v, day, time)) {
+        date = DateFormats::fromDbValue(v);
+        day = date.date();
+        time = date.time();
+    }
+    if (dateOnly)
+        time = QTime(0, 0);
+    date = day.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();
+    key = day.isValid() ? day.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000
+                        : std::numeric_limits<qint64>::min();
+}
+
 } // namespace
 
 namespace PartnerLedger {
 
 namespace {
 
-using Place = std::function<void(const QSqlQuery&, Row&)>;
+using Place = std::function<void(const Fields&, Row&)>;
 
 struct Source {
     int sort;
@@ -62,43 +109,39 @@ struct Source {
     Place place;
 };
 
-double num(const QSqlQuery& q, const char* field) {
-    return q.value(QLatin1String(field)).toDouble();
-}
-
 void set(Row& r, Group g, Column c, double v) {
     r.amounts[size_t(at(g, c))] = v;
 }
 
 QList<Source> sources() {
     const auto standard = [](Group g) {
-        return [g](const QSqlQuery& q, Row& r) {
-            set(r, g, ZJ, num(q, "YJS"));
-            set(r, g, JS, num(q, "XJS"));
-            r.open = num(q, "WJS");
+        return [g](const Fields& q, Row& r) {
+            set(r, g, ZJ, q.num("YJS"));
+            set(r, g, JS, q.num("XJS"));
+            r.open = q.num("WJS");
         };
     };
     const auto other = [](Group g) {
-        return [g](const QSqlQuery& q, Row& r) {
-            set(r, g, ZJ, num(q, "ZJE"));
-            set(r, g, JS, num(q, "XJS"));
-            r.open = num(q, "WJS");
+        return [g](const Fields& q, Row& r) {
+            set(r, g, ZJ, q.num("ZJE"));
+            set(r, g, JS, q.num("XJS"));
+            r.open = q.num("WJS");
         };
     };
     // A sale paid from the member's stored value draws on the advance received; a return paid
     // back to the card adds to it.
     const auto sale = [standard](Group g, Column card) {
-        return [g, card, place = standard(g)](const QSqlQuery& q, Row& r) {
+        return [g, card, place = standard(g)](const Fields& q, Row& r) {
             place(q, r);
-            const double stored = num(q, "CZJE");
+            const double stored = q.num("CZJE");
             if (!isZero(stored))
                 set(r, US, card, stored);
         };
     };
     const auto order = [](Group g) {
-        return [g](const QSqlQuery& q, Row& r) {
-            set(r, g, ZJ, num(q, "YJS"));
-            r.open = num(q, "WJS");
+        return [g](const Fields& q, Row& r) {
+            set(r, g, ZJ, q.num("YJS"));
+            r.open = q.num("WJS");
         };
     };
     const QString bill = QStringLiteral("select RQ,ID,ZY,YJS,XJS,WJS from %1 Z");
@@ -110,34 +153,34 @@ QList<Source> sources() {
         {5, "销售退货单", sales.arg(QLatin1String("XTD_ZB")), true, true, sale(YF, ZJ)},
         {6, "收款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YSE,YFE from SKD_ZB Z"), true,
          false,
-         [](const QSqlQuery& q, Row& r) {
-             if (yes(q.value(QStringLiteral("BJ")))) {
-                 set(r, US, ZJ, num(q, "ZJE"));
-                 r.open = num(q, "WJS");
+         [](const Fields& q, Row& r) {
+             if (yes(q.value("BJ"))) {
+                 set(r, US, ZJ, q.num("ZJE"));
+                 r.open = q.num("WJS");
                  return;
              }
-             if (num(q, "YSE") > 0)
-                 set(r, YS, JS, num(q, "YSE"));
-             if (num(q, "YFE") > 0)
-                 set(r, UF, JS, num(q, "YFE"));
+             if (q.num("YSE") > 0)
+                 set(r, YS, JS, q.num("YSE"));
+             if (q.num("YFE") > 0)
+                 set(r, UF, JS, q.num("YFE"));
          }},
         {7, "付款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YFE,YSE from FKD_ZB Z"), true,
          false,
-         [](const QSqlQuery& q, Row& r) {
-             if (yes(q.value(QStringLiteral("BJ")))) {
-                 set(r, UF, ZJ, num(q, "ZJE"));
-                 r.open = num(q, "WJS");
+         [](const Fields& q, Row& r) {
+             if (yes(q.value("BJ"))) {
+                 set(r, UF, ZJ, q.num("ZJE"));
+                 r.open = q.num("WJS");
                  return;
              }
-             if (num(q, "YFE") > 0)
-                 set(r, YF, JS, num(q, "YFE"));
-             if (num(q, "YSE") > 0)
-                 set(r, US, JS, num(q, "YSE"));
+             if (q.num("YFE") > 0)
+                 set(r, YF, JS, q.num("YFE"));
+             if (q.num("YSE") > 0)
+                 set(r, US, JS, q.num("YSE"));
          }},
         {8, "核销单", QStringLiteral("select RQ,ID,ZY,ZJE,LX from HXD_ZB Z"), true, false,
-         [](const QSqlQuery& q, Row& r) {
-             const double amount = num(q, "ZJE");
-             switch (q.value(QStringLiteral("LX")).toInt()) {
+         [](const Fields& q, Row& r) {
+             const double amount = q.num("ZJE");
+             switch (q.value("LX").toInt()) {
              case 0:
                  set(r, US, JS, amount);
                  set(r, YS, JS, amount);
@@ -155,7 +198,7 @@ QList<Source> sources() {
              }
          }},
         {9, "充值单", QStringLiteral("select RQ,ID,ZY,HJ from CZD_ZB Z"), true, false,
-         [](const QSqlQuery& q, Row& r) { set(r, US, ZJ, num(q, "HJ")); }},
+         [](const Fields& q, Row& r) { set(r, US, ZJ, q.num("HJ")); }},
         {10, "收入单", QStringLiteral("select RQ,ID,ZY,ZJE,XJS,WJS from SRD_ZB Z"), false, false,
          other(YS)},
         {11, "支出单", QStringLiteral("select RQ,ID,ZY,ZJE,XJS,WJS from ZCD_ZB Z"), false, false,
@@ -169,7 +212,7 @@ QList<Source> sources() {
 
 // The opening partner items: one row per bill and line kind.
 void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
-                 QList<Row>& rows) {
+                 std::vector<Row>& rows) {
     QString sql = QStringLiteral("select Z.ID,Z.RQ,M.KXLX,sum(M.YJS) as YJS,sum(M.WJS) as WJS "
                                  "from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.SH='T' and "
                                  "Z.RQ between ? and ?");
@@ -197,11 +240,11 @@ void readOpening(Connection& conn, const QVariantList& range, const QString& par
             r.sort = 1;
             r.kind = QStringLiteral("期初往来单");
             r.id = q.value(0).toString();
-            r.date = fromDbValue(q.value(1));
+            setDate(q.value(1), false, r.date, r.key);
             const bool member = kind == QStringLiteral("会员充值");
             set(r, g, ZJ, member ? q.value(4).toDouble() : q.value(3).toDouble());
             r.open = q.value(4).toDouble();
-            rows << r;
+            rows.push_back(std::move(r));
         }
     });
 }
@@ -243,10 +286,15 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         return result;
     }
     const QVariantList range = DateFormats::dayRangeBinds(from, end);
-    QList<Row> rows;
+    std::vector<Row> rows;
     readOpening(conn, range, partner, rows);
     for (const Source& s : sources()) {
-        QString sql = s.sql + QStringLiteral(" where RQ between ? and ? and SH='T'");
+        // The date as text: the server's timestamps would each become a local date-time.
+        QString sql = s.sql;
+        sql.replace(QStringLiteral("select RQ,"),
+                    QStringLiteral("select ") + conn.dialect().dateTimeText(QStringLiteral("RQ")) +
+                        QStringLiteral(" as RQ,"));
+        sql += QStringLiteral(" where RQ between ? and ? and SH='T'");
         QVariantList binds = range;
         if (!partner.isEmpty()) {
             sql += QStringLiteral(" and DWBM=?");
@@ -256,31 +304,40 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         }
         if (s.sort == 13)
             sql += QStringLiteral(" and YJS>0");
+        const QString kind = QString::fromUtf8(s.kind);
         conn.query(sql, binds, [&](QSqlQuery& q) {
+            const Fields f(q);
             while (q.next()) {
                 Row r;
                 r.sort = s.sort;
-                r.kind = QString::fromUtf8(s.kind);
-                r.id = q.value(QStringLiteral("ID")).toString();
-                r.summary = q.value(QStringLiteral("ZY")).toString();
-                r.date = fromDbValue(q.value(QStringLiteral("RQ")));
-                if (s.dateOnly && r.date.isValid())
-                    r.date = QDateTime(r.date.date(), QTime(0, 0));
-                s.place(q, r);
-                rows << r;
+                r.kind = kind;
+                r.id = f.value("ID").toString();
+                r.summary = f.value("ZY").toString();
+                setDate(f.value("RQ"), s.dateOnly, r.date, r.key);
+                s.place(f, r);
+                rows.push_back(std::move(r));
             }
         });
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
+    // By date, kind order and number; the rows themselves stay where they are.
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&rows](int x, int y) {
+        const Row& a = rows[size_t(x)];
+        const Row& b = rows[size_t(y)];
+        if (a.key != b.key)
+            return a.key < b.key;
         if (a.sort != b.sort)
             return a.sort < b.sort;
         return a.id < b.id;
     });
 
     Sums opening{}, period{};
-    for (Row& r : rows) {
+    result.rows.reserve(qsizetype(rows.size()) + 3);
+    result.rows << Row();
+    for (const int i : order) {
+        Row& r = rows[size_t(i)];
         if (r.date.date() < start) {
             addInto(opening, r);
             continue;
@@ -298,14 +355,14 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         }
         if (r.open && isZero(*r.open))
             r.open.reset();
-        result.rows << r;
+        result.rows << std::move(r);
     }
     // The period's rows are dated with the end of the range, so they stand after every document.
-    const QDateTime last(end, QTime(23, 59, 59));
+    const QDateTime last(end, QTime(23, 59, 59), Qt::UTC);
     Sums total{};
     for (int i = 0; i < kAmounts; ++i)
         total[size_t(i)] = opening[size_t(i)] + period[size_t(i)];
-    result.rows.prepend(summaryRow(0, QStringLiteral("期初发生额及余额"), {}, opening, true));
+    result.rows.first() = summaryRow(0, QStringLiteral("期初发生额及余额"), {}, opening, true);
     result.rows << summaryRow(88, QStringLiteral("本期发生额"), last, period, false);
     const Row closing = summaryRow(99, QStringLiteral("累计发生额及余额"), last, total, true);
     result.rows << closing;
@@ -320,9 +377,9 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
 QList<ReportSummary::Field> fields() {
     return {
         {"SORT", "", 3, 0, 0, false},
-        {"RQ", "单据日期", 11, 10, 0},
-        {"LX", "单据类型", 1, 16, 0},
-        {"ID", "单据编号", 1, 16, 0},
+        {"RQ", "单据日期", 11, 10, 11},
+        {"LX", "单据类型", 1, 16, 15},
+        {"ID", "单据编号", 1, 16, 14},
         {"ZY", "摘要", 1, 50, 16},
         {"YS_ZJ", "应收账款|增加", 8, 0, 10},
         {"YS_JS", "应收账款|减少", 8, 0, 10},
@@ -557,8 +614,8 @@ QList<ReportSummary::Field> fields(Balance balance) {
         f << ReportSummary::Field{"CZE", "充值", 8, 0, 10}
           << ReportSummary::Field{"XFE", "消费", 8, 0, 10}
           << ReportSummary::Field{"JYE", "余额", 8, 0, 10};
-    f << ReportSummary::Field{"JBRMC", "经办人", 1, 10, 0}
-      << ReportSummary::Field{"BZ", "备注", 1, 50, 0};
+    f << ReportSummary::Field{"JBRMC", "经办人", 1, 10, 10}
+      << ReportSummary::Field{"BZ", "备注", 1, 50, 24};
     return f;
 }
 

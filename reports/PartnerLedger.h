@@ -28,6 +28,7 @@ inline int at(Group g, Column c) {
 struct Row {
     int sort = 0;
     QDateTime date; // null on the opening row
+    qint64 key = 0; // the date's sort key
     QString kind;   // LX: the bill caption or the summary row's caption
     QString id;
     QString summary;

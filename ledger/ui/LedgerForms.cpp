@@ -9,6 +9,7 @@
 #include "ledger/ui/ZW_KMYEBForm.h"
 #include "ledger/ui/ZW_LRBForm.h"
 #include "ledger/ui/ZW_MXZForm.h"
+#include "ledger/ui/ZW_MakeJzpzForm.h"
 #include "ledger/ui/ZW_ZCFZBForm.h"
 #include "ledger/ui/ZW_ZZForm.h"
 #include "platform/ui/Prompt.h"
@@ -34,6 +35,8 @@ void RegisterLedgerForms() {
     r.registerChild(QStringLiteral("ZT_KMYE"),
                     [](QWidget* owner) { return new TFormQC_KMD(owner); });
     r.registerModal(QStringLiteral("ZW_JZ"), [](QWidget* owner) { return new TFormZW_JZ(owner); });
+    r.registerModal(QStringLiteral("ZW_MakeJzpz"),
+                    [](QWidget* owner) { return new TFormZW_MakeJzpz(owner); });
     TFormZW_Jzpz::templateManagerWindow = [](QWidget* owner) {
         TFormZW_JzpzMB manager(owner);
         Prompt::instance().runModal(&manager);

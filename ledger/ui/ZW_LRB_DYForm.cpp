@@ -12,7 +12,8 @@ TFormZW_LRB_DY::TFormZW_LRB_DY(QWidget* owner)
     DBGridEh1->clearColumns(); // the columns below, not one per field
     DBGridEh1->addColumn(QStringLiteral("KMBM"), QStringLiteral("科目编码"), 110, true);
     DBGridEh1->addColumn(QStringLiteral("XM"), QStringLiteral("项目"), 212, true);
-    DBGridEh1->addColumn(QStringLiteral("HC"), QStringLiteral("行次"), 50, true);
+    const int line = DBGridEh1->addColumn(QStringLiteral("HC"), QStringLiteral("行次"), 50, true);
+    DBGridEh1->column(line).alignment = Qt::AlignCenter;
     const int op = DBGridEh1->addColumn(QStringLiteral("YSF"), QStringLiteral("运算符"), 60, true);
     for (const QString& o : IncomeStatement::Operators())
         DBGridEh1->column(op).lookup.append({o, o});

@@ -35,7 +35,9 @@ TFormZW_ZCFZB_DY::TFormZW_ZCFZB_DY(QWidget* owner)
                              true);
         DBGridEh1->addColumn(QStringLiteral("KMMC") + n, side + QStringLiteral("|科目名称"), 170,
                              true);
-        DBGridEh1->addColumn(QStringLiteral("HC") + n, side + QStringLiteral("|行次"), 45, true);
+        const int line = DBGridEh1->addColumn(QStringLiteral("HC") + n,
+                                              side + QStringLiteral("|行次"), 45, true);
+        DBGridEh1->column(line).alignment = Qt::AlignCenter;
         DBGridEh1->addColumn(QStringLiteral("GS") + n, side + QStringLiteral("|计算公式"), 150,
                              true);
     }

@@ -36,5 +36,8 @@ inline QVariantList dayRangeBinds(const QDate& from, const QDate& to) {
 
 // A date-time as the databases give it back: a QDateTime, or text in the shared formats.
 QDateTime fromDbValue(const QVariant& v);
+// Its day and time of day without a time zone's conversion (fast for a walk over many rows);
+// false when the value is neither a date-time nor text in "yyyy-MM-dd[ hh:mm:ss]".
+bool dbParts(const QVariant& v, QDate& day, QTime& time);
 
 } // namespace DateFormats

@@ -77,6 +77,7 @@ TFormJS103::TFormJS103(QWidget* owner)
     filter->addWidget(ComboBox_FilterItems);
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
+    Edit_FilterContent->setMinimumWidth(140);
     filter->addWidget(Edit_FilterContent);
     const struct {
         QPushButton** button;
@@ -229,6 +230,10 @@ void TFormJS103::LoadPage(bool allTotals) {
             totals_ = allTotals ? PartnerBalanceList::totals(TFormDM::Instance().MainConnection,
                                                              where, binds)
                                 : PartnerBalanceList::pageTotals(SQL_ZB);
+            DatasetFields& fields = DatasetFields::of(SQL_ZB);
+            for (const char* money : {"YUSYE", "YUFYE", "YINSYE", "YINFYE", "XYJE"})
+                if (FieldDef* def = fields.field(QLatin1String(money)))
+                    def->displayFormat = QStringLiteral("0.00");
             SQL_ZB.addField(QStringLiteral("HJYE"));
             const int net = SQL_ZB.fieldIndex(QStringLiteral("HJYE"));
             const PartnerBalanceList::Balance choice = balanceChoice();
@@ -259,7 +264,7 @@ void TFormJS103::showFooters() {
     };
     static const Column columns[] = {
         {"BM", "编码", 100},
-        {"MC", "名称", 300},
+        {"MC", "名称", 200},
         {"DZ", "地址", 200},
         {"DH", "电话", 100},
         {"SJ", "手机", 100},
@@ -289,8 +294,11 @@ void TFormJS103::showFooters() {
     footer("YINSYE", money(totals_.YINSYE));
     footer("YINFYE", money(totals_.YINFYE));
     footer("HJYE", PartnerBalanceList::netFooter(totals_.WLYE, balanceChoice()));
-    DBGridEh1->column(DBGridEh1->indexOfField(QStringLiteral("HJYE"))).titleAlignment =
-        Qt::AlignCenter;
+    DBGridColumn& net = DBGridEh1->column(DBGridEh1->indexOfField(QStringLiteral("HJYE")));
+    net.titleAlignment = Qt::AlignCenter;
+    net.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    DBGridColumn& days = DBGridEh1->column(DBGridEh1->indexOfField(QStringLiteral("XYTS")));
+    days.alignment = Qt::AlignCenter;
     DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setSumListActive(true);
     DBGridEh1->endUpdate();

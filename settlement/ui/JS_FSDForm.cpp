@@ -141,9 +141,9 @@ bool TFormJS_FSD::kindCheckHeader() {
     if (!refusal)
         return true;
     showRefusal(refusal);
-    if (refusal.field == QLatin1String("结算方式"))
+    if (refusal.field == QStringLiteral("结算方式"))
         DBLookupComboboxEh_JSFS->setFocus();
-    else if (refusal.field == QLatin1String("部门"))
+    else if (refusal.field == QStringLiteral("部门"))
         DBLookupComboboxEh_BM->setFocus();
     else
         DBLookupComboboxEh_JBR->setFocus();

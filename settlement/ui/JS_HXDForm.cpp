@@ -400,9 +400,9 @@ bool TFormJS_HXD::kindCheckHeader() {
                                             {QStringLiteral("JBRBM"), QStringLiteral("经办人")}});
     if (refusal) {
         showRefusal(refusal);
-        if (refusal.field == QLatin1String("往来单位"))
+        if (refusal.field == QStringLiteral("往来单位"))
             DBEdit_DWBM->setFocus();
-        else if (refusal.field == QLatin1String("部门"))
+        else if (refusal.field == QStringLiteral("部门"))
             DBLookupComboboxEh_BM->setFocus();
         else
             DBLookupComboboxEh_JBR->setFocus();

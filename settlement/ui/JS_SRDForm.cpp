@@ -164,11 +164,11 @@ bool TIncomeExpenseForm::kindCheckHeader() {
     if (!refusal)
         return true;
     showRefusal(refusal);
-    if (refusal.field == QLatin1String("部门"))
+    if (refusal.field == QStringLiteral("部门"))
         DBLookupComboboxEh_BM->setFocus();
-    else if (refusal.field == QLatin1String("经办人"))
+    else if (refusal.field == QStringLiteral("经办人"))
         DBLookupComboboxEh_JBR->setFocus();
-    else if (refusal.field == QLatin1String("结算方式"))
+    else if (refusal.field == QStringLiteral("结算方式"))
         DBLookupComboboxEh_JSFS->setFocus();
     else
         DBEdit_XJS->setFocus();

@@ -160,9 +160,9 @@ bool TFormJS_TXD::kindCheckHeader() {
     if (!refusal)
         return true;
     showRefusal(refusal);
-    if (refusal.field == QLatin1String("摊销帐户"))
+    if (refusal.field == QStringLiteral("摊销帐户"))
         ComboBox_KM->setFocus();
-    else if (refusal.field == QLatin1String("部门"))
+    else if (refusal.field == QStringLiteral("部门"))
         DBLookupComboboxEh_BM->setFocus();
     else
         DBLookupComboboxEh_JBR->setFocus();

@@ -130,14 +130,14 @@ bool TFormJS_ZZD::kindCheckHeader() {
     if (!refusal)
         return true;
     showRefusal(refusal);
-    if (refusal.field == QLatin1String("付款帐户") ||
+    if (refusal.field == QStringLiteral("付款帐户") ||
         refusal.message == CashTransferBill::sameAccountText())
         ComboBox_ZC->setFocus();
-    else if (refusal.field == QLatin1String("收款帐户"))
+    else if (refusal.field == QStringLiteral("收款帐户"))
         ComboBox_ZR->setFocus();
-    else if (refusal.field == QLatin1String("部门"))
+    else if (refusal.field == QStringLiteral("部门"))
         DBLookupComboboxEh_BM->setFocus();
-    else if (refusal.field == QLatin1String("经办人"))
+    else if (refusal.field == QStringLiteral("经办人"))
         DBLookupComboboxEh_JBR->setFocus();
     else
         DBEdit_JE->setFocus();

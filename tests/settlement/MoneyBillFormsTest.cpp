@@ -365,6 +365,21 @@ TEST_P(MoneyBillFormsTest, AnIncomeBillFromLinesToAudit) {
     EXPECT_EQ(footer(g->DBGridEh1, "JE"), "150.00");
 }
 
+// A header the save refuses puts the cursor where the clerk has to type.
+TEST_P(MoneyBillFormsTest, ARefusedHeaderFocusesTheBoxToFill) {
+    moneyChart();
+    auto f = window<TFormJS_SRD>();
+    ASSERT_NO_FATAL_FAILURE(showActive(*f));
+    f->tbADDClick();
+    f->SQL_MX().setValue("KMBM", "510101");
+    typeCell(f->DBGridEh1, 0, "JE", "100");
+    f->SQL_ZB().setValue("BMBM", QVariant());
+    f->SQL_ZB().setValue("BMMC", QVariant());
+    f->tbSaveClick();
+    EXPECT_EQ(QApplication::focusWidget(), f->DBLookupComboboxEh_BM)
+        << prompt.last().text.toStdString();
+}
+
 // The expense bill's differences: its accounts, captions, messages and paid-now key.
 TEST_P(MoneyBillFormsTest, TheExpenseBillDiffersInItsKind) {
     moneyChart();

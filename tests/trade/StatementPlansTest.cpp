@@ -5,6 +5,7 @@
 #include "inventory/StockBill.h"
 #include "ledger/books/MonthEndCarryForward.h"
 #include "ledger/books/OpeningAccountBalances.h"
+#include "ledger/generation/VoucherGeneration.h"
 #include "platform/db/SqlQuote.h"
 #include "tests/trade/SalesFixture.h"
 #include "trade/document/PurchaseReceipt.h"
@@ -359,6 +360,29 @@ TEST_P(StatementPlansTest, TheSaveAuditAndPostingPathsFindTheirRowsByAnIndex) {
             db(), {march, "记", "结转3月份损益", "管理员", "000", "3131"}, options);
         MonthEndCarryForward::Undo(db(), march.next(), options);
     });
+    // Voucher generation of the bills above and its undo, over the seeded role accounts.
+    for (const char* path :
+         {"1131", "2121", "2131", "1151", "2181", "2181,218101", "1243", "5101", "5101,510101",
+          "5101,510102", "5401", "1911", "1911,191101", "2171", "2171,217101",
+          "2171,217101,21710101", "2171,217101,21710102", "5503", "5503,550301"})
+        exec("insert into BM_KM(ID,BM,MC,QC,FL,CC,QY_FLAG) values(?,?,'科目','科目',?,?,'T')",
+             {path, QString(path).section(',', -1),
+              strchr(path, ',') ? QString(path).section(',', 0, -2) : QString(path).left(1),
+              int(QString(path).count(','))});
+    int booked = 0;
+    record([&] {
+        const QList<GenerationKind> kinds = {{"RKD", "采购入库单"}, {"XSD", "销售出库单"},
+                                             {"CZD", "充值单"},     {"BSD", "报损单"},
+                                             {"BYD", "报溢单"},     {"TZD", "库存成本差额调整单"}};
+        VoucherGeneration g(
+            db(), {ServerDate, "000", QStringLiteral("管理员"), VoucherGeneration::ResolveRoles()});
+        const VoucherGeneration::Report report = g.run(kinds);
+        booked = report.booked;
+        EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join('\n').toStdString();
+        g.undo(kinds, ServerDate);
+    });
+    // The counter sale's settlement rows fall short of its XJS, the cost residual has no date.
+    EXPECT_EQ(booked, 5);
     EXPECT_NEAR(number("select KCJE from KC_KCDTB where BMBM='01' and SPBM='P3'"), 0, 1e-9);
     ASSERT_GT(receiptStatements, 5);
     EXPECT_EQ(scalar("select count(*) from XSD_ZB where SH='T'").toInt(), 2);

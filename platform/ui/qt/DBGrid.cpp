@@ -120,6 +120,8 @@ public:
             if (color.isValid())
                 return color;
         }
+        if (column && role == Qt::TextAlignmentRole && column->alignment)
+            return int(column->alignment);
         if (column && role == Qt::TextAlignmentRole && dataset()) {
             const FieldKind k = DatasetFields::of(*dataset()).kindOf(column->fieldName);
             if (DatasetFields::isNumeric(k) || k == FieldKind::Integer)

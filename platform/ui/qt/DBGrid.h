@@ -27,6 +27,8 @@ struct DBGridColumn {
     bool readOnly = false;
     QColor titleColor = Qt::black;
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The cells' alignment; none: numbers right, the rest left.
+    Qt::Alignment alignment;
     int tag = 0;
     // Own number or date format; empty takes the field's display format.
     QString displayFormat;

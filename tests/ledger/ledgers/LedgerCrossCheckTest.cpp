@@ -1,4 +1,4 @@
-#include "tests/ledger/ledgers/BooksFixture.h"
+#include "tests/ledger/ledgers/LedgersFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/ui/qt/ReportPreview.h"
 #include "shell/datamodule/ChooserWindows.h"
 #include "shell/ui/FormRegistry.h"
-#include "tests/ledger/ledgers/BooksFixture.h"
+#include "tests/ledger/ledgers/LedgersFixture.h"
 #include "tests/ledger/ledgers/RecordingForm.h"
 #include "tests/support/OfficeFiles.h"
 #include "tests/support/OpenedFiles.h"

@@ -9,7 +9,7 @@
 //   1131 应收账款 (借, by partner) > 1131K001 张三, 1243 库存商品 (借, warehouse flag only),
 //   2121 应付账款 (贷), 3101 实收资本 (贷), 5101 主营业务收入 (贷),
 //   5502 管理费用 (借) > 550201 办公费 > 55020101 文具 (by department), 1009 其他 (disabled).
-class LedgerBooksTest : public TradeTest {
+class LedgersTest : public TradeTest {
 protected:
     void SetUp() override {
         TradeTest::SetUp();
@@ -157,10 +157,10 @@ protected:
 };
 
 // The fixture with its year booked.
-class BookedYearTest : public LedgerBooksTest {
+class BookedYearTest : public LedgersTest {
 protected:
     void SetUp() override {
-        LedgerBooksTest::SetUp();
+        LedgersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         bookYear();
