@@ -81,16 +81,14 @@ QHash<QString, Sides> levelOneSums(Connection& conn, const QString& range,
     return sums;
 }
 
-// The account list completed with the year's audited opening lines; the opening columns start
-// at 0, so what an account row stores never enters a ledger.
-void openAccounts(Dataset& accounts, const QString& where, const QString& mode, int year) {
+} // namespace
+
+void OpenAccounts(Dataset& accounts, const QString& where, const QString& mode, int year) {
     accounts.setSql(QStringLiteral("select BM,MC,ID,FX,CC,0 as NC_JF,0 as NC_DF,0 as LJ_JF,"
                                    "0 as LJ_DF,0 as NC,0 as YE from BM_KM where ") +
                     where + QStringLiteral(" order by BM"));
     TFormDM::LoadOpeningBalances(accounts, mode, year);
 }
-
-} // namespace
 
 QString YearMessage() {
     return QStringLiteral("日期范围不能跨年度！");
@@ -272,7 +270,7 @@ Ledger ReadLedger(Connection& conn, const Scope& scope, const QDate& from, const
 
 QList<BalanceRow> ReadBalanceTable(Connection& conn, const QDate& from, const QDate& to) {
     Dataset accounts(&conn);
-    openAccounts(accounts, QStringLiteral("FL<>'*' and QY_FLAG='T'"), QStringLiteral("fc"),
+    OpenAccounts(accounts, QStringLiteral("FL<>'*' and QY_FLAG='T'"), QStringLiteral("fc"),
                  from.year());
     QList<BalanceRow> rows;
     QHash<QString, int> index;
@@ -325,7 +323,7 @@ QList<BalanceRow> ReadBalanceTable(Connection& conn, const QDate& from, const QD
 
 TrialBalance ReadTrialBalance(Connection& conn, const QDate& from, const QDate& to) {
     Dataset accounts(&conn);
-    openAccounts(accounts, QStringLiteral("CC=0"), QString(), from.year());
+    OpenAccounts(accounts, QStringLiteral("CC=0"), QString(), from.year());
     struct Listed {
         TrialRow row;
         bool shown = false;

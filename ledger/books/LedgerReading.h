@@ -8,6 +8,7 @@
 #include <optional>
 
 class Connection;
+class Dataset;
 
 // How every ledger window reads the books: audited vouchers only, the audited opening
 // documents of the calendar year of the start date, a parent's figures summed over the lines
@@ -32,6 +33,11 @@ bool IsDebit(const QString& direction);
 QVariant AmountCell(double v);
 // The balance of debit and credit sums in the account's direction.
 double BalanceOf(double debit, double credit, const QString& direction);
+
+// The accounts of BM_KM matching where (code order) with the year's audited opening lines in
+// NC_JF, NC_DF, LJ_JF, LJ_DF, NC and YE (TFormDM::LoadOpeningBalances with mode); the opening
+// columns start at 0, so what an account row stores never enters a ledger.
+void OpenAccounts(Dataset& accounts, const QString& where, const QString& mode, int year);
 
 // The BM_KM row of an account code.
 struct Account {

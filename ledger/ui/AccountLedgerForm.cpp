@@ -11,22 +11,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-
-// The direction column shows its cells centred.
-class CentredDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = Qt::AlignCenter;
-    }
-};
 
 ReportSpec LedgerSpec(const QString& caption, const QString& reportCode) {
     ReportSpec s = LedgerReportSpec(caption, reportCode);
@@ -66,7 +53,7 @@ void AccountLedgerForm::FormCreate() {
     ReportForm::FormCreate();
     const int direction = DBGridEh1->indexOfField(QStringLiteral("FX"));
     if (direction >= 0)
-        DBGridEh1->setItemDelegateForColumn(direction, new CentredDelegate(DBGridEh1));
+        DBGridEh1->setItemDelegateForColumn(direction, new CentredCellDelegate(DBGridEh1));
 }
 
 void AccountLedgerForm::tv_kmChange() {

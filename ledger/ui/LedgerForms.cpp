@@ -7,8 +7,10 @@
 #include "ledger/ui/ZW_JzpzQueryForm.h"
 #include "ledger/ui/ZW_KMSSPHBForm.h"
 #include "ledger/ui/ZW_KMYEBForm.h"
+#include "ledger/ui/ZW_LRBForm.h"
 #include "ledger/ui/ZW_MXZForm.h"
 #include "ledger/ui/ZW_MakeJzpzForm.h"
+#include "ledger/ui/ZW_ZCFZBForm.h"
 #include "ledger/ui/ZW_ZZForm.h"
 #include "platform/ui/Prompt.h"
 #include "shell/ui/FormRegistry.h"
@@ -26,6 +28,10 @@ void RegisterLedgerForms() {
                     [](QWidget* owner) { return new TFormZW_KMYEB(owner); });
     r.registerChild(QStringLiteral("ZW_KMSSPHB"),
                     [](QWidget* owner) { return new TFormZW_KMSSPHB(owner); });
+    r.registerChild(QStringLiteral("ZW_LRB"),
+                    [](QWidget* owner) { return new TFormZW_LRB(owner); });
+    r.registerChild(QStringLiteral("ZW_ZCFZB"),
+                    [](QWidget* owner) { return new TFormZW_ZCFZB(owner); });
     r.registerChild(QStringLiteral("ZT_KMYE"),
                     [](QWidget* owner) { return new TFormQC_KMD(owner); });
     r.registerModal(QStringLiteral("ZW_JZ"), [](QWidget* owner) { return new TFormZW_JZ(owner); });

@@ -24,3 +24,9 @@ bool LedgerYearRefused(QWidget* window, const QDate& from, const QDate& to) {
     MsgBox(window, LedgerReading::YearMessage(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
     return true;
 }
+
+void CentredCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignCenter;
+}

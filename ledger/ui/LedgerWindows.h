@@ -2,6 +2,8 @@
 
 #include "reports/ui/ReportForm.h"
 
+#include <QStyledItemDelegate>
+
 class QDate;
 class QWidget;
 
@@ -15,3 +17,12 @@ ReportSpec LedgerReportSpec(const QString& caption, const QString& reportCode);
 // The year rule: true, after the warning "日期范围不能跨年度！", when the dates lie in two
 // calendar years.
 bool LedgerYearRefused(QWidget* window, const QDate& from, const QDate& to);
+
+// A grid column whose cells show centred (the direction, the line number).
+class CentredCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
