@@ -83,6 +83,10 @@ QList<Entry> List(Connection& conn) {
 }
 
 void Append(Connection& conn, const Entry& entry) {
+    // A second backup to one file within the same second keeps the one row of both.
+    if (conn.run(QStringLiteral("update GG_LOG_BF set JQH=?,CZY=? where BF_TIME=? and BF_FILE=?"),
+                 {entry.computer, entry.user, toSecond(entry.time), entry.file}) > 0)
+        return;
     conn.run(QStringLiteral("insert into GG_LOG_BF(XZ,BF_TIME,BF_FILE,JQH,CZY) values(?,?,?,?,?)"),
              {QStringLiteral("F"), toSecond(entry.time), entry.file, entry.computer, entry.user});
 }
