@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the maintenance dialogs under their menu items.
+void RegisterMaintenanceForms();
