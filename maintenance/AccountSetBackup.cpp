@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -210,6 +211,12 @@ bool databaseExists(Connection& conn, const QString& name) {
         .isValid();
 }
 
+// Only a restore uses these databases: sessions a killed restore left on them are ended.
+void dropDatabase(Connection& conn, const QString& name) {
+    conn.exec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(name) +
+              QStringLiteral(" with (force)"));
+}
+
 } // namespace
 
 // ---- the interface --------------------------------------------------------------------------
@@ -328,11 +335,7 @@ void ServerBackup::restore(const QString& file) {
     const QString name = params.database;
     const QString restoring = restoringName(name);
     const QString aside = asideName(name);
-    const int others =
-        conn_
-            .scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                   "datname=current_database() and pid<>pg_backend_pid()"))
-            .toInt();
+    const int others = otherSessions(conn_);
     if (others > 0)
         throw DbError(QStringLiteral("当前帐套还有其他用户在使用，不能执行数据恢复！"));
     const QString encoding =
@@ -342,14 +345,17 @@ void ServerBackup::restore(const QString& file) {
             .toString();
     // A copy left by a restore cut short is dropped first; an earlier aside set too, as the set
     // is here under its name.
-    conn_.exec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(restoring));
-    conn_.exec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(aside));
+    dropDatabase(conn_, restoring);
+    dropDatabase(conn_, aside);
     conn_.exec(QStringLiteral("create database ") + sqlQuoteIdentifier(restoring) +
                QStringLiteral(" template template0 encoding ") + sqlQuote(encoding));
     auto dropRestoring = [&] {
         if (!conn_.isOpen())
             conn_.open(params);
-        conn_.tryExec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(restoring));
+        try {
+            dropDatabase(conn_, restoring);
+        } catch (const DbError&) {
+        }
     };
     try {
         runTool(QStringLiteral("pg_restore"),
@@ -392,7 +398,19 @@ void ServerBackup::restore(const QString& file) {
         throw;
     }
     conn_.open(params);
-    conn_.tryExec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(aside));
+    try {
+        dropDatabase(conn_, aside);
+    } catch (const DbError&) {
+    }
+}
+
+int ServerBackup::otherSessions(Connection& conn) {
+    // Only clients count: the server's own workers (autovacuum) come and go on their own.
+    return conn
+        .scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                               "datname=current_database() and pid<>pg_backend_pid() and "
+                               "backend_type='client backend'"))
+        .toInt();
 }
 
 bool ServerBackup::recoverInterruptedRestore(const ConnectionParams& params) {
@@ -414,7 +432,19 @@ bool ServerBackup::recoverInterruptedRestore(const ConnectionParams& params) {
     const QString restoring = restoringName(params.database);
     probe.close();
     probe.open(onDatabase(params, restoring));
-    probe.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(aside) +
-               QStringLiteral(" rename to ") + sqlQuoteIdentifier(params.database));
-    return true;
+    // Sessions of the restore that was cut short may linger on the aside set for a moment.
+    for (int attempt = 0;; ++attempt) {
+        probe.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                  "datname=? and pid<>pg_backend_pid()"),
+                   {aside});
+        try {
+            probe.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(aside) +
+                       QStringLiteral(" rename to ") + sqlQuoteIdentifier(params.database));
+            return true;
+        } catch (const DbError&) {
+            if (attempt == 50)
+                throw;
+        }
+        QThread::msleep(100);
+    }
 }

@@ -69,6 +69,8 @@ public:
     // restored copy stays under its restoring name and is dropped by the next restore). True
     // when it renamed. Throws DbError when the server cannot be reached.
     static bool recoverInterruptedRestore(const ConnectionParams& params);
+    // Client sessions on conn's database other than conn's own.
+    static int otherSessions(Connection& conn);
 
 private:
     Connection& conn_;

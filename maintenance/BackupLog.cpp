@@ -67,18 +67,19 @@ QString CheckRestore(const QString& file) {
 
 QList<Entry> List(Connection& conn) {
     QList<Entry> out;
-    conn.query(QStringLiteral("select XZ,BF_TIME,BF_FILE,JQH,CZY from GG_LOG_BF order by BF_TIME"),
-               {}, [&](QSqlQuery& q) {
-                   while (q.next()) {
-                       Entry e;
-                       e.ticked = q.value(0).toString() == QLatin1String("T");
-                       e.time = DateFormats::fromDbValue(q.value(1));
-                       e.file = q.value(2).toString();
-                       e.computer = q.value(3).toString();
-                       e.user = q.value(4).toString();
-                       out.append(e);
-                   }
-               });
+    conn.query(
+        QStringLiteral("select XZ,BF_TIME,BF_FILE,JQH,CZY from GG_LOG_BF order by BF_TIME,BF_FILE"),
+        {}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                Entry e;
+                e.ticked = q.value(0).toString() == QLatin1String("T");
+                e.time = DateFormats::fromDbValue(q.value(1));
+                e.file = q.value(2).toString();
+                e.computer = q.value(3).toString();
+                e.user = q.value(4).toString();
+                out.append(e);
+            }
+        });
     return out;
 }
 

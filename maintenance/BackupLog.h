@@ -32,7 +32,7 @@ QString CheckBackup(const QString& name, const QString& folder);
 // The refusal of a restore's input, or "": no file chosen, the file missing.
 QString CheckRestore(const QString& file);
 
-// "select * from GG_LOG_BF order by BF_TIME".
+// The log by time (then file: backups of one second keep their order).
 QList<Entry> List(Connection& conn);
 // Appends a row (the time to the second).
 void Append(Connection& conn, const Entry& entry);

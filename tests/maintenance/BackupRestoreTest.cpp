@@ -53,9 +53,7 @@ protected:
         if (GetParam() != Engine::Postgres)
             return;
         for (int i = 0; i < 200; ++i) {
-            if (db().scalar(QStringLiteral("select count(*) from pg_stat_activity where "
-                                           "datname=current_database() and pid<>pg_backend_pid()"))
-                    .toInt() == 0)
+            if (ServerBackup::otherSessions(db()) == 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -257,6 +255,29 @@ TEST_P(BackupTest, ABackupTakenWhileAnotherConnectionWritesHoldsWholeTransaction
         checked += db().scalar(QStringLiteral("select count(*) from T_BATCH")).toInt() > 0;
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST_P(BackupTest, AServerRestoreIsRefusedWhileAnotherProgramUsesTheSet) {
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded restore waits for the other program's transaction";
+    addDepartment("91");
+    const QString file = make(QStringLiteral("busy.bak"));
+    addDepartment("92");
+    const QStringList before = departments();
+    {
+        Connection other;
+        other.open(db().params());
+        try {
+            backup_->restore(file);
+            ADD_FAILURE() << "restored under another program";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("当前帐套还有其他用户在使用，不能执行数据恢复！"));
+        }
+    }
+    EXPECT_EQ(departments(), before);
+    waitAlone();
+    backup_->restore(file);
+    EXPECT_NE(departments(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupTest, ::testing::Values(Engine::Sqlite, Engine::Postgres));

@@ -257,3 +257,29 @@ TEST(MaintenanceForms, TheThreeDialogsAreRegisteredUnderTheirMenuItems) {
 INSTANTIATE_TEST_SUITE_P(Engines, FormsTest, ::testing::Values(Engine::Sqlite, Engine::Postgres));
 
 } // namespace
+
+namespace {
+
+// Pictures of the three dialogs for a look (run by hand under xvfb-run with
+// --gtest_also_run_disabled_tests; written into OPTICAL_SCREENSHOTS or the temporary folder).
+TEST(MaintenanceScreens, DISABLED_SaveScreenshots) {
+    TestAccountSet set;
+    const QString out = qEnvironmentVariable("OPTICAL_SCREENSHOTS", QDir::tempPath());
+    auto backup = AccountSetBackup::create(set.db());
+    QDir().mkpath(BackupLog::DefaultFolder());
+    BackupLog::MakeBackup(set.db(), *backup, BackupLog::DefaultFolder(),
+                          QStringLiteral("测试帐套(20241231).bak"), QStringLiteral("PC1"),
+                          QStringLiteral("000"));
+    TFormZT_QY enabling;
+    TFormZT_Backup backupForm;
+    TFormZT_Restore restore;
+    for (QDialog* d : std::initializer_list<QDialog*>{&enabling, &backupForm, &restore}) {
+        d->show();
+        QApplication::processEvents();
+        QTest::qWait(200);
+        d->grab().save(out + QLatin1Char('/') + d->objectName() + QStringLiteral(".png"));
+        d->hide();
+    }
+}
+
+} // namespace
