@@ -122,6 +122,7 @@ void copyDatabase(const Handle& from, const Handle& to) {
 }
 
 void requireIntact(const Handle& db, const QString& file) {
+    db.exec("PRAGMA mmap_size=1073741824");
     const QString result = db.text("PRAGMA integrity_check");
     if (result != QLatin1String("ok"))
         throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, result));
@@ -241,6 +242,12 @@ void EmbeddedBackup::backup(const QString& file) {
         {
             const Handle from(conn_.params().fileName, SQLITE_OPEN_READONLY);
             const Handle to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // The partial file is synced once at the end and thrown away on any failure: no
+            // sync or journal of its own is needed on the way.
+            to.exec("PRAGMA synchronous=OFF");
+            to.exec("PRAGMA journal_mode=OFF");
+            to.exec("PRAGMA mmap_size=1073741824");
+            from.exec("PRAGMA mmap_size=1073741824");
             copyDatabase(from, to);
             // One self-contained file: no log beside it.
             to.exec("PRAGMA journal_mode=DELETE");

@@ -82,6 +82,7 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner) : QDialog(owner) {
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     box->addWidget(CheckBox1);
     root->addWidget(group);
+    root->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
