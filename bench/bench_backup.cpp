@@ -68,6 +68,9 @@ void embedded() {
         run(QStringLiteral("sync"), {copy});
     });
     report("Sqlite", "backup", ours, "file copy", plain, 2);
+    // The share of the check every backup and restore makes of its file.
+    const double check = medianSeconds([&] { backup->checkRestoreFile(target); });
+    std::printf("Sqlite   check of a backup file alone: %.3f s\n", check);
     const double restore = medianSeconds([&] { backup->restore(target); });
     const double back = medianSeconds([&] {
         run(QStringLiteral("cp"), {copy, copy + QStringLiteral(".back")});
