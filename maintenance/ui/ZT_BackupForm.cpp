@@ -2,12 +2,12 @@
 
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/BackupLog.h"
+#include "maintenance/ui/MaintenanceForms.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -166,11 +166,6 @@ void TFormZT_Backup::done(int result) {
 }
 
 void TFormZT_Backup::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        int key = 13;
-        DMWindows::EnterToTab(this, focusWidget(), key, HotKeyAction);
-        if (key == 0)
-            return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EnterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
 }

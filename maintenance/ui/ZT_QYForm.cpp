@@ -1,11 +1,11 @@
 #include "maintenance/ui/ZT_QYForm.h"
 
 #include "maintenance/AccountSetEnabling.h"
+#include "maintenance/ui/MaintenanceForms.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -137,11 +137,6 @@ void TFormZT_QY::BitBtn1Click() {
 }
 
 void TFormZT_QY::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        int key = 13;
-        DMWindows::EnterToTab(this, focusWidget(), key, HotKeyAction);
-        if (key == 0)
-            return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EnterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
 }

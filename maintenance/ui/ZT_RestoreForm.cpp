@@ -1,12 +1,12 @@
 #include "maintenance/ui/ZT_RestoreForm.h"
 
 #include "maintenance/AccountSetBackup.h"
+#include "maintenance/ui/MaintenanceForms.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/ui/DMFormWindows.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -227,11 +227,6 @@ void TFormZT_Restore::BitBtn1Click() {
 }
 
 void TFormZT_Restore::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        int key = 13;
-        DMWindows::EnterToTab(this, focusWidget(), key, HotKeyAction);
-        if (key == 0)
-            return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EnterMovesOn(this, event))
+        QDialog::keyPressEvent(event);
 }

@@ -88,17 +88,6 @@ protected:
         return long(clock.nsecsElapsed() / 1000);
     }
 
-    // The server ends the sessions of a killed process a moment later.
-    void waitAlone() {
-        if (GetParam() != Engine::Postgres)
-            return;
-        for (int i = 0; i < 400; ++i) {
-            if (ServerBackup::otherSessions(db()) == 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-
     QString folder_;
     std::unique_ptr<AccountSetBackup> backup_;
     std::mt19937 random_{20241231};

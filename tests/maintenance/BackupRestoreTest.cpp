@@ -48,17 +48,6 @@ protected:
         f.write(bytes);
     }
 
-    // The server ends the session of a closed connection a moment later.
-    void waitAlone() {
-        if (GetParam() != Engine::Postgres)
-            return;
-        for (int i = 0; i < 200; ++i) {
-            if (ServerBackup::otherSessions(db()) == 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-
     QString folder_;
     std::unique_ptr<AccountSetBackup> backup_;
 };
