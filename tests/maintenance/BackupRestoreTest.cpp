@@ -1,5 +1,6 @@
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/BackupLog.h"
+#include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/support/FaultInjection.h"
@@ -267,6 +268,40 @@ TEST_P(BackupTest, AServerRestoreIsRefusedWhileAnotherProgramUsesTheSet) {
     waitAlone();
     backup_->restore(file);
     EXPECT_NE(departments(), before);
+}
+
+TEST_P(BackupTest, ARestoreCutShortBetweenItsRenamesGivesTheOldSetItsNameBack) {
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "the embedded restore has no renames";
+    addDepartment("91");
+    const QString file = make(QStringLiteral("cut.bak"));
+    addDepartment("92");
+    const QStringList before = departments();
+    const ConnectionParams params = db().params();
+    const QString aside = ServerBackup::asideName(params.database);
+    const QString restoring = ServerBackup::restoringName(params.database);
+    // The state a kill leaves after the old set went aside and before the new one took the name.
+    db().exec(QStringLiteral("create database ") + sqlQuoteIdentifier(restoring));
+    db().close();
+    {
+        Connection side;
+        ConnectionParams p = params;
+        p.database = restoring;
+        side.open(p);
+        side.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(params.database) +
+                  QStringLiteral(" rename to ") + sqlQuoteIdentifier(aside));
+    }
+    EXPECT_THROW(db().open(params), DbError);
+    EXPECT_TRUE(ServerBackup::recoverInterruptedRestore(params));
+    EXPECT_FALSE(ServerBackup::recoverInterruptedRestore(params));
+    db().open(params);
+    EXPECT_EQ(departments(), before);
+    // The next restore drops the copy left behind and goes through.
+    backup_->restore(file);
+    EXPECT_NE(departments(), before);
+    EXPECT_FALSE(
+        db().scalar(QStringLiteral("select 1 from pg_database where datname=?"), {restoring})
+            .isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupTest, ::testing::Values(Engine::Sqlite, Engine::Postgres));
