@@ -1,9 +1,11 @@
 #include "maintenance/ui/MaintenanceForms.h"
 
+#include "maintenance/AccountSetBackup.h"
 #include "maintenance/ui/ZT_BackupForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/security/AccountSetConnect.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/FormRegistry.h"
 
@@ -17,6 +19,7 @@ void RegisterMaintenanceForms() {
                     [](QWidget* owner) { return new TFormZT_Backup(owner); });
     r.registerModal(QStringLiteral("XT_Restore"),
                     [](QWidget* owner) { return new TFormZT_Restore(owner); });
+    AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 
 bool EnterMovesOn(QDialog* dialog, QKeyEvent* event) {

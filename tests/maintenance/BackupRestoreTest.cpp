@@ -1,7 +1,10 @@
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/BackupLog.h"
+#include "maintenance/ui/MaintenanceForms.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/security/AccountSetConnect.h"
+#include "shell/security/SecretStore.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/support/FaultInjection.h"
 
@@ -292,7 +295,17 @@ TEST_P(BackupTest, ARestoreCutShortBetweenItsRenamesGivesTheOldSetItsNameBack) {
                   QStringLiteral(" rename to ") + sqlQuoteIdentifier(aside));
     }
     EXPECT_THROW(db().open(params), DbError);
-    EXPECT_TRUE(ServerBackup::recoverInterruptedRestore(params));
+    // The next login's connect step puts it right.
+    RegisterMaintenanceForms();
+    AccountSetEntry entry;
+    entry.MC = set().name();
+    entry.DBType = 1;
+    entry.DBName2 = params.database;
+    entry.ServerName = params.host + QLatin1Char(':') + QString::number(params.port);
+    entry.UserID = params.user;
+    entry.UserPass = SecretStore::encrypt(params.password);
+    QString message;
+    EXPECT_TRUE(AccountSetConnect::connect(db(), entry, &message)) << message.toStdString();
     EXPECT_FALSE(ServerBackup::recoverInterruptedRestore(params));
     db().open(params);
     EXPECT_EQ(departments(), before);
