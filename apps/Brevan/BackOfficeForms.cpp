@@ -5,6 +5,7 @@
 #include "frontdesk/ui/OptometryForms.h"
 #include "inventory/ui/InventoryForms.h"
 #include "ledger/ui/LedgerForms.h"
+#include "maintenance/ui/MaintenanceForms.h"
 #include "masterdata/ui/MasterDataForms.h"
 #include "reports/ui/ReportForms.h"
 #include "settlement/ui/SettlementForms.h"
@@ -19,6 +20,7 @@ void RegisterBackOfficeForms() {
     RegisterSettlementForms();
     RegisterReportForms();
     RegisterLedgerForms();
+    RegisterMaintenanceForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();

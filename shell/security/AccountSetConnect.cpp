@@ -132,8 +132,19 @@ bool connect(Connection& target, const AccountSetEntry& entry, QString* message)
     DBFileName = p.dbType == 0 ? p.fileName : p.database;
     QString error;
     if (!probe(p, &error)) {
-        *message = QStringLiteral("数据库连接失败！原因：") + error;
-        return false;
+        bool repaired = false;
+        // The server names a missing database in quotes, in any language.
+        if (p.dbType == 1 && repairMissingServerSet &&
+            error.contains(QLatin1Char('"') + p.database + QLatin1Char('"'))) {
+            try {
+                repaired = repairMissingServerSet(p) && probe(p, &error);
+            } catch (const DbError&) {
+            }
+        }
+        if (!repaired) {
+            *message = QStringLiteral("数据库连接失败！原因：") + error;
+            return false;
+        }
     }
     try {
         target.open(p);

@@ -4,6 +4,7 @@
 #include "shell/accountsets/AccountSetRegistry.h"
 
 #include <QString>
+#include <functional>
 
 // The connect step of the login and of the account switch: an account set of the registry is
 // opened on a connection (normally FormDM->MainConnection). No window; the caller shows message.
@@ -21,6 +22,11 @@ bool connectionParams(const AccountSetEntry& entry, ConnectionParams* params, QS
 // entry is first reached by probe, so a server that is slow to answer never blocks the caller's
 // events.
 bool connect(Connection& target, const AccountSetEntry& entry, QString* message);
+
+// Puts right a server set that an interrupted maintenance step left without its name (a restore
+// cut short between its renames); true when it renamed. Filled at start-up by the maintenance
+// windows; connect() calls it once when the server says the set's database does not exist.
+inline std::function<bool(const ConnectionParams&)> repairMissingServerSet;
 
 // Opens and closes a connection of its own on a worker thread, while the calling thread's
 // events go on without user input: timers tick and windows repaint, clicks wait. A Qt SQL

@@ -1,0 +1,457 @@
+#include "maintenance/AccountSetBackup.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/SqlQuote.h"
+#include "shell/accountsets/AccountSetCheck.h"
+#include "shell/accountsets/DatabaseUpgrade.h"
+#include "shell/datamodule/DMForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kEmbeddedMagic("SQLite format 3\0", 16);
+const QByteArray kDumpMagic("PGDMP");
+
+QByteArray fileStart(const QString& path, int size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(size);
+}
+
+void syncPath(const QString& path, bool directory) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The partial file a backup writes beside its target; a name no backup listing shows.
+QString partialName(const QString& file) {
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+           QStringLiteral(".partial");
+}
+
+// Makes the checked partial file the backup: synced, then renamed over the old one.
+void publish(const QString& partial, const QString& file) {
+    syncPath(partial, false);
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) !=
+        0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        QFile::remove(partial);
+        throw DbError(QStringLiteral("无法写入备份文件%1：%2").arg(file, reason));
+    }
+    syncPath(QFileInfo(file).absolutePath(), true);
+}
+
+// ---- embedded engine ------------------------------------------------------------------------
+
+class Handle {
+public:
+    Handle(const QString& path, int flags) {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK)
+            fail();
+        sqlite3_busy_timeout(db_, 15000);
+    }
+    ~Handle() { sqlite3_close_v2(db_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    sqlite3* get() const { return db_; }
+    [[noreturn]] void fail() const {
+        throw DbError(db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                          : QStringLiteral("out of memory"));
+    }
+    void exec(const char* sql) const {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    // The first column of the first row ("" without a row).
+    QString text(const char* sql) const {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        QString out;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(st, 0);
+            out = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Copies every page of from into to in one step: one read transaction on from, one write
+// transaction on to.
+void copyDatabase(const Handle& from, const Handle& to) {
+    sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+    if (!b)
+        to.fail();
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        if (sqlite3_errcode(to.get()) != SQLITE_OK)
+            to.fail();
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+}
+
+void requireIntact(const Handle& db, const QString& file) {
+    db.exec("PRAGMA mmap_size=1073741824");
+    const QString result = db.text("PRAGMA integrity_check");
+    if (result != QLatin1String("ok"))
+        throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, result));
+}
+
+// A database file opened for reading only, whatever its journal mode, without any lock.
+QString immutableUri(const QString& file) {
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?immutable=1");
+}
+
+void refuseVersion(const QString& version, const QString& file) {
+    if (version.contains(QLatin1String("Ver")) && TFormDM::SoftVersion() < version)
+        throw DbError(QStringLiteral("备份文件%1的版本（%2）高于本程序的版本（%3），不能恢复")
+                          .arg(file, version, TFormDM::SoftVersion()));
+}
+
+void upgradeWhenOlder(Connection& conn) {
+    if (!DatabaseUpgrade::versionBelow(DatabaseUpgrade::readVersion(conn), TFormDM::SoftVersion()))
+        return;
+    DatabaseUpgrade upgrade(conn, nullptr);
+    if (!upgrade.run(DatabaseUpgrade::loadScript(conn.dialect())))
+        throw DbError(QStringLiteral("数据库升级失败：") + upgrade.failureText(5));
+}
+
+// ---- server tools ---------------------------------------------------------------------------
+
+QString passLine(const ConnectionParams& p) {
+    auto esc = [](QString s) {
+        s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        s.replace(QLatin1Char(':'), QStringLiteral("\\:"));
+        return s;
+    };
+    return QStringLiteral("%1:%2:*:%3:%4\n")
+        .arg(esc(p.host), QString::number(p.port), esc(p.user), esc(p.password));
+}
+
+// Runs a tool of the server's client with the password in an owner-only file of its own.
+// Returns its standard output; throws DbError with its error text when it fails.
+QByteArray runTool(const QString& tool, const QStringList& args, const ConnectionParams& params,
+                   int timeoutSeconds) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        throw DbError(QStringLiteral("找不到数据库工具%1，请安装数据库客户端程序").arg(tool));
+    QTemporaryFile pass(QDir::tempPath() + QStringLiteral("/optical-pass-XXXXXX"));
+    if (!pass.open())
+        throw DbError(QStringLiteral("无法建立临时文件：") + pass.errorString());
+    pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    pass.write(passLine(params).toUtf8());
+    pass.flush();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("PGPASSFILE"), pass.fileName());
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"),
+               QString::number(params.timeoutSeconds < 1 ? 15 : params.timeoutSeconds));
+    process.setProcessEnvironment(env);
+    QStringList all{QStringLiteral("-h"),           params.host,          QStringLiteral("-p"),
+                    QString::number(params.port),   QStringLiteral("-U"), params.user,
+                    QStringLiteral("--no-password")};
+    all += args;
+    process.start(program, all);
+    if (!process.waitForStarted(30000))
+        throw DbError(QStringLiteral("无法运行%1：%2").arg(tool, process.errorString()));
+    if (!process.waitForFinished(timeoutSeconds * 1000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        throw DbError(QStringLiteral("%1在%2秒内没有完成").arg(tool).arg(timeoutSeconds));
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        throw DbError(
+            QStringLiteral("%1失败：%2").arg(tool, err.isEmpty() ? process.errorString() : err));
+    }
+    return out;
+}
+
+ConnectionParams onDatabase(ConnectionParams p, const QString& database) {
+    p.database = database;
+    return p;
+}
+
+bool databaseExists(Connection& conn, const QString& name) {
+    return conn.scalar(QStringLiteral("select 1 from pg_database where datname=?"), {name})
+        .isValid();
+}
+
+// Only a restore uses these databases: sessions a killed restore left on them are ended.
+void dropDatabase(Connection& conn, const QString& name) {
+    conn.exec(QStringLiteral("drop database if exists ") + sqlQuoteIdentifier(name) +
+              QStringLiteral(" with (force)"));
+}
+
+} // namespace
+
+// ---- the interface --------------------------------------------------------------------------
+
+std::unique_ptr<AccountSetBackup> AccountSetBackup::create(Connection& conn) {
+    if (conn.dbType() == Dialect::Server)
+        return std::make_unique<ServerBackup>(conn);
+    return std::make_unique<EmbeddedBackup>(conn);
+}
+
+bool AccountSetBackup::looksLikeBackup(const QString& file) {
+    const QByteArray start = fileStart(file, 16);
+    return start.startsWith(kEmbeddedMagic) || start.startsWith(kDumpMagic);
+}
+
+// ---- embedded -------------------------------------------------------------------------------
+
+void EmbeddedBackup::backup(const QString& file) {
+    const QString partial = partialName(file);
+    QFile::remove(partial);
+    try {
+        {
+            const Handle from(conn_.params().fileName, SQLITE_OPEN_READONLY);
+            const Handle to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // The partial file is synced once at the end and thrown away on any failure: no
+            // sync or journal of its own is needed on the way.
+            to.exec("PRAGMA synchronous=OFF");
+            to.exec("PRAGMA journal_mode=OFF");
+            to.exec("PRAGMA mmap_size=1073741824");
+            from.exec("PRAGMA mmap_size=1073741824");
+            copyDatabase(from, to);
+            // One self-contained file: no log beside it.
+            to.exec("PRAGMA journal_mode=DELETE");
+            requireIntact(to, file);
+        }
+        publish(partial, file);
+    } catch (...) {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+void EmbeddedBackup::checkRestoreFile(const QString& file) {
+    const QString problem = AccountSetCheck::fileProblem(file);
+    if (!problem.isEmpty())
+        throw DbError(QStringLiteral("文件%1%2").arg(file, problem));
+    if (!QFileInfo::exists(file))
+        throw DbError(QStringLiteral("备件文件[%1]不存在！").arg(file));
+    const Handle src(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    requireIntact(src, file);
+    if (src.text("select count(*) from sqlite_master where type='table' and "
+                 "lower(name)='gg_xtbl'") != QLatin1String("1") ||
+        src.text("select count(*) from GG_XTBL").toInt() < 1)
+        throw DbError(QStringLiteral("文件%1不是本程序的帐套备份").arg(file));
+    refuseVersion(src.text("select SoftVersion from GG_XTBL"), file);
+}
+
+void EmbeddedBackup::restore(const QString& file) {
+    checkRestoreFile(file);
+    const ConnectionParams params = conn_.params();
+    conn_.close();
+    try {
+        const Handle src(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        const Handle live(params.fileName, SQLITE_OPEN_READWRITE);
+        // The set keeps its own journal mode; the copy is one write transaction on it.
+        copyDatabase(src, live);
+    } catch (...) {
+        conn_.open(params);
+        throw;
+    }
+    conn_.open(params);
+    upgradeWhenOlder(conn_);
+}
+
+// ---- server ---------------------------------------------------------------------------------
+
+QString ServerBackup::restoringName(const QString& database) {
+    return database + QStringLiteral("__restoring");
+}
+
+QString ServerBackup::asideName(const QString& database) {
+    return database + QStringLiteral("__previous");
+}
+
+void ServerBackup::backup(const QString& file) {
+    const QString partial = partialName(file);
+    QFile::remove(partial);
+    const ConnectionParams params = conn_.params();
+    try {
+        runTool(QStringLiteral("pg_dump"),
+                {QStringLiteral("-Fc"), QStringLiteral("-d"), params.database, QStringLiteral("-f"),
+                 partial},
+                params, toolTimeout());
+        // The tool reads its own table of contents back: a cut file is refused here.
+        runTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), partial}, params,
+                toolTimeout());
+        if (!fileStart(partial, 5).startsWith(kDumpMagic))
+            throw DbError(QStringLiteral("备份文件%1不完整").arg(file));
+        publish(partial, file);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+}
+
+void ServerBackup::checkRestoreFile(const QString& file) {
+    if (!QFileInfo::exists(file))
+        throw DbError(QStringLiteral("备件文件[%1]不存在！").arg(file));
+    if (!fileStart(file, 5).startsWith(kDumpMagic))
+        throw DbError(QStringLiteral("文件%1不是本程序的帐套备份").arg(file));
+    const QByteArray list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("-l"), file},
+                                    conn_.params(), toolTimeout());
+    if (!QString::fromUtf8(list).contains(QRegularExpression(
+            QStringLiteral("TABLE \\S+ gg_xtbl "), QRegularExpression::CaseInsensitiveOption)))
+        throw DbError(QStringLiteral("文件%1不是本程序的帐套备份").arg(file));
+}
+
+void ServerBackup::restore(const QString& file) {
+    checkRestoreFile(file);
+    const ConnectionParams params = conn_.params();
+    const QString name = params.database;
+    const QString restoring = restoringName(name);
+    const QString aside = asideName(name);
+    const int others = otherSessions(conn_);
+    if (others > 0)
+        throw DbError(QStringLiteral("当前帐套还有其他用户在使用，不能执行数据恢复！"));
+    const QString encoding =
+        conn_
+            .scalar(QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where "
+                                   "datname=current_database()"))
+            .toString();
+    // A copy left by a restore cut short is dropped first; an earlier aside set too, as the set
+    // is here under its name.
+    dropDatabase(conn_, restoring);
+    dropDatabase(conn_, aside);
+    conn_.exec(QStringLiteral("create database ") + sqlQuoteIdentifier(restoring) +
+               QStringLiteral(" template template0 encoding ") + sqlQuote(encoding));
+    auto dropRestoring = [&] {
+        if (!conn_.isOpen())
+            conn_.open(params);
+        try {
+            dropDatabase(conn_, restoring);
+        } catch (const DbError&) {
+        }
+    };
+    try {
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                 QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("-d"), restoring, file},
+                params, toolTimeout());
+        Connection fresh;
+        fresh.open(onDatabase(params, restoring));
+        QString reason;
+        if (!AccountSetCheck::isComplete(fresh, &reason))
+            throw DbError(reason);
+        refuseVersion(DatabaseUpgrade::readVersion(fresh), file);
+        upgradeWhenOlder(fresh);
+        fresh.close();
+
+        // The swap: the old set aside, the restored one under the name. Each rename is run from
+        // a database it does not rename.
+        conn_.close();
+        Connection side;
+        side.open(onDatabase(params, restoring));
+        side.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(name) +
+                  QStringLiteral(" rename to ") + sqlQuoteIdentifier(aside));
+        side.close();
+        side.open(onDatabase(params, aside));
+        try {
+            side.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(restoring) +
+                      QStringLiteral(" rename to ") + sqlQuoteIdentifier(name));
+        } catch (const DbError&) {
+            side.close();
+            side.open(onDatabase(params, restoring));
+            side.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(aside) +
+                      QStringLiteral(" rename to ") + sqlQuoteIdentifier(name));
+            side.close();
+            throw;
+        }
+        side.close();
+    } catch (...) {
+        dropRestoring();
+        throw;
+    }
+    conn_.open(params);
+    try {
+        dropDatabase(conn_, aside);
+    } catch (const DbError&) {
+    }
+}
+
+int ServerBackup::otherSessions(Connection& conn) {
+    // Only clients count: the server's own workers (autovacuum) come and go on their own.
+    return conn
+        .scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                               "datname=current_database() and pid<>pg_backend_pid() and "
+                               "backend_type='client backend'"))
+        .toInt();
+}
+
+bool ServerBackup::recoverInterruptedRestore(const ConnectionParams& params) {
+    const QString aside = asideName(params.database);
+    Connection probe;
+    try {
+        probe.open(params);
+        return false;
+    } catch (const DbError&) {
+    }
+    try {
+        probe.open(onDatabase(params, aside));
+    } catch (const DbError&) {
+        return false;
+    }
+    if (databaseExists(probe, params.database))
+        return false;
+    // Renaming needs a database other than the one renamed.
+    const QString restoring = restoringName(params.database);
+    probe.close();
+    probe.open(onDatabase(params, restoring));
+    // Sessions of the restore that was cut short may linger on the aside set for a moment.
+    for (int attempt = 0;; ++attempt) {
+        probe.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                  "datname=? and pid<>pg_backend_pid()"),
+                   {aside});
+        try {
+            probe.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(aside) +
+                       QStringLiteral(" rename to ") + sqlQuoteIdentifier(params.database));
+            return true;
+        } catch (const DbError&) {
+            if (attempt == 50)
+                throw;
+        }
+        QThread::msleep(100);
+    }
+}

@@ -1,0 +1,31 @@
+#include "maintenance/ui/MaintenanceForms.h"
+
+#include "maintenance/AccountSetBackup.h"
+#include "maintenance/ui/ZT_BackupForm.h"
+#include "maintenance/ui/ZT_QYForm.h"
+#include "maintenance/ui/ZT_RestoreForm.h"
+#include "shell/datamodule/DMForm.h"
+#include "shell/security/AccountSetConnect.h"
+#include "shell/ui/DMFormWindows.h"
+#include "shell/ui/FormRegistry.h"
+
+#include <QKeyEvent>
+
+void RegisterMaintenanceForms() {
+    FormRegistry& r = FormRegistry::instance();
+    r.registerModal(QStringLiteral("XT_ZTQY"),
+                    [](QWidget* owner) { return new TFormZT_QY(owner); });
+    r.registerModal(QStringLiteral("XT_Backup"),
+                    [](QWidget* owner) { return new TFormZT_Backup(owner); });
+    r.registerModal(QStringLiteral("XT_Restore"),
+                    [](QWidget* owner) { return new TFormZT_Restore(owner); });
+    AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
+}
+
+bool EnterMovesOn(QDialog* dialog, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    int key = 13;
+    DMWindows::EnterToTab(dialog, dialog->focusWidget(), key, HotKeyAction);
+    return key == 0;
+}
