@@ -179,7 +179,10 @@ void Fill(Dataset& table, const Table& rows) {
     QList<int> into;
     for (const QString& f : rows.fields())
         into << table.fieldIndex(f);
-    const int sort = table.fieldIndex(QStringLiteral("Sort"));
+    // Only a field named exactly Sort: a report's own SORT column keeps its values.
+    int sort = table.fieldIndex(QStringLiteral("Sort"));
+    if (sort >= 0 && table.fieldNames().value(sort) != QLatin1String("Sort"))
+        sort = -1;
     auto put = [&](const QVariantList& r, int sortValue) {
         table.append();
         for (int c = 0; c < r.size(); ++c)
