@@ -20,13 +20,6 @@ constexpr int kInteger = 3;
 constexpr int kNumber = 8;
 constexpr int kDateTime = 11;
 
-QStringList names(const QList<Field>& fields) {
-    QStringList out;
-    for (const Field& f : fields)
-        out << QLatin1String(f.name);
-    return out;
-}
-
 // The value columns with their labels, shared by both summaries.
 QList<Field> valueFields() {
     static const QList<QByteArray> labels = [] {
@@ -51,7 +44,7 @@ QList<Field> valueFields() {
 // The rows of every kind merged by their key, then the row formulas, zeros and the total.
 Table Collect(Connection& conn, const QList<Field>& fields, const QString& keys,
               const MoneyFilter& filter) {
-    Table t(names(fields), 2);
+    Table t(ReportSummary::Names(fields), 2);
     for (const SettlementKind& k : Kinds()) {
         const int into = t.column(QLatin1String(k.column));
         t.read(conn, Build(k, keys, QStringLiteral(",sum(J.JSJE)"), filter), true,
@@ -154,7 +147,7 @@ Table MethodSummary(Connection& conn, const MoneyFilter& filter) {
 }
 
 Table Analysis(Connection& conn, const MoneyFilter& filter) {
-    Table t(names(AnalysisFields()), 0);
+    Table t(ReportSummary::Names(AnalysisFields()), 0);
     const int SORT = t.column(QStringLiteral("SORT")), RQ = t.column(QStringLiteral("RQ"));
     const int LX = t.column(QStringLiteral("LX")), ZJ = t.column(QStringLiteral("ZJ"));
     const int JS = t.column(QStringLiteral("JS"));

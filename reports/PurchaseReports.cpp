@@ -13,6 +13,7 @@ namespace {
 using ReportSummary::Field;
 using ReportSummary::Filter;
 using ReportSummary::Grouping;
+using ReportSummary::kProductKeys;
 using ReportSummary::n;
 using ReportSummary::Query;
 using ReportSummary::stored;
@@ -21,35 +22,11 @@ using ReportSummary::Table;
 constexpr int kText = 1;
 constexpr int kNumber = 8;
 
-const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
-
 QString tables(const char* kind, const QString& extra = QString()) {
     return QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(kind)) + extra;
 }
 QString joins(const QString& extra = QString()) {
     return QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM") + extra;
-}
-
-QStringList names(const QList<Field>& fields) {
-    QStringList out;
-    for (const Field& f : fields)
-        out << QLatin1String(f.name);
-    return out;
-}
-
-QList<Field> productColumns() {
-    return {{"SPBM", "商品编码", kText, 30, 15}, {"SPMC", "商品名称", kText, 50, 20},
-            {"SX01", "", kText, 50, 15},         {"SX02", "", kText, 50, 15},
-            {"SX03", "", kText, 50, 15},         {"JLDW", "单位", kText, 4, 0}};
-}
-
-QVariant value(const QSqlQuery& q, int column) {
-    const QVariant v = q.value(column);
-    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
-}
-
-QVariant minus(const QVariant& a, const QVariant& b) {
-    return stored(n(a) - n(b));
 }
 
 QString totalField(const Grouping& grouping) {
@@ -63,7 +40,7 @@ const QString kOrderSums =
 // The six order sums from query column from on into the row's columns from first on.
 void orderValues(QVariantList& r, const QSqlQuery& q, int first, int from) {
     for (int i = 0; i < 6; ++i)
-        r[first + i] = value(q, from + i);
+        r[first + i] = ReportSummary::Value(q, from + i);
 }
 
 } // namespace
@@ -80,7 +57,7 @@ QList<Field> OrderSummaryFields() {
 }
 
 QList<Field> OrderDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"DHSL", "订货|数量", kNumber, 0, 10} << Field{"DHJE", "订货|金额", kNumber, 0, 10}
       << Field{"DHSE", "订货|税额", kNumber, 0, 10} << Field{"DHHJ", "订货|合计", kNumber, 0, 10}
       << Field{"YDSL", "已到货数量", kNumber, 0, 10} << Field{"WDSL", "未到货数量", kNumber, 0, 10};
@@ -102,7 +79,7 @@ QList<Field> ReceiptSummaryFields() {
 }
 
 QList<Field> ReceiptDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"RKSL", "入库|数量", kNumber, 0, 10} << Field{"RKJE", "入库|金额", kNumber, 0, 10}
       << Field{"THSL", "退货|数量", kNumber, 0, 10} << Field{"THJE", "退货|金额", kNumber, 0, 10}
       << Field{"SRSL", "实际入库|数量", kNumber, 0, 10}
@@ -121,7 +98,7 @@ QStringList ReceiptSummaryGroupings() {
 }
 
 Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(names(OrderSummaryFields()), 2);
+    Table t(ReportSummary::Names(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), kOrderSums, tables("DHD", grouping.tables),
                   joins(grouping.joins)};
     t.read(conn, ReportSummary::Build(q, filter), false,
@@ -132,7 +109,7 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
 }
 
 Table OrderDetail(Connection& conn, const Filter& filter) {
-    Table t(names(OrderDetailFields()), 6);
+    Table t(ReportSummary::Names(OrderDetailFields()), 6);
     const Query q{kProductKeys, kOrderSums, tables("DHD"), joins()};
     t.read(conn, ReportSummary::Build(q, filter), false,
            [](QVariantList& r, const QSqlQuery& s) { orderValues(r, s, 6, 6); });
@@ -142,7 +119,7 @@ Table OrderDetail(Connection& conn, const Filter& filter) {
 }
 
 Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(names(ReceiptSummaryFields()), 2);
+    Table t(ReportSummary::Names(ReceiptSummaryFields()), 2);
     const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)");
     const int RKJE = t.column(QStringLiteral("RKJE")), THJE = t.column(QStringLiteral("THJE"));
     const int SRJE = t.column(QStringLiteral("SRJE"));
@@ -154,12 +131,12 @@ Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& gro
                    filter),
                into == THJE, [into](QVariantList& r, const QSqlQuery& s) {
                    for (int i = 0; i < 3; ++i)
-                       r[into + i] = value(s, 2 + i);
+                       r[into + i] = ReportSummary::Value(s, 2 + i);
                });
     }
     for (QVariantList& r : t.rows()) {
-        r[SRJE] = minus(r[RKJE], r[THJE]);
-        r[SRJE + 1] = minus(r[RKJE + 1], r[THJE + 1]);
+        r[SRJE] = ReportSummary::Minus(r[RKJE], r[THJE]);
+        r[SRJE + 1] = ReportSummary::Minus(r[RKJE + 1], r[THJE + 1]);
         // Net amount plus net tax, not the difference of the totals with tax.
         r[SRJE + 2] = stored(n(r[SRJE]) + n(r[SRJE + 1]));
     }
@@ -171,7 +148,7 @@ Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& gro
 }
 
 Table ReceiptDetail(Connection& conn, const Filter& filter) {
-    Table t(names(ReceiptDetailFields()), 6);
+    Table t(ReportSummary::Names(ReceiptDetailFields()), 6);
     const QString sums = QStringLiteral(",sum(M.SL),sum(M.JE)");
     const int RKSL = t.column(QStringLiteral("RKSL")), THSL = t.column(QStringLiteral("THSL"));
     const int SRSL = t.column(QStringLiteral("SRSL"));
@@ -179,13 +156,13 @@ Table ReceiptDetail(Connection& conn, const Filter& filter) {
         const int into = QLatin1String(kind) == QLatin1String("RKD") ? RKSL : THSL;
         t.read(conn, ReportSummary::Build({kProductKeys, sums, tables(kind), joins()}, filter),
                into == THSL, [into](QVariantList& r, const QSqlQuery& s) {
-                   r[into] = value(s, 6);
-                   r[into + 1] = value(s, 7);
+                   r[into] = ReportSummary::Value(s, 6);
+                   r[into + 1] = ReportSummary::Value(s, 7);
                });
     }
     for (QVariantList& r : t.rows()) {
-        r[SRSL] = minus(r[RKSL], r[THSL]);
-        r[SRSL + 1] = minus(r[RKSL + 1], r[THSL + 1]);
+        r[SRSL] = ReportSummary::Minus(r[RKSL], r[THSL]);
+        r[SRSL + 1] = ReportSummary::Minus(r[RKSL + 1], r[THSL + 1]);
     }
     const QStringList summed{"RKSL", "RKJE", "THSL", "THJE", "SRSL", "SRJE"};
     t.clearZeros(summed);

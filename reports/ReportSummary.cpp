@@ -94,6 +94,28 @@ Statement Build(const Query& query, const Filter& filter) {
     return s;
 }
 
+QStringList Names(const QList<Field>& fields) {
+    QStringList out;
+    for (const Field& f : fields)
+        out << QLatin1String(f.name);
+    return out;
+}
+
+QList<Field> ProductColumns() {
+    return {{"SPBM", "商品编码", 1, 30, 15}, {"SPMC", "商品名称", 1, 50, 20},
+            {"SX01", "", 1, 50, 15},         {"SX02", "", 1, 50, 15},
+            {"SX03", "", 1, 50, 15},         {"JLDW", "单位", 1, 4, 0}};
+}
+
+QVariant Value(const QSqlQuery& q, int column) {
+    const QVariant v = q.value(column);
+    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
+}
+
+QVariant Minus(const QVariant& a, const QVariant& b) {
+    return stored(n(a) - n(b));
+}
+
 double n(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
