@@ -1,5 +1,6 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "reports/PurchaseReports.h"
 #include "reports/ui/CG001Form.h"
 #include "reports/ui/CG002Form.h"
 #include "reports/ui/CG101Form.h"
@@ -9,6 +10,7 @@
 #include "reports/ui/JS102Form.h"
 #include "reports/ui/JS107Form.h"
 #include "reports/ui/ReportForms.h"
+#include "shell/business/QueryCondition.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/reports/SalesFixture.h"
 
@@ -203,6 +205,50 @@ TEST_P(PurchaseMoneyFormsTest, RegisteredUnderTheirMenuItems) {
         ASSERT_TRUE(a) << item;
         EXPECT_EQ(FormRegistry::instance().openChild(QLatin1String(item), nullptr), a);
         a->close();
+    }
+}
+
+// The shipped condition items run in their report's statement; the shipped layouts resolve.
+TEST_P(PurchaseMoneyFormsTest, ShippedConditionItemsAndLayouts) {
+    using Item = QueryCondition::Item;
+    for (const char* key : {"CG_001", "CG_002", "CG_101", "CG_102"}) {
+        const QList<Item> items = QueryCondition::loadItems(db(), QLatin1String(key));
+        ASSERT_EQ(items.size(), 8) << key;
+        for (const Item& item : items) {
+            SCOPED_TRACE((QLatin1String(key) + item.XM).toStdString());
+            QueryCondition::Condition c;
+            if (item.LX == "Lookup4")
+                c = QueryCondition::lookupCondition(item, "0", "镜片");
+            else if (item.LX.startsWith("Lookup"))
+                c = QueryCondition::lookupCondition(item, "E1", "经办E1");
+            else if (item.LX.startsWith("choice"))
+                c = QueryCondition::codeCondition(item, item.ZD == "M.SPBM" ? "P1" : "G1", "");
+            else
+                c = QueryCondition::textCondition(item, "S");
+            ReportSummary::Filter f = period();
+            f.condition = c.Z2;
+            const QString k = QLatin1String(key);
+            if (k == "CG_001")
+                PurchaseReports::OrderSummary(db(), f, grouping("部门"));
+            else if (k == "CG_002")
+                PurchaseReports::OrderDetail(db(), f);
+            else if (k == "CG_101")
+                PurchaseReports::ReceiptSummary(db(), f, grouping("类别"));
+            else
+                PurchaseReports::ReceiptDetail(db(), f);
+        }
+    }
+    std::vector<std::unique_ptr<ReportForm>> forms;
+    forms.emplace_back(new TFormCG001);
+    forms.emplace_back(new TFormCG002);
+    forms.emplace_back(new TFormCG101);
+    forms.emplace_back(new TFormCG102);
+    forms.emplace_back(new TFormJS101);
+    forms.emplace_back(new TFormJS102);
+    for (auto& f : forms) {
+        f->FormCreate();
+        EXPECT_TRUE(f->reportFile.endsWith(".frf")) << f->spec().reportCode.toStdString();
+        EXPECT_FALSE(f->report.bands.isEmpty()) << f->spec().reportCode.toStdString();
     }
 }
 
