@@ -77,9 +77,8 @@ void writeDocs(Connection& c, const QString& kind, int count, int day, const QSt
                    .arg(kind, id)
                    .arg(day * 7)
                    .arg(series(count)));
-    c.exec(QStringLiteral("insert into %1_JS(ID,XH,BM,MC,JSJE) select %2,1,'0'||(G.i%3+1),"
-                          "'方式',100+G.i%50 from %3")
-               .arg(kind, id, series(count)));
+    c.exec(QStringLiteral("insert into %1_JS(ID,XH,BM,MC,JSJE) select %2").arg(kind, id) +
+           QStringLiteral(",1,'0'||(G.i%3+1),'方式',100+G.i%50 from ") + series(count));
 }
 
 Set& set(int dbType) {
