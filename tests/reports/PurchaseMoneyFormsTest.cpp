@@ -87,12 +87,19 @@ TEST_P(PurchaseMoneyFormsTest, OrderWindowsPresetsAndTheCostRight) {
     EXPECT_TRUE(shown(b.DBGridEh1, "DHSL"));
     for (const char* c : {"DHJE", "DHSE", "DHHJ"})
         EXPECT_FALSE(shown(b.DBGridEh1, c)) << c;
-    HideCost = false;
     TFormCG102 c;
     c.FormCreate();
-    EXPECT_TRUE(shown(c.DBGridEh1, "RKJE"));
+    EXPECT_TRUE(shown(c.DBGridEh1, "RKSL"));
+    for (const char* col : {"RKJE", "THJE", "SRJE"})
+        EXPECT_FALSE(shown(c.DBGridEh1, col)) << col;
     TFormCG101 d;
     d.FormCreate();
+    for (const char* col : {"RKJE", "THJE", "SRJE", "SRHJ"})
+        EXPECT_TRUE(shown(d.DBGridEh1, col)) << col;
+    HideCost = false;
+    TFormCG102 e;
+    e.FormCreate();
+    EXPECT_TRUE(shown(e.DBGridEh1, "RKJE"));
     EXPECT_EQ(d.ComboBox1->currentText(), "日期");
     EXPECT_EQ(d.printTitle(), "采购开单汇总表-日期");
 }
