@@ -7,7 +7,7 @@
 // is the cost of the merge, the formulas and the total row. On the embedded engine and (when
 // OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. OPTICAL_BENCH_DAYS shortens the year,
 // OPTICAL_BENCH_STORES and OPTICAL_BENCH_BILLS the chain.
-#include "bench/BenchAccountSet.h"
+#include "bench/BenchChain.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TransactionScope.h"
 #include "reports/MoneyReports.h"
@@ -21,16 +21,6 @@ namespace {
 
 const QDate kYearStart(2025, 1, 1);
 
-int days() {
-    return benchSize("OPTICAL_BENCH_DAYS", 365);
-}
-int stores() {
-    return benchSize("OPTICAL_BENCH_STORES", 50);
-}
-int billsPerStore() {
-    return benchSize("OPTICAL_BENCH_BILLS", 300);
-}
-
 struct Set {
     std::unique_ptr<Connection> db;
     QString pgDatabase;
@@ -41,34 +31,20 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// "0 .. n-1" as the rows i of a from clause.
-QString series(int n) {
-    return QStringLiteral("(with recursive N(i) as (select 0 union all select i+1 from N where "
-                          "i<%1) select i from N) G")
-        .arg(n - 1);
-}
-
-// The store code of i: "01" .. "50".
-QString storeOf(const QString& i, int n) {
-    return QStringLiteral("(case when %1%%2<9 then '0'||(%1%%2+1) else ''||(%1%%2+1) end)")
-        .arg(i)
-        .arg(n);
-}
-
 // count headers of kind on one day, with product lines when lines, and one settlement line
 // each in cash, by card or on account.
 void writeDocs(Connection& c, const QString& kind, int count, int day, const QString& when,
                bool lines) {
-    const int n = stores();
+    const int n = benchChainStores();
     const QString id = QStringLiteral("'%1%2-'||G.i").arg(kind).arg(day);
     const bool partner = kind != QLatin1String("FSD");
     c.exec(QStringLiteral("insert into %1_ZB(ID,RQ,BMBM,BMMC,%2JBRBM,JBRMC,ZDR,SHR,SH) "
                           "select %3,%4,%5,'门店',%6'E1','经办','张三','李四','T' from %7")
                .arg(kind, partner ? QStringLiteral("DWBM,DWMC,") : QString(), id, when,
-                    storeOf(QStringLiteral("G.i"), n),
+                    benchStoreOf(QStringLiteral("G.i"), n),
                     partner ? QStringLiteral("case when G.i % 7=0 then 'G2' else 'G1' end,'单位',")
                             : QString(),
-                    series(count)));
+                    benchSeries(count)));
     if (lines)
         c.exec(QStringLiteral("insert into %1_MX(ID,XH,SPBM,SPMC,SL,JE,SE,HJ) "
                               "select %2,L.x,'P'||((G.i*3+L.x+%3) % 20000),'商品',1,100+L.x,17,"
@@ -76,9 +52,9 @@ void writeDocs(Connection& c, const QString& kind, int count, int day, const QSt
                               "select 3) L")
                    .arg(kind, id)
                    .arg(day * 7)
-                   .arg(series(count)));
+                   .arg(benchSeries(count)));
     c.exec(QStringLiteral("insert into %1_JS(ID,XH,BM,MC,JSJE) select %2").arg(kind, id) +
-           QStringLiteral(",1,'0'||(G.i%3+1),'方式',100+G.i%50 from ") + series(count));
+           QStringLiteral(",1,'0'||(G.i%3+1),'方式',100+G.i%50 from ") + benchSeries(count));
 }
 
 Set& set(int dbType) {
@@ -92,26 +68,27 @@ Set& set(int dbType) {
     TransactionScope t(c);
     c.exec(QStringLiteral("insert into BM_SPLB(BM,MC,CC,QY_FLAG) select 'L'||(G.i+10),'类别',0,"
                           "'T' from ") +
-           series(20));
+           benchSeries(20));
     c.exec(QStringLiteral("insert into BM_SP(BM,MC,JLDW,LB,QY_FLAG) select 'P'||G.i,'商品','片',"
                           "'L'||(G.i%20+10),'T' from ") +
-           series(20000));
+           benchSeries(20000));
     c.exec(QStringLiteral("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) select %1,'门店','','自营',0,"
                           "'T' from %2")
-               .arg(storeOf(QStringLiteral("G.i"), stores()), series(stores())));
+               .arg(benchStoreOf(QStringLiteral("G.i"), benchChainStores()),
+                    benchSeries(benchChainStores())));
     c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG) values('G1','供货甲',1,'T'),"
                           "('G2','供货乙',1,'T')"));
-    const int sales = stores() * billsPerStore();
+    const int sales = benchChainStores() * benchChainBills();
     const Dialect& d = c.dialect();
-    for (int day = 0; day < days(); ++day) {
+    for (int day = 0; day < benchChainDays(); ++day) {
         const QDateTime at(kYearStart.addDays(day), QTime(10, 0));
         const QString when = d.dateTimeLiteral(at);
         writeDocs(c, QStringLiteral("XSD"), sales, day, when, true);
         writeDocs(c, QStringLiteral("XTD"), qMax(1, sales / 50), day, when, true);
-        writeDocs(c, QStringLiteral("RKD"), stores() * 5, day, when, true);
-        writeDocs(c, QStringLiteral("THD"), qMax(1, stores() / 2), day, when, true);
+        writeDocs(c, QStringLiteral("RKD"), benchChainStores() * 5, day, when, true);
+        writeDocs(c, QStringLiteral("THD"), qMax(1, benchChainStores() / 2), day, when, true);
         for (const char* k : {"XDD", "SKD", "SRD", "CZD", "DHD", "FKD", "ZCD", "FSD"})
-            writeDocs(c, QLatin1String(k), stores() * 2, day, when, false);
+            writeDocs(c, QLatin1String(k), benchChainStores() * 2, day, when, false);
     }
     t.commit();
     c.exec(QStringLiteral("analyze"));
@@ -121,7 +98,7 @@ Set& set(int dbType) {
 MoneyReports::MoneyFilter year() {
     MoneyReports::MoneyFilter f;
     f.from = kYearStart;
-    f.to = kYearStart.addDays(days() - 1);
+    f.to = kYearStart.addDays(benchChainDays() - 1);
     return f;
 }
 

@@ -5,7 +5,7 @@
 // the ratio is the cost of the merge, the formulas and the total row. On the embedded engine
 // and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. OPTICAL_BENCH_DAYS shortens
 // the year, OPTICAL_BENCH_STORES and OPTICAL_BENCH_BILLS the chain.
-#include "bench/BenchAccountSet.h"
+#include "bench/BenchChain.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TransactionScope.h"
 #include "reports/SalesReports.h"
@@ -18,16 +18,6 @@ namespace {
 
 const QDate kYearStart(2025, 1, 1);
 
-int days() {
-    return benchSize("OPTICAL_BENCH_DAYS", 365);
-}
-int stores() {
-    return benchSize("OPTICAL_BENCH_STORES", 50);
-}
-int billsPerStore() {
-    return benchSize("OPTICAL_BENCH_BILLS", 300);
-}
-
 struct Set {
     std::unique_ptr<Connection> db;
     QString pgDatabase;
@@ -38,28 +28,14 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// "0 .. n-1" as the rows i of a from clause.
-QString series(int n) {
-    return QStringLiteral("(with recursive N(i) as (select 0 union all select i+1 from N where "
-                          "i<%1) select i from N) G")
-        .arg(n - 1);
-}
-
-// The store code of i: "01" .. "50".
-QString storeOf(const QString& i, int n) {
-    return QStringLiteral("(case when %1%%2<9 then '0'||(%1%%2+1) else ''||(%1%%2+1) end)")
-        .arg(i)
-        .arg(n);
-}
-
 void writeBills(Connection& c, const char* kind, int perDay, int day, const QString& when) {
     const QString k = QLatin1String(kind);
-    const int n = stores();
+    const int n = benchChainStores();
     const QString id = QStringLiteral("'%1%2-'||G.i").arg(k).arg(day);
     c.exec(QStringLiteral("insert into %1_ZB(ID,RQ,BMBM,BMMC,DWBM,DWMC,JBRBM,JBRMC,ZDR,SHR,SH) "
                           "select %2,%3,%4,'门店',case when G.i % 7=0 then 'C2' else 'C1' end,"
                           "'顾客','E1','经办','张三','李四','T' from %5")
-               .arg(k, id, when, storeOf(QStringLiteral("G.i"), n), series(perDay)));
+               .arg(k, id, when, benchStoreOf(QStringLiteral("G.i"), n), benchSeries(perDay)));
     // Three lines, the products spread over the range.
     c.exec(QStringLiteral(
                "insert into %1_MX(ID,XH,SPBM,SPMC,SL,JE,SE,HJ,XSCB,XSML) "
@@ -67,7 +43,7 @@ void writeBills(Connection& c, const char* kind, int perDay, int day, const QStr
                "from %4,(select 1 as x union all select 2 union all select 3) L")
                .arg(k, id)
                .arg(day * 7)
-               .arg(series(perDay)));
+               .arg(benchSeries(perDay)));
 }
 
 Set& set(int dbType) {
@@ -81,22 +57,23 @@ Set& set(int dbType) {
     TransactionScope t(c);
     c.exec(QStringLiteral("insert into BM_SPLB(BM,MC,CC,QY_FLAG) select 'L'||(G.i+10),'类别',0,"
                           "'T' from ") +
-           series(20));
+           benchSeries(20));
     c.exec(QStringLiteral("insert into BM_SP(BM,MC,JLDW,LB,QY_FLAG) select 'P'||G.i,'商品','片',"
                           "'L'||(G.i%20+10),'T' from ") +
-           series(20000));
+           benchSeries(20000));
     c.exec(QStringLiteral("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) select %1,'门店','','自营',0,"
                           "'T' from %2")
-               .arg(storeOf(QStringLiteral("G.i"), stores()), series(stores())));
+               .arg(benchStoreOf(QStringLiteral("G.i"), benchChainStores()),
+                    benchSeries(benchChainStores())));
     c.exec(QStringLiteral("insert into BM_DWLB(BM,MC) values('K1','零售'),('K2','批发')"));
     c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('C1','顾客甲',2,"
                           "'K1','T'),('C2','顾客乙',2,'K2','T')"));
     c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) select '01','P'||G.i,5,"
                           "300,60 from ") +
-           series(20000));
-    const int perDay = stores() * billsPerStore();
+           benchSeries(20000));
+    const int perDay = benchChainStores() * benchChainBills();
     const Dialect& d = c.dialect();
-    for (int day = 0; day < days(); ++day) {
+    for (int day = 0; day < benchChainDays(); ++day) {
         const QDateTime at(kYearStart.addDays(day), QTime(10, 0));
         writeBills(c, "XSD", perDay, day, d.dateTimeLiteral(at));
         writeBills(c, "XTD", qMax(1, perDay / 50), day, d.dateTimeLiteral(at.addSecs(3600)));
@@ -109,15 +86,15 @@ Set& set(int dbType) {
 ReportSummary::Filter year(const QString& department = QStringLiteral("%")) {
     ReportSummary::Filter f;
     f.from = kYearStart;
-    f.to = kYearStart.addDays(days() - 1);
+    f.to = kYearStart.addDays(benchChainDays() - 1);
     f.department = department;
     return f;
 }
 
 ReportSummary::Filter month() {
     ReportSummary::Filter f;
-    f.from = kYearStart.addDays(qMax(0, days() - 31));
-    f.to = kYearStart.addDays(days() - 1);
+    f.from = kYearStart.addDays(qMax(0, benchChainDays() - 31));
+    f.to = kYearStart.addDays(benchChainDays() - 1);
     return f;
 }
 
