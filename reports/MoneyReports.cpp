@@ -121,7 +121,8 @@ ReportSummary::Statement Build(const SettlementKind& kind, const QString& keys,
          kind.header() + QStringLiteral(" Z,") + kind.lines() + QStringLiteral(" J"),
          QStringLiteral("Z.ID=J.ID")},
         base);
-    s.sql.chop(groupBy.size());
+    // The staff and method predicates stand before the grouping.
+    s.sql.truncate(s.sql.lastIndexOf(QStringLiteral(" group by ")));
     auto restrict = [&s](const QString& value, const char* column) {
         if (value.isEmpty() || value == QLatin1String("%"))
             return;
