@@ -1,5 +1,6 @@
 #include "reports/MoneyReports.h"
 
+#include "platform/core/DateFormats.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
@@ -91,7 +92,7 @@ QList<Field> MethodFields() {
 }
 
 QList<Field> AnalysisFields() {
-    return {{"SORT", "", kInteger, 0, 0, false}, {"RQ", "单据日期", kDateTime, 0, 10},
+    return {{"SORT", "", kInteger, 0, 0, false}, {"RQ", "单据日期", kDateTime, 10, 10},
             {"LX", "单据类型", kText, 16, 0},    {"ID", "单据编号", kText, 16, 0},
             {"ZY", "摘要", kText, 50, 16},       {"ZJ", "金额|增加", kNumber, 0, 10},
             {"JS", "金额|减少", kNumber, 0, 10}, {"DWMC", "往来单位", kText, 50, 30},
@@ -172,7 +173,8 @@ Table Analysis(Connection& conn, const MoneyFilter& filter) {
                 for (int c = 0; c < columns.size(); ++c) {
                     const QVariant v = q.value(c);
                     if (!v.isNull())
-                        r[t.column(columns[c])] = c == 0 ? QVariant(v.toDateTime()) : v.toString();
+                        r[t.column(columns[c])] =
+                            c == 0 ? QVariant(DateFormats::fromDbValue(v)) : v.toString();
                 }
                 const double amount = stored(q.value(columns.size()).toDouble());
                 r[k.received ? ZJ : JS] = amount;

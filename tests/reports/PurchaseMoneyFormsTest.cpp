@@ -168,6 +168,8 @@ TEST_P(PurchaseMoneyFormsTest, AnalysisListsOnlyOrdinaryMethodsAndEveryKind) {
     f.FormCreate();
     EXPECT_EQ(items(f.DBLookupComboBox_JSFS), (QStringList{"全部", "现金", "刷卡"}));
     EXPECT_EQ(f.ComboBox_DJLX->count(), 13);
+    EXPECT_EQ(DatasetFields::of(f.ClientDataSet1).field("RQ")->displayFormat.toLower(),
+              "yyyy-mm-dd");
     EXPECT_EQ(f.ComboBox_DJLX->currentText(), "全部");
     march(f);
     click(&f, "tbHZ");
