@@ -94,6 +94,28 @@ Statement Build(const Query& query, const Filter& filter) {
     return s;
 }
 
+QStringList Names(const QList<Field>& fields) {
+    QStringList out;
+    for (const Field& f : fields)
+        out << QLatin1String(f.name);
+    return out;
+}
+
+QList<Field> ProductColumns() {
+    return {{"SPBM", "商品编码", 1, 30, 15}, {"SPMC", "商品名称", 1, 50, 20},
+            {"SX01", "", 1, 50, 15},         {"SX02", "", 1, 50, 15},
+            {"SX03", "", 1, 50, 15},         {"JLDW", "单位", 1, 4, 0}};
+}
+
+QVariant Value(const QSqlQuery& q, int column) {
+    const QVariant v = q.value(column);
+    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
+}
+
+QVariant Minus(const QVariant& a, const QVariant& b) {
+    return stored(n(a) - n(b));
+}
+
 double n(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
@@ -179,7 +201,10 @@ void Fill(Dataset& table, const Table& rows) {
     QList<int> into;
     for (const QString& f : rows.fields())
         into << table.fieldIndex(f);
-    const int sort = table.fieldIndex(QStringLiteral("Sort"));
+    // Only a field named exactly Sort: a report's own SORT column keeps its values.
+    int sort = table.fieldIndex(QStringLiteral("Sort"));
+    if (sort >= 0 && table.fieldNames().value(sort) != QLatin1String("Sort"))
+        sort = -1;
     auto put = [&](const QVariantList& r, int sortValue) {
         table.append();
         for (int c = 0; c < r.size(); ++c)

@@ -76,10 +76,20 @@ struct Statement {
 // condition (its quoted values bound), the department and the category, "group by keys".
 Statement Build(const Query& query, const Filter& filter);
 
+// The names of the fields, in order.
+QStringList Names(const QList<Field>& fields);
+// The product columns a detail report starts with: SPBM, SPMC, SX01..SX03, JLDW.
+QList<Field> ProductColumns();
+// "S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW", the keys of those columns.
+inline const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
+
 // Values of the result: an empty cell is null and counts as 0.
 double n(const QVariant& v);
 // A sum as the result keeps it: four places, without the noise of adding binary fractions.
 double stored(double v);
+// A query column as the result keeps it (null stays empty), and a - b so kept.
+QVariant Value(const QSqlQuery& q, int column);
+QVariant Minus(const QVariant& a, const QVariant& b);
 // The margin rate in percent, two places half away from zero, only for a net amount above 0.
 QVariant Rate(const QVariant& margin, const QVariant& net);
 

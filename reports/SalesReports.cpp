@@ -14,6 +14,7 @@ namespace {
 using ReportSummary::Field;
 using ReportSummary::Filter;
 using ReportSummary::Grouping;
+using ReportSummary::kProductKeys;
 using ReportSummary::n;
 using ReportSummary::Query;
 using ReportSummary::stored;
@@ -23,35 +24,11 @@ constexpr int kText = 1;
 constexpr int kInteger = 3;
 constexpr int kNumber = 8;
 
-const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
-
 QString tables(const char* kind, const QString& extra = QString()) {
     return QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(kind)) + extra;
 }
 QString joins(const QString& extra = QString()) {
     return QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM") + extra;
-}
-
-QStringList names(const QList<Field>& fields) {
-    QStringList out;
-    for (const Field& f : fields)
-        out << QLatin1String(f.name);
-    return out;
-}
-
-QList<Field> productColumns() {
-    return {{"SPBM", "商品编码", kText, 30, 15}, {"SPMC", "商品名称", kText, 50, 20},
-            {"SX01", "", kText, 50, 15},         {"SX02", "", kText, 50, 15},
-            {"SX03", "", kText, 50, 15},         {"JLDW", "单位", kText, 4, 0}};
-}
-
-QVariant value(const QSqlQuery& q, int column) {
-    const QVariant v = q.value(column);
-    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
-}
-
-QVariant minus(const QVariant& a, const QVariant& b) {
-    return stored(n(a) - n(b));
 }
 
 } // namespace
@@ -65,7 +42,7 @@ QList<Field> OrderSummaryFields() {
 }
 
 QList<Field> OrderDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"SL", "数量", kNumber, 0, 10} << Field{"JE", "金额", kNumber, 0, 10}
       << Field{"SE", "税额", kNumber, 0, 10} << Field{"HJ", "合计", kNumber, 0, 10};
     return f;
@@ -91,7 +68,7 @@ QList<Field> SalesSummaryFields() {
 }
 
 QList<Field> SalesDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"XSSL", "销售|数量", kNumber, 0, 10} << Field{"XSJE", "销售|金额", kNumber, 0, 10}
       << Field{"THSL", "退货|数量", kNumber, 0, 10} << Field{"THJE", "退货|金额", kNumber, 0, 10}
       << Field{"SXSL", "实际销售|数量", kNumber, 0, 10}
@@ -116,12 +93,12 @@ QStringList SalesSummaryGroupings() {
 }
 
 Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(names(OrderSummaryFields()), 2);
+    Table t(ReportSummary::Names(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD", grouping.tables), joins(grouping.joins)};
     t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
         for (int i = 0; i < 3; ++i)
-            r[2 + i] = value(s, 2 + i);
+            r[2 + i] = ReportSummary::Value(s, 2 + i);
     });
     t.makeTotal(grouping.dated ? QStringLiteral("BM") : QStringLiteral("MC"), kTotal,
                 {QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
@@ -129,12 +106,12 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
 }
 
 Table OrderDetail(Connection& conn, const Filter& filter) {
-    Table t(names(OrderDetailFields()), 6);
+    Table t(ReportSummary::Names(OrderDetailFields()), 6);
     const Query q{kProductKeys, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD"), joins()};
     t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
         for (int i = 0; i < 4; ++i)
-            r[6 + i] = value(s, 6 + i);
+            r[6 + i] = ReportSummary::Value(s, 6 + i);
     });
     t.makeTotal(
         QStringLiteral("SPMC"), kProductTotal,
@@ -143,7 +120,7 @@ Table OrderDetail(Connection& conn, const Filter& filter) {
 }
 
 Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(names(SalesSummaryFields()), 2);
+    Table t(ReportSummary::Names(SalesSummaryFields()), 2);
     const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ),sum(M.XSCB),sum(M.XSML)");
     const int XSJE = t.column(QStringLiteral("XSJE")), THJE = t.column(QStringLiteral("THJE"));
     const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
@@ -153,9 +130,9 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
             {grouping.keys(), sums, tables("XSD", grouping.tables), joins(grouping.joins)}, filter),
         false, [&](QVariantList& r, const QSqlQuery& s) {
             for (int i = 0; i < 3; ++i)
-                r[XSJE + i] = value(s, 2 + i);
-            r[XSCB] = value(s, 5);
-            r[XSML] = value(s, 6);
+                r[XSJE + i] = ReportSummary::Value(s, 2 + i);
+            r[XSCB] = ReportSummary::Value(s, 5);
+            r[XSML] = ReportSummary::Value(s, 6);
         });
     t.read(
         conn,
@@ -163,15 +140,15 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
             {grouping.keys(), sums, tables("XTD", grouping.tables), joins(grouping.joins)}, filter),
         true, [&](QVariantList& r, const QSqlQuery& s) {
             for (int i = 0; i < 3; ++i)
-                r[THJE + i] = value(s, 2 + i);
-            r[XSCB] = minus(r[XSCB], s.value(5));
-            r[XSML] = minus(r[XSML], s.value(6));
+                r[THJE + i] = ReportSummary::Value(s, 2 + i);
+            r[XSCB] = ReportSummary::Minus(r[XSCB], s.value(5));
+            r[XSML] = ReportSummary::Minus(r[XSML], s.value(6));
         });
     const int SXJE = t.column(QStringLiteral("SXJE"));
     const int XSMLL = t.column(QStringLiteral("XSMLL"));
     for (QVariantList& r : t.rows()) {
-        r[SXJE] = minus(r[XSJE], r[THJE]);
-        r[SXJE + 1] = minus(r[XSJE + 1], r[THJE + 1]);
+        r[SXJE] = ReportSummary::Minus(r[XSJE], r[THJE]);
+        r[SXJE + 1] = ReportSummary::Minus(r[XSJE + 1], r[THJE + 1]);
         r[SXJE + 2] = stored(n(r[SXJE]) + n(r[SXJE + 1]));
     }
     const QStringList summed{"XSJE", "XSSE", "XSHJ", "THJE", "THSE", "THHJ",
@@ -185,23 +162,23 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
 }
 
 Table SalesDetail(Connection& conn, const Filter& filter) {
-    Table t(names(SalesDetailFields()), 6);
+    Table t(ReportSummary::Names(SalesDetailFields()), 6);
     const QString sums = QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)");
     const int XSSL = t.column(QStringLiteral("XSSL")), THSL = t.column(QStringLiteral("THSL"));
     const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
     t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XSD"), joins()}, filter), false,
            [&](QVariantList& r, const QSqlQuery& s) {
-               r[XSSL] = value(s, 6);
-               r[XSSL + 1] = value(s, 7);
-               r[XSCB] = value(s, 8);
-               r[XSML] = value(s, 9);
+               r[XSSL] = ReportSummary::Value(s, 6);
+               r[XSSL + 1] = ReportSummary::Value(s, 7);
+               r[XSCB] = ReportSummary::Value(s, 8);
+               r[XSML] = ReportSummary::Value(s, 9);
            });
     t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XTD"), joins()}, filter), true,
            [&](QVariantList& r, const QSqlQuery& s) {
-               r[THSL] = value(s, 6);
-               r[THSL + 1] = value(s, 7);
-               r[XSCB] = minus(r[XSCB], s.value(8));
-               r[XSML] = minus(r[XSML], s.value(9));
+               r[THSL] = ReportSummary::Value(s, 6);
+               r[THSL + 1] = ReportSummary::Value(s, 7);
+               r[XSCB] = ReportSummary::Minus(r[XSCB], s.value(8));
+               r[XSML] = ReportSummary::Minus(r[XSML], s.value(9));
            });
 
     // The stock of the chosen store, or of the login's departments.
@@ -230,8 +207,8 @@ Table SalesDetail(Connection& conn, const Filter& filter) {
     const int SXSL = t.column(QStringLiteral("SXSL")), SXJE = t.column(QStringLiteral("SXJE"));
     const int XSMLL = t.column(QStringLiteral("XSMLL"));
     for (QVariantList& r : t.rows()) {
-        r[SXSL] = minus(r[XSSL], r[THSL]);
-        r[SXJE] = minus(r[XSSL + 1], r[THSL + 1]);
+        r[SXSL] = ReportSummary::Minus(r[XSSL], r[THSL]);
+        r[SXJE] = ReportSummary::Minus(r[XSSL + 1], r[THSL + 1]);
     }
     const QStringList summed{"XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML"};
     t.clearZeros(summed);

@@ -294,7 +294,8 @@ void ReportForm::applyLayout() {
     if (rank >= 0)
         DBGridEh1->column(rank).titleAlignment = Qt::AlignCenter;
     DBGridEh1->endUpdate();
-    DMWindows::ApplyGridLayout(DBGridEh1, spec_.columnLayout ? objectName() : QString(), QString());
+    DMWindows::ApplyGridLayout(DBGridEh1, spec_.columnLayout ? objectName() : QString(),
+                               spec_.costColumns);
 }
 
 void ReportForm::ComboBox1Change() {
@@ -309,7 +310,9 @@ void ReportForm::ComboBox1Change() {
     DatasetFields& f = DatasetFields::of(ClientDataSet1);
     if (FieldDef* bm = f.field(QStringLiteral("BM"))) {
         FieldDef* mc = f.field(QStringLiteral("MC"));
-        if (grouping_.dated) {
+        if (spec_.nameColumnOnly) {
+            mc->displayLabel = name;
+        } else if (grouping_.dated) {
             bm->displayLabel = name;
             mc->visible = false;
         } else {
@@ -444,9 +447,11 @@ void ReportForm::tbPrintClick() {
             spec_.footerWord.isEmpty()
                 ? QString()
                 : spec_.footerWord + ServerDate.toString(QStringLiteral("yyyy-MM-dd"));
-        DMWindows::PrintDataSetTable(
-            printTitle(), spec_.headerWord + start_ + QStringLiteral("至") + end_, footer,
-            ClientDataSet1, 9, spec_.landscape, spec_.titleAlign, 0);
+        const QString header = spec_.headerWord.isEmpty()
+                                   ? QString()
+                                   : spec_.headerWord + start_ + QStringLiteral("至") + end_;
+        DMWindows::PrintDataSetTable(printTitle(), header, footer, ClientDataSet1, spec_.paper,
+                                     spec_.landscape, spec_.titleAlign, 0);
         return;
     }
     // Without the cost right the layout gets the rows without their cost cells.

@@ -47,6 +47,10 @@ struct ReportSpec {
     // The variables a print format may ask for.
     QStringList variables;
     bool columnLayout = false;
+    // Columns hidden from a user without the cost right beyond the cost columns ("[JE][SE]").
+    QString costColumns;
+    // The grouping names only MC; BM stays hidden for every grouping.
+    bool nameColumnOnly = false;
     // The department box and the condition button ("条件[&T]").
     bool departmentFilter = true;
     bool conditionButton = true;
@@ -55,6 +59,8 @@ struct ReportSpec {
     QString footerWord = QStringLiteral("制表日期：");
     int titleAlign = 0;
     bool landscape = false;
+    // The paper code (9 A4, 8 A3); an empty headerWord prints no page header.
+    int paper = 9;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the

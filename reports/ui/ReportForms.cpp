@@ -1,9 +1,17 @@
 #include "reports/ui/ReportForms.h"
 
+#include "reports/ui/CG001Form.h"
+#include "reports/ui/CG002Form.h"
+#include "reports/ui/CG101Form.h"
+#include "reports/ui/CG102Form.h"
+#include "reports/ui/CG103Form.h"
 #include "reports/ui/CX_FindDJForm.h"
 #include "reports/ui/CX_LSZForm.h"
+#include "reports/ui/JS101Form.h"
+#include "reports/ui/JS102Form.h"
 #include "reports/ui/JS103Form.h"
 #include "reports/ui/JS106Form.h"
+#include "reports/ui/JS107Form.h"
 #include "reports/ui/JS108Form.h"
 #include "reports/ui/XS001Form.h"
 #include "reports/ui/XS002Form.h"
@@ -34,4 +42,21 @@ void RegisterReportForms() {
                     [](QWidget* owner) { return new TFormCX_LSZ_CG(owner); });
     r.registerChild(QStringLiteral("CX_LSZ_XS"),
                     [](QWidget* owner) { return new TFormCX_LSZ_XS(owner); });
+    // Purchase reports and the receipts and payments reports.
+    r.registerChild(QStringLiteral("CG_DD_HZB"),
+                    [](QWidget* owner) { return new TFormCG001(owner); });
+    r.registerChild(QStringLiteral("CG_DD_MXB"),
+                    [](QWidget* owner) { return new TFormCG002(owner); });
+    r.registerChild(QStringLiteral("CG_KD_HZB"),
+                    [](QWidget* owner) { return new TFormCG101(owner); });
+    r.registerChild(QStringLiteral("CG_KD_MXB"),
+                    [](QWidget* owner) { return new TFormCG102(owner); });
+    r.registerChild(QStringLiteral("CG_JJFX"),
+                    [](QWidget* owner) { return new TFormCG103(owner); });
+    r.registerChild(QStringLiteral("JS_SFKHZB"),
+                    [](QWidget* owner) { return new TFormJS101(owner); });
+    r.registerChild(QStringLiteral("JS_SFKMXB"),
+                    [](QWidget* owner) { return new TFormJS102(owner); });
+    r.registerChild(QStringLiteral("JS_SFKFXB"),
+                    [](QWidget* owner) { return new TFormJS107(owner); });
 }
