@@ -442,6 +442,30 @@ std::optional<QString> ReportForm::reportValue(const QString& name) const {
 void ReportForm::tbPrintClick() {
     if (!ClientDataSet1.isOpen())
         return;
+    // Without the cost right the print gets the rows without their cost cells: the fixed cost
+    // columns and the report's own.
+    Dataset shown(&TFormDM::Instance().MainConnection);
+    Dataset* rows = &ClientDataSet1;
+    if (HideCost) {
+        const auto hidden = [this](const QString& f) {
+            return kCostFields.contains(f) ||
+                   spec_.costColumns.contains(QLatin1Char('[') + f + QLatin1Char(']'));
+        };
+        ReportSummary::OpenTable(shown, fields());
+        ControlsDisabled frozen(ClientDataSet1);
+        const int keep = ClientDataSet1.recNo();
+        for (int r = 0; r < ClientDataSet1.recordCount(); ++r) {
+            shown.append();
+            for (const QString& f : shown.fieldNames())
+                if (!hidden(f) && ClientDataSet1.hasField(f))
+                    shown.setValue(f, ClientDataSet1.valueAt(r, f));
+            shown.post();
+        }
+        shown.acceptChanges();
+        shown.first();
+        ClientDataSet1.setRecNo(keep);
+        rows = &shown;
+    }
     if (reportFile.isEmpty()) {
         const QString footer =
             spec_.footerWord.isEmpty()
@@ -450,28 +474,11 @@ void ReportForm::tbPrintClick() {
         const QString header = spec_.headerWord.isEmpty()
                                    ? QString()
                                    : spec_.headerWord + start_ + QStringLiteral("至") + end_;
-        DMWindows::PrintDataSetTable(printTitle(), header, footer, ClientDataSet1, spec_.paper,
+        // The grid's own labels, unless the report hides more than the fixed cost columns.
+        Dataset& table = spec_.costColumns.isEmpty() ? ClientDataSet1 : *rows;
+        DMWindows::PrintDataSetTable(printTitle(), header, footer, table, spec_.paper,
                                      spec_.landscape, spec_.titleAlign, 0);
         return;
-    }
-    // Without the cost right the layout gets the rows without their cost cells.
-    Dataset shown(&TFormDM::Instance().MainConnection);
-    Dataset* rows = &ClientDataSet1;
-    if (HideCost) {
-        ReportSummary::OpenTable(shown, fields());
-        ControlsDisabled frozen(ClientDataSet1);
-        const int keep = ClientDataSet1.recNo();
-        for (int r = 0; r < ClientDataSet1.recordCount(); ++r) {
-            shown.append();
-            for (const QString& f : shown.fieldNames())
-                if (!kCostFields.contains(f) && ClientDataSet1.hasField(f))
-                    shown.setValue(f, ClientDataSet1.valueAt(r, f));
-            shown.post();
-        }
-        shown.acceptChanges();
-        shown.first();
-        ClientDataSet1.setRecNo(keep);
-        rows = &shown;
     }
     ReportData data;
     data.addDataset(QStringLiteral("ClientDataSet1"), rows);

@@ -1,5 +1,6 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "platform/ui/qt/ReportPreview.h"
 #include "reports/PurchaseReports.h"
 #include "reports/ui/CG001Form.h"
 #include "reports/ui/CG002Form.h"
@@ -87,6 +88,18 @@ TEST_P(PurchaseMoneyFormsTest, OrderWindowsPresetsAndTheCostRight) {
     EXPECT_TRUE(shown(b.DBGridEh1, "DHSL"));
     for (const char* c : {"DHJE", "DHSE", "DHHJ"})
         EXPECT_FALSE(shown(b.DBGridEh1, c)) << c;
+    // Printed through its layout the detail leaves the hidden amounts out as well.
+    ScriptedPrompt prompt;
+    QString page;
+    prompt.answerModal([&page](QDialog* dialog) {
+        if (auto* preview = qobject_cast<ReportPreview*>(dialog))
+            page = preview->document().pageTexts(0).join(QLatin1Char('\n'));
+        return 0;
+    });
+    ASSERT_FALSE(b.reportFile.isEmpty());
+    b.tbPrintClick();
+    EXPECT_TRUE(page.contains(QStringLiteral("10"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("800"))) << page.toStdString();
     TFormCG102 c;
     c.FormCreate();
     EXPECT_TRUE(shown(c.DBGridEh1, "RKSL"));
