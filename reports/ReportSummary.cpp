@@ -15,6 +15,13 @@
 
 namespace ReportSummary {
 
+QStringList FieldNames(const QList<Field>& fields) {
+    QStringList out;
+    for (const Field& f : fields)
+        out << QLatin1String(f.name);
+    return out;
+}
+
 void OpenTable(Dataset& table, const QList<Field>& fields) {
     table.close();
     table.clearFilter();
@@ -70,6 +77,12 @@ Grouping GroupingOf(const Dialect& dialect, const QString& name) {
 }
 
 Statement Build(const Query& query, const Filter& filter) {
+    Statement s = Select(query, filter);
+    s.sql += QStringLiteral(" group by ") + query.keys;
+    return s;
+}
+
+Statement Select(const Query& query, const Filter& filter) {
     Statement s;
     s.sql = QStringLiteral("select ") + query.keys + query.aggregates + QStringLiteral(" from ") +
             query.tables + QStringLiteral(" where ") + query.joins +
@@ -90,7 +103,6 @@ Statement Build(const Query& query, const Filter& filter) {
         s.sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("S.LB"));
         s.binds << Dialect::likeValue(filter.category, Dialect::Match::Prefix);
     }
-    s.sql += QStringLiteral(" group by ") + query.keys;
     return s;
 }
 
@@ -100,6 +112,15 @@ double n(const QVariant& v) {
 
 double stored(double v) {
     return DecimalRounding::roundHalfAway(v, 4);
+}
+
+QVariant SumAt(const QSqlQuery& q, int column, double sign) {
+    const QVariant v = q.value(column);
+    return v.isNull() ? QVariant() : QVariant(stored(sign * v.toDouble()));
+}
+
+QVariant Minus(const QVariant& a, const QVariant& b) {
+    return stored(n(a) - n(b));
 }
 
 QVariant Rate(const QVariant& margin, const QVariant& net) {

@@ -5,6 +5,8 @@
 #include "reports/ReportSummary.h"
 #include "shell/ui/MdiChildForm.h"
 
+#include <QDialog>
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -43,6 +45,28 @@ struct ReportSpec {
     // The variables a print format may ask for.
     QStringList variables;
     bool columnLayout = false;
+    // Double-click opens the row's document through OpenBill: its number in billNoField, its
+    // kind in billKindField or, when that is empty, billKind.
+    QString billNoField;
+    QString billKindField;
+    QString billKind;
+    // The report dialogs (ReportDialog) have no filter panel.
+    bool filterPanel = true;
+    // One day: the start date only, without the end date and the period combo; the page header
+    // is headerWord + the start text.
+    bool oneDay = false;
+    // "条件[&T]" and "汇总[&H]" in the toolbar (a dialog filled when it opens has no summary).
+    bool condition = true;
+    bool summaryButton = true;
+    // Without a ranking choice: the column every summary ranks by (IsMC), "" for none.
+    QString ranking;
+    // The chart's label column.
+    QString chartLabel = QStringLiteral("MC");
+    // The footer word of the plain table print.
+    QString footerWord = QStringLiteral("制表日期：");
+    // The plain table print: landscape, and without a page header.
+    bool landscape = false;
+    bool pageHeader = true;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
@@ -63,11 +87,12 @@ public:
     void tbPrintClick();
     void tbPrintFormatClick();
     void tbBLClick();
-    void tbExitClick() { close(); }
+    // Closes the window, or the dialog that holds it.
+    void tbExitClick();
     void ComboBox1Change();
     void ComboBox_sdChange();
     void RadioGroup1Click();
-    void DBGridEh1DblClick();
+    virtual void DBGridEh1DblClick();
     // A print format's variable, or none when the report does not answer it.
     std::optional<QString> reportValue(const QString& name) const;
 
@@ -91,6 +116,7 @@ public:
     QButtonGroup* rankButtons = nullptr;
     DBGrid* DBGridEh1 = nullptr;
     QPushButton* tbHZ = nullptr;
+    QWidget* Panel1 = nullptr;
     Dataset ClientDataSet1;
     Dataset SQL_BM_BM, SQL_BM_LB;
     QString reportFile;
@@ -98,6 +124,12 @@ public:
     ReportLayout report;
 
 protected:
+    // A report's own control in the filter panel, after the others.
+    void addFilterWidget(QWidget* widget);
+    // The result emptied (a grouping change) and the grid's columns laid out again.
+    void resetResult();
+    const ReportSummary::Grouping& grouping() const { return grouping_; }
+
     // The report's result fields and its summary (throws DbError).
     virtual QList<ReportSummary::Field> fields() const = 0;
     virtual ReportSummary::Table summarise(Connection& conn, const ReportSummary::Filter& filter,
@@ -113,4 +145,20 @@ private:
     ReportSummary::Grouping grouping_;
     QString condition_;
     QString start_, end_;
+};
+
+// A report as a modal dialog opened from another report: the frame without its filter panel in
+// a dialog that closes on Esc and on "退出[&E]". It takes the form and runs its FormCreate; the
+// opener runs the dialog modally and frees it.
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportDialog(QWidget* owner, ReportForm* form);
+    ReportForm* form() const { return form_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    ReportForm* form_;
 };
