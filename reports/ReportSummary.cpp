@@ -2,13 +2,13 @@
 
 #include "platform/core/DateFormats.h"
 
+#include "inventory/StockRounding.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "shell/business/QueryCondition.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/datamodule/DecimalRounding.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -111,7 +111,8 @@ double n(const QVariant& v) {
 }
 
 double stored(double v) {
-    return DecimalRounding::roundHalfAway(v, 4);
+    // The decimal rounding's fast path: a summary rounds every sum of every group.
+    return StockRounding::stored(v);
 }
 
 QVariant SumAt(const QSqlQuery& q, int column, double sign) {
@@ -127,7 +128,7 @@ QVariant Rate(const QVariant& margin, const QVariant& net) {
     const double sales = n(net);
     if (!(sales > 0))
         return QVariant();
-    return DecimalRounding::roundHalfAway(n(margin) / sales * 100.0, 2);
+    return StockRounding::round(n(margin) / sales * 100.0, 2);
 }
 
 Table::Table(const QStringList& fields, int keyCount) : fields_(fields), keyCount_(keyCount) {
