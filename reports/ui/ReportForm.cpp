@@ -216,7 +216,7 @@ void ReportForm::FormCreate() {
             fillLookup(DBLookupComboboxEh_LB, SQL_BM_LB);
         }
         ReportSummary::OpenTable(ClientDataSet1, fields());
-        ClientDataSet1.setSort(spec_.codeField);
+        ClientDataSet1.setSort(spec_.order.isEmpty() ? spec_.codeField : spec_.order);
     } catch (const DbError& e) {
         Prompt::instance().warn(e.text());
     }
@@ -282,6 +282,15 @@ void ReportForm::applyLayout() {
 void ReportForm::addFilterWidget(QWidget* widget) {
     auto* filter = static_cast<QHBoxLayout*>(Panel1->layout());
     filter->insertWidget(filter->count() - 1, widget);
+}
+
+QRadioButton* ReportForm::addFilterRadio(QButtonGroup* group, const char* name,
+                                         const char* caption) {
+    auto* b = new QRadioButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QLatin1String(name));
+    group->addButton(b);
+    addFilterWidget(b);
+    return b;
 }
 
 void ReportForm::resetResult() {
@@ -356,7 +365,7 @@ void ReportForm::tbHZClick() {
         else if (!spec_.ranking.isEmpty())
             ReportSummary::Rank(ClientDataSet1, spec_.ranking, spec_.codeField);
         else
-            ClientDataSet1.setSort(spec_.codeField);
+            ClientDataSet1.setSort(spec_.order.isEmpty() ? spec_.codeField : spec_.order);
         ClientDataSet1.first();
     } catch (const DbError& e) {
         // Never a half-filled result.
@@ -438,10 +447,10 @@ void ReportForm::tbPrintClick() {
         if (spec_.pageHeader)
             header = spec_.headerWord + start_ +
                      (spec_.oneDay ? QString() : QStringLiteral("至") + end_);
-        DMWindows::PrintDataSetTable(printTitle(), header,
-                                     spec_.footerWord +
-                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                     ClientDataSet1, 9, spec_.landscape, 0, 0);
+        DMWindows::PrintDataSetTable(
+            printTitle(), header,
+            spec_.footerWord + ServerDate.toString(QStringLiteral("yyyy-MM-dd")), ClientDataSet1, 9,
+            spec_.landscape, spec_.titleCentred ? 1 : 0, 0);
         return;
     }
     // Without the cost right the layout gets the rows without their cost cells.

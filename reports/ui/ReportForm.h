@@ -19,6 +19,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 
 // What a report window declares: its caption, codes, filters, grouping and ranking choices,
 // the chart and the print texts. The frame does the rest.
@@ -64,9 +65,12 @@ struct ReportSpec {
     QString chartLabel = QStringLiteral("MC");
     // The footer word of the plain table print.
     QString footerWord = QStringLiteral("制表日期：");
-    // The plain table print: landscape, and without a page header.
+    // The plain table print: landscape, without a page header, the title centred.
     bool landscape = false;
     bool pageHeader = true;
+    bool titleCentred = false;
+    // The order of the result after a summary without ranking ("" the code column).
+    QString order;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
@@ -126,6 +130,8 @@ public:
 protected:
     // A report's own control in the filter panel, after the others.
     void addFilterWidget(QWidget* widget);
+    // A radio button of group there.
+    QRadioButton* addFilterRadio(QButtonGroup* group, const char* name, const char* caption);
     // The result emptied (a grouping change) and the grid's columns laid out again.
     void resetResult();
     const ReportSummary::Grouping& grouping() const { return grouping_; }

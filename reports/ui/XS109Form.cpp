@@ -30,10 +30,7 @@ TFormXS109::TFormXS109(QWidget* owner) : ReportForm(owner, XS109Spec()) {
     setObjectName(QStringLiteral("FormXS109"));
     auto* group = new QButtonGroup(this);
     auto radio = [&](const char* name, const char* caption) {
-        auto* b = new QRadioButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        group->addButton(b);
-        addFilterWidget(b);
+        QRadioButton* b = addFilterRadio(group, name, caption);
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 RB1Click();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "reports/ReportSummary.h"
+
+class Connection;
+
+// Analyses of sales by product: the slow-moving goods (XS105), products in stock in the chosen
+// departments whose audited sales quantity in the period meets a threshold.
+namespace SalesAnalyses {
+
+// BM, MC, SX01..SX03, JLDW, XS_SL, KC_SL, KC_JE and the hidden category LB.
+QList<ReportSummary::Field> SlowMovingFields();
+
+// "=", "<" or "<=" against the threshold; products without sales count as none sold, except
+// for "=" with a threshold other than 0.
+enum class Compare { Equal, Less, LessOrEqual };
+// Every product with positive stock rows in filter.department (its code as a prefix, or the
+// login's departments for "%") and filter.category, whose sales quantity of the period's
+// audited sales bills there meets the comparison; by category and code, no total row. The
+// threshold is a bound value. Throws DbError.
+ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
+                                Compare compare, double threshold);
+
+} // namespace SalesAnalyses
