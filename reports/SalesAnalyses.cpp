@@ -3,6 +3,7 @@
 #include "platform/core/DateFormats.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/SqlQuote.h"
 #include "shell/datamodule/DMForm.h"
 
 #include <QSqlQuery>
@@ -10,8 +11,11 @@
 namespace SalesAnalyses {
 
 using ReportSummary::Field;
+using ReportSummary::kInteger;
 using ReportSummary::kNumber;
 using ReportSummary::kText;
+using ReportSummary::SumAt;
+using ReportSummary::Table;
 
 namespace {
 
@@ -24,7 +28,85 @@ QString department(const ReportSummary::Filter& filter, const QString& column,
     return QStringLiteral(" and ") + Dialect::like(column);
 }
 
+const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
+
+// The condition with one more predicate, its value quoted so that it is bound.
+QString andEquals(const QString& condition, const QString& column, const QString& value) {
+    const QString own = column + QStringLiteral(" = ") + sqlQuote(value);
+    return condition.trimmed().isEmpty()
+               ? own
+               : QStringLiteral("(") + condition + QStringLiteral(") and ") + own;
+}
+
 } // namespace
+
+QList<Field> SupplierFields() {
+    return {{"SPBM", "商品编码", kText, 30, 15},   {"SPMC", "商品名称", kText, 50, 30},
+            {"SX01", "", kText, 50, 15},           {"SX02", "", kText, 50, 15},
+            {"SX03", "", kText, 50, 15},           {"JLDW", "单位", kText, 4, 0},
+            {"RKSL", "入库|数量", kNumber, 0, 10}, {"RKJE", "入库|金额", kNumber, 0, 10},
+            {"XSSL", "销售|数量", kNumber, 0, 10}, {"XSJE", "销售|金额", kNumber, 0, 10},
+            {"XSCB", "销售|成本", kNumber, 0, 10}, {"XSML", "销售|毛利", kNumber, 0, 10},
+            {"KCSL", "库存|数量", kNumber, 0, 10}, {"KCJE", "库存|金额", kNumber, 0, 10},
+            {"IsMC", "名次", kInteger, 0, 6},      {"Sort", "", kInteger, 0, 0, false}};
+}
+
+Table SupplierSales(Connection& conn, const ReportSummary::Filter& filter, const QString& supplier,
+                    const QString& method) {
+    Table t(ReportSummary::FieldNames(SupplierFields()), 6);
+    ReportSummary::Filter own = filter;
+    own.category = QStringLiteral("%");
+    own.condition = andEquals(filter.condition, QStringLiteral("S.GHSBM"), supplier);
+    ReportSummary::Filter paid = own;
+    if (!method.isEmpty() && method != QLatin1String("%"))
+        paid.condition = andEquals(own.condition, QStringLiteral("Z.JSFSBM"), method);
+    auto statement = [](const char* kind, const QString& sums, const ReportSummary::Filter& f) {
+        return ReportSummary::Build(
+            {kProductKeys, sums, QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(kind)),
+             QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
+            f);
+    };
+    const int RKSL = t.column(QStringLiteral("RKSL")), XSSL = t.column(QStringLiteral("XSSL"));
+    const QString two = QStringLiteral(",sum(M.SL),sum(M.JE)");
+    const QString four = QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)");
+    struct Read {
+        const char* kind;
+        const QString& sums;
+        const ReportSummary::Filter& filter;
+        int into, count;
+        double sign;
+    };
+    for (const Read& r :
+         {Read{"RKD", two, own, RKSL, 2, 1}, Read{"THD", two, own, RKSL, 2, -1},
+          Read{"XSD", four, paid, XSSL, 4, 1}, Read{"XTD", four, paid, XSSL, 4, -1}})
+        t.read(conn, statement(r.kind, r.sums, r.filter), true,
+               [&](QVariantList& row, const QSqlQuery& q) {
+                   for (int i = 0; i < r.count; ++i)
+                       row[r.into + i] =
+                           ReportSummary::stored(ReportSummary::n(row[r.into + i]) +
+                                                 r.sign * ReportSummary::n(q.value(6 + i)));
+               });
+
+    // The supplier's stock in the departments, also of products without movements.
+    ReportSummary::Statement stock;
+    stock.sql = QStringLiteral("select ") + kProductKeys +
+                QStringLiteral(",sum(Z.KCSL),sum(Z.KCJE) from KC_KCDTB Z,BM_SP S where "
+                               "Z.SPBM=S.BM and S.GHSBM=?");
+    stock.binds << supplier;
+    stock.sql += department(filter, QStringLiteral("Z.BMBM"), stock.binds);
+    stock.sql +=
+        QStringLiteral(" group by ") + kProductKeys + QStringLiteral(" having sum(Z.KCSL)<>0");
+    const int KCSL = t.column(QStringLiteral("KCSL"));
+    t.read(conn, stock, true, [&](QVariantList& row, const QSqlQuery& q) {
+        row[KCSL] = SumAt(q, 6);
+        row[KCSL + 1] = SumAt(q, 7);
+    });
+
+    const QStringList summed{"RKSL", "RKJE", "XSSL", "XSJE", "XSCB", "XSML", "KCSL", "KCJE"};
+    t.clearZeros(summed);
+    t.makeTotal(QStringLiteral("SPMC"), QStringLiteral("合  计"), summed);
+    return t;
+}
 
 QList<Field> SlowMovingFields() {
     return {{"BM", "商品编码", kText, 30, 15},     {"MC", "商品名称", kText, 50, 20},

@@ -4,9 +4,19 @@
 
 class Connection;
 
-// Analyses of sales by product: the slow-moving goods (XS105), products in stock in the chosen
+// Analyses of sales by product: the supplier's products (XS104) with their net receipts, net
+// sales and stock, and the slow-moving goods (XS105), products in stock in the chosen
 // departments whose audited sales quantity in the period meets a threshold.
 namespace SalesAnalyses {
+
+// The product columns, RKSL, RKJE, XSSL, XSJE, XSCB, XSML, KCSL, KCJE, IsMC and Sort.
+QList<ReportSummary::Field> SupplierFields();
+// The products of the supplier (BM_SP.GHSBM): receipts less purchase returns, sales less sales
+// returns (only those of the settlement method unless it is "%") and the stock rows of the
+// departments, every product with stock listed; zero cells empty, "合  计" in SPMC. Throws
+// DbError.
+ReportSummary::Table SupplierSales(Connection& conn, const ReportSummary::Filter& filter,
+                                   const QString& supplier, const QString& method);
 
 // BM, MC, SX01..SX03, JLDW, XS_SL, KC_SL, KC_JE and the hidden category LB.
 QList<ReportSummary::Field> SlowMovingFields();

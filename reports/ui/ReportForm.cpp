@@ -186,7 +186,9 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     else if (!spec_.billNoField.isEmpty())
         DBGridEh1->setToolTip(QStringLiteral("双击－打开单据"));
     DBGridEh1->setDataset(&ClientDataSet1);
-    root->addWidget(DBGridEh1, 1);
+    body_ = new QHBoxLayout;
+    body_->addWidget(DBGridEh1, 1);
+    root->addLayout(body_, 1);
 
     connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &ReportForm::ComboBox_sdChange);
     if (ComboBox1)
@@ -276,7 +278,8 @@ void ReportForm::applyLayout() {
     if (rank >= 0)
         DBGridEh1->column(rank).titleAlignment = Qt::AlignCenter;
     DBGridEh1->endUpdate();
-    DMWindows::ApplyGridLayout(DBGridEh1, spec_.columnLayout ? objectName() : QString(), QString());
+    DMWindows::ApplyGridLayout(DBGridEh1, spec_.columnLayout ? objectName() : QString(),
+                               spec_.costColumns);
 }
 
 void ReportForm::addFilterWidget(QWidget* widget) {
@@ -291,6 +294,10 @@ QRadioButton* ReportForm::addFilterRadio(QButtonGroup* group, const char* name,
     group->addButton(b);
     addFilterWidget(b);
     return b;
+}
+
+void ReportForm::addLeftPane(QWidget* widget) {
+    body_->insertWidget(0, widget);
 }
 
 void ReportForm::resetResult() {
@@ -345,6 +352,8 @@ void ReportForm::tbHZClick() {
                MB::OK | MB::ICONWARNING);
         return;
     }
+    if (!summaryAllowed())
+        return;
     if (spec_.oneDay)
         end_ = DateTimePicker1->date().toString(day) +
                (spec_.timedTexts ? QStringLiteral(" 23:59:59") : QString());
@@ -367,6 +376,7 @@ void ReportForm::tbHZClick() {
         else
             ClientDataSet1.setSort(spec_.order.isEmpty() ? spec_.codeField : spec_.order);
         ClientDataSet1.first();
+        afterSummary();
     } catch (const DbError& e) {
         // Never a half-filled result.
         emptyResult();
@@ -426,6 +436,8 @@ void ReportForm::tbDCClick() {
 }
 
 std::optional<QString> ReportForm::reportValue(const QString& name) const {
+    if (const std::optional<QString> own = ownVariable(name))
+        return own;
     if (!spec_.variables.contains(name))
         return std::nullopt;
     if (name == QStringLiteral("起始日期") || name == QStringLiteral("开单日期"))

@@ -17,6 +17,7 @@ class QButtonGroup;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -71,6 +72,8 @@ struct ReportSpec {
     bool titleCentred = false;
     // The order of the result after a summary without ranking ("" the code column).
     QString order;
+    // The grid layout's extra columns hidden without SEE_CB ("[RKSL][RKJE]").
+    QString costColumns;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
@@ -130,11 +133,19 @@ public:
 protected:
     // A report's own control in the filter panel, after the others.
     void addFilterWidget(QWidget* widget);
+    // Left of the grid (a list the summary reads from).
+    void addLeftPane(QWidget* widget);
     // A radio button of group there.
     QRadioButton* addFilterRadio(QButtonGroup* group, const char* name, const char* caption);
     // The result emptied (a grouping change) and the grid's columns laid out again.
     void resetResult();
     const ReportSummary::Grouping& grouping() const { return grouping_; }
+    // Checked before a summary runs: false stops it (after the report's message).
+    virtual bool summaryAllowed() { return true; }
+    // After a summary filled and ordered the result.
+    virtual void afterSummary() {}
+    // The report's own print variables, asked before the frame's.
+    virtual std::optional<QString> ownVariable(const QString&) const { return std::nullopt; }
 
     // The report's result fields and its summary (throws DbError).
     virtual QList<ReportSummary::Field> fields() const = 0;
@@ -148,6 +159,7 @@ private:
     void applyLayout();
 
     ReportSpec spec_;
+    QHBoxLayout* body_ = nullptr;
     ReportSummary::Grouping grouping_;
     QString condition_;
     QString start_, end_;

@@ -4,6 +4,7 @@
 #include "reports/ui/XS002Form.h"
 #include "reports/ui/XS101Form.h"
 #include "reports/ui/XS102Form.h"
+#include "reports/ui/XS104Form.h"
 #include "reports/ui/XS105Form.h"
 #include "reports/ui/XS107Form.h"
 #include "reports/ui/XS108Form.h"
@@ -20,6 +21,8 @@ void RegisterReportForms() {
                     [](QWidget* owner) { return new TFormXS101(owner); });
     r.registerChild(QStringLiteral("XS_KD_MXB"),
                     [](QWidget* owner) { return new TFormXS102(owner); });
+    r.registerChild(QStringLiteral("XS_GHSXSFX"),
+                    [](QWidget* owner) { return new TFormXS104(owner); });
     r.registerChild(QStringLiteral("XS_ZX"), [](QWidget* owner) { return new TFormXS105(owner); });
     r.registerChild(QStringLiteral("XS_TC"), [](QWidget* owner) { return new TFormXS107(owner); });
     r.registerChild(QStringLiteral("XS_KD_RBB"),

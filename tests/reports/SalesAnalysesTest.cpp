@@ -1,12 +1,16 @@
 #include "reports/SalesAnalyses.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "reports/ui/XS104Form.h"
 #include "reports/ui/XS105Form.h"
 #include "tests/reports/SalesFixture.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -102,6 +106,107 @@ TEST_P(SalesAnalysesTest, SlowMovingWindowTakesOnlyANumber) {
     EXPECT_EQ(text(f.ClientDataSet1, {"BM"}), QStringList{"P3"});
 }
 
+// The supplier G1 has P1, P2 and P5 (stock only), G2 has P3; P1 was received, partly sent back
+// and partly returned by a customer.
+class SupplierSalesTest : public SalesAnalysesTest {
+protected:
+    void SetUp() override {
+        SalesAnalysesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        product("P5", "镜盒", 2);
+        stock("01", "P5", 7, 70, 10);
+        exec("update BM_SP set GHSBM='G1' where BM in ('P1','P2','P4','P5')");
+        exec("update BM_SP set GHSBM='G2' where BM='P3'");
+        exec("update XSD_ZB set JSFSBM='1' where ID='S1'");
+        exec("update XSD_ZB set JSFSBM='2' where ID='S3'");
+        bill("XTD", "T1", "2026-03-08 12:00:00", "01", "C1", {{"P1", 1, 100, 17, 60}});
+        for (const auto& [kind, id, qty, amount] :
+             {std::tuple{"RKD", "R1", 10, 500}, std::tuple{"THD", "H1", 2, 100}}) {
+            exec(QStringLiteral("insert into %1_ZB(ID,RQ,BMBM,BMMC,DWBM,DWMC,SH) values(?,"
+                                "'2026-03-03 09:00:00','01','门店01','G1','供货商','T')")
+                     .arg(QLatin1String(kind)),
+                 {QLatin1String(id)});
+            exec(
+                QStringLiteral("insert into %1_MX(ID,XH,SPBM,SPMC,SL,JE) values(?,1,'P1','P1',?,?)")
+                    .arg(QLatin1String(kind)),
+                {QLatin1String(id), qty, amount});
+        }
+    }
+    QStringList supplier(const QString& code, const QString& method = "%") {
+        QStringList out = text(SalesAnalyses::SupplierSales(db(), period(), code, method),
+                               {"SPBM", "RKSL", "RKJE", "XSSL", "XSJE", "XSML", "KCSL", "KCJE"});
+        std::sort(out.begin(), out.end() - 1);
+        return out;
+    }
+};
+
+TEST_P(SupplierSalesTest, NetReceiptsSalesAndStockOfTheSuppliersProducts) {
+    EXPECT_EQ(supplier("G1"), (QStringList{"P1|8|400|2|200|80|14|700", "P2|||3|300|180|6|240",
+                                           "P5||||||7|70", "=|8|400|5|500|260|27|1010"}));
+    // The settlement method narrows the sales and the sales returns only.
+    EXPECT_EQ(supplier("G1", "1"), (QStringList{"P1|8|400|2|200|80|14|700", "P2||||||6|240",
+                                                "P5||||||7|70", "=|8|400|2|200|80|27|1010"}));
+}
+
+// Pairs that must agree: the suppliers' sales together against the product detail when every
+// product has a supplier.
+TEST_P(SupplierSalesTest, EverySupplierTogetherMatchesTheDetail) {
+    double amount = 0, margin = 0;
+    for (const char* g : {"G1", "G2"}) {
+        const ReportSummary::Table t = SalesAnalyses::SupplierSales(db(), period(), g, "%");
+        amount += ReportSummary::n(t.total()[t.column("XSJE")]);
+        margin += ReportSummary::n(t.total()[t.column("XSML")]);
+    }
+    const ReportSummary::Table d = SalesReports::SalesDetail(db(), period());
+    EXPECT_DOUBLE_EQ(amount, ReportSummary::n(d.total()[d.column("SXJE")]));
+    EXPECT_DOUBLE_EQ(margin, ReportSummary::n(d.total()[d.column("XSML")]));
+}
+
+TEST_P(SupplierSalesTest, SupplierWindowAsAClerkUsesIt) {
+    exec("delete from BM_WLDW where DWLX=1");
+    TFormXS104 f;
+    f.FormCreate();
+    EXPECT_EQ(f.DateTimePicker1->date(), QDate(ServerDate.year(), 1, 1));
+    EXPECT_EQ(f.DBLookupComboBox_JSFS->currentText(), "全部");
+    EXPECT_EQ(f.DBGridEh_Left->toolTip(), "双击汇总");
+    EXPECT_TRUE(f.reportFile.endsWith(".frf")) << f.reportFile.toStdString();
+    prompt.clear();
+    QTest::mouseClick(f.tbHZ, Qt::LeftButton);
+    ASSERT_EQ(prompt.count(), 1);
+    EXPECT_EQ(prompt.last().text, "请选择供货商！");
+    EXPECT_EQ(prompt.last().caption, "提示：");
+
+    exec("insert into BM_WLDW(BM,MC,DWLX,QY_FLAG) values('G1','明光光学',1,'T'),"
+         "('G2','远景眼镜',1,'T')");
+    f.ComboBox_FilterItems->setCurrentText("名称");
+    f.Edit_FilterContent->setText("明光");
+    ASSERT_EQ(f.SQL_BM_WLDW.recordCount(), 1);
+    f.DateTimePicker1->setDate(QDate(2026, 3, 1));
+    f.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    HideCost = true;
+    QTest::mouseClick(f.tbHZ, Qt::LeftButton);
+    HideCost = false;
+    EXPECT_EQ(text(f.ClientDataSet1, {"SPBM", "SPMC", "XSSL", "KCSL"}),
+              (QStringList{"|合  计|5|27", "P1|树脂镜片|2|14", "P2|镜架|3|6", "P5|镜盒||7"}));
+    EXPECT_EQ(f.reportValue("供货商"), std::optional<QString>("明光光学"));
+    EXPECT_EQ(f.reportValue("起始日期"), std::optional<QString>("2026-03-01 00:00:00"));
+    for (const char* c : {"RKSL", "RKJE", "XSCB", "XSML", "KCJE"}) {
+        const int col = f.DBGridEh1->indexOfField(QLatin1String(c));
+        EXPECT_TRUE(col < 0 || !f.DBGridEh1->column(col).visible) << c;
+    }
+    // Products without sales hide while the box is ticked.
+    f.CheckBox1->setChecked(true);
+    EXPECT_EQ(text(f.ClientDataSet1, {"SPBM", "XSSL"}), (QStringList{"|5", "P1|2", "P2|3"}));
+    f.CheckBox1->setChecked(false);
+    EXPECT_EQ(f.ClientDataSet1.recordCount(), 4);
+    // Another column clears the search text.
+    f.ComboBox_FilterItems->setCurrentText("编码");
+    EXPECT_EQ(f.Edit_FilterContent->text(), "");
+    EXPECT_EQ(f.SQL_BM_WLDW.recordCount(), 2);
+}
+
 } // namespace
 
 TRADE_ENGINES(SalesAnalysesTest);
+TRADE_ENGINES(SupplierSalesTest);
