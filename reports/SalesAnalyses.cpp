@@ -40,6 +40,43 @@ QString andEquals(const QString& condition, const QString& column, const QString
 
 } // namespace
 
+QList<Field> FlowFields() {
+    return {{"RQ", "单据日期", ReportSummary::kDateTime, 0, 10},
+            {"ID", "单据号码", kText, 16, 16},
+            {"DWBM", "客户编码", kText, 15, 10},
+            {"DWMC", "客户名称", kText, 50, 20},
+            {"DZ", "地址", kText, 100, 25},
+            {"DH", "电话", kText, 30, 12},
+            {"SJ", "手机", kText, 30, 12},
+            {"SL", "数量", kNumber, 0, 10},
+            {"DJ", "单价", kNumber, 0, 10},
+            {"JE", "金额", kNumber, 0, 10},
+            {"XSCB", "销售成本", kNumber, 0, 10},
+            {"XSML", "销售毛利", kNumber, 0, 10},
+            {"BMMC", "部门", kText, 50, 15}};
+}
+
+Table ProductFlow(Connection& conn, const ReportSummary::Filter& filter, const QString& product) {
+    ReportSummary::Statement s;
+    s.sql = QStringLiteral("select Z.RQ,Z.ID,Z.DWBM,Z.DWMC,W.DZ,W.DH,W.SJ,M.SL,M.DJ,M.JE,M.XSCB,"
+                           "M.XSML,Z.BMMC from XSD_ZB Z,XSD_MX M,BM_WLDW W where Z.ID=M.ID and "
+                           "Z.DWBM=W.BM and Z.SH='T' and Z.RQ between ? and ? and M.SPBM=?");
+    s.binds = DateFormats::dayRangeBinds(filter.from, filter.to);
+    s.binds << product;
+    s.sql += TFormDM::DeptFilter(QStringLiteral("Z.BMBM"), QStringLiteral("and"));
+    s.sql += QStringLiteral(" order by Z.RQ desc,Z.ID desc");
+    Table t(ReportSummary::FieldNames(FlowFields()), 0);
+    t.read(conn, s, false, [](QVariantList& r, const QSqlQuery& q) {
+        r[0] = q.value(0);
+        for (int c = 1; c < 7; ++c)
+            r[c] = q.value(c).isNull() ? QVariant() : QVariant(q.value(c).toString());
+        for (int c = 7; c < 12; ++c)
+            r[c] = SumAt(q, c);
+        r[12] = q.value(12).toString();
+    });
+    return t;
+}
+
 QList<Field> SupplierFields() {
     return {{"SPBM", "商品编码", kText, 30, 15},   {"SPMC", "商品名称", kText, 50, 30},
             {"SX01", "", kText, 50, 15},           {"SX02", "", kText, 50, 15},

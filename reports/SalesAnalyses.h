@@ -4,10 +4,18 @@
 
 class Connection;
 
-// Analyses of sales by product: the supplier's products (XS104) with their net receipts, net
+// Analyses of sales by product: the flow of one product to its customers (XS106), the
+// supplier's products (XS104) with their net receipts, net
 // sales and stock, and the slow-moving goods (XS105), products in stock in the chosen
 // departments whose audited sales quantity in the period meets a threshold.
 namespace SalesAnalyses {
+
+// RQ, ID, DWBM, DWMC, DZ, DH, SJ, SL, DJ, JE, XSCB, XSML, BMMC.
+QList<ReportSummary::Field> FlowFields();
+// Every audited sales line of the product in the period within the login's departments, with
+// the customer's address and phones, newest first; no total row. Throws DbError.
+ReportSummary::Table ProductFlow(Connection& conn, const ReportSummary::Filter& filter,
+                                 const QString& product);
 
 // The product columns, RKSL, RKJE, XSSL, XSJE, XSCB, XSML, KCSL, KCJE, IsMC and Sort.
 QList<ReportSummary::Field> SupplierFields();

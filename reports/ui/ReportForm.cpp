@@ -146,9 +146,13 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
         filter->addWidget(DateTimePicker2);
         filter->addWidget(ComboBox_sd);
     }
-    label(spec_.departmentLabel);
     DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
-    filter->addWidget(DBLookupComboboxEh_BM);
+    if (spec_.departmentFilter) {
+        label(spec_.departmentLabel);
+        filter->addWidget(DBLookupComboboxEh_BM);
+    } else {
+        DBLookupComboboxEh_BM->hide();
+    }
     if (spec_.categoryFilter) {
         label(QStringLiteral("商品类别："));
         DBLookupComboboxEh_LB = comboBox(this, "DBLookupComboboxEh_LB");

@@ -52,8 +52,10 @@ struct ReportSpec {
     QString billNoField;
     QString billKindField;
     QString billKind;
-    // The report dialogs (ReportDialog) have no filter panel.
+    // The report dialogs (ReportDialog) have no filter panel; some reports no department box
+    // (the login's departments then).
     bool filterPanel = true;
+    bool departmentFilter = true;
     // One day: the start date only, without the end date and the period combo; the page header
     // is headerWord + the start text.
     bool oneDay = false;

@@ -6,6 +6,7 @@
 #include "reports/ui/XS102Form.h"
 #include "reports/ui/XS104Form.h"
 #include "reports/ui/XS105Form.h"
+#include "reports/ui/XS106Form.h"
 #include "reports/ui/XS107Form.h"
 #include "reports/ui/XS108Form.h"
 #include "reports/ui/XS109Form.h"
@@ -24,6 +25,7 @@ void RegisterReportForms() {
     r.registerChild(QStringLiteral("XS_GHSXSFX"),
                     [](QWidget* owner) { return new TFormXS104(owner); });
     r.registerChild(QStringLiteral("XS_ZX"), [](QWidget* owner) { return new TFormXS105(owner); });
+    r.registerChild(QStringLiteral("XS_LXB"), [](QWidget* owner) { return new TFormXS106(owner); });
     r.registerChild(QStringLiteral("XS_TC"), [](QWidget* owner) { return new TFormXS107(owner); });
     r.registerChild(QStringLiteral("XS_KD_RBB"),
                     [](QWidget* owner) { return new TFormXS108(owner); });

@@ -2,10 +2,12 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "reports/ui/XS104Form.h"
 #include "reports/ui/XS105Form.h"
+#include "reports/ui/XS106Form.h"
 #include "tests/reports/SalesFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -44,12 +46,18 @@ protected:
         f.department = dept;
         f.category = category;
         const ReportSummary::Table t = SalesAnalyses::SlowMoving(db(), f, compare, threshold);
+        return listed(t, {"BM", "XS_SL", "KC_SL"});
+    }
+    // The rows of a listing, which has no total row.
+    static QStringList listed(const ReportSummary::Table& t, const QStringList& fields) {
         EXPECT_TRUE(t.total().isEmpty()) << "no total row";
         QStringList out;
-        for (const QVariantList& r : t.rows())
-            out << QStringList{cell(r[t.column("BM")]), cell(r[t.column("XS_SL")]),
-                               cell(r[t.column("KC_SL")])}
-                       .join('|');
+        for (const QVariantList& r : t.rows()) {
+            QStringList cells;
+            for (const QString& f : fields)
+                cells << cell(r[t.column(f)]);
+            out << cells.join('|');
+        }
         return out;
     }
 };
@@ -204,6 +212,52 @@ TEST_P(SupplierSalesTest, SupplierWindowAsAClerkUsesIt) {
     f.ComboBox_FilterItems->setCurrentText("编码");
     EXPECT_EQ(f.Edit_FilterContent->text(), "");
     EXPECT_EQ(f.SQL_BM_WLDW.recordCount(), 2);
+}
+
+// P1 sold by 01, its section 0101 and 02, newest first; the operator sees only his departments.
+TEST_P(SalesAnalysesTest, FlowOfAProduct) {
+    bill("XSD", "S6", "2026-03-20", "02", "C2", {{"P1", 4, 400, 68, 240}});
+    exec("update BM_WLDW set DZ='人民路1号',SJ='13800000000' where BM='C1'");
+    auto flow = [&] {
+        return listed(SalesAnalyses::ProductFlow(db(), period(), "P1"),
+                      {"ID", "DWMC", "DZ", "SJ", "SL", "JE", "BMMC"});
+    };
+    EXPECT_EQ(flow(), (QStringList{"S2|顾客甲|人民路1号|13800000000|1|100|门店0101",
+                                   "S6|顾客乙|||4|400|门店02",
+                                   "S1|顾客甲|人民路1号|13800000000|2|200|门店01"}));
+    // Pairs that must agree: the flow's amount and the detail's sales amount of the product.
+    const ReportSummary::Table flowed = SalesAnalyses::ProductFlow(db(), period(), "P1");
+    double amount = 0;
+    for (const QVariantList& r : flowed.rows())
+        amount += ReportSummary::n(r[flowed.column("JE")]);
+    ReportSummary::Table detail = SalesReports::SalesDetail(db(), period());
+    EXPECT_DOUBLE_EQ(amount, ReportSummary::n((*detail.find("P1"))[detail.column("XSJE")]));
+
+    nonAdministrator("'02'");
+    EXPECT_EQ(flow(), QStringList{"S6|顾客乙|||4|400|门店02"});
+}
+
+TEST_P(SalesAnalysesTest, FlowWindowListsTheChosenProductAndSortsByATitle) {
+    bill("XSD", "S6", "2026-03-20", "02", "C2", {{"P1", 4, 400, 68, 240}});
+    TFormXS106 f;
+    f.FormCreate();
+    EXPECT_EQ(f.ProductGrid->objectName(), "DBGridEh1");
+    EXPECT_EQ(f.DBGridEh1->objectName(), "DBGridEh2");
+    EXPECT_EQ(f.ProductGrid->toolTip(), "双击查询");
+    EXPECT_FALSE(f.DBLookupComboboxEh_BM->isVisibleTo(&f));
+    f.ComboBox_FilterItems->setCurrentText("编码");
+    f.Edit_FilterContent->setText("P1");
+    ASSERT_EQ(f.SQL_BM_SP.recordCount(), 1);
+    f.DateTimePicker1->setDate(QDate(2026, 3, 1));
+    f.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    QTest::mouseClick(f.tbHZ, Qt::LeftButton);
+    EXPECT_EQ(text(f.ClientDataSet1, {"ID"}), (QStringList{"S2", "S6", "S1"}));
+    const int je = f.DBGridEh1->indexOfField("JE");
+    ASSERT_GE(je, 0);
+    emit f.DBGridEh1->horizontalHeader()->sectionClicked(je);
+    EXPECT_EQ(text(f.ClientDataSet1, {"ID"}), (QStringList{"S2", "S1", "S6"}));
+    emit f.DBGridEh1->horizontalHeader()->sectionClicked(je);
+    EXPECT_EQ(text(f.ClientDataSet1, {"ID"}), (QStringList{"S6", "S1", "S2"}));
 }
 
 } // namespace

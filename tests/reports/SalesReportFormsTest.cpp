@@ -330,7 +330,7 @@ TEST_P(SalesReportFormsTest, EnterAndEscInTheWindowAndInTheDialog) {
 TEST_P(SalesReportFormsTest, RegisteredUnderTheirMenuItems) {
     RegisterReportForms();
     for (const char* item : {"XS_DD_HZB", "XS_DD_MXB", "XS_KD_HZB", "XS_KD_MXB", "XS_KD_RBB",
-                             "XS_SK_MXB", "XS_TC", "XS_ZX", "XS_GHSXSFX"}) {
+                             "XS_SK_MXB", "XS_TC", "XS_ZX", "XS_GHSXSFX", "XS_LXB"}) {
         MdiChildForm* a = FormRegistry::instance().openChild(QLatin1String(item), nullptr);
         ASSERT_TRUE(a) << item;
         EXPECT_EQ(FormRegistry::instance().openChild(QLatin1String(item), nullptr), a);
