@@ -68,9 +68,6 @@ public:
         // SQLite's LIKE ignores ASCII letter case already.
         return like(e, p);
     }
-    QString prefixColumn(const QString& column) const override {
-        return column + QStringLiteral(" collate nocase");
-    }
     QStringList containsIndex(const QString& name, const QString& table,
                               const QString& column) const override {
         // The table keeps only the trigrams; the text stays in the table it indexes, under that
@@ -251,9 +248,6 @@ public:
     QString length(const QString& e) const override { return QStringLiteral("length(%1)").arg(e); }
     QString likeNoCase(const QString& e, const QString& p) const override {
         return QStringLiteral("%1 ilike %2 escape '\\'").arg(e, p);
-    }
-    QString prefixColumn(const QString& column) const override {
-        return column + QStringLiteral(" varchar_pattern_ops");
     }
     QStringList containsIndex(const QString& name, const QString& table,
                               const QString& column) const override {

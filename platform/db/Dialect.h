@@ -60,9 +60,6 @@ public:
     // The same ignoring letter case.
     virtual QString likeNoCase(const QString& expr,
                                const QString& pattern = QStringLiteral("?")) const = 0;
-    // An index column that serves like(column) with a prefix pattern as it compares: the
-    // embedded engine's like ignores ASCII letter case, the server's compares by pattern.
-    virtual QString prefixColumn(const QString& column) const { return column; }
     // The statements that make an index named name serving "column like '%text%'" on table and
     // fill it with the rows already there; each is safe to run again. On the server a trigram
     // index, made together with its extension and skipped without an error where the server

@@ -2150,8 +2150,6 @@ alter table JZPZ_MB add DFJE numeric(16,4)
 create index if not exists INDEX_BM_SP_LIST on BM_SP(QY_FLAG,BM,LB,JP)
 create index if not exists INDEX_BM_SP_ENABLED on BM_SP(QY_FLAG,LB)
 create index if not exists INDEX_KC_KCDTB_HELD on KC_KCDTB(BMBM,SPBM,KCSL)
-create index if not exists INDEX_XSD_ZB_BMBM_RQ on XSD_ZB(BMBM collate nocase,RQ)
-create index if not exists INDEX_XTD_ZB_BMBM_RQ on XTD_ZB(BMBM collate nocase,RQ)
 create virtual table if not exists INDEX_BM_SP_JP_CONTAINS using fts5(JP, content='BM_SP', content_rowid='rowid', tokenize='trigram')
 create trigger if not exists INDEX_BM_SP_JP_CONTAINS_AI after insert on BM_SP begin insert into INDEX_BM_SP_JP_CONTAINS(rowid,JP) values(new.rowid,new.JP); end
 create trigger if not exists INDEX_BM_SP_JP_CONTAINS_AD after delete on BM_SP begin insert into INDEX_BM_SP_JP_CONTAINS(INDEX_BM_SP_JP_CONTAINS,rowid,JP) values('delete',old.rowid,old.JP); end

@@ -83,11 +83,8 @@ QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect,
             if (!dictionary || (t && t->column(index.columns.first())))
                 out << dialect.containsIndex(index.name, index.table, index.columns.first());
         } else {
-            QStringList columns = index.columns;
-            if (index.prefix)
-                columns.first() = dialect.prefixColumn(columns.first());
             out << QStringLiteral("create index if not exists %1 on %2(%3)")
-                       .arg(index.name, index.table, columns.join(QLatin1Char(',')));
+                       .arg(index.name, index.table, index.columns.join(QLatin1Char(',')));
         }
     }
     return out;

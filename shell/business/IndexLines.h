@@ -6,14 +6,12 @@
 
 // The indexes of an account set beyond the primary keys, as the dictionary's Indexes.txt lists
 // them: "TABLE COLUMN" (named INDEX_<TABLE>_<COLUMN>), "TABLE C1,C2,... NAME" (several columns,
-// named INDEX_<TABLE>_<NAME>), "TABLE COLUMN NAME contains" (an index of contained text) and
-// "TABLE C1,C2,... NAME prefix" (its first column serving a code-prefix like).
+// named INDEX_<TABLE>_<NAME>) and "TABLE COLUMN NAME contains" (an index of contained text).
 struct IndexLine {
     QString table;
     QStringList columns;
     QString name;
     bool contains = false;
-    bool prefix = false;
 };
 
 // The folder of the shipped dictionary.

@@ -1,8 +1,5 @@
 #include "platform/core/DateFormats.h"
-#include "shell/accountsets/DatabaseUpgrade.h"
 #include "tests/reports/SalesFixture.h"
-
-#include <QSqlQuery>
 
 namespace {
 
@@ -266,41 +263,6 @@ TEST_P(SalesOrderTest, DetailAgreesWithTheSummaryAndTheBareSum) {
 }
 
 TRADE_ENGINES(SalesSummaryTest);
-// A store's bills of a period are read through the department's prefix index on both engines,
-// made with a new set and again by the upgrade.
-TEST_P(SalesSummaryTest, TheStoreIndexServesTheDepartmentPrefix) {
-    const bool server = db().dbType() == Dialect::Server;
-    const QString sql = server ? QStringLiteral("select indexdef from pg_indexes where indexname=?")
-                               : QStringLiteral("select sql from sqlite_master where name=?");
-    for (const char* name : {"INDEX_XSD_ZB_BMBM_RQ", "INDEX_XTD_ZB_BMBM_RQ"}) {
-        const QString n = QLatin1String(name);
-        const QString def = scalar(sql, {server ? n.toLower() : n}).toString();
-        EXPECT_TRUE(
-            def.contains(server ? "varchar_pattern_ops" : "collate nocase", Qt::CaseInsensitive))
-            << name << ": " << def.toStdString();
-    }
-    exec("drop index INDEX_XSD_ZB_BMBM_RQ");
-    DatabaseUpgrade upgrade(db(), nullptr);
-    upgrade.runScript(DatabaseUpgrade::loadScript(db().dialect()));
-    EXPECT_TRUE(upgrade.failures().isEmpty()) << upgrade.failureText(3).toStdString();
-    EXPECT_TRUE(scalar(sql, {server ? QStringLiteral("index_xsd_zb_bmbm_rq")
-                                    : QStringLiteral("INDEX_XSD_ZB_BMBM_RQ")})
-                    .isValid());
-    // With the plan's choice left to the engine, the index must at least be usable for it.
-    if (!server) {
-        QStringList plan;
-        db().query("explain query plan select count(*) from XSD_ZB Z indexed by "
-                   "INDEX_XSD_ZB_BMBM_RQ where Z.BMBM like ? escape '\\' and Z.RQ between ? and ?",
-                   {QStringLiteral("01%"), QStringLiteral("2026-03-01"),
-                    QStringLiteral("2026-03-31 23:59:59")},
-                   [&](QSqlQuery& q) {
-                       while (q.next())
-                           plan << q.value(3).toString();
-                   });
-        EXPECT_TRUE(plan.join(' ').contains("BMBM>? AND BMBM<?")) << plan.join(' ').toStdString();
-    }
-}
-
 TRADE_ENGINES(SalesOrderTest);
 
 } // namespace
