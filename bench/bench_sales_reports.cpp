@@ -2,13 +2,17 @@
 // day each with 3 lines, 2 % of them returned, 20,000 products in 20 categories. The summary
 // by department and by date over the year, the detail by product for one store's year and for
 // the chain's month, each beside the bare grouped selects it runs (read in the same run), so
-// the ratio is the cost of the merge, the formulas and the total row. On the embedded engine
+// the ratio is the cost of the merge, the formulas and the total row; likewise the takings by
+// settlement method and the commission over the chain's month and the hours of the busiest
+// day (every bill has one settlement line, 1 cash or 2 card). On the embedded engine
 // and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL. OPTICAL_BENCH_DAYS shortens
 // the year, OPTICAL_BENCH_STORES and OPTICAL_BENCH_BILLS the chain.
-#include "bench/BenchChainYear.h"
+#include "bench/BenchAccountSet.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TransactionScope.h"
+#include "reports/Commission.h"
 #include "reports/SalesReports.h"
+#include "reports/SalesTakings.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -16,7 +20,103 @@
 
 namespace {
 
-using namespace bench_chain;
+const QDate kYearStart(2025, 1, 1);
+
+int days() {
+    return benchSize("OPTICAL_BENCH_DAYS", 365);
+}
+int stores() {
+    return benchSize("OPTICAL_BENCH_STORES", 50);
+}
+int billsPerStore() {
+    return benchSize("OPTICAL_BENCH_BILLS", 300);
+}
+
+struct Set {
+    std::unique_ptr<Connection> db;
+    QString pgDatabase;
+};
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// "0 .. n-1" as the rows i of a from clause.
+QString series(int n) {
+    return QStringLiteral("(with recursive N(i) as (select 0 union all select i+1 from N where "
+                          "i<%1) select i from N) G")
+        .arg(n - 1);
+}
+
+// The store code of i: "01" .. "50".
+QString storeOf(const QString& i, int n) {
+    return QStringLiteral("(case when %1%%2<9 then '0'||(%1%%2+1) else ''||(%1%%2+1) end)")
+        .arg(i)
+        .arg(n);
+}
+
+void writeBills(Connection& c, const char* kind, int perDay, int day, const QString& when) {
+    const QString k = QLatin1String(kind);
+    const int n = stores();
+    const QString id = QStringLiteral("'%1%2-'||G.i").arg(k).arg(day);
+    c.exec(QStringLiteral("insert into %1_ZB(ID,RQ,BMBM,BMMC,DWBM,DWMC,JBRBM,JBRMC,ZDR,SHR,SH) "
+                          "select %2,%3,%4,'门店',case when G.i % 7=0 then 'C2' else 'C1' end,"
+                          "'顾客','E1','经办','张三','李四','T' from %5")
+               .arg(k, id, when, storeOf(QStringLiteral("G.i"), n), series(perDay)));
+    // Three lines, the products spread over the range.
+    c.exec(QStringLiteral(
+               "insert into %1_MX(ID,XH,SPBM,SPMC,SL,JE,SE,HJ,XSCB,XSML) "
+               "select %2,L.x,'P'||((G.i*3+L.x+%3) % 20000),'商品',1,100+L.x,17,117+L.x,60,40+L.x "
+               "from %4,(select 1 as x union all select 2 union all select 3) L")
+               .arg(k, id)
+               .arg(day * 7)
+               .arg(series(perDay)));
+    c.exec(QStringLiteral("insert into %1_JS(ID,XH,BM,JSJE) select %2,1,case when G.i % 3=0 then "
+                          "'1' else '2' end,357 from %3")
+               .arg(k, id, series(perDay)));
+}
+
+Set& set(int dbType) {
+    static Set sets[2];
+    Set& s = sets[dbType];
+    if (s.db)
+        return s;
+    s.db = std::make_unique<Connection>();
+    s.pgDatabase = benchCreateAccountSet(*s.db, dbType, folder().path(), QStringLiteral("sales"));
+    Connection& c = *s.db;
+    TransactionScope t(c);
+    c.exec(QStringLiteral("insert into BM_SPLB(BM,MC,CC,QY_FLAG) select 'L'||(G.i+10),'类别',0,"
+                          "'T' from ") +
+           series(20));
+    c.exec(QStringLiteral("insert into BM_SP(BM,MC,JLDW,LB,QY_FLAG) select 'P'||G.i,'商品','片',"
+                          "'L'||(G.i%20+10),'T' from ") +
+           series(20000));
+    c.exec(QStringLiteral("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) select %1,'门店','','自营',0,"
+                          "'T' from %2")
+               .arg(storeOf(QStringLiteral("G.i"), stores()), series(stores())));
+    c.exec(QStringLiteral("insert into BM_DWLB(BM,MC) values('K1','零售'),('K2','批发')"));
+    c.exec(QStringLiteral("insert into BM_WLDW(BM,MC,DWLX,LB,QY_FLAG) values('C1','顾客甲',2,"
+                          "'K1','T'),('C2','顾客乙',2,'K2','T')"));
+    c.exec(QStringLiteral("insert into BM_YG(BM,MC,BMBM,TCL_SL,TCL_JE,TCL_LR) values('E1','经办',"
+                          "'01',1,2,10)"));
+    c.exec(QStringLiteral("delete from BM_JSFS"));
+    c.exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX,QY_FLAG) values('1','现金',0,'T'),"
+                          "('2','银行卡',1,'T')"));
+    c.exec(QStringLiteral("insert into KC_KCDTB(BMBM,SPBM,KCSL,KCJE,CBJJ) select '01','P'||G.i,5,"
+                          "300,60 from ") +
+           series(20000));
+    const int perDay = stores() * billsPerStore();
+    const Dialect& d = c.dialect();
+    for (int day = 0; day < days(); ++day) {
+        const QDateTime at(kYearStart.addDays(day), QTime(10, 0));
+        writeBills(c, "XSD", perDay, day, d.dateTimeLiteral(at));
+        writeBills(c, "XTD", qMax(1, perDay / 50), day, d.dateTimeLiteral(at.addSecs(3600)));
+    }
+    t.commit();
+    c.exec(QStringLiteral("analyze"));
+    return s;
+}
 
 ReportSummary::Filter year(const QString& department = QStringLiteral("%")) {
     ReportSummary::Filter f;
@@ -96,6 +196,56 @@ void detail(benchmark::State& state, int dbType, const ReportSummary::Filter& f)
     state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
 }
 
+// The bare grouped selects of the takings, the commission and the hours.
+QList<ReportSummary::Statement> takingsStatements(const ReportSummary::Filter& f) {
+    QList<ReportSummary::Statement> out;
+    for (const char* k : {"XSD", "XTD", "CZD", "SKD"})
+        out << ReportSummary::Build({QStringLiteral("Z.JBRMC,J.BM"), QStringLiteral(",sum(J.JSJE)"),
+                                     QStringLiteral("%1_ZB Z,%1_JS J").arg(QLatin1String(k)),
+                                     QStringLiteral("Z.ID=J.ID")},
+                                    f);
+    return out;
+}
+
+QList<ReportSummary::Statement> commissionStatements(const ReportSummary::Filter& f) {
+    QList<ReportSummary::Statement> out;
+    for (const char* k : {"XSD", "XTD"})
+        out << ReportSummary::Build(
+            {QStringLiteral("Z.JBRBM,Z.JBRMC"),
+             QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSML),sum(M.SL*Y.TCL_SL),"
+                            "sum(M.JE*Y.TCL_JE/100),sum(M.XSML*Y.TCL_LR/100)"),
+             QStringLiteral("%1_ZB Z,%1_MX M,BM_YG Y").arg(QLatin1String(k)),
+             QStringLiteral("Z.ID=M.ID and Z.JBRBM=Y.BM and M.ZP='F'")},
+            f);
+    return out;
+}
+
+QList<ReportSummary::Statement> hourStatements(Connection& c, const ReportSummary::Filter& f) {
+    const QString hour = SalesTakings::HourOf(c.dialect());
+    QList<ReportSummary::Statement> out;
+    for (const char* k : {"XSD", "XTD"})
+        out << ReportSummary::Build(
+            {hour, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)"),
+             QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(k)),
+             QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
+            f);
+    return out;
+}
+
+// Every day has as many bills: the last one is the busiest.
+ReportSummary::Filter busiestDay() {
+    ReportSummary::Filter f;
+    f.from = f.to = kYearStart.addDays(days() - 1);
+    return f;
+}
+
+template <class F> void run(benchmark::State& state, F work) {
+    int rows = 0;
+    for (auto _ : state)
+        rows += work();
+    state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +278,36 @@ int main(int argc, char** argv) {
         reg("BM_XS102_ChainMonth/", [dbType](benchmark::State& s) { detail(s, dbType, month()); });
         reg("BM_XS102_ChainMonth_BareSql/",
             [dbType](benchmark::State& s) { bare(s, *set(dbType).db, detailStatements(month())); });
+        reg("BM_XS109_ChainMonth/", [dbType](benchmark::State& s) {
+            Connection& c = *set(dbType).db;
+            const SalesTakings::Methods methods = SalesTakings::ReadMethods(c);
+            run(s, [&] {
+                return int(SalesTakings::Receipts(c, month(), QStringLiteral("经办人"), methods)
+                               .rows()
+                               .size());
+            });
+        });
+        reg("BM_XS109_ChainMonth_BareSql/", [dbType](benchmark::State& s) {
+            bare(s, *set(dbType).db, takingsStatements(month()));
+        });
+        reg("BM_XS107_ChainMonth/", [dbType](benchmark::State& s) {
+            Connection& c = *set(dbType).db;
+            run(s, [&] {
+                return int(
+                    Commission::Summary(c, month(), Commission::Basis::Employee).rows().size());
+            });
+        });
+        reg("BM_XS107_ChainMonth_BareSql/", [dbType](benchmark::State& s) {
+            bare(s, *set(dbType).db, commissionStatements(month()));
+        });
+        reg("BM_XS108_BusiestDay/", [dbType](benchmark::State& s) {
+            Connection& c = *set(dbType).db;
+            run(s, [&] { return int(SalesTakings::Hourly(c, busiestDay()).rows().size()); });
+        });
+        reg("BM_XS108_BusiestDay_BareSql/", [dbType](benchmark::State& s) {
+            Connection& c = *set(dbType).db;
+            bare(s, c, hourStatements(c, busiestDay()));
+        });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

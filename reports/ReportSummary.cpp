@@ -2,18 +2,25 @@
 
 #include "platform/core/DateFormats.h"
 
+#include "inventory/StockRounding.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "shell/business/QueryCondition.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
-#include "shell/datamodule/DecimalRounding.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace ReportSummary {
+
+QStringList FieldNames(const QList<Field>& fields) {
+    QStringList out;
+    for (const Field& f : fields)
+        out << QLatin1String(f.name);
+    return out;
+}
 
 void OpenTable(Dataset& table, const QList<Field>& fields) {
     table.close();
@@ -70,6 +77,12 @@ Grouping GroupingOf(const Dialect& dialect, const QString& name) {
 }
 
 Statement Build(const Query& query, const Filter& filter) {
+    Statement s = Select(query, filter);
+    s.sql += QStringLiteral(" group by ") + query.keys;
+    return s;
+}
+
+Statement Select(const Query& query, const Filter& filter) {
     Statement s;
     s.sql = QStringLiteral("select ") + query.keys + query.aggregates + QStringLiteral(" from ") +
             query.tables + QStringLiteral(" where ") + query.joins +
@@ -90,15 +103,11 @@ Statement Build(const Query& query, const Filter& filter) {
         s.sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("S.LB"));
         s.binds << Dialect::likeValue(filter.category, Dialect::Match::Prefix);
     }
-    s.sql += QStringLiteral(" group by ") + query.keys;
     return s;
 }
 
 QStringList Names(const QList<Field>& fields) {
-    QStringList out;
-    for (const Field& f : fields)
-        out << QLatin1String(f.name);
-    return out;
+    return FieldNames(fields);
 }
 
 QList<Field> ProductColumns() {
@@ -108,12 +117,7 @@ QList<Field> ProductColumns() {
 }
 
 QVariant Value(const QSqlQuery& q, int column) {
-    const QVariant v = q.value(column);
-    return v.isNull() ? QVariant() : QVariant(stored(v.toDouble()));
-}
-
-QVariant Minus(const QVariant& a, const QVariant& b) {
-    return stored(n(a) - n(b));
+    return SumAt(q, column);
 }
 
 double n(const QVariant& v) {
@@ -121,14 +125,24 @@ double n(const QVariant& v) {
 }
 
 double stored(double v) {
-    return DecimalRounding::roundHalfAway(v, 4);
+    // The decimal rounding's fast path: a summary rounds every sum of every group.
+    return StockRounding::stored(v);
+}
+
+QVariant SumAt(const QSqlQuery& q, int column, double sign) {
+    const QVariant v = q.value(column);
+    return v.isNull() ? QVariant() : QVariant(stored(sign * v.toDouble()));
+}
+
+QVariant Minus(const QVariant& a, const QVariant& b) {
+    return stored(n(a) - n(b));
 }
 
 QVariant Rate(const QVariant& margin, const QVariant& net) {
     const double sales = n(net);
     if (!(sales > 0))
         return QVariant();
-    return DecimalRounding::roundHalfAway(n(margin) / sales * 100.0, 2);
+    return StockRounding::round(n(margin) / sales * 100.0, 2);
 }
 
 Table::Table(const QStringList& fields, int keyCount) : fields_(fields), keyCount_(keyCount) {

@@ -32,6 +32,15 @@ struct Field {
     bool visible = true;
 };
 
+// The type codes of TFormDM::AddField the result tables use.
+inline constexpr int kText = 1;
+inline constexpr int kInteger = 3;
+inline constexpr int kNumber = 8;
+inline constexpr int kDateTime = 11;
+
+// The fields' names, in order.
+QStringList FieldNames(const QList<Field>& fields);
+
 // Opens table as an empty in-memory table of the fields.
 void OpenTable(Dataset& table, const QList<Field>& fields);
 
@@ -75,6 +84,8 @@ struct Statement {
 // "select keys aggregates from tables where joins and Z.SH='T' and Z.RQ between ? and ?", the
 // condition (its quoted values bound), the department and the category, "group by keys".
 Statement Build(const Query& query, const Filter& filter);
+// The same without the grouping, for listings of lines (query.keys is the column list).
+Statement Select(const Query& query, const Filter& filter);
 
 // The names of the fields, in order.
 QStringList Names(const QList<Field>& fields);
@@ -87,8 +98,11 @@ inline const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX
 double n(const QVariant& v);
 // A sum as the result keeps it: four places, without the noise of adding binary fractions.
 double stored(double v);
-// A query column as the result keeps it (null stays empty), and a - b so kept.
+// A query column as the result keeps it (null stays empty).
 QVariant Value(const QSqlQuery& q, int column);
+// A statement's sum as the result keeps it, times sign; null stays null.
+QVariant SumAt(const QSqlQuery& q, int column, double sign = 1);
+// a - b as the result keeps it.
 QVariant Minus(const QVariant& a, const QVariant& b);
 // The margin rate in percent, two places half away from zero, only for a net amount above 0.
 QVariant Rate(const QVariant& margin, const QVariant& net);

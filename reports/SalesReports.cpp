@@ -12,23 +12,32 @@ namespace SalesReports {
 namespace {
 
 using ReportSummary::Field;
+using ReportSummary::FieldNames;
 using ReportSummary::Filter;
 using ReportSummary::Grouping;
-using ReportSummary::kProductKeys;
+using ReportSummary::kInteger;
+using ReportSummary::kNumber;
+using ReportSummary::kText;
+using ReportSummary::Minus;
 using ReportSummary::n;
 using ReportSummary::Query;
 using ReportSummary::stored;
+using ReportSummary::SumAt;
 using ReportSummary::Table;
 
-constexpr int kText = 1;
-constexpr int kInteger = 3;
-constexpr int kNumber = 8;
+const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
 
 QString tables(const char* kind, const QString& extra = QString()) {
     return QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(kind)) + extra;
 }
 QString joins(const QString& extra = QString()) {
     return QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM") + extra;
+}
+
+QList<Field> productColumns() {
+    return {{"SPBM", "商品编码", kText, 30, 15}, {"SPMC", "商品名称", kText, 50, 20},
+            {"SX01", "", kText, 50, 15},         {"SX02", "", kText, 50, 15},
+            {"SX03", "", kText, 50, 15},         {"JLDW", "单位", kText, 4, 0}};
 }
 
 } // namespace
@@ -42,7 +51,7 @@ QList<Field> OrderSummaryFields() {
 }
 
 QList<Field> OrderDetailFields() {
-    QList<Field> f = ReportSummary::ProductColumns();
+    QList<Field> f = productColumns();
     f << Field{"SL", "数量", kNumber, 0, 10} << Field{"JE", "金额", kNumber, 0, 10}
       << Field{"SE", "税额", kNumber, 0, 10} << Field{"HJ", "合计", kNumber, 0, 10};
     return f;
@@ -68,7 +77,7 @@ QList<Field> SalesSummaryFields() {
 }
 
 QList<Field> SalesDetailFields() {
-    QList<Field> f = ReportSummary::ProductColumns();
+    QList<Field> f = productColumns();
     f << Field{"XSSL", "销售|数量", kNumber, 0, 10} << Field{"XSJE", "销售|金额", kNumber, 0, 10}
       << Field{"THSL", "退货|数量", kNumber, 0, 10} << Field{"THJE", "退货|金额", kNumber, 0, 10}
       << Field{"SXSL", "实际销售|数量", kNumber, 0, 10}
@@ -93,12 +102,12 @@ QStringList SalesSummaryGroupings() {
 }
 
 Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(ReportSummary::Names(OrderSummaryFields()), 2);
+    Table t(FieldNames(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD", grouping.tables), joins(grouping.joins)};
     t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
         for (int i = 0; i < 3; ++i)
-            r[2 + i] = ReportSummary::Value(s, 2 + i);
+            r[2 + i] = SumAt(s, 2 + i);
     });
     t.makeTotal(grouping.dated ? QStringLiteral("BM") : QStringLiteral("MC"), kTotal,
                 {QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
@@ -106,12 +115,12 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
 }
 
 Table OrderDetail(Connection& conn, const Filter& filter) {
-    Table t(ReportSummary::Names(OrderDetailFields()), 6);
+    Table t(FieldNames(OrderDetailFields()), 6);
     const Query q{kProductKeys, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD"), joins()};
     t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
         for (int i = 0; i < 4; ++i)
-            r[6 + i] = ReportSummary::Value(s, 6 + i);
+            r[6 + i] = SumAt(s, 6 + i);
     });
     t.makeTotal(
         QStringLiteral("SPMC"), kProductTotal,
@@ -120,7 +129,7 @@ Table OrderDetail(Connection& conn, const Filter& filter) {
 }
 
 Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(ReportSummary::Names(SalesSummaryFields()), 2);
+    Table t(FieldNames(SalesSummaryFields()), 2);
     const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ),sum(M.XSCB),sum(M.XSML)");
     const int XSJE = t.column(QStringLiteral("XSJE")), THJE = t.column(QStringLiteral("THJE"));
     const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
@@ -130,9 +139,9 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
             {grouping.keys(), sums, tables("XSD", grouping.tables), joins(grouping.joins)}, filter),
         false, [&](QVariantList& r, const QSqlQuery& s) {
             for (int i = 0; i < 3; ++i)
-                r[XSJE + i] = ReportSummary::Value(s, 2 + i);
-            r[XSCB] = ReportSummary::Value(s, 5);
-            r[XSML] = ReportSummary::Value(s, 6);
+                r[XSJE + i] = SumAt(s, 2 + i);
+            r[XSCB] = SumAt(s, 5);
+            r[XSML] = SumAt(s, 6);
         });
     t.read(
         conn,
@@ -140,15 +149,15 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
             {grouping.keys(), sums, tables("XTD", grouping.tables), joins(grouping.joins)}, filter),
         true, [&](QVariantList& r, const QSqlQuery& s) {
             for (int i = 0; i < 3; ++i)
-                r[THJE + i] = ReportSummary::Value(s, 2 + i);
-            r[XSCB] = ReportSummary::Minus(r[XSCB], s.value(5));
-            r[XSML] = ReportSummary::Minus(r[XSML], s.value(6));
+                r[THJE + i] = SumAt(s, 2 + i);
+            r[XSCB] = Minus(r[XSCB], s.value(5));
+            r[XSML] = Minus(r[XSML], s.value(6));
         });
     const int SXJE = t.column(QStringLiteral("SXJE"));
     const int XSMLL = t.column(QStringLiteral("XSMLL"));
     for (QVariantList& r : t.rows()) {
-        r[SXJE] = ReportSummary::Minus(r[XSJE], r[THJE]);
-        r[SXJE + 1] = ReportSummary::Minus(r[XSJE + 1], r[THJE + 1]);
+        r[SXJE] = Minus(r[XSJE], r[THJE]);
+        r[SXJE + 1] = Minus(r[XSJE + 1], r[THJE + 1]);
         r[SXJE + 2] = stored(n(r[SXJE]) + n(r[SXJE + 1]));
     }
     const QStringList summed{"XSJE", "XSSE", "XSHJ", "THJE", "THSE", "THHJ",
@@ -161,25 +170,47 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
     return t;
 }
 
-Table SalesDetail(Connection& conn, const Filter& filter) {
-    Table t(ReportSummary::Names(SalesDetailFields()), 6);
+void ReadQuantities(Connection& conn, Table& t, int first,
+                    const std::function<ReportSummary::Statement(const char* kind,
+                                                                 const QString& sums)>& statement) {
     const QString sums = QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)");
     const int XSSL = t.column(QStringLiteral("XSSL")), THSL = t.column(QStringLiteral("THSL"));
     const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
-    t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XSD"), joins()}, filter), false,
-           [&](QVariantList& r, const QSqlQuery& s) {
-               r[XSSL] = ReportSummary::Value(s, 6);
-               r[XSSL + 1] = ReportSummary::Value(s, 7);
-               r[XSCB] = ReportSummary::Value(s, 8);
-               r[XSML] = ReportSummary::Value(s, 9);
-           });
-    t.read(conn, ReportSummary::Build({kProductKeys, sums, tables("XTD"), joins()}, filter), true,
-           [&](QVariantList& r, const QSqlQuery& s) {
-               r[THSL] = ReportSummary::Value(s, 6);
-               r[THSL + 1] = ReportSummary::Value(s, 7);
-               r[XSCB] = ReportSummary::Minus(r[XSCB], s.value(8));
-               r[XSML] = ReportSummary::Minus(r[XSML], s.value(9));
-           });
+    t.read(conn, statement("XSD", sums), false, [&](QVariantList& r, const QSqlQuery& s) {
+        r[XSSL] = SumAt(s, first);
+        r[XSSL + 1] = SumAt(s, first + 1);
+        r[XSCB] = SumAt(s, first + 2);
+        r[XSML] = SumAt(s, first + 3);
+    });
+    t.read(conn, statement("XTD", sums), true, [&](QVariantList& r, const QSqlQuery& s) {
+        r[THSL] = SumAt(s, first);
+        r[THSL + 1] = SumAt(s, first + 1);
+        r[XSCB] = Minus(r[XSCB], s.value(first + 2));
+        r[XSML] = Minus(r[XSML], s.value(first + 3));
+    });
+}
+
+void NetQuantities(Table& t, const QString& captionField, const QString& caption) {
+    const int XSSL = t.column(QStringLiteral("XSSL")), THSL = t.column(QStringLiteral("THSL"));
+    const int SXSL = t.column(QStringLiteral("SXSL")), SXJE = t.column(QStringLiteral("SXJE"));
+    const int XSML = t.column(QStringLiteral("XSML")), XSMLL = t.column(QStringLiteral("XSMLL"));
+    for (QVariantList& r : t.rows()) {
+        r[SXSL] = Minus(r[XSSL], r[THSL]);
+        r[SXJE] = Minus(r[XSSL + 1], r[THSL + 1]);
+    }
+    const QStringList summed{"XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML"};
+    t.clearZeros(summed);
+    for (QVariantList& r : t.rows())
+        r[XSMLL] = ReportSummary::Rate(r[XSML], r[SXJE]);
+    t.makeTotal(captionField, caption, summed);
+    t.total()[XSMLL] = ReportSummary::Rate(t.total()[XSML], t.total()[SXJE]);
+}
+
+Table SalesDetail(Connection& conn, const Filter& filter) {
+    Table t(FieldNames(SalesDetailFields()), 6);
+    ReadQuantities(conn, t, 6, [&](const char* kind, const QString& sums) {
+        return ReportSummary::Build({kProductKeys, sums, tables(kind), joins()}, filter);
+    });
 
     // The stock of the chosen store, or of the login's departments.
     ReportSummary::Statement stock;
@@ -204,18 +235,7 @@ Table SalesDetail(Connection& conn, const Filter& filter) {
                 (*r)[KCSL] = stored(q.value(1).toDouble());
     });
 
-    const int SXSL = t.column(QStringLiteral("SXSL")), SXJE = t.column(QStringLiteral("SXJE"));
-    const int XSMLL = t.column(QStringLiteral("XSMLL"));
-    for (QVariantList& r : t.rows()) {
-        r[SXSL] = ReportSummary::Minus(r[XSSL], r[THSL]);
-        r[SXJE] = ReportSummary::Minus(r[XSSL + 1], r[THSL + 1]);
-    }
-    const QStringList summed{"XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML"};
-    t.clearZeros(summed);
-    for (QVariantList& r : t.rows())
-        r[XSMLL] = ReportSummary::Rate(r[XSML], r[SXJE]);
-    t.makeTotal(QStringLiteral("SPMC"), kProductTotal, summed);
-    t.total()[XSMLL] = ReportSummary::Rate(t.total()[XSML], t.total()[SXJE]);
+    NetQuantities(t, QStringLiteral("SPMC"), kProductTotal);
     return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include "reports/ReportSummary.h"
 
+#include <functional>
+
 class Connection;
 
 // The sales-order reports XS001 (by a grouping) and XS002 (by product) over the audited sales
@@ -32,5 +34,14 @@ ReportSummary::Table SalesSummary(Connection& conn, const ReportSummary::Filter&
 // The stock of filter.department's store (a section's parent store), or of the login's
 // departments for "%", on the products listed.
 ReportSummary::Table SalesDetail(Connection& conn, const ReportSummary::Filter& filter);
+
+// The quantity reports' two reads: statement(kind, sums) for "XSD" and then "XTD", whose sums
+// (quantity, amount, cost, margin) start at column first, into XSSL, XSJE, THSL, THJE and XSCB,
+// XSML net of the returns. Throws DbError.
+void ReadQuantities(Connection& conn, ReportSummary::Table& t, int first,
+                    const std::function<ReportSummary::Statement(const char* kind,
+                                                                 const QString& sums)>& statement);
+// Then SXSL, SXJE, the zero cells, XSMLL and the total row with caption in captionField.
+void NetQuantities(ReportSummary::Table& t, const QString& captionField, const QString& caption);
 
 } // namespace SalesReports

@@ -11,6 +11,7 @@
 #include "shell/ui/CX_TJForm.h"
 #include "shell/ui/ChartForm.h"
 #include "shell/ui/DMFormWindows.h"
+#include "shell/ui/OpenDJForm.h"
 #include "shell/ui/PrintFormatDesign.h"
 #include "trade/ui/BillChoosers.h"
 
@@ -103,7 +104,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     const Tool all[] = {
         {"tbHZ", "汇总[&H]", &ReportForm::tbHZClick, true},
         {"tbChart", "图表[&T]", &ReportForm::tbChartClick, !spec_.chartTitle.isEmpty()},
-        {"tbTJ", "条件[&T]", &ReportForm::tbTJClick, spec_.conditionButton},
+        {"tbTJ", "条件[&T]", &ReportForm::tbTJClick, spec_.condition && spec_.conditionButton},
         {"tbDC", "导出[&O]", &ReportForm::tbDCClick, true},
         {"tbPrint", "打印[&P]", &ReportForm::tbPrintClick, true},
         {"tbPrintFormat", "格式[&G]", &ReportForm::tbPrintFormatClick, !spec_.reportCode.isEmpty()},
@@ -117,8 +118,10 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, t.handler);
         tools->addWidget(b);
-        if (t.handler == &ReportForm::tbHZClick)
+        if (t.handler == &ReportForm::tbHZClick) {
             tbHZ = b;
+            b->setVisible(spec_.summaryButton);
+        }
     }
     tools->addStretch();
     root->addLayout(tools);
@@ -126,6 +129,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = panel;
     auto* filter = new QHBoxLayout(panel);
     filter->setContentsMargins(0, 0, 0, 0);
     auto label = [this, filter](const QString& text) { filter->addWidget(new QLabel(text, this)); };
@@ -134,13 +138,21 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     DateTimePicker2 = dateBox(this, "DateTimePicker2");
     ComboBox_sd = comboBox(this, "ComboBox_sd");
     filter->addWidget(DateTimePicker1);
-    label(QStringLiteral("至"));
-    filter->addWidget(DateTimePicker2);
-    filter->addWidget(ComboBox_sd);
+    if (spec_.oneDay) {
+        // One day: the end box and the periods stay out of sight.
+        DateTimePicker2->hide();
+        ComboBox_sd->hide();
+    } else {
+        label(QStringLiteral("至"));
+        filter->addWidget(DateTimePicker2);
+        filter->addWidget(ComboBox_sd);
+    }
+    DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
     if (spec_.departmentFilter) {
         label(spec_.departmentLabel);
-        DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
         filter->addWidget(DBLookupComboboxEh_BM);
+    } else {
+        DBLookupComboboxEh_BM->hide();
     }
     if (spec_.categoryFilter) {
         label(QStringLiteral("商品类别："));
@@ -169,6 +181,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     filter->addStretch();
     root->addWidget(panel);
     filterRow_ = filter;
+    panel->setVisible(spec_.filterPanel);
 
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -176,10 +189,13 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (spec_.pictures)
         DBGridEh1->setToolTip(QStringLiteral("双击－显示商品图例(片)"));
+    else if (!spec_.billNoField.isEmpty())
+        DBGridEh1->setToolTip(QStringLiteral("双击－打开单据"));
     DBGridEh1->setDataset(&ClientDataSet1);
-    bodyRow_ = new QHBoxLayout;
-    bodyRow_->addWidget(DBGridEh1, 1);
-    root->addLayout(bodyRow_, 1);
+    body_ = new QHBoxLayout;
+    bodyRow_ = body_;
+    body_->addWidget(DBGridEh1, 1);
+    root->addLayout(body_, 1);
 
     connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &ReportForm::ComboBox_sdChange);
     if (ComboBox1)
@@ -234,7 +250,7 @@ void ReportForm::FormCreate() {
             fillLookup(DBLookupComboboxEh_LB, SQL_BM_LB);
         }
         ReportSummary::OpenTable(ClientDataSet1, fields());
-        ClientDataSet1.setSort(spec_.codeField);
+        ClientDataSet1.setSort(spec_.order.isEmpty() ? spec_.codeField : spec_.order);
     } catch (const DbError& e) {
         Prompt::instance().warn(e.text());
     }
@@ -298,6 +314,29 @@ void ReportForm::applyLayout() {
                                spec_.costColumns);
 }
 
+void ReportForm::addFilterWidget(QWidget* widget) {
+    auto* filter = static_cast<QHBoxLayout*>(Panel1->layout());
+    filter->insertWidget(filter->count() - 1, widget);
+}
+
+QRadioButton* ReportForm::addFilterRadio(QButtonGroup* group, const char* name,
+                                         const char* caption) {
+    auto* b = new QRadioButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QLatin1String(name));
+    group->addButton(b);
+    addFilterWidget(b);
+    return b;
+}
+
+void ReportForm::addLeftPane(QWidget* widget) {
+    body_->insertWidget(0, widget);
+}
+
+void ReportForm::resetResult() {
+    emptyResult();
+    applyLayout();
+}
+
 void ReportForm::ComboBox1Change() {
     const QString name = ComboBox1->currentText();
     grouping_ = ReportSummary::GroupingOf(TFormDM::Instance().MainConnection.dialect(), name);
@@ -342,16 +381,19 @@ void ReportForm::tbHZClick() {
         start_ += QStringLiteral(" 00:00:00");
         end_ += QStringLiteral(" 23:59:59");
     }
-    if (!summaryAllowed())
-        return;
+    if (spec_.oneDay)
+        end_ = DateTimePicker1->date().toString(day) +
+               (spec_.timedTexts ? QStringLiteral(" 23:59:59") : QString());
     if (ComboBox1 && !grouping_.valid()) {
         MsgBox(this, QStringLiteral("请选择汇总方式！"), PromptCaption::kTip,
                MB::OK | MB::ICONWARNING);
         return;
     }
+    if (!summaryAllowed())
+        return;
     ReportSummary::Filter filter;
     filter.from = DateTimePicker1->date();
-    filter.to = DateTimePicker2->date();
+    filter.to = spec_.oneDay ? filter.from : DateTimePicker2->date();
     filter.department = keyOf(DBLookupComboboxEh_BM);
     filter.category = keyOf(DBLookupComboboxEh_LB);
     filter.condition = condition_;
@@ -363,9 +405,12 @@ void ReportForm::tbHZClick() {
         ReportSummary::Fill(ClientDataSet1, rows);
         if (rankButtons)
             ReportSummary::Rank(ClientDataSet1, rankingColumn(), spec_.codeField);
+        else if (!spec_.ranking.isEmpty())
+            ReportSummary::Rank(ClientDataSet1, spec_.ranking, spec_.codeField);
         else
-            ClientDataSet1.setSort(spec_.codeField);
+            ClientDataSet1.setSort(spec_.order.isEmpty() ? spec_.codeField : spec_.order);
         ClientDataSet1.first();
+        afterSummary();
     } catch (const DbError& e) {
         // Never a half-filled result.
         emptyResult();
@@ -389,7 +434,7 @@ void ReportForm::tbChartClick() {
                                ? QStringLiteral("Sort = 1")
                                : QStringLiteral("BM<>'合计' and MC<>'合计'");
     try {
-        TFormChart chart(this, spec_.chartTitle, QStringLiteral("MC"), spec_.chartValue, filter,
+        TFormChart chart(this, spec_.chartTitle, spec_.chartLabel, spec_.chartValue, filter,
                          &ClientDataSet1);
         Prompt::instance().runModal(&chart);
     } catch (const DbError& e) {
@@ -426,9 +471,11 @@ void ReportForm::tbDCClick() {
 }
 
 std::optional<QString> ReportForm::reportValue(const QString& name) const {
+    if (const std::optional<QString> own = ownVariable(name))
+        return own;
     if (!spec_.variables.contains(name))
         return std::nullopt;
-    if (name == QStringLiteral("起始日期"))
+    if (name == QStringLiteral("起始日期") || name == QStringLiteral("开单日期"))
         return start_;
     if (name == QStringLiteral("截止日期"))
         return end_;
@@ -471,13 +518,14 @@ void ReportForm::tbPrintClick() {
             spec_.footerWord.isEmpty()
                 ? QString()
                 : spec_.footerWord + ServerDate.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString header = spec_.headerWord.isEmpty()
+        const QString header = !spec_.pageHeader || spec_.headerWord.isEmpty()
                                    ? QString()
-                                   : spec_.headerWord + start_ + QStringLiteral("至") + end_;
+                                   : spec_.headerWord + start_ +
+                                         (spec_.oneDay ? QString() : QStringLiteral("至") + end_);
         // The grid's own labels, unless the report hides more than the fixed cost columns.
         Dataset& table = spec_.costColumns.isEmpty() ? ClientDataSet1 : *rows;
         DMWindows::PrintDataSetTable(printTitle(), header, footer, table, spec_.paper,
-                                     spec_.landscape, spec_.titleAlign, 0);
+                                     spec_.landscape, spec_.titleCentred ? 1 : spec_.titleAlign, 0);
         return;
     }
     ReportData data;
@@ -497,10 +545,45 @@ void ReportForm::tbBLClick() {
     DMWindows::EditGridLayout(DBGridEh1, objectName(), QString());
 }
 
+void ReportForm::tbExitClick() {
+    if (auto* dialog = qobject_cast<ReportDialog*>(parentWidget()))
+        dialog->reject();
+    else
+        close();
+}
+
 void ReportForm::DBGridEh1DblClick() {
-    if (!spec_.pictures || !ClientDataSet1.isOpen() || ClientDataSet1.isEmpty())
+    if (!ClientDataSet1.isOpen() || ClientDataSet1.isEmpty())
+        return;
+    if (!spec_.billNoField.isEmpty()) {
+        // The total row has no number: nothing opens.
+        const QString number = ClientDataSet1.asString(spec_.billNoField);
+        const QString kind = spec_.billKindField.isEmpty()
+                                 ? spec_.billKind
+                                 : ClientDataSet1.asString(spec_.billKindField);
+        if (!number.isEmpty())
+            OpenBill(kind, number);
+        return;
+    }
+    if (!spec_.pictures)
         return;
     const QString code = ClientDataSet1.asString(spec_.codeField);
     if (!code.isEmpty())
         BillChoosers::instance().ShowPicture(code, QString());
+}
+
+ReportDialog::ReportDialog(QWidget* owner, ReportForm* form) : QDialog(owner), form_(form) {
+    setObjectName(form_->objectName() + QStringLiteral("Dialog"));
+    setWindowTitle(form_->windowTitle());
+    form_->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    resize(form_->size());
+    form_->FormCreate();
+}
+
+void ReportDialog::reject() {
+    form_->FormClose();
+    QDialog::reject();
 }

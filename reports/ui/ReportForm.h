@@ -5,6 +5,8 @@
 #include "reports/ReportSummary.h"
 #include "shell/ui/MdiChildForm.h"
 
+#include <QDialog>
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -19,6 +21,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 
 // What a report window declares: its caption, codes, filters, grouping and ranking choices,
 // the chart and the print texts. The frame does the rest.
@@ -61,6 +64,29 @@ struct ReportSpec {
     bool landscape = false;
     // The paper code (9 A4, 8 A3); an empty headerWord prints no page header.
     int paper = 9;
+    // Double-click opens the row's document through OpenBill: its number in billNoField, its
+    // kind in billKindField or, when that is empty, billKind.
+    QString billNoField;
+    QString billKindField;
+    QString billKind;
+    // The report dialogs (ReportDialog) have no filter panel; some reports no department box
+    // (the login's departments then).
+    bool filterPanel = true;
+    // One day: the start date only, without the end date and the period combo; the page header
+    // is headerWord + the start text.
+    bool oneDay = false;
+    // "条件[&T]" and "汇总[&H]" in the toolbar (a dialog filled when it opens has no summary).
+    bool condition = true;
+    bool summaryButton = true;
+    // Without a ranking choice: the column every summary ranks by (IsMC), "" for none.
+    QString ranking;
+    // The chart's label column.
+    QString chartLabel = QStringLiteral("MC");
+    // The plain table print: landscape, without a page header, the title centred.
+    bool pageHeader = true;
+    bool titleCentred = false;
+    // The order of the result after a summary without ranking ("" the code column).
+    QString order;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the
@@ -81,7 +107,8 @@ public:
     void tbPrintClick();
     void tbPrintFormatClick();
     void tbBLClick();
-    void tbExitClick() { close(); }
+    // Closes the window, or the dialog that holds it.
+    void tbExitClick();
     void ComboBox1Change();
     void ComboBox_sdChange();
     void RadioGroup1Click();
@@ -110,6 +137,7 @@ public:
     QButtonGroup* rankButtons = nullptr;
     DBGrid* DBGridEh1 = nullptr;
     QPushButton* tbHZ = nullptr;
+    QWidget* Panel1 = nullptr;
     Dataset ClientDataSet1;
     Dataset SQL_BM_BM, SQL_BM_LB;
     QString reportFile;
@@ -117,13 +145,28 @@ public:
     ReportLayout report;
 
 protected:
+    // A report's own control in the filter panel, after the others.
+    void addFilterWidget(QWidget* widget);
+    // Left of the grid (a list the summary reads from).
+    void addLeftPane(QWidget* widget);
+    // A radio button of group there.
+    QRadioButton* addFilterRadio(QButtonGroup* group, const char* name, const char* caption);
+    // The result emptied (a grouping change) and the grid's columns laid out again.
+    void resetResult();
+    const ReportSummary::Grouping& grouping() const { return grouping_; }
+    // Checked before a summary runs, after the start and end texts are taken: false stops it
+    // (after the report's message).
+    virtual bool summaryAllowed() { return true; }
+    // After a summary filled and ordered the result.
+    virtual void afterSummary() {}
+    // The report's own print variables, asked before the frame's.
+    virtual std::optional<QString> ownVariable(const QString&) const { return std::nullopt; }
+
     // The report's result fields and its summary (throws DbError).
     virtual QList<ReportSummary::Field> fields() const = 0;
     virtual ReportSummary::Table summarise(Connection& conn, const ReportSummary::Filter& filter,
                                            const ReportSummary::Grouping& grouping) = 0;
-    // Checks before a summary, after the start and end texts are taken (false: no summary);
-    // and the step after a summary filled the result.
-    virtual bool summaryAllowed() { return true; }
+    // The step after a summary filled the result and the grid shows it.
     virtual void summaryDone() {}
     // Room of a report's own: a tool button placed after another ("" at the end), a filter
     // control at the end of the panel, a side panel left of the grid.
@@ -142,7 +185,24 @@ private:
     void applyLayout();
 
     ReportSpec spec_;
+    QHBoxLayout* body_ = nullptr;
     ReportSummary::Grouping grouping_;
     QString condition_;
     QString start_, end_;
+};
+
+// A report as a modal dialog opened from another report: the frame without its filter panel in
+// a dialog that closes on Esc and on "退出[&E]". It takes the form and runs its FormCreate; the
+// opener runs the dialog modally and frees it.
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportDialog(QWidget* owner, ReportForm* form);
+    ReportForm* form() const { return form_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    ReportForm* form_;
 };

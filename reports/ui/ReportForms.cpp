@@ -17,6 +17,12 @@
 #include "reports/ui/XS002Form.h"
 #include "reports/ui/XS101Form.h"
 #include "reports/ui/XS102Form.h"
+#include "reports/ui/XS104Form.h"
+#include "reports/ui/XS105Form.h"
+#include "reports/ui/XS106Form.h"
+#include "reports/ui/XS107Form.h"
+#include "reports/ui/XS108Form.h"
+#include "reports/ui/XS109Form.h"
 #include "shell/ui/FormRegistry.h"
 
 void RegisterReportForms() {
@@ -59,4 +65,13 @@ void RegisterReportForms() {
                     [](QWidget* owner) { return new TFormJS102(owner); });
     r.registerChild(QStringLiteral("JS_SFKFXB"),
                     [](QWidget* owner) { return new TFormJS107(owner); });
+    r.registerChild(QStringLiteral("XS_GHSXSFX"),
+                    [](QWidget* owner) { return new TFormXS104(owner); });
+    r.registerChild(QStringLiteral("XS_ZX"), [](QWidget* owner) { return new TFormXS105(owner); });
+    r.registerChild(QStringLiteral("XS_LXB"), [](QWidget* owner) { return new TFormXS106(owner); });
+    r.registerChild(QStringLiteral("XS_TC"), [](QWidget* owner) { return new TFormXS107(owner); });
+    r.registerChild(QStringLiteral("XS_KD_RBB"),
+                    [](QWidget* owner) { return new TFormXS108(owner); });
+    r.registerChild(QStringLiteral("XS_SK_MXB"),
+                    [](QWidget* owner) { return new TFormXS109(owner); });
 }

@@ -197,6 +197,72 @@ QueryCondition::loadSaved(Connection& conn, const QString& userCode, const QStri
     return saved;
 }
 
+namespace {
+
+// The text a prefix pattern was made of, or nothing when it is no such pattern.
+std::optional<QString> prefixOf(const QString& pattern) {
+    if (!pattern.endsWith(QLatin1Char('%')))
+        return std::nullopt;
+    QString out;
+    for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 2 >= pattern.size())
+                return std::nullopt;
+            c = pattern[++i];
+        } else if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            return std::nullopt;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QueryCondition::Condition>
+QueryCondition::rebuild(Connection& conn, const QList<Item>& items, const Condition& saved) {
+    const QVariantList values = bound(saved.Z2).binds;
+    const QString first = values.isEmpty() ? QString() : values.first().toString();
+    for (const Item& item : items) {
+        if (item.XM != saved.XM)
+            continue;
+        std::optional<Condition> c;
+        if (item.LX == QStringLiteral("Lookup4")) {
+            if (const std::optional<QString> code = prefixOf(first))
+                c = lookupCondition(item, *code, saved.Z1);
+        } else if (item.LX.startsWith(QStringLiteral("Lookup"))) {
+            c = lookupCondition(item, first, saved.Z1);
+        } else if (item.LX == QStringLiteral("choice1") || item.LX == QStringLiteral("choice2")) {
+            c = codeCondition(item, first, saved.Z1);
+        } else if (item.LX == QStringLiteral("numeric")) {
+            c = numberCondition(item, saved.FH, saved.Z1);
+        } else if (item.LX == QStringLiteral("date")) {
+            const QDate day =
+                QDateTime::fromString(saved.Z1, QStringLiteral("yyyy-MM-dd hh:mm:ss")).date();
+            if (day.isValid())
+                for (const Condition& d : dateConditions(conn, item, day, day))
+                    if (d.FH == saved.FH)
+                        c = d;
+        } else {
+            c = textCondition(item, saved.Z1);
+        }
+        if (c && c->FH == saved.FH && c->Z1 == saved.Z1 && c->Z2 == saved.Z2)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QList<QueryCondition::Condition> QueryCondition::rebuildSaved(Connection& conn,
+                                                              const QList<Item>& items,
+                                                              const QList<Condition>& saved) {
+    QList<Condition> kept;
+    for (const Condition& c : saved)
+        if (const std::optional<Condition> r = rebuild(conn, items, c))
+            kept << *r;
+    return kept;
+}
+
 void QueryCondition::save(Connection& conn, const QString& userCode, const QString& key,
                           const QList<Condition>& conditions, bool autoSave) {
     const QString bb = reportKey(key);

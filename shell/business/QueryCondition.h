@@ -77,9 +77,17 @@ public:
     // (a date-time literal binds as a date-time), for statements that bind.
     static Bound bound(const QString& conditionText);
 
-    // The operator's saved conditions of a key, in XH order.
+    // The operator's saved conditions of a key, in XH order, as stored: run only what
+    // rebuildSaved returns.
     static QList<Condition> loadSaved(Connection& conn, const QString& userCode,
                                       const QString& key);
+    // A stored condition built again from its item (by caption), operator and value: the
+    // predicate that item builds, or nothing when the stored one differs from it or no item
+    // builds it (the table can arrive through table import).
+    static std::optional<Condition> rebuild(Connection& conn, const QList<Item>& items,
+                                            const Condition& saved);
+    static QList<Condition> rebuildSaved(Connection& conn, const QList<Item>& items,
+                                         const QList<Condition>& saved);
     // Replaces the operator's saved conditions of the key: kept only when autoSave. One
     // transaction; throws DbError after rolling back.
     static void save(Connection& conn, const QString& userCode, const QString& key,

@@ -268,7 +268,8 @@ void TFormCX_TJ::FormCreate() {
         lbItems->addItem(item.XM);
     filling_ = false;
 
-    conditions_ = QueryCondition::loadSaved(conn, UserCode, key_);
+    conditions_ =
+        QueryCondition::rebuildSaved(conn, items_, QueryCondition::loadSaved(conn, UserCode, key_));
     showConditions();
     if (!items_.isEmpty()) {
         filling_ = true;

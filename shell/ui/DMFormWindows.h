@@ -74,8 +74,9 @@ void EditHotKeys(const QString& range, Dataset* query);
 // Sorts the fetched rows of the open query by the field of the grid's column (the statement is
 // not run again): descending when the column's marker shows ascending, else ascending; the
 // marker follows and the other columns lose theirs. A closed query, or a column whose field the
-// query did not read (calculated, look-up), changes nothing.
-void SortQueryByColumn(Dataset& query, DBGrid* grid, int column);
+// query did not read (calculated, look-up), changes nothing; storedFields also sorts by the
+// fields an in-memory table holds (the report results, whose fields are all added).
+void SortQueryByColumn(Dataset& query, DBGrid* grid, int column, bool storedFields = false);
 // The one-line input window prefilled with value; mode 0 plain, 1 shown as "*", 2 without a
 // cancel button. True on OK, with the typed text in value.
 bool InputQuery(const QString& caption, const QString& prompt, int mode, QString& value);

@@ -195,11 +195,11 @@ void DMWindows::AddCustomFields(DBGrid* grid, const QString& readOnlyFlag) {
     q.close();
 }
 
-void DMWindows::SortQueryByColumn(Dataset& query, DBGrid* grid, int column) {
+void DMWindows::SortQueryByColumn(Dataset& query, DBGrid* grid, int column, bool storedFields) {
     if (!grid || column < 0 || column >= grid->columnCount() || !query.isOpen())
         return;
     DBGridColumn& clicked = grid->column(column);
-    if (!query.isDataField(clicked.fieldName))
+    if (!(storedFields ? query.hasField(clicked.fieldName) : query.isDataField(clicked.fieldName)))
         return;
     const bool descending = clicked.sortMarker == DBGridColumn::SortMarker::Up;
     query.setSort(descending ? clicked.fieldName + QStringLiteral(" DESC") : clicked.fieldName);

@@ -9,6 +9,7 @@
 #include "shell/ui/CX_TJForm.h"
 #include "shell/ui/ChartForm.h"
 #include "shell/ui/FormRegistry.h"
+#include "shell/ui/OpenDJForm.h"
 #include "tests/reports/SalesFixture.h"
 #include "trade/ui/BillChoosers.h"
 
@@ -16,6 +17,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +34,40 @@ public:
         pictures << code + QLatin1Char('@') + dept;
     }
     QStringList pictures;
+};
+
+// A list of documents on the frame: the period's sales bills by number and department, the
+// total in LX.
+class BillList : public ReportForm {
+public:
+    explicit BillList(bool dialog) : ReportForm(nullptr, spec(dialog)) {
+        setObjectName(QStringLiteral("FormBillList"));
+    }
+    static ReportSpec spec(bool dialog) {
+        ReportSpec s;
+        s.caption = QStringLiteral("单据列表");
+        s.billNoField = QStringLiteral("ID");
+        s.billKind = QStringLiteral("XSD_ZB");
+        s.codeField = QStringLiteral("ID");
+        s.filterPanel = !dialog;
+        return s;
+    }
+
+protected:
+    QList<ReportSummary::Field> fields() const override {
+        return {
+            {"LX", "单据类型", 1, 10, 10}, {"ID", "单据编号", 1, 16, 16}, {"JE", "金额", 8, 0, 10}};
+    }
+    ReportSummary::Table summarise(Connection& conn, const ReportSummary::Filter& filter,
+                                   const ReportSummary::Grouping&) override {
+        ReportSummary::Table t({"ID", "LX", "JE"}, 2);
+        t.read(conn,
+               ReportSummary::Build({"Z.ID,Z.BMMC", ",sum(M.JE)", "XSD_ZB Z,XSD_MX M", "Z.ID=M.ID"},
+                                    filter),
+               false, [](QVariantList& r, const QSqlQuery& q) { r[2] = q.value(2).toDouble(); });
+        t.makeTotal("LX", "合计", {"JE"});
+        return t;
+    }
 };
 
 class SalesReportFormsTest : public SalesTest {
@@ -228,9 +265,72 @@ TEST_P(SalesReportFormsTest, OrderReportsAndTheirChart) {
               (QStringList{"|合  计|3|351", "P1|树脂镜片|2|234", "P2|镜架|1|117"}));
 }
 
+TEST_P(SalesReportFormsTest, DocumentListOpensTheRowsBillNeverTheTotalRows) {
+    QPointer<MdiChildForm> opened;
+    int created = 0;
+    FormRegistry::instance().registerChild(QStringLiteral("XS_XSD"), [&](QWidget* owner) {
+        auto* form = new MdiChildForm(owner);
+        (new QLineEdit(form))->setObjectName(QStringLiteral("Edit_ID"));
+        ++created;
+        opened = form;
+        return form;
+    });
+    BillList f(false);
+    f.FormCreate();
+    EXPECT_EQ(f.DBGridEh1->toolTip(), "双击－打开单据");
+    march(f);
+    click(&f, "tbHZ");
+    ASSERT_EQ(text(f.ClientDataSet1, {"LX", "ID", "JE"}),
+              (QStringList{"合计||600", "门店01|S1|300", "门店02|S3|300"}));
+    f.ClientDataSet1.first();
+    f.DBGridEh1DblClick();
+    EXPECT_EQ(created, 0);
+    f.ClientDataSet1.next();
+    f.DBGridEh1DblClick();
+    ASSERT_EQ(created, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->findChild<QLineEdit*>("Edit_ID")->text(), "S1");
+    opened->close();
+    FormRegistry::instance().clear();
+}
+
+// Enter moves on in the filter panel; Esc leaves a report window open and closes the dialog
+// variant, which has no filter panel and whose exit closes the dialog.
+TEST_P(SalesReportFormsTest, EnterAndEscInTheWindowAndInTheDialog) {
+    TFormXS101 f;
+    f.FormCreate();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.DateTimePicker1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.DateTimePicker1->hasFocus() ||
+                 f.DateTimePicker1->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    f.hide();
+
+    for (const char* how : {"Esc", "tbExit"}) {
+        ReportDialog d(nullptr, new BillList(true));
+        EXPECT_EQ(d.windowTitle(), "单据列表");
+        EXPECT_FALSE(d.form()->Panel1->isVisibleTo(&d));
+        EXPECT_TRUE(d.form()->ClientDataSet1.isOpen());
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.form()->DBGridEh1->setFocus();
+        if (QLatin1String(how) == "Esc")
+            QTest::keyClick(d.form()->DBGridEh1, Qt::Key_Escape);
+        else
+            click(d.form(), "tbExit");
+        EXPECT_FALSE(d.isVisible()) << how;
+        EXPECT_EQ(d.result(), QDialog::Rejected) << how;
+        EXPECT_FALSE(d.form()->ClientDataSet1.isOpen()) << how;
+    }
+}
+
 TEST_P(SalesReportFormsTest, RegisteredUnderTheirMenuItems) {
     RegisterReportForms();
-    for (const char* item : {"XS_DD_HZB", "XS_DD_MXB", "XS_KD_HZB", "XS_KD_MXB"}) {
+    for (const char* item : {"XS_DD_HZB", "XS_DD_MXB", "XS_KD_HZB", "XS_KD_MXB", "XS_KD_RBB",
+                             "XS_SK_MXB", "XS_TC", "XS_ZX", "XS_GHSXSFX", "XS_LXB"}) {
         MdiChildForm* a = FormRegistry::instance().openChild(QLatin1String(item), nullptr);
         ASSERT_TRUE(a) << item;
         EXPECT_EQ(FormRegistry::instance().openChild(QLatin1String(item), nullptr), a);

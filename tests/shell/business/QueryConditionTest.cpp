@@ -163,6 +163,76 @@ TEST_P(QueryConditionTest, SavedConditionsKeptOnlyWithAutoSave) {
     EXPECT_FALSE(set->db().inTransaction());
 }
 
+// What the dialog reads back: each kind's condition as its builder made it is kept; a stored
+// predicate that differs from what its item builds, or whose item is gone, is dropped.
+TEST_P(QueryConditionTest, SavedConditionsAreRebuiltFromTheirItems) {
+    const QC::Item dept{QStringLiteral("部门"),
+                        QStringLiteral("Lookup2"),
+                        QStringLiteral("BM_BM"),
+                        {},
+                        QStringLiteral("Z.BMBM")};
+    const QC::Item cat{QStringLiteral("类别"),
+                       QStringLiteral("Lookup4"),
+                       QStringLiteral("BM_SPLB"),
+                       {},
+                       QStringLiteral("S.LB")};
+    const QC::Item level{
+        QStringLiteral("级别"), QStringLiteral("Lookup3"), {}, {}, QStringLiteral("HYJB")};
+    const QC::Item partner{
+        QStringLiteral("客户"), QStringLiteral("choice1"), {}, {}, QStringLiteral("Z.DWBM")};
+    const QC::Item amount{
+        QStringLiteral("金额"), QStringLiteral("numeric"), {}, {}, QStringLiteral("M.JE")};
+    const QC::Item text{
+        QStringLiteral("备注"), QStringLiteral("string"), {}, {}, QStringLiteral("Z.BZ")};
+    const QC::Item date{
+        QStringLiteral("日期"), QStringLiteral("date"), {}, {}, QStringLiteral("Z.RQ")};
+    const QList<QC::Item> items{dept, cat, level, partner, amount, text, date};
+    const QList<QC::Condition> dates =
+        QC::dateConditions(set->db(), date, QDate(2026, 1, 1), QDate(2026, 1, 31));
+    const QList<QC::Condition> good{
+        QC::lookupCondition(dept, QStringLiteral("01'1"), QStringLiteral("一店")),
+        QC::lookupCondition(cat, QStringLiteral("0_1%"), QStringLiteral("镜架")),
+        QC::lookupCondition(level, QString(), QStringLiteral("金卡")),
+        QC::codeCondition(partner, QStringLiteral("C1"), QStringLiteral("顾客")),
+        *QC::numberCondition(amount, QStringLiteral(">"), QStringLiteral("12.5")),
+        QC::textCondition(text, QStringLiteral("O'Neil")),
+        dates[0],
+        dates[1]};
+    for (const QC::Condition& c : good) {
+        const std::optional<QC::Condition> r = QC::rebuild(set->db(), items, c);
+        ASSERT_TRUE(r) << c.Z2.toStdString();
+        EXPECT_EQ(r->Z2, c.Z2);
+    }
+
+    auto changed = [](QC::Condition c, const QString& z2) {
+        c.Z2 = z2;
+        return c;
+    };
+    const QList<QC::Condition> bad{
+        changed(good[0], QStringLiteral("Z.BMBM = '01' or 1=1")),
+        changed(good[1], QStringLiteral("S.LB like '01%' escape '\\' or 1=1")),
+        changed(good[3], QStringLiteral("Z.DWBM = (select max(BM) from BM_YG)")),
+        changed(good[4], QStringLiteral("M.JE>0")), changed(good[5], QStringLiteral("1=1")),
+        changed(good[6], QStringLiteral("Z.RQ >= '2020-01-01'")),
+        // Its shown value no longer matches the predicate.
+        [&] {
+            QC::Condition c = good[2];
+            c.Z1 = QStringLiteral("银卡");
+            return c;
+        }(),
+        // Its item is gone from the key.
+        QC::Condition{QStringLiteral("作废"), QStringLiteral("="), QStringLiteral("x"),
+                      QStringLiteral("ZF = 'x'")}};
+    for (const QC::Condition& c : bad)
+        EXPECT_FALSE(QC::rebuild(set->db(), items, c)) << c.Z2.toStdString();
+
+    QC::save(set->db(), QStringLiteral("000"), QStringLiteral("XS_101"), good + bad, true);
+    const QList<QC::Condition> kept =
+        QC::rebuildSaved(set->db(), items,
+                         QC::loadSaved(set->db(), QStringLiteral("000"), QStringLiteral("XS_101")));
+    EXPECT_EQ(QC::conditionText(kept), QC::conditionText(good));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueryConditionTest,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });

@@ -84,6 +84,23 @@ TEST_P(ConditionChart, ConditionsAreBuiltKeptWithAutoSaveAndReturned) {
     EXPECT_EQ(set->db().scalar(QStringLiteral("select count(*) from GG_CXTJ")).toInt(), 0);
 }
 
+// A stored predicate that its item does not build (the table came in by import) is never shown
+// nor returned; the one its item builds is.
+TEST_P(ConditionChart, SavedPredicateNotBuiltByItsItemIsDropped) {
+    Connection& db = set->db();
+    db.exec(QStringLiteral("insert into GG_CXTJ(CZYBM,BB,XH,XM,FH,Z1,Z2) values(?,'HYGL',1,"
+                           "'会员编码','包含','a','1=1')"),
+            {UserCode});
+    db.exec(QStringLiteral("insert into GG_CXTJ(CZYBM,BB,XH,XM,FH,Z1,Z2) values(?,'HYGL',2,"
+                           "'会员编码','包含','b',?)"),
+            {UserCode, QStringLiteral("BM like '%b%' escape '\\'")});
+    std::unique_ptr<TFormCX_TJ> form(TFormCX_TJ::CreateForReport(nullptr, QStringLiteral("HYGL")));
+    ASSERT_EQ(form->gridConditions->rowCount(), 1);
+    EXPECT_EQ(form->gridConditions->item(0, 3)->text(), QStringLiteral("b"));
+    form->btnOKClick();
+    EXPECT_EQ(form->ConditionText, QStringLiteral("BM like '%b%' escape '\\'"));
+}
+
 TEST_P(ConditionChart, PublicKeyNeverKeepsAndLooksUpPartners) {
     set->db().exec(
         QStringLiteral("insert into BM_WLDW(BM,MC,JP,DWLX) values('S01','明光眼镜','MGYJ',1)"));
