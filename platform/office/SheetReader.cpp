@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <freexl.h>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <zip.h>
@@ -375,9 +376,14 @@ QList<QVariantList> readXlsx(const QString& fileName, bool toLastRow, const QStr
     zip_t* zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
     if (!zip)
         throw OfficeError(kUnreadable);
-    const QStringList strings = sharedStrings(zip);
-    const QByteArray sheet = zipMember(zip, sheetPart(zip, preferred));
-    zip_close(zip);
+    QStringList strings;
+    QByteArray sheet;
+    {
+        // Closed however the reading ends: a damaged part throws.
+        const std::unique_ptr<zip_t, decltype(&zip_close)> open(zip, &zip_close);
+        strings = sharedStrings(zip);
+        sheet = zipMember(zip, sheetPart(zip, preferred));
+    }
     if (sheet.isEmpty())
         throw OfficeError(QStringLiteral("找不到第1个工作表"));
     QMap<int, QVariantList> rows;
