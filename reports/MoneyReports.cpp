@@ -45,7 +45,7 @@ QList<Field> valueFields() {
 // The rows of every kind merged by their key, then the row formulas, zeros and the total.
 Table Collect(Connection& conn, const QList<Field>& fields, const QString& keys,
               const MoneyFilter& filter) {
-    Table t(ReportSummary::Names(fields), 2);
+    Table t(ReportSummary::FieldNames(fields), 2);
     for (const SettlementKind& k : Kinds()) {
         const int into = t.column(QLatin1String(k.column));
         t.read(conn, Build(k, keys, QStringLiteral(",sum(J.JSJE)"), filter), true,
@@ -149,7 +149,7 @@ Table MethodSummary(Connection& conn, const MoneyFilter& filter) {
 }
 
 Table Analysis(Connection& conn, const MoneyFilter& filter) {
-    Table t(ReportSummary::Names(AnalysisFields()), 0);
+    Table t(ReportSummary::FieldNames(AnalysisFields()), 0);
     const int SORT = t.column(QStringLiteral("SORT")), RQ = t.column(QStringLiteral("RQ"));
     const int LX = t.column(QStringLiteral("LX")), ZJ = t.column(QStringLiteral("ZJ"));
     const int JS = t.column(QStringLiteral("JS"));

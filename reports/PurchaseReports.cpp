@@ -40,7 +40,7 @@ const QString kOrderSums =
 // The six order sums from query column from on into the row's columns from first on.
 void orderValues(QVariantList& r, const QSqlQuery& q, int first, int from) {
     for (int i = 0; i < 6; ++i)
-        r[first + i] = ReportSummary::Value(q, from + i);
+        r[first + i] = ReportSummary::SumAt(q, from + i);
 }
 
 } // namespace
@@ -98,7 +98,7 @@ QStringList ReceiptSummaryGroupings() {
 }
 
 Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(ReportSummary::Names(OrderSummaryFields()), 2);
+    Table t(ReportSummary::FieldNames(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), kOrderSums, tables("DHD", grouping.tables),
                   joins(grouping.joins)};
     t.read(conn, ReportSummary::Build(q, filter), false,
@@ -109,7 +109,7 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
 }
 
 Table OrderDetail(Connection& conn, const Filter& filter) {
-    Table t(ReportSummary::Names(OrderDetailFields()), 6);
+    Table t(ReportSummary::FieldNames(OrderDetailFields()), 6);
     const Query q{kProductKeys, kOrderSums, tables("DHD"), joins()};
     t.read(conn, ReportSummary::Build(q, filter), false,
            [](QVariantList& r, const QSqlQuery& s) { orderValues(r, s, 6, 6); });
@@ -119,7 +119,7 @@ Table OrderDetail(Connection& conn, const Filter& filter) {
 }
 
 Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& grouping) {
-    Table t(ReportSummary::Names(ReceiptSummaryFields()), 2);
+    Table t(ReportSummary::FieldNames(ReceiptSummaryFields()), 2);
     const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)");
     const int RKJE = t.column(QStringLiteral("RKJE")), THJE = t.column(QStringLiteral("THJE"));
     const int SRJE = t.column(QStringLiteral("SRJE"));
@@ -131,7 +131,7 @@ Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& gro
                    filter),
                into == THJE, [into](QVariantList& r, const QSqlQuery& s) {
                    for (int i = 0; i < 3; ++i)
-                       r[into + i] = ReportSummary::Value(s, 2 + i);
+                       r[into + i] = ReportSummary::SumAt(s, 2 + i);
                });
     }
     for (QVariantList& r : t.rows()) {
@@ -148,7 +148,7 @@ Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& gro
 }
 
 Table ReceiptDetail(Connection& conn, const Filter& filter) {
-    Table t(ReportSummary::Names(ReceiptDetailFields()), 6);
+    Table t(ReportSummary::FieldNames(ReceiptDetailFields()), 6);
     const QString sums = QStringLiteral(",sum(M.SL),sum(M.JE)");
     const int RKSL = t.column(QStringLiteral("RKSL")), THSL = t.column(QStringLiteral("THSL"));
     const int SRSL = t.column(QStringLiteral("SRSL"));
@@ -156,8 +156,8 @@ Table ReceiptDetail(Connection& conn, const Filter& filter) {
         const int into = QLatin1String(kind) == QLatin1String("RKD") ? RKSL : THSL;
         t.read(conn, ReportSummary::Build({kProductKeys, sums, tables(kind), joins()}, filter),
                into == THSL, [into](QVariantList& r, const QSqlQuery& s) {
-                   r[into] = ReportSummary::Value(s, 6);
-                   r[into + 1] = ReportSummary::Value(s, 7);
+                   r[into] = ReportSummary::SumAt(s, 6);
+                   r[into + 1] = ReportSummary::SumAt(s, 7);
                });
     }
     for (QVariantList& r : t.rows()) {

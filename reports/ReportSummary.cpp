@@ -106,18 +106,10 @@ Statement Select(const Query& query, const Filter& filter) {
     return s;
 }
 
-QStringList Names(const QList<Field>& fields) {
-    return FieldNames(fields);
-}
-
 QList<Field> ProductColumns() {
     return {{"SPBM", "商品编码", 1, 30, 15}, {"SPMC", "商品名称", 1, 50, 20},
             {"SX01", "", 1, 50, 15},         {"SX02", "", 1, 50, 15},
             {"SX03", "", 1, 50, 15},         {"JLDW", "单位", 1, 4, 0}};
-}
-
-QVariant Value(const QSqlQuery& q, int column) {
-    return SumAt(q, column);
 }
 
 double n(const QVariant& v) {

@@ -87,8 +87,6 @@ Statement Build(const Query& query, const Filter& filter);
 // The same without the grouping, for listings of lines (query.keys is the column list).
 Statement Select(const Query& query, const Filter& filter);
 
-// The names of the fields, in order.
-QStringList Names(const QList<Field>& fields);
 // The product columns a detail report starts with: SPBM, SPMC, SX01..SX03, JLDW.
 QList<Field> ProductColumns();
 // "S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW", the keys of those columns.
@@ -98,8 +96,6 @@ inline const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX
 double n(const QVariant& v);
 // A sum as the result keeps it: four places, without the noise of adding binary fractions.
 double stored(double v);
-// A query column as the result keeps it (null stays empty).
-QVariant Value(const QSqlQuery& q, int column);
 // A statement's sum as the result keeps it, times sign; null stays null.
 QVariant SumAt(const QSqlQuery& q, int column, double sign = 1);
 // a - b as the result keeps it.

@@ -28,7 +28,7 @@ QString department(const ReportSummary::Filter& filter, const QString& column,
     return QStringLiteral(" and ") + Dialect::like(column);
 }
 
-const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
+using ReportSummary::kProductKeys;
 
 // The condition with one more predicate, its value quoted so that it is bound.
 QString andEquals(const QString& condition, const QString& column, const QString& value) {

@@ -17,6 +17,7 @@ using ReportSummary::Filter;
 using ReportSummary::Grouping;
 using ReportSummary::kInteger;
 using ReportSummary::kNumber;
+using ReportSummary::kProductKeys;
 using ReportSummary::kText;
 using ReportSummary::Minus;
 using ReportSummary::n;
@@ -25,19 +26,11 @@ using ReportSummary::stored;
 using ReportSummary::SumAt;
 using ReportSummary::Table;
 
-const QString kProductKeys = QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW");
-
 QString tables(const char* kind, const QString& extra = QString()) {
     return QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(kind)) + extra;
 }
 QString joins(const QString& extra = QString()) {
     return QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM") + extra;
-}
-
-QList<Field> productColumns() {
-    return {{"SPBM", "商品编码", kText, 30, 15}, {"SPMC", "商品名称", kText, 50, 20},
-            {"SX01", "", kText, 50, 15},         {"SX02", "", kText, 50, 15},
-            {"SX03", "", kText, 50, 15},         {"JLDW", "单位", kText, 4, 0}};
 }
 
 } // namespace
@@ -51,7 +44,7 @@ QList<Field> OrderSummaryFields() {
 }
 
 QList<Field> OrderDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"SL", "数量", kNumber, 0, 10} << Field{"JE", "金额", kNumber, 0, 10}
       << Field{"SE", "税额", kNumber, 0, 10} << Field{"HJ", "合计", kNumber, 0, 10};
     return f;
@@ -77,7 +70,7 @@ QList<Field> SalesSummaryFields() {
 }
 
 QList<Field> SalesDetailFields() {
-    QList<Field> f = productColumns();
+    QList<Field> f = ReportSummary::ProductColumns();
     f << Field{"XSSL", "销售|数量", kNumber, 0, 10} << Field{"XSJE", "销售|金额", kNumber, 0, 10}
       << Field{"THSL", "退货|数量", kNumber, 0, 10} << Field{"THJE", "退货|金额", kNumber, 0, 10}
       << Field{"SXSL", "实际销售|数量", kNumber, 0, 10}
