@@ -3,6 +3,7 @@
 #include "frontdesk/counter/ui/CounterForms.h"
 #include "frontdesk/ui/MemberForms.h"
 #include "frontdesk/ui/OptometryForms.h"
+#include "hr/ui/HrForms.h"
 #include "inventory/ui/InventoryForms.h"
 #include "ledger/ui/LedgerForms.h"
 #include "maintenance/ui/MaintenanceForms.h"
@@ -21,6 +22,7 @@ void RegisterBackOfficeForms() {
     RegisterReportForms();
     RegisterLedgerForms();
     RegisterMaintenanceForms();
+    RegisterHrForms();
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();

@@ -1,0 +1,3 @@
+#include "hr/ui/HrForms.h"
+
+void RegisterAttendanceForms() {}

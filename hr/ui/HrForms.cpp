@@ -1,0 +1,7 @@
+#include "hr/ui/HrForms.h"
+
+void RegisterHrForms() {
+    RegisterAssetForms();
+    RegisterPayrollForms();
+    RegisterAttendanceForms();
+}
