@@ -121,9 +121,15 @@ void copyDatabase(const Handle& from, const Handle& to) {
     }
 }
 
-void requireIntact(const Handle& db, const QString& file) {
+// A backup the engine just wrote from a consistent set only needs its pages and trees checked
+// (quick_check, linear); a file chosen for a restore comes from anywhere and is checked whole,
+// indexes against their tables too.
+enum class Check { Pages, Whole };
+
+void requireIntact(const Handle& db, const QString& file, Check check) {
     db.exec("PRAGMA mmap_size=1073741824");
-    const QString result = db.text("PRAGMA integrity_check");
+    const QString result =
+        db.text(check == Check::Pages ? "PRAGMA quick_check" : "PRAGMA integrity_check");
     if (result != QLatin1String("ok"))
         throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, result));
 }
@@ -251,7 +257,7 @@ void EmbeddedBackup::backup(const QString& file) {
             copyDatabase(from, to);
             // One self-contained file: no log beside it.
             to.exec("PRAGMA journal_mode=DELETE");
-            requireIntact(to, file);
+            requireIntact(to, file, Check::Pages);
         }
         publish(partial, file);
     } catch (...) {
@@ -268,7 +274,7 @@ void EmbeddedBackup::checkRestoreFile(const QString& file) {
     if (!QFileInfo::exists(file))
         throw DbError(QStringLiteral("备件文件[%1]不存在！").arg(file));
     const Handle src(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    requireIntact(src, file);
+    requireIntact(src, file, Check::Whole);
     if (src.text("select count(*) from sqlite_master where type='table' and "
                  "lower(name)='gg_xtbl'") != QLatin1String("1") ||
         src.text("select count(*) from GG_XTBL").toInt() < 1)

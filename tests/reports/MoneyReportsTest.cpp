@@ -1,4 +1,5 @@
 #include "reports/MoneyReports.h"
+#include "reports/SalesTakings.h"
 #include "tests/reports/SalesFixture.h"
 
 namespace {
@@ -175,6 +176,30 @@ TEST_P(MoneyReportsTest, AnalysisByMethodAndByKind) {
     f = money();
     f.method = QStringLiteral("09");
     EXPECT_EQ(analysis(f), (QStringList{"99|合 计||||"}));
+}
+
+// The takings by settlement method read the same settlement lines of sales, returns, top-ups
+// and receipts: their total is the money summary's sales + top-ups + receipts - sales returns,
+// under every grouping of either report, also for one department.
+TEST_P(MoneyReportsTest, TakingsAgreeWithTheSalesKindsOfTheMoneySummary) {
+    const SalesTakings::Methods methods = SalesTakings::ReadMethods(db());
+    for (const QString& dept : {QStringLiteral("%"), QStringLiteral("0101")}) {
+        MoneyFilter f = money();
+        f.department = dept;
+        const Table sum = MoneyReports::Summary(db(), f, grouping("部门"));
+        auto at = [&](const char* column) {
+            return ReportSummary::n(sum.total()[sum.column(column)]);
+        };
+        const double expected = at("SK_XSD") + at("SK_CZD") + at("SK_SKD") - at("FK_XTD");
+        EXPECT_DOUBLE_EQ(expected, dept == QLatin1String("%") ? 100 + 40 + 105 - 25 : 5);
+        ReportSummary::Filter takings = period();
+        takings.department = dept;
+        for (const char* g : {"经办人", "制单人", "审核人", "部门"}) {
+            const Table t = SalesTakings::Receipts(db(), takings, QString::fromUtf8(g), methods);
+            EXPECT_DOUBLE_EQ(ReportSummary::n(t.total()[t.column("HJ")]), expected)
+                << g << ' ' << dept.toStdString();
+        }
+    }
 }
 
 TRADE_ENGINES(MoneyReportsTest);

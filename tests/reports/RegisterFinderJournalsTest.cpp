@@ -3,6 +3,7 @@
 #include "reports/DocumentFinder.h"
 #include "reports/Journals.h"
 #include "reports/PartnerLedger.h"
+#include "reports/PurchaseReports.h"
 #include "reports/SalesReports.h"
 #include "tests/reports/SalesFixture.h"
 
@@ -449,6 +450,13 @@ TEST_P(RegisterTest, PurchaseJournalBareDatesAndNet) {
                          "Z.SH='T'") -
                       number("select sum(M.JE) from THD_ZB Z,THD_MX M where Z.ID=M.ID and "
                              "Z.SH='T'"));
+    // The footer is the purchase summary's net amount, under every grouping.
+    for (const QString& g : PurchaseReports::ReceiptSummaryGroupings()) {
+        const ReportSummary::Table t = PurchaseReports::ReceiptSummary(
+            db(), period(f.from, f.to), ReportSummary::GroupingOf(db().dialect(), g));
+        EXPECT_EQ(JE, ReportSummary::n(t.total()[t.column("SRJE")])) << g.toStdString();
+    }
+    EXPECT_EQ(JE, 69);
     EXPECT_EQ(costColumns(Purchase), (QStringList{"YJ", "DJ", "SE", "JE", "HJ"}));
 }
 

@@ -60,12 +60,12 @@ QString kindName(TestAccountSet::Kind kind) {
 }
 
 // The SQLite templates live in a cache folder per content; folders of old builds are removed
-// after a day.
+// after two hours (every rebuilt test binary makes a new one, and they fill the disk).
 QString cacheFolder() {
     static const QString folder = [] {
         const QDir root(QDir::temp().filePath(QStringLiteral("optical-test-templates")));
         root.mkpath(QStringLiteral("."));
-        const QDateTime stale = QDateTime::currentDateTime().addDays(-1);
+        const QDateTime stale = QDateTime::currentDateTime().addSecs(-2 * 3600);
         for (const QFileInfo& old : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (old.lastModified() < stale && old.fileName() != contentKey())
                 QDir(old.filePath()).removeRecursively();
