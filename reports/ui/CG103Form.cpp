@@ -4,6 +4,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "reports/PurchaseReports.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
@@ -216,13 +217,7 @@ void TFormCG103::DBGridEh2TitleClick(int column) {
 void TFormCG103::tbDCClick() {
     if (!SQL_ZB.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(SQL_ZB, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(SQL_ZB, windowTitle());
 }
 
 void TFormCG103::tbPrintClick() {

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "reports/ui/LookupBoxes.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/CX_TJForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -31,14 +32,6 @@
 
 namespace {
 
-QDateEdit* dateBox(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 QComboBox* comboBox(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
@@ -63,23 +56,6 @@ QString keyOf(const QComboBox* box) {
     return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("%");
 }
 
-QLineEdit* nameLabel(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(160);
-    return e;
-}
-
-QPushButton* pickButton(QWidget* parent, const char* name) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFixedWidth(24);
-    return b;
-}
-
 } // namespace
 
 TFormCX_FindDJ::TFormCX_FindDJ(QWidget* owner)
@@ -91,19 +67,11 @@ TFormCX_FindDJ::TFormCX_FindDJ(QWidget* owner)
     setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](const char* name, const char* caption,
-                                    void (TFormCX_FindDJ::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    };
-    tool("tbHZ", "汇总[&H]", &TFormCX_FindDJ::tbHZClick);
-    tool("tbTJ", "条件[&T]", &TFormCX_FindDJ::tbTJClick);
-    tool("tbPrint", "打印[&P]", &TFormCX_FindDJ::tbPrintClick);
-    tool("tbDC", "导出[&O]", &TFormCX_FindDJ::tbDCClick);
-    tool("tbExit", "退出[&E]", &TFormCX_FindDJ::tbExitClick);
+    QueryControls::AddTool(this, tools, "tbHZ", "汇总[&H]", &TFormCX_FindDJ::tbHZClick);
+    QueryControls::AddTool(this, tools, "tbTJ", "条件[&T]", &TFormCX_FindDJ::tbTJClick);
+    QueryControls::AddTool(this, tools, "tbPrint", "打印[&P]", &TFormCX_FindDJ::tbPrintClick);
+    QueryControls::AddTool(this, tools, "tbDC", "导出[&O]", &TFormCX_FindDJ::tbDCClick);
+    QueryControls::AddTool(this, tools, "tbExit", "退出[&E]", &TFormCX_FindDJ::tbExitClick);
     tools->addStretch();
     root->addLayout(tools);
 
@@ -114,31 +82,28 @@ TFormCX_FindDJ::TFormCX_FindDJ(QWidget* owner)
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("开单日期："), this), 0, 0);
     auto* dates = new QHBoxLayout;
-    DateTimePicker1 = dateBox(this, "DateTimePicker1");
-    DateTimePicker2 = dateBox(this, "DateTimePicker2");
-    dates->addWidget(DateTimePicker1);
-    dates->addWidget(new QLabel(QStringLiteral("至"), this));
-    dates->addWidget(DateTimePicker2);
-    ComboBox_sd = comboBox(this, "ComboBox_sd");
-    dates->addWidget(ComboBox_sd);
+    const QueryControls::DateRange range = QueryControls::AddDateRange(this, dates);
+    DateTimePicker1 = range.from;
+    DateTimePicker2 = range.to;
+    ComboBox_sd = range.period;
     grid->addLayout(dates, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("商品名称："), this), 1, 0);
     Edit_SPBM = new QLineEdit(this);
     Edit_SPBM->setObjectName(QStringLiteral("Edit_SPBM"));
     Edit_SPBM->installEventFilter(this);
     grid->addWidget(Edit_SPBM, 1, 1);
-    btCode = pickButton(this, "btCode");
+    btCode = QueryControls::PickButton(this, "btCode");
     grid->addWidget(btCode, 1, 2);
-    stSPMC = nameLabel(this, "stSPMC");
+    stSPMC = QueryControls::NameBox(this, "stSPMC");
     grid->addWidget(stSPMC, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("往来单位："), this), 2, 0);
     Edit_WLDW = new QLineEdit(this);
     Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
     Edit_WLDW->installEventFilter(this);
     grid->addWidget(Edit_WLDW, 2, 1);
-    btWLDW = pickButton(this, "btWLDW");
+    btWLDW = QueryControls::PickButton(this, "btWLDW");
     grid->addWidget(btWLDW, 2, 2);
-    stWLDW = nameLabel(this, "stWLDW");
+    stWLDW = QueryControls::NameBox(this, "stWLDW");
     grid->addWidget(stWLDW, 2, 3);
     lbBM1 = new QLabel(QStringLiteral("部    门："), this);
     lbBM1->setObjectName(QStringLiteral("lbBM1"));
@@ -461,11 +426,5 @@ void TFormCX_FindDJ::tbPrintClick() {
 void TFormCX_FindDJ::tbDCClick() {
     if (!kind_ || !SQL_ZB.isOpen() || TFormDM::DenyBill(kind_->code(), QStringLiteral("Export")))
         return;
-    try {
-        DMWindows::ExportToExcel(SQL_ZB, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(SQL_ZB, windowTitle());
 }

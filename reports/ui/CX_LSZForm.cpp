@@ -7,6 +7,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "reports/ui/LookupBoxes.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/CX_TJForm.h"
@@ -26,18 +27,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-} // namespace
-
 TJournalForm::TJournalForm(QWidget* owner, Journals::Kind kind)
     : MdiChildForm(owner), SQL_ZB(&TFormDM::Instance().MainConnection),
       SQL_BM_BM(&TFormDM::Instance().MainConnection), kind_(kind) {
@@ -47,21 +36,14 @@ TJournalForm::TJournalForm(QWidget* owner, Journals::Kind kind)
     setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](const char* name, const char* caption,
-                                    void (TJournalForm::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    };
-    tool("tbHZ", "汇总[&H]", &TJournalForm::tbHZClick);
-    tool("tbTJ", "条件[&T]", &TJournalForm::tbTJClick);
-    tool("tbPrint", "打印[&P]", &TJournalForm::tbPrintClick);
-    tool("tbDC", "导出[&O]", &TJournalForm::tbDCClick);
-    tool("tbPrintFormat", "格式[&G]", &TJournalForm::tbPrintFormatClick);
-    tool("tbBL", "表栏[&B]", &TJournalForm::tbBLClick);
-    tool("tbExit", "退出[&E]", &TJournalForm::tbExitClick);
+    QueryControls::AddTool(this, tools, "tbHZ", "汇总[&H]", &TJournalForm::tbHZClick);
+    QueryControls::AddTool(this, tools, "tbTJ", "条件[&T]", &TJournalForm::tbTJClick);
+    QueryControls::AddTool(this, tools, "tbPrint", "打印[&P]", &TJournalForm::tbPrintClick);
+    QueryControls::AddTool(this, tools, "tbDC", "导出[&O]", &TJournalForm::tbDCClick);
+    QueryControls::AddTool(this, tools, "tbPrintFormat", "格式[&G]",
+                           &TJournalForm::tbPrintFormatClick);
+    QueryControls::AddTool(this, tools, "tbBL", "表栏[&B]", &TJournalForm::tbBLClick);
+    QueryControls::AddTool(this, tools, "tbExit", "退出[&E]", &TJournalForm::tbExitClick);
     tools->addStretch();
     root->addLayout(tools);
 
@@ -70,29 +52,18 @@ TJournalForm::TJournalForm(QWidget* owner, Journals::Kind kind)
     auto* filter = new QHBoxLayout(panel);
     filter->setContentsMargins(0, 0, 0, 0);
     filter->addWidget(new QLabel(QStringLiteral("日期范围："), this));
-    DateTimePicker1 = dateBox(this, "DateTimePicker1");
-    DateTimePicker2 = dateBox(this, "DateTimePicker2");
-    filter->addWidget(DateTimePicker1);
-    filter->addWidget(new QLabel(QStringLiteral("至"), this));
-    filter->addWidget(DateTimePicker2);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    filter->addWidget(ComboBox_sd);
+    const QueryControls::DateRange dates = QueryControls::AddDateRange(this, filter);
+    DateTimePicker1 = dates.from;
+    DateTimePicker2 = dates.to;
+    ComboBox_sd = dates.period;
     filter->addWidget(new QLabel(QStringLiteral("往来单位："), this));
     Edit_WLDW = new QLineEdit(this);
     Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
     Edit_WLDW->installEventFilter(this);
     filter->addWidget(Edit_WLDW);
-    btWLDW = new QPushButton(QStringLiteral("..."), this);
-    btWLDW->setObjectName(QStringLiteral("btWLDW"));
-    btWLDW->setAutoDefault(false);
-    btWLDW->setFixedWidth(24);
+    btWLDW = QueryControls::PickButton(this, "btWLDW");
     filter->addWidget(btWLDW);
-    stWLDW = new QLineEdit(this);
-    stWLDW->setObjectName(QStringLiteral("stWLDW"));
-    stWLDW->setReadOnly(true);
-    stWLDW->setFocusPolicy(Qt::NoFocus);
-    stWLDW->setMinimumWidth(160);
+    stWLDW = QueryControls::NameBox(this, "stWLDW", 160);
     filter->addWidget(stWLDW);
     filter->addWidget(new QLabel(QStringLiteral("部门："), this));
     DBLookupComboboxEh_BM = new QComboBox(this);
@@ -308,13 +279,7 @@ void TJournalForm::tbPrintClick() {
 void TJournalForm::tbDCClick() {
     if (!summarised_)
         return;
-    try {
-        DMWindows::ExportToExcel(SQL_ZB, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(SQL_ZB, windowTitle());
 }
 
 void TJournalForm::tbPrintFormatClick() {

@@ -8,6 +8,7 @@
 #include "platform/ui/qt/WaitCursor.h"
 #include "reports/ui/JS106Form.h"
 #include "reports/ui/JS301Form.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -123,18 +124,10 @@ TFormJS103::TFormJS103(QWidget* owner)
     paging.info->setToolTip(
         QStringLiteral("合计：输入过滤内容时为本页之和，翻页或改变每页行数时为全部往来单位之和"));
     row->addStretch();
-    const auto tool = [this, footer, row](const char* name, const char* caption,
-                                          void (TFormJS103::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), footer);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        row->addWidget(b);
-    };
-    tool("tbDC", "导出[&O]", &TFormJS103::tbDCClick);
-    tool("tbPrint", "打印[&P]", &TFormJS103::tbPrintClick);
-    tool("tbPrintFormat", "格式[&G]", &TFormJS103::tbPrintFormatClick);
-    tool("tbExit", "退出[&E]", &TFormJS103::tbExitClick);
+    QueryControls::AddTool(this, row, "tbDC", "导出[&O]", &TFormJS103::tbDCClick);
+    QueryControls::AddTool(this, row, "tbPrint", "打印[&P]", &TFormJS103::tbPrintClick);
+    QueryControls::AddTool(this, row, "tbPrintFormat", "格式[&G]", &TFormJS103::tbPrintFormatClick);
+    QueryControls::AddTool(this, row, "tbExit", "退出[&E]", &TFormJS103::tbExitClick);
     root->addWidget(footer);
 
     connect(paging.first, &QPushButton::clicked, this, &TFormJS103::spFirstClick);
@@ -399,13 +392,7 @@ void TFormJS103::openItems(PartnerOpenItems::Balance balance) {
 void TFormJS103::tbDCClick() {
     if (!SQL_ZB.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(DBGridEh1, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(DBGridEh1, windowTitle());
 }
 
 void TFormJS103::tbPrintClick() {

@@ -7,6 +7,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "reports/PartnerLedger.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
@@ -24,18 +25,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-} // namespace
-
 TFormJS106::TFormJS106(QWidget* owner)
     : MdiChildForm(owner), ClientDataSet1(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormJS106"));
@@ -43,19 +32,12 @@ TFormJS106::TFormJS106(QWidget* owner)
     setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](const char* name, const char* caption,
-                                    void (TFormJS106::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    };
-    tool("tbHZ", "汇总[&H]", &TFormJS106::tbHZClick);
-    tool("tbDC", "导出[&O]", &TFormJS106::tbDCClick);
-    tool("tbPrint", "打印[&P]", &TFormJS106::tbPrintClick);
-    tool("tbPrintFormat", "格式[&G]", &TFormJS106::tbPrintFormatClick);
-    tool("tbExit", "退出[&E]", &TFormJS106::tbExitClick);
+    QueryControls::AddTool(this, tools, "tbHZ", "汇总[&H]", &TFormJS106::tbHZClick);
+    QueryControls::AddTool(this, tools, "tbDC", "导出[&O]", &TFormJS106::tbDCClick);
+    QueryControls::AddTool(this, tools, "tbPrint", "打印[&P]", &TFormJS106::tbPrintClick);
+    QueryControls::AddTool(this, tools, "tbPrintFormat", "格式[&G]",
+                           &TFormJS106::tbPrintFormatClick);
+    QueryControls::AddTool(this, tools, "tbExit", "退出[&E]", &TFormJS106::tbExitClick);
     tools->addStretch();
     root->addLayout(tools);
 
@@ -64,29 +46,18 @@ TFormJS106::TFormJS106(QWidget* owner)
     auto* filter = new QHBoxLayout(panel);
     filter->setContentsMargins(0, 0, 0, 0);
     filter->addWidget(new QLabel(QStringLiteral("日期范围："), this));
-    DateTimePicker1 = dateBox(this, "DateTimePicker1");
-    DateTimePicker2 = dateBox(this, "DateTimePicker2");
-    filter->addWidget(DateTimePicker1);
-    filter->addWidget(new QLabel(QStringLiteral("至"), this));
-    filter->addWidget(DateTimePicker2);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    filter->addWidget(ComboBox_sd);
+    const QueryControls::DateRange dates = QueryControls::AddDateRange(this, filter);
+    DateTimePicker1 = dates.from;
+    DateTimePicker2 = dates.to;
+    ComboBox_sd = dates.period;
     filter->addWidget(new QLabel(QStringLiteral("往来单位："), this));
     Edit_WLDW = new QLineEdit(this);
     Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
     Edit_WLDW->installEventFilter(this);
     filter->addWidget(Edit_WLDW);
-    btWLDW = new QPushButton(QStringLiteral("..."), this);
-    btWLDW->setObjectName(QStringLiteral("btWLDW"));
-    btWLDW->setAutoDefault(false);
-    btWLDW->setFixedWidth(24);
+    btWLDW = QueryControls::PickButton(this, "btWLDW");
     filter->addWidget(btWLDW);
-    stWLDW = new QLineEdit(this);
-    stWLDW->setObjectName(QStringLiteral("stWLDW"));
-    stWLDW->setReadOnly(true);
-    stWLDW->setFocusPolicy(Qt::NoFocus);
-    stWLDW->setMinimumWidth(200);
+    stWLDW = QueryControls::NameBox(this, "stWLDW", 200);
     filter->addWidget(stWLDW);
     filter->addStretch();
     root->addWidget(panel);
@@ -165,15 +136,7 @@ void TFormJS106::emptyResult() {
 void TFormJS106::applyLayout() {
     DBGridEh1->beginUpdate();
     DBGridEh1->clearColumns();
-    DatasetFields& fields = DatasetFields::of(ClientDataSet1);
-    for (const QString& name : fields.names()) {
-        const FieldDef* def = fields.field(name);
-        if (!def || !def->visible)
-            continue;
-        const int c = DBGridEh1->addColumn(name, fields.caption(name),
-                                           def->displayWidth > 0 ? def->displayWidth * 8 : 64);
-        DBGridEh1->column(c).readOnly = true;
-    }
+    QueryControls::AddVisibleColumns(DBGridEh1, ClientDataSet1);
     DBGridEh1->endUpdate();
     DMWindows::ApplyGridLayout(DBGridEh1, QString(), QString());
 }
@@ -273,13 +236,7 @@ void TFormJS106::DBGridEh1DblClick() {
 void TFormJS106::tbDCClick() {
     if (!ClientDataSet1.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(ClientDataSet1, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(ClientDataSet1, windowTitle());
 }
 
 std::optional<QString> TFormJS106::reportValue(const QString& name) const {

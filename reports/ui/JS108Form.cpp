@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "platform/ui/qt/WaitCursor.h"
 #include "reports/ui/LookupBoxes.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 #include "shell/ui/OpenDJForm.h"
@@ -33,18 +34,10 @@ TFormJS108::TFormJS108(QWidget* owner)
     setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](const char* name, const char* caption,
-                                    void (TFormJS108::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    };
-    tool("tbHZ", "汇总[&H]", &TFormJS108::tbHZClick);
-    tool("tbDC", "导出[&O]", &TFormJS108::tbDCClick);
-    tool("tbPrint", "打印[&P]", &TFormJS108::tbPrintClick);
-    tool("tbExit", "退出[&E]", &TFormJS108::tbExitClick);
+    QueryControls::AddTool(this, tools, "tbHZ", "汇总[&H]", &TFormJS108::tbHZClick);
+    QueryControls::AddTool(this, tools, "tbDC", "导出[&O]", &TFormJS108::tbDCClick);
+    QueryControls::AddTool(this, tools, "tbPrint", "打印[&P]", &TFormJS108::tbPrintClick);
+    QueryControls::AddTool(this, tools, "tbExit", "退出[&E]", &TFormJS108::tbExitClick);
     tools->addStretch();
     root->addLayout(tools);
 
@@ -83,16 +76,9 @@ TFormJS108::TFormJS108(QWidget* owner)
     Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
     Edit_WLDW->installEventFilter(this);
     boxes->addWidget(Edit_WLDW, 1, 1);
-    btWLDW = new QPushButton(QStringLiteral("..."), this);
-    btWLDW->setObjectName(QStringLiteral("btWLDW"));
-    btWLDW->setAutoDefault(false);
-    btWLDW->setFixedWidth(24);
+    btWLDW = QueryControls::PickButton(this, "btWLDW");
     boxes->addWidget(btWLDW, 1, 2);
-    stWLDW = new QLineEdit(this);
-    stWLDW->setObjectName(QStringLiteral("stWLDW"));
-    stWLDW->setReadOnly(true);
-    stWLDW->setFocusPolicy(Qt::NoFocus);
-    stWLDW->setMinimumWidth(200);
+    stWLDW = QueryControls::NameBox(this, "stWLDW", 200);
     boxes->addWidget(stWLDW, 1, 3);
     filter->addLayout(boxes);
     filter->addStretch();
@@ -174,15 +160,7 @@ void TFormJS108::applyLayout() {
     DBGridEh1->beginUpdate();
     DBGridEh1->clearColumns();
     if (ClientDataSet1.isOpen()) {
-        DatasetFields& fields = DatasetFields::of(ClientDataSet1);
-        for (const QString& name : fields.names()) {
-            const FieldDef* def = fields.field(name);
-            if (!def || !def->visible)
-                continue;
-            const int c = DBGridEh1->addColumn(name, fields.caption(name),
-                                               def->displayWidth > 0 ? def->displayWidth * 8 : 64);
-            DBGridEh1->column(c).readOnly = true;
-        }
+        QueryControls::AddVisibleColumns(DBGridEh1, ClientDataSet1);
     }
     DBGridEh1->endUpdate();
     DMWindows::ApplyGridLayout(DBGridEh1, QString(), QString());
@@ -233,13 +211,7 @@ QString TFormJS108::printTitle() const {
 void TFormJS108::tbDCClick() {
     if (!ClientDataSet1.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(ClientDataSet1, printTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(ClientDataSet1, printTitle());
 }
 
 void TFormJS108::tbPrintClick() {

@@ -4,6 +4,7 @@
 #include "platform/office/TCovExcel.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/DMFormWindows.h"
 
@@ -19,17 +20,9 @@ TPartnerItemsForm::TPartnerItemsForm(QWidget* owner, PartnerOpenItems::Balance b
     setWindowTitle(PartnerOpenItems::caption(balance) + QLatin1Char('-') + partnerName);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](const char* name, const char* caption,
-                                    void (TPartnerItemsForm::*handler)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    };
-    tool("tbDC", "导出[&O]", &TPartnerItemsForm::tbDCClick);
-    tool("tbPrint", "打印[&P]", &TPartnerItemsForm::tbPrintClick);
-    tool("tbExit", "退出[&E]", &TPartnerItemsForm::tbExitClick);
+    QueryControls::AddTool(this, tools, "tbDC", "导出[&O]", &TPartnerItemsForm::tbDCClick);
+    QueryControls::AddTool(this, tools, "tbPrint", "打印[&P]", &TPartnerItemsForm::tbPrintClick);
+    QueryControls::AddTool(this, tools, "tbExit", "退出[&E]", &TPartnerItemsForm::tbExitClick);
     tools->addStretch();
     root->addLayout(tools);
     DBGridEh1 = new DBGrid(this);
@@ -61,16 +54,7 @@ TPartnerItemsForm::TPartnerItemsForm(QWidget* owner, PartnerOpenItems::Balance b
     DBGridEh1->beginUpdate();
     DBGridEh1->clearColumns();
     if (ClientDataSet1.isOpen()) {
-        DatasetFields& fields = DatasetFields::of(ClientDataSet1);
-        for (const QString& name : fields.names()) {
-            const FieldDef* def = fields.field(name);
-            if (def && def->visible)
-                DBGridEh1
-                    ->column(
-                        DBGridEh1->addColumn(name, fields.caption(name),
-                                             def->displayWidth > 0 ? def->displayWidth * 8 : 64))
-                    .readOnly = true;
-        }
+        QueryControls::AddVisibleColumns(DBGridEh1, ClientDataSet1);
     }
     DBGridEh1->endUpdate();
     DMWindows::ApplyGridLayout(DBGridEh1, QString(), QString());
@@ -83,13 +67,7 @@ TPartnerItemsForm::~TPartnerItemsForm() {
 void TPartnerItemsForm::tbDCClick() {
     if (!ClientDataSet1.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(ClientDataSet1, windowTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(ClientDataSet1, windowTitle());
 }
 
 void TPartnerItemsForm::tbPrintClick() {

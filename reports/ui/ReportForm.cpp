@@ -5,6 +5,7 @@
 #include "platform/print/ReportDocument.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/qt/DBGrid.h"
+#include "reports/ui/QueryControls.h"
 #include "shell/business/BLL_1.h"
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
@@ -33,20 +34,6 @@ namespace {
 const QStringList kCostFields{
     QStringLiteral("JJ"),   QStringLiteral("GZJ"),  QStringLiteral("CBJJ"), QStringLiteral("KCJE"),
     QStringLiteral("XSCB"), QStringLiteral("XSML"), QStringLiteral("XSMLL")};
-
-QDateEdit* dateBox(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QComboBox* comboBox(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
 
 void fillLookup(QComboBox* box, const Dataset& rows) {
     const QSignalBlocker block(box);
@@ -134,9 +121,9 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     filter->setContentsMargins(0, 0, 0, 0);
     auto label = [this, filter](const QString& text) { filter->addWidget(new QLabel(text, this)); };
     label(QStringLiteral("日期范围："));
-    DateTimePicker1 = dateBox(this, "DateTimePicker1");
-    DateTimePicker2 = dateBox(this, "DateTimePicker2");
-    ComboBox_sd = comboBox(this, "ComboBox_sd");
+    DateTimePicker1 = QueryControls::DateBox(this, "DateTimePicker1");
+    DateTimePicker2 = QueryControls::DateBox(this, "DateTimePicker2");
+    ComboBox_sd = QueryControls::ComboBox(this, "ComboBox_sd");
     filter->addWidget(DateTimePicker1);
     if (spec_.oneDay) {
         // One day: the end box and the periods stay out of sight.
@@ -147,7 +134,7 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
         filter->addWidget(DateTimePicker2);
         filter->addWidget(ComboBox_sd);
     }
-    DBLookupComboboxEh_BM = comboBox(this, "DBLookupComboboxEh_BM");
+    DBLookupComboboxEh_BM = QueryControls::ComboBox(this, "DBLookupComboboxEh_BM");
     if (spec_.departmentFilter) {
         label(spec_.departmentLabel);
         filter->addWidget(DBLookupComboboxEh_BM);
@@ -156,12 +143,12 @@ ReportForm::ReportForm(QWidget* owner, ReportSpec spec)
     }
     if (spec_.categoryFilter) {
         label(QStringLiteral("商品类别："));
-        DBLookupComboboxEh_LB = comboBox(this, "DBLookupComboboxEh_LB");
+        DBLookupComboboxEh_LB = QueryControls::ComboBox(this, "DBLookupComboboxEh_LB");
         filter->addWidget(DBLookupComboboxEh_LB);
     }
     if (!spec_.groupings.isEmpty()) {
         label(QStringLiteral("汇总方式："));
-        ComboBox1 = comboBox(this, "ComboBox1");
+        ComboBox1 = QueryControls::ComboBox(this, "ComboBox1");
         ComboBox1->addItems(spec_.groupings);
         filter->addWidget(ComboBox1);
     }
@@ -296,15 +283,7 @@ void ReportForm::applyLayout() {
     DBGridEh1->beginUpdate();
     DBGridEh1->clearColumns();
     if (ClientDataSet1.isOpen()) {
-        DatasetFields& fields = DatasetFields::of(ClientDataSet1);
-        for (const QString& name : fields.names()) {
-            const FieldDef* def = fields.field(name);
-            if (!def || !def->visible)
-                continue;
-            const int c = DBGridEh1->addColumn(name, fields.caption(name),
-                                               def->displayWidth > 0 ? def->displayWidth * 8 : 64);
-            DBGridEh1->column(c).readOnly = true;
-        }
+        QueryControls::AddVisibleColumns(DBGridEh1, ClientDataSet1);
     }
     const int rank = DBGridEh1->indexOfField(QStringLiteral("IsMC"));
     if (rank >= 0)
@@ -461,13 +440,7 @@ QString ReportForm::printTitle() const {
 void ReportForm::tbDCClick() {
     if (!ClientDataSet1.isOpen())
         return;
-    try {
-        DMWindows::ExportToExcel(ClientDataSet1, printTitle(), QStringLiteral("黑体"), 18);
-    } catch (const OfficeError& e) {
-        Prompt::instance().warn(e.text());
-    } catch (const DbError& e) {
-        Prompt::instance().warn(e.text());
-    }
+    QueryControls::ExportTable(ClientDataSet1, printTitle());
 }
 
 std::optional<QString> ReportForm::reportValue(const QString& name) const {
