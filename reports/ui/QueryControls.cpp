@@ -32,7 +32,7 @@ QPushButton* PickButton(QWidget* parent, const char* name) {
     auto* b = new QPushButton(QStringLiteral("..."), parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
-    b->setFixedWidth(24);
+    b->setFixedWidth(28);
     return b;
 }
 
