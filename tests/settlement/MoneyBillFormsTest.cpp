@@ -402,6 +402,9 @@ TEST_P(MoneyBillFormsTest, TheExpenseBillDiffersInItsKind) {
     EXPECT_EQ(prompt.last().text, QStringLiteral("还没有填写费用明细呢！"));
     f->SQL_MX().append();
     f->SQL_MX().setValue("KMBM", "550201");
+    prompt.clear();
+    f->DBGridEh1DblClick(); // an account line has no product picture
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join('|').toStdString();
     f->tbSaveClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("当前行的[金额]还没有填写呢！"));
     EXPECT_EQ(press(*f, 322), 322);

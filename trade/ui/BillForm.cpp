@@ -920,7 +920,8 @@ void TBillForm::deleteCurrentLine() {
 }
 
 void TBillForm::DBGridEh1DblClick() {
-    if (doc_->isOpen() && !doc_->SQL_MX.isEmpty())
+    // Lines of accounts or items (the money bills) have no product to show.
+    if (doc_->isOpen() && !doc_->SQL_MX.isEmpty() && doc_->SQL_MX.hasField(QStringLiteral("SPBM")))
         BillChoosers::instance().ShowPicture(doc_->SQL_MX.asString(QStringLiteral("SPBM")),
                                              storeCode_);
 }
