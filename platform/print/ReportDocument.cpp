@@ -237,7 +237,8 @@ private:
 
     QString resolve(const ReportObject& o) {
         const QString& t = o.text;
-        // One expression alone takes the object's format.
+        // Every expression takes the object's format ("￥[LSJ]" with "0.00" prints "￥12.50");
+        // a value not of the format's kind shows as it is.
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) &&
             t.indexOf(QLatin1Char('['), 1) < 0 && t.indexOf(QLatin1Char(']')) == t.size() - 1)
             return formatted(value(t.mid(1, t.size() - 2)), o.format);
@@ -251,7 +252,7 @@ private:
                 break;
             }
             out += t.mid(i, open - i);
-            out += plainText(value(t.mid(open + 1, close - open - 1)));
+            out += formatted(value(t.mid(open + 1, close - open - 1)), o.format);
             i = close + 1;
         }
         return out;

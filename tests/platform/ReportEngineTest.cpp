@@ -226,6 +226,8 @@ TEST_F(ReportEngineTest, FormatsAndFailedExpressions) {
                  {"[DAY]", "yyyy年MM月dd日", "2026年03月04日"},
                  {"[DAY]", "0.00", "2026-03-04 05:06:07"},
                  {"编码[MX.\"BM\"]/[UNKNOWN]/", "0.00", "编码P01//"},
+                 {"金额：[MX.\"JE\"]元", "0.00", "金额：1.00元"},
+                 {"[MX.\"BM\"]：[NUM]", "#,##0.00", "P01：-1,234,567.50"},
                  {"[BAD]", "", ""},
                  {"没有括号]", "", "没有括号]"}};
     ReportLayout l;
