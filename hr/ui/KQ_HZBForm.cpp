@@ -14,11 +14,13 @@ KQ_SummaryReport::KQ_SummaryReport(QWidget* owner)
 
 QList<ReportSummary::Field> KQ_SummaryReport::fields() const {
     using namespace ReportSummary;
-    return {{"BMBM", "部门编码", kText, 10, 60, false}, {"BMMC", "部门", kText, 50, 100},
-            {"YGBM", "员工编码", kText, 10, 70},        {"YGMC", "员工姓名", kText, 10, 80},
-            {"ZCCS", "正常次数", kNumber, 0, 70},       {"CDCS", "迟到次数", kNumber, 0, 70},
-            {"ZTCS", "早退次数", kNumber, 0, 70},       {"JBCS", "加班次数", kNumber, 0, 70},
-            {"KGCS", "旷工次数", kNumber, 0, 70},       {"QJCS", "请假次数", kNumber, 0, 70}};
+    return {
+        {"BMBM", "部门编码", kText, 10, 8, false}, {"BMMC", "部门", kText, 50, 12},
+        {"YGBM", "员工编码", kText, 10, 9},        {"YGMC", "员工姓名", kText, 10, 10},
+        {"ZCCS", "正常次数", kNumber, 0, 9},       {"CDCS", "迟到次数", kNumber, 0, 9},
+        {"ZTCS", "早退次数", kNumber, 0, 9},       {"JBCS", "加班次数", kNumber, 0, 9},
+        {"KGCS", "旷工次数", kNumber, 0, 9},       {"QJCS", "请假次数", kNumber, 0, 9},
+    };
 }
 
 ReportSummary::Table KQ_SummaryReport::summarise(Connection& conn,

@@ -106,17 +106,19 @@ QString KQ_RecordReport::statusText() const {
 
 QList<ReportSummary::Field> KQ_RecordReport::fields() const {
     using namespace ReportSummary;
-    return {{"RQ", "日期", kText, 10, 80},          {"BMBM", "部门编码", kText, 10, 60, false},
-            {"BMMC", "部门", kText, 50, 90},        {"YGBM", "员工编码", kText, 10, 60, false},
-            {"YGMC", "员工", kText, 10, 70},        {"BCBM", "班次编码", kText, 2, 40, false},
-            {"BCMC", "班次", kText, 20, 70},        {"QDLX", "签到类型", kText, 4, 60},
-            {"QDSJ", "签到时间", kText, 19, 130},   {"QDZT", "签到状态", kText, 4, 60},
-            {"QJSY", "请假事由", kText, 50, 80},    {"ZD_H", "早到|小时", kInteger, 0, 40},
-            {"ZD_M", "早到|分钟", kInteger, 0, 40}, {"CD_H", "迟到|小时", kInteger, 0, 40},
-            {"CD_M", "迟到|分钟", kInteger, 0, 40}, {"ZT_H", "早退|小时", kInteger, 0, 40},
-            {"ZT_M", "早退|分钟", kInteger, 0, 40}, {"JB_H", "加班|小时", kInteger, 0, 40},
-            {"JB_M", "加班|分钟", kInteger, 0, 40}, {"CZYMC", "操作员", kText, 10, 60},
-            {"BZ", "备注", kText, 250, 120}};
+    return {
+        {"RQ", "日期", kText, 10, 10},         {"BMBM", "部门编码", kText, 10, 8, false},
+        {"BMMC", "部门", kText, 50, 11},       {"YGBM", "员工编码", kText, 10, 8, false},
+        {"YGMC", "员工", kText, 10, 9},        {"BCBM", "班次编码", kText, 2, 5, false},
+        {"BCMC", "班次", kText, 20, 9},        {"QDLX", "签到类型", kText, 4, 8},
+        {"QDSJ", "签到时间", kText, 19, 16},   {"QDZT", "签到状态", kText, 4, 8},
+        {"QJSY", "请假事由", kText, 50, 10},   {"ZD_H", "早到|小时", kInteger, 0, 5},
+        {"ZD_M", "早到|分钟", kInteger, 0, 5}, {"CD_H", "迟到|小时", kInteger, 0, 5},
+        {"CD_M", "迟到|分钟", kInteger, 0, 5}, {"ZT_H", "早退|小时", kInteger, 0, 5},
+        {"ZT_M", "早退|分钟", kInteger, 0, 5}, {"JB_H", "加班|小时", kInteger, 0, 5},
+        {"JB_M", "加班|分钟", kInteger, 0, 5}, {"CZYMC", "操作员", kText, 10, 8},
+        {"BZ", "备注", kText, 250, 15},
+    };
 }
 
 ReportSummary::Table KQ_RecordReport::summarise(Connection& conn,

@@ -1,6 +1,7 @@
 #include "hr/attendance/AttendanceRules.h"
 #include "hr/attendance/AttendanceReports.h"
 #include "platform/core/DateFormats.h"
+#include "platform/db/Dialect.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/hr/attendance/AttendanceFixture.h"
 #include "tests/support/Concurrently.h"
@@ -252,6 +253,31 @@ TEST_P(AttendanceReportTest, ListsAndCountsByStatusDepartmentAndRights) {
     EXPECT_TRUE(reportRows(db(), AttendanceReports::summary(db().dialect(), f), counts).isEmpty());
     RightsDept = QStringLiteral("'02'");
     EXPECT_EQ(reportRows(db(), AttendanceReports::recordList(f), {"CD_M"}), QStringList{"10"});
+}
+
+// The duplicate test and the reports' day range read KQ_JL through its key and its day index.
+TEST_P(AttendanceReportTest, TheRecordsAreFoundByIndexNotByReadingThemAll) {
+    const bool server = db().dbType() == Dialect::Server;
+    if (server)
+        exec("set enable_seqscan = off");
+    for (const char* sql :
+         {"select count(*) from KQ_JL where RQ='2026-12-28' and YGBM='Y1' and QDLX='上班' and "
+          "BCBM='1'",
+          "select * from KQ_JL where RQ between '2026-12-01' and '2026-12-31 23:59:59'"}) {
+        QStringList plan;
+        QSqlQuery q = db().exec(
+            (server ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) +
+            QString::fromUtf8(sql));
+        while (q.next())
+            plan << q.value(server ? 0 : 3).toString();
+        const QString text = plan.join(QLatin1Char('\n'));
+        EXPECT_FALSE(text.contains(QStringLiteral("Seq Scan")) ||
+                     text.contains(QStringLiteral("SCAN KQ_JL")))
+            << sql << "\n"
+            << text.toStdString();
+    }
+    if (server)
+        exec("reset enable_seqscan");
 }
 
 ATTENDANCE_ENGINES(AttendanceReportTest);

@@ -6,6 +6,7 @@
 #include "platform/ui/qt/DBGrid.h"
 #include "shell/datamodule/DMForm.h"
 #include "tests/hr/attendance/AttendanceFixture.h"
+#include "tests/support/ClerkKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -87,6 +88,37 @@ TEST_P(AttendanceWindowTest, AClerkSignsInAndOffWithTheNearestShift) {
     f.CB_QJClick();
     EXPECT_FALSE(f.ComboBox_SY->isEnabled());
     EXPECT_TRUE(f.ComboBox_SY->currentText().isEmpty());
+}
+
+// At the keyboard: F3 to the code, the login name and Enter, F1 for the end, Enter on the
+// button; F4 for an absence, which needs no finger.
+TEST_P(AttendanceWindowTest, AClerkUsesTheKeysOnly) {
+    clock("2026-12-28 17:45:00");
+    TFormKQ_Main f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ClerkKeys::key(Qt::Key_F3);
+    EXPECT_EQ(ClerkKeys::focus(), f.Edit_BM);
+    ClerkKeys::typeLatin(QStringLiteral("zhang"));
+    ClerkKeys::key(Qt::Key_Return);
+    EXPECT_EQ(f.Edit_BM->text(), QStringLiteral("Y1"));
+    EXPECT_EQ(f.Edit_MC->text(), QStringLiteral("张三"));
+    EXPECT_NE(ClerkKeys::focus(), f.Edit_BM); // on to the next field
+    ClerkKeys::key(Qt::Key_F1);
+    EXPECT_TRUE(f.RB_XB->isChecked());
+    f.btnQD->setFocus();
+    ClerkKeys::key(Qt::Key_Return);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("签到成功！\n\n恭喜您按时下班！0小时15分！"));
+    EXPECT_EQ(ClerkKeys::focus(), f.Edit_BM);
+
+    ClerkKeys::typeLatin(QStringLiteral("Y2"));
+    ClerkKeys::key(Qt::Key_F4);
+    EXPECT_EQ(ClerkKeys::focus(), f.btnQD);
+    ClerkKeys::key(Qt::Key_Return);
+    EXPECT_EQ(prompt.last().text, QStringLiteral("旷工登记成功！"));
+    EXPECT_EQ(value("select QDZT from KQ_JL where YGBM='Y2'"), QStringLiteral("旷工"));
+    f.close();
 }
 
 TEST_P(AttendanceWindowTest, AWindowLeftOpenPastMidnightRecordsTheNewDay) {
