@@ -151,7 +151,8 @@ bool MasterEditor::insertRow(QWidget* owner, bool followLast) {
         rows_.setValue(kCode, code);
     if (!keyField.isEmpty())
         rows_.setValue(keyField, selectedKey);
-    if (coded)
+    // Some coded lists (shifts) have no enabled flag.
+    if (coded && rows_.hasField(QStringLiteral("QY_FLAG")))
         rows_.setValue(QStringLiteral("QY_FLAG"), QStringLiteral("T"));
     if (insertDefaults)
         insertDefaults(rows_);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontdesk/devices/CardReader.h"
-#include "frontdesk/devices/VendorLibrary.h"
+#include "platform/devices/VendorLibrary.h"
 
 // The readers bound to a vendor library: the magnetic HCE300 and YLE300, the 4442 memory-card
 // reader YLE4442, the RF reader URF-R330, the identity-card readers DKQ-116D and DKQ-A16D and

@@ -1,4 +1,4 @@
-#include "frontdesk/devices/VendorLibrary.h"
+#include "platform/devices/VendorLibrary.h"
 
 #include <QHash>
 #include <dlfcn.h>
