@@ -668,9 +668,9 @@ void TFormGZ_Main::tbPrintClick() {
     data.variable = [year, monthText](const QString& name) -> std::optional<QString> {
         if (name == QLatin1String("title"))
             return CompanyName + QStringLiteral("《工资花名册》");
-        if (name == QLatin1String("年度"))
+        if (name == QStringLiteral("年度"))
             return year;
-        if (name == QLatin1String("月份"))
+        if (name == QStringLiteral("月份"))
             return monthText;
         return std::nullopt;
     };

@@ -5,6 +5,9 @@
 #include "platform/db/DatasetFields.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/hr/payroll/PayrollFixture.h"
+#include "tests/support/OfficeFiles.h"
+#include "tests/support/OpenedFiles.h"
+#include "tests/trade/PrintToPdf.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -227,6 +231,35 @@ TEST_P(PayrollFormTest, TheSummaryShowsAMarchOnlyEmployeeInMarchAndTheTotal) {
     summary.PerMonth.first();
     EXPECT_EQ(summary.PerMonth.asString("YF"), "3");
     EXPECT_EQ(summary.DBGridEh1->dataset(), &summary.PerMonth);
+}
+
+TEST_P(PayrollFormTest, PrintAndExportCarryTheMonthAndTheTitles) {
+    CompanyName = QStringLiteral("明光眼镜");
+    march();
+    exec("update GG_BB set Preview='F' where ShortName='GZ001'");
+    auto f = window();
+    ASSERT_FALSE(f->reportFile.isEmpty());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("gz.pdf");
+    PrintToPdf printer(pdf);
+    f->tbPrint->click();
+    const QString text = pdfText(pdf).simplified();
+    for (const char* s : {"明光眼镜《工资花名册》", "2026年3月", "张三", "4605.00", "合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(prompt.last().text, "打印完成！");
+
+    OpenedFiles opened;
+    const QString xlsx = dir.filePath("gz.xlsx");
+    prompt.answerFile(xlsx);
+    f->tbDC->click();
+    bool titled = false, itemTitled = false;
+    for (const char* ref : {"A1", "A2", "B1", "B2"})
+        titled |=
+            xlsxCell(xlsx, ref).value.contains(QStringLiteral("明光眼镜工资花名册(2026年3月)"));
+    for (const char* ref : {"C2", "C3", "C4"})
+        itemTitled |= xlsxCell(xlsx, ref).value.contains(QStringLiteral("基本工资"));
+    EXPECT_TRUE(titled);
+    EXPECT_TRUE(itemTitled);
 }
 
 PAYROLL_ENGINES(PayrollFormTest);
