@@ -15,11 +15,11 @@ Statement assetList(const AssetFilter& f) {
         where << QStringLiteral("TypeCode=?");
         s.binds << f.typeCode;
     }
-    if (f.useState != QLatin1String("全部")) {
+    if (f.useState != QStringLiteral("全部")) {
         where << QStringLiteral("UseState=?");
         s.binds << f.useState;
     }
-    if (f.useDept != QLatin1String("全部")) {
+    if (f.useDept != QStringLiteral("全部")) {
         where << QStringLiteral("UseDept=?");
         s.binds << f.useDept;
     }

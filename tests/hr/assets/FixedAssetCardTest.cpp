@@ -74,7 +74,7 @@ TEST_P(FixedAssetTest, SaveChecksStopInTheirOrder) {
         {"TypeCode", "01", "还没有填写[资产类别]呢！", 0},
         {"AddMode", QStringLiteral("购入"), "还没有填写[增加方式]呢！", 0},
         {"UseState", QStringLiteral("使用中"), "还没有填写[使用情况]呢！", 1},
-        {"UseDept", QStringLiteral("门店01"), "还没有填写[使用部门]呢！", 1},
+        {"UseDept", QStringLiteral("总部"), "还没有填写[使用部门]呢！", 1},
         {"FaSubCode", "1601", "还没有填写[固定资产科目]呢！", 0},
         {"AccDepSubCode", "1602", "还没有填写[固累计折旧科目]呢！", 0},
         {"DepExpSubCode", "550201", "还没有填写[折旧费用科目]呢！", 0},
@@ -110,7 +110,7 @@ TEST_P(FixedAssetTest, SaveChecksStopInTheirOrder) {
     Dataset& p = plain.card;
     p.edit();
     p.setValue("TypeCode", "01");
-    p.setValue("UseDept", QStringLiteral("门店01"));
+    p.setValue("UseDept", QStringLiteral("总部"));
     p.setValue("FaSubCode", "1601");
     p.setValue("DepMode", kNoDepreciation);
     EXPECT_FALSE(plain.save(inputs(QDate(2026, 3, 1))));

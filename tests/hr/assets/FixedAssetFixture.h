@@ -4,8 +4,9 @@
 #include "hr/assets/FixedAssetCard.h"
 #include "tests/trade/TradeFixture.h"
 
-// The trade fixture (stores 01 "门店01" and 02, 2026-03-14) with the chart's fixed-asset accounts
-// (1601 固定资产, 1602 累计折旧, 5502 > 550201 折旧费) and the category 01.
+// The trade fixture (2026-03-14) with the top-level departments 00 "总部" and 09 "仓库", the
+// chart's fixed-asset accounts (1601 固定资产, 1602 累计折旧, 5502 > 550201 折旧费) and the
+// category 01.
 class FixedAssetTest : public TradeTest {
 protected:
     void SetUp() override {
@@ -15,6 +16,9 @@ protected:
         UserCode = QStringLiteral("000");
         AccountSetEnabled = false;
         exec("insert into FA_Type(BM,MC,QY_FLAG) values('01','办公设备','T')");
+        // Assets are used by top-level departments.
+        exec("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) values('00','总部','','总部',0,'T')");
+        exec("insert into BM_BM(BM,MC,FL,LX,CC,QY_FLAG) values('09','仓库','','总部',0,'T')");
         account("1601", "固定资产", "固定资产");
         account("1602", "累计折旧", "累计折旧");
         account("5502", "管理费用", "管理费用");
@@ -39,7 +43,7 @@ protected:
         k.edit();
         k.setValue("Name", QStringLiteral("收银机"));
         k.setValue("TypeCode", "01");
-        k.setValue("UseDept", QStringLiteral("门店01"));
+        k.setValue("UseDept", QStringLiteral("总部"));
         k.setValue("FaSubCode", "1601");
         k.setValue("FaSubName", QStringLiteral("固定资产"));
         k.setValue("AccDepSubCode", "1602");
