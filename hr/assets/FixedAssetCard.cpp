@@ -317,8 +317,15 @@ QString FixedAssetCard::voucherRefusal(const QDate& date) {
 QString FixedAssetCard::writeVoucher(const QDate& serverDate, const QString& operatorName,
                                      const QString& userCode) {
     const bool cut = kind_ == AssetChangeKind::Cut && mode_ != kAdd;
-    const QString summary = QStringLiteral("固定资产") + mode_ + QStringLiteral(":") +
-                            card.asString(QLatin1String(cut ? "CutMode" : "AddMode"));
+    // A cut names its cut mode; an addition the mode of the window and how it was added.
+    const QString summary =
+        cut ? QStringLiteral("固定资产减少:") + card.asString(QStringLiteral("CutMode"))
+            : QStringLiteral("固定资产") + mode_ + QStringLiteral(":") +
+                  card.asString(QStringLiteral("AddMode"));
+    const QString closed =
+        voucherRefusal(DateFormats::fromDbValue(change.value(QStringLiteral("ChangeDate"))).date());
+    if (!closed.isEmpty())
+        throw DbError(closed);
     TransactionScope scope(conn_);
     QString number = change.asString(QStringLiteral("VoucherNumber"));
     if (number.isEmpty()) {

@@ -55,6 +55,8 @@ AssetListWindow::AssetListWindow(QWidget* owner, const QString& name, const QStr
                    [this, column] { DMWindows::SortQueryByColumn(SQL_1, DBGridEh1, column); });
     });
     root->addWidget(DBGridEh1, 1);
+    // Enter moves to the next control.
+    setKeyPreview(true);
 }
 
 AssetListWindow::~AssetListWindow() {
@@ -136,7 +138,8 @@ void AssetListWindow::openCard(const QString& mode, bool withCode) {
 }
 
 bool AssetListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (DBGridEh1 && watched == DBGridEh1->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex cell =
             DBGridEh1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (cell.isValid()) {

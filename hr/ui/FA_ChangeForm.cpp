@@ -596,6 +596,17 @@ bool TFormFA_Change::SaveCard(bool silent) {
     return true;
 }
 
+void TFormFA_Change::keyPressEvent(QKeyEvent* event) {
+    // Enter moves to the next field; the attachment grid keeps it for its cells.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        int key = 13;
+        DMWindows::EnterToTab(this, focusWidget(), key, 0);
+        if (key == 0)
+            return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFormFA_Change::btSaveClick() {
     SaveCard(false);
 }
@@ -606,8 +617,7 @@ void TFormFA_Change::btVoucherClick() {
     // A closed period refuses before anything is written.
     const QString closed = FixedAssetCard::voucherRefusal(asset_.voucherDate(inputs()));
     if (!closed.isEmpty()) {
-        MsgBoxWithReason(this, QStringLiteral("生成记账凭证失败！"), closed, kTip,
-                         MB::OK | MB::ICONWARNING);
+        MsgBox(this, closed, kTip, MB::OK | MB::ICONWARNING);
         return;
     }
     if (!SaveCard(true))

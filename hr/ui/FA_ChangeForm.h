@@ -67,6 +67,9 @@ public:
     QHash<QString, QLineEdit*> edits;
     QHash<QString, QComboBox*> combos;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showCard();
     void showLabels();

@@ -301,6 +301,9 @@ TEST_P(FixedAssetTest, ChangeVoucherWithoutDepreciationAndClosedPeriod) {
     EXPECT_EQ(FixedAssetCard::voucherRefusal(c.voucherDate(inputs(QDate(2026, 2, 10)))),
               QStringLiteral("当前会计期间是2026年3月，[凭证日期]不能早于2026-03-01！"));
     EXPECT_EQ(FixedAssetCard::voucherRefusal(c.voucherDate(inputs(QDate(2026, 3, 1)))), QString());
+    const QStringList before = tables();
+    EXPECT_THROW(c.writeVoucher(ServerDate, OperatorName, UserCode), DbError);
+    EXPECT_EQ(tables(), before);
     TFormDM::options.AccountSetEnabled = false;
 }
 

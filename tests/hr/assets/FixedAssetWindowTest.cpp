@@ -157,6 +157,18 @@ TEST_P(FixedAssetWindowTest, CardWindowLayoutsAndFailures) {
     EXPECT_EQ(w.PC2->currentIndex(), 0);
     w.btDelete->click();
     EXPECT_EQ(prompt.last().text, QStringLiteral("该固定资产已计提折旧，不能删除！"));
+    // With the books enabled in March, the February addition's voucher is refused before the
+    // card is saved.
+    AccountSetEnabled = true;
+    TFormDM::options.StartYear = 2026;
+    TFormDM::options.CurrentMonth = 3;
+    type(w.edits.value("Name"), "NEW");
+    w.btVoucher->click();
+    AccountSetEnabled = false;
+    EXPECT_EQ(prompt.last().text,
+              QStringLiteral("当前会计期间是2026年3月，[凭证日期]不能早于2026-03-01！"));
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 0);
+    EXPECT_EQ(scalar("select Name from FA_Info").toString(), QStringLiteral("收银机"));
 }
 
 // The month in the depreciation window: generated, audited after the question, its failures
