@@ -118,15 +118,43 @@ TEST_P(TableTransferTest, DbfRefusesWhatItCannotHoldAndKeepsTheEarlierFile) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2); // the .dbf and its .cpg
 }
 
+TEST_P(TableTransferTest, DbfRefusesNamesItCannotTellApartAndTextOutsideGbk) {
+    DictionaryTable t = table("TT_NAMES", "90003", false);
+    t.columns[1].MC = QStringLiteral("LONGCOLUMNNAME2");
+    db().exec(AccountSetSchema::GetSQL(t, db().dialect()));
+    DataDictionary d;
+    d.tables << t;
+    d.writeTo(db(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
+    try {
+        TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_NAMES")}), Kind::Dbf);
+        ADD_FAILURE() << "two columns of one dBASE name written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("LONGCOLUMNNAME2")) &&
+                    e.text().contains(QStringLiteral("LONGCOLUMNNAME")))
+            << e.text().toStdString();
+    }
+    db().run(QStringLiteral("update TT_PLAIN set MC=? where ID='A1'"),
+             {QString::fromUtf8("\xf0\x9f\x98\x80")});
+    try {
+        TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dbf);
+        ADD_FAILURE() << "a character outside GBK written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("列MC"))) << e.text().toStdString();
+    }
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_P(TableTransferTest, MissingColumnsTakeTheirDefaultAndUnknownOnesAreIgnored) {
     QFile f(QDir(folder()).filePath(QStringLiteral("TT_PLAIN.dat")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ID\tNOSUCH\tmc\nC1\tdrop me\t\xe5\x90\x8d\nC2\t\\N\t\\N\n");
+    // A field naming a file beside it stays text: files are read as data only.
+    f.write("ID\tNOSUCH\tmc\nC1\tdrop me\t\xe5\x90\x8d\nC2\t\\N\t\\Fsecret\n");
     f.close();
     TableTransfer::Import(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dat, false);
     const QStringList rows = snapshot(QStringLiteral("TT_PLAIN"));
     EXPECT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.at(4), QStringLiteral("C1|名|<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(rows.at(5), QStringLiteral("C2|\\Fsecret|<null>|<null>|<null>|<null>|<null>"));
 }
 
 TEST_P(TableTransferTest, TablesWithoutAFileAreSkipped) {

@@ -139,6 +139,46 @@ TEST_P(TransferFormsTest, AFailedClearingShowsItsReasonAndClearsNothing) {
     EXPECT_EQ(count("TT_ALL") + count("TT_PLAIN"), 0);
 }
 
+TEST_P(TransferFormsTest, AFailedProductDeletionOrImportShowsItsReasonAndChangesNothing) {
+    db().run(QStringLiteral("insert into BM_SP (BM,MC,QY_FLAG) values ('CP1','商品','F')"));
+    IniDefault->writeString(QStringLiteral("Public"), QStringLiteral("InOutPath"), folder());
+    TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_ALL")}),
+                          TableTransfer::Kind::Dat);
+    db().run(QStringLiteral("update TT_ALL set MC='改过'"));
+    prompt.answerEveryMessage([](const ScriptedPrompt::Shown& s) {
+        return s.text.startsWith(QStringLiteral("您确信")) ? ID::YES : ID::OK;
+    });
+    TFormZT_Clear clearing;
+    failEachStatement(
+        db(),
+        [&] {
+            prompt.clear();
+            QTest::mouseClick(clearing.BitBtn1, Qt::LeftButton);
+            const QString last = prompt.texts().last();
+            if (last != QStringLiteral("删除成功！"))
+                throw DbError(last);
+        },
+        [&] { return rowsOf(db(), {"select BM from BM_SP where BM='CP1'"}); });
+    EXPECT_EQ(count("BM_SP where BM='CP1'"), 0);
+
+    TFormZT_InOut inout;
+    inout.RadioGroup1.at(1)->setChecked(true);
+    inout.DBGrid1->setTicked(rowOf(inout.DBGrid1, "TT_ALL"), true);
+    inout.DBGrid1->setTicked(rowOf(inout.DBGrid1, "TT_PLAIN"), true);
+    failEachStatement(
+        db(),
+        [&] {
+            prompt.clear();
+            QTest::mouseClick(inout.tbStart, Qt::LeftButton);
+            const QString last = prompt.texts().last();
+            if (last.startsWith(QStringLiteral("导入失败！原因：")))
+                throw DbError(last);
+            EXPECT_EQ(last, QStringLiteral("导入成功！"));
+        },
+        [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
+    EXPECT_EQ(count("TT_ALL where MC='改过'"), 0);
+}
+
 TEST_P(TransferFormsTest, InOutExportsAndReplacesThroughTheDialog) {
     IniDefault->writeString(QStringLiteral("Public"), QStringLiteral("InOutPath"), folder());
     auto form = std::make_unique<TFormZT_InOut>();
