@@ -114,13 +114,53 @@ QVariant exported(const QVariant& v, const Column& c) {
 }
 
 // The date or date and time of a stored date text (SQLite's text, the server's bound form).
+// A date and time as written, in no time zone: no daylight-saving gap can move it.
+QDateTime wallClock(const QDate& d, const QTime& t) {
+    return QDateTime(d, t, Qt::UTC);
+}
+
+// The number of n digits at from, or -1.
+int digitsAt(const QString& t, int from, int n) {
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", the forms the sets store, without the cost of a
+// format parse per value.
+QVariant parseStoredDate(const QString& t) {
+    if ((t.size() != 10 && t.size() != 19) || t.at(4) != u'-' || t.at(7) != u'-')
+        return {};
+    const QDate d(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    if (!d.isValid())
+        return {};
+    if (t.size() == 10)
+        return d;
+    if (t.at(10) != u' ' || t.at(13) != u':' || t.at(16) != u':')
+        return {};
+    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), digitsAt(t, 17, 2));
+    if (!time.isValid())
+        return {};
+    return wallClock(d, time);
+}
+
 QVariant parseDateText(const QString& text) {
     const QString t = text.trimmed();
-    for (const QString& f : {kDateTimeFormat, QStringLiteral("yyyy-MM-ddThh:mm:ss"),
-                             QStringLiteral("yyyy-MM-dd hh:mm")}) {
-        const QDateTime at = QDateTime::fromString(t, f);
-        if (at.isValid())
-            return at;
+    const QVariant stored = parseStoredDate(t);
+    if (stored.isValid())
+        return stored;
+    // A date and a time apart by "T" or a blank, the time with or without its seconds.
+    if (t.size() >= 16 && (t.at(10) == u'T' || t.at(10) == u' ')) {
+        const QDate d = QDate::fromString(t.left(10), kDateFormat);
+        const QTime time = QTime::fromString(
+            t.mid(11), t.size() == 16 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss"));
+        if (d.isValid() && time.isValid())
+            return wallClock(d, time);
     }
     for (const QString& f : {kDateFormat, QStringLiteral("yyyyMMdd"), QStringLiteral("yyyy/M/d")}) {
         const QDate d = QDate::fromString(t, f);
@@ -630,7 +670,7 @@ QVariant imported(const QVariant& v, const Column& c, bool emptyIsNull) {
             // A workbook's date: days since 1899-12-30 and the time as the fraction.
             const double serial = v.toDouble();
             const qint64 seconds = qint64(std::llround(serial * 86400.0));
-            const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(seconds);
+            const QDateTime at = wallClock(QDate(1899, 12, 30), QTime(0, 0)).addSecs(seconds);
             if (!at.isValid())
                 throw QStringLiteral("%1不是日期").arg(serial);
             if (seconds % 86400 == 0)
