@@ -2,6 +2,8 @@
 
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/ui/ZT_BackupForm.h"
+#include "maintenance/ui/ZT_ClearForm.h"
+#include "maintenance/ui/ZT_InOutForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
 #include "shell/datamodule/DMForm.h"
@@ -19,6 +21,11 @@ void RegisterMaintenanceForms() {
                     [](QWidget* owner) { return new TFormZT_Backup(owner); });
     r.registerModal(QStringLiteral("XT_Restore"),
                     [](QWidget* owner) { return new TFormZT_Restore(owner); });
+    // Clearing the set and table import and export.
+    r.registerModal(QStringLiteral("ZT_Clear"),
+                    [](QWidget* owner) { return new TFormZT_Clear(owner); });
+    r.registerModal(QStringLiteral("XT_InOut"),
+                    [](QWidget* owner) { return new TFormZT_InOut(owner); });
     AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 

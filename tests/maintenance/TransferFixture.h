@@ -1,0 +1,122 @@
+#pragma once
+
+#include "maintenance/TableChoice.h"
+#include "platform/db/Connection.h"
+#include "shell/accountsets/AccountSetSchema.h"
+#include "shell/accountsets/DataDictionary.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+// Two tables of every column type in the set and its dictionary copy: TT_ALL with a blob
+// column, TT_PLAIN without (what a dBASE file can hold); and a fresh folder for the files.
+class TransferFixtureTest : public MaintenanceTest {
+protected:
+    void SetUp() override {
+        MaintenanceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DataDictionary d;
+        d.tables << table("TT_ALL", "90001", true) << table("TT_PLAIN", "90002", false);
+        for (const DictionaryTable& t : d.tables)
+            db().exec(AccountSetSchema::GetSQL(t, db().dialect()));
+        d.writeTo(db(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
+        ASSERT_TRUE(dir_.isValid());
+        fill(QStringLiteral("TT_ALL"), true);
+        fill(QStringLiteral("TT_PLAIN"), false);
+    }
+
+    QString folder() const { return dir_.path(); }
+
+    static DictionaryTable table(const char* name, const char* id, bool withBlob) {
+        DictionaryTable t;
+        t.ID = QString::fromLatin1(id);
+        t.TableName = QString::fromLatin1(name);
+        t.DisplayName = QStringLiteral("测试表");
+        t.IsType = QStringLiteral("9");
+        const auto col = [&](int xh, const char* mc, const char* lx, int kd, int xsw, bool null) {
+            DictionaryColumn c;
+            c.XH = xh;
+            c.MC = QString::fromLatin1(mc);
+            c.LX = QString::fromLatin1(lx);
+            c.KD = kd;
+            c.XSW = xsw;
+            c.AllowNull = null;
+            t.columns << c;
+        };
+        col(10, "ID", "varchar", 10, 0, false);
+        col(20, "MC", "varchar", 40, 0, true);
+        col(30, "SL", "int", 0, 0, true);
+        col(40, "JE", "numeric", 18, 4, true);
+        col(50, "RQ", "datetime", 0, 0, true);
+        col(60, "BZ", "text", 0, 0, true);
+        col(70, "LONGCOLUMNNAME", "varchar", 10, 0, true);
+        if (withBlob)
+            col(80, "TP", "image", 0, 0, true);
+        return t;
+    }
+
+    // Chinese text, tabs and line breaks, NULLs, an empty text, negative and four-decimal
+    // amounts, a date alone and a date with its time.
+    void fill(const QString& name, bool withBlob) {
+        const QString sql = withBlob ? QStringLiteral("insert into %1 values (?,?,?,?,?,?,?,?)")
+                                     : QStringLiteral("insert into %1 values (?,?,?,?,?,?,?)");
+        const QList<QVariantList> rows = {
+            {QStringLiteral("A1"), QStringLiteral("镜片\t树脂\n1.56"), 5, -12.3456,
+             QDate(2026, 1, 5), QStringLiteral("第一行\r\n第二行\\N"), QStringLiteral("长名"),
+             QByteArray("\x00\x01\xff\n\t\\", 6)},
+            {QStringLiteral("A2"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+             QVariant(), QVariant()},
+            {QStringLiteral("A3"), QStringLiteral(" 眼镜架"), -7, 0.0001,
+             QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)), QString(QStringLiteral("")),
+             QStringLiteral("x"), QByteArray("")},
+            {QStringLiteral("B1"), QStringLiteral("0012"), 0, 123456789.5, QDate(2024, 2, 29),
+             QStringLiteral("1.50"), QStringLiteral(""), QByteArray(300, 'z')}};
+        for (QVariantList r : rows) {
+            if (!withBlob)
+                r.removeLast();
+            db().exec(sql.arg(name), r);
+        }
+    }
+
+    // Every row as text: NULL apart from an empty text, blobs as hex, amounts to four places.
+    QStringList snapshot(const QString& name) {
+        QStringList out;
+        db().query(QStringLiteral("select * from %1 order by ID").arg(name), {}, [&](QSqlQuery& q) {
+            while (q.next()) {
+                QStringList f;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QVariant v = q.value(i);
+                    const QString n = q.record().fieldName(i).toUpper();
+                    if (v.isNull())
+                        f << QStringLiteral("<null>");
+                    else if (n == QLatin1String("TP"))
+                        f << QString::fromLatin1(v.toByteArray().toHex());
+                    else if (n == QLatin1String("JE") || n == QLatin1String("SL"))
+                        f << QString::number(v.toDouble(), 'f', 4);
+                    else
+                        f << Connection::toDbValue(v).toString();
+                }
+                out << f.join(QLatin1Char('|'));
+            }
+        });
+        return out;
+    }
+
+    static QList<ListedTable> ticked(const QStringList& names) {
+        QList<ListedTable> rows;
+        for (const QString& n : names) {
+            ListedTable t;
+            t.TableName = n;
+            t.IsExecute = true;
+            rows << t;
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir_;
+};
