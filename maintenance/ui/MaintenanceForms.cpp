@@ -2,6 +2,7 @@
 
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/ui/ZT_BackupForm.h"
+#include "maintenance/ui/ZT_JZForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
 #include "shell/datamodule/DMForm.h"
@@ -19,6 +20,10 @@ void RegisterMaintenanceForms() {
                     [](QWidget* owner) { return new TFormZT_Backup(owner); });
     r.registerModal(QStringLiteral("XT_Restore"),
                     [](QWidget* owner) { return new TFormZT_Restore(owner); });
+
+    // Year-end carry-over.
+    r.registerModal(QStringLiteral("XT_JZ"), [](QWidget* owner) { return new TFormZT_JZ(owner); });
+
     AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 
