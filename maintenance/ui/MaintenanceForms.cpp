@@ -4,6 +4,7 @@
 #include "maintenance/ui/ZT_BackupForm.h"
 #include "maintenance/ui/ZT_ClearForm.h"
 #include "maintenance/ui/ZT_InOutForm.h"
+#include "maintenance/ui/ZT_JZForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
 #include "shell/datamodule/DMForm.h"
@@ -26,6 +27,10 @@ void RegisterMaintenanceForms() {
                     [](QWidget* owner) { return new TFormZT_Clear(owner); });
     r.registerModal(QStringLiteral("XT_InOut"),
                     [](QWidget* owner) { return new TFormZT_InOut(owner); });
+
+    // Year-end carry-over.
+    r.registerModal(QStringLiteral("XT_JZ"), [](QWidget* owner) { return new TFormZT_JZ(owner); });
+
     AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 

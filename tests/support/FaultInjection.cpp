@@ -60,7 +60,7 @@ QStringList rowsOf(Connection& conn, std::initializer_list<const char*> queries)
     QStringList out;
     for (const char* sql : queries) {
         Dataset q(&conn);
-        q.open(QString::fromLatin1(sql));
+        q.open(QString::fromUtf8(sql));
         for (int r = 0; r < q.recordCount(); ++r) {
             QStringList row;
             for (int c = 0; c < q.fieldCount(); ++c)
