@@ -219,6 +219,8 @@ TEST_P(AccountFormTest, AnAccountInUseIsNotDeletedAndTheRefusalNamesTheUse) {
     exec(QStringLiteral("insert into BM_JSFS(BM,MC,LX,KMBM) values('1','现金',0,'1003')"));
     exec(QStringLiteral("insert into XSD_JS(ID,XH,BM,KMBM) values('X1',1,'1','1004')"));
     exec(QStringLiteral("update GG_KM set KMBM='1131' where KMMC='应收账款'"));
+    // The demo chart's cash and bank roles would refuse 1001 and 1002 before their own uses.
+    exec(QStringLiteral("update GG_KM set KMBM='' where KMMC in ('现金','银行存款')"));
     TFormZL_KM f;
     f.FormCreate();
     const struct {
