@@ -184,7 +184,7 @@ void TFormKQ_Main::selectDefaultShift() {
 }
 
 void TFormKQ_Main::Timer1Timer() {
-    // A slow server must not stack the ticks up.
+    // A slow or lost server must not stack the ticks (or their messages) up.
     if (ticking_)
         return;
     ticking_ = true;
@@ -193,9 +193,8 @@ void TFormKQ_Main::Timer1Timer() {
         // A new day brings its own nearest shift.
         if (Attendance::dayText(now_) != defaultDay_)
             selectDefaultShift();
-    } catch (...) {
-        ticking_ = false;
-        throw;
+    } catch (const DbError& e) {
+        Prompt::instance().warn(e.text());
     }
     ticking_ = false;
 }
@@ -258,8 +257,11 @@ void TFormKQ_Main::CB_QJClick() {
 }
 
 void TFormKQ_Main::btnQDClick() {
-    // A code typed and not yet left is looked up first.
+    // A code typed and not yet left is looked up first; a refused one ends here.
+    const bool typed = codeChanged_ && !Edit_BM->text().isEmpty();
     Edit_BMExit();
+    if (typed && !employee_)
+        return;
     showTime(TFormDM::GetServerDate());
     AttendanceSignIn r;
     r.now = now_;

@@ -121,6 +121,32 @@ TEST_P(AttendanceWindowTest, AClerkUsesTheKeysOnly) {
     f.close();
 }
 
+// A lost server shows one message, not one per tick while that message is open; a code the
+// look-up refuses at the sign-in gets its own message only.
+TEST_P(AttendanceWindowTest, ALostClockAndARefusedCodeEachSayItOnce) {
+    TFormKQ_Main f;
+    prompt.clear();
+    int nested = 0;
+    prompt.answerEveryMessage([&](const ScriptedPrompt::Shown&) {
+        if (nested++ < 3) {
+            db().failAtStatement(1);
+            f.Timer1Timer(); // the next tick while the message is open
+        }
+        return ID::OK;
+    });
+    db().failAtStatement(1);
+    f.Timer1Timer();
+    db().failAtStatement(0);
+    EXPECT_EQ(prompt.count(), 1);
+
+    prompt.answerEveryMessage({});
+    prompt.clear();
+    f.Edit_BM->setText(QStringLiteral("Y9"));
+    f.Edit_BMChange();
+    f.btnQDClick();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("[工号]不存在,请重新填写!")});
+}
+
 TEST_P(AttendanceWindowTest, AWindowLeftOpenPastMidnightRecordsTheNewDay) {
     clock("2026-12-28 23:59:58");
     TFormKQ_Main f;
