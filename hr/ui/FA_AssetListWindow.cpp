@@ -18,6 +18,24 @@
 #include <QVBoxLayout>
 #include <memory>
 
+void FormatAssetAmounts(DBGrid* grid) {
+    static const QStringList amounts = {
+        "OrgValue",    "LifeSpan",       "LastDepPerid",   "LastDepValue", "AccDepPerid",
+        "AccDepValue", "RemainderValue", "NetValue",       "NetRate",      "PerRate",
+        "PerValue",    "OrgValueDedit",  "OrgValueCredit", "AccDepDedit",  "AccDepCredit",
+        "CurWork",     "LastWork",       "CurDepValue",    "Amount",       "Moneys"};
+    grid->beginUpdate();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        DBGridColumn& column = grid->column(c);
+        if (amounts.contains(column.fieldName, Qt::CaseInsensitive)) {
+            column.displayFormat = QStringLiteral("0.00");
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            column.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
+    grid->endUpdate();
+}
+
 AssetListWindow::AssetListWindow(QWidget* owner, const QString& name, const QString& caption,
                                  const QString& codeField, const QStringList& filterFields)
     : MdiChildForm(owner), SQL_1(&TFormDM::Instance().MainConnection),
@@ -78,6 +96,7 @@ void AssetListWindow::addColumns(
     for (const auto& [field, title] : columns)
         DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90);
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
 }
 
 void AssetListWindow::FormCreate() {

@@ -1,5 +1,6 @@
 #include "hr/ui/FA_ChangeForm.h"
 
+#include "hr/ui/FA_AssetListWindow.h"
 #include "hr/ui/FA_TypeForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "masterdata/ui/GridTools.h"
@@ -369,6 +370,7 @@ QWidget* TFormFA_Change::buildAttachmentSheet() {
     DBGridEh_Attachment->addColumn(QStringLiteral("Moneys"), QStringLiteral("金额"), 80, true);
     DBGridEh_Attachment->addColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 160, true);
     DBGridEh_Attachment->endUpdate();
+    FormatAssetAmounts(DBGridEh_Attachment);
     v->addWidget(DBGridEh_Attachment, 1);
     return sheet;
 }

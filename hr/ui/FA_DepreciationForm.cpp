@@ -2,6 +2,7 @@
 
 #include "hr/assets/AssetDepreciation.h"
 #include "hr/assets/AssetLists.h"
+#include "hr/ui/FA_AssetListWindow.h"
 #include "ledger/ui/VoucherCells.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "masterdata/ui/GridTools.h"
@@ -145,6 +146,7 @@ TFormFA_Depreciation::TFormFA_Depreciation(QWidget* owner)
         DBGridEh1->addColumn(QLatin1String(c[0]), QString::fromUtf8(c[1]), 90);
     DBGridEh1->column(DBGridEh1->indexOfField(QStringLiteral("Audit"))).checkBox = true;
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
     DBGridEh1->setFrozenColumns(4);
     DBGridEh1->setItemDelegateForColumn(
         DBGridEh1->indexOfField(QStringLiteral("VoucherNumber")),

@@ -3,6 +3,7 @@
 #include "hr/assets/AssetDepreciation.h"
 #include "hr/assets/AssetLists.h"
 #include "hr/assets/FixedAssetCard.h"
+#include "hr/ui/FA_AssetListWindow.h"
 #include "masterdata/ui/GridTools.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
@@ -73,6 +74,7 @@ TFormFA_InputWork::TFormFA_InputWork(QWidget* owner)
             col.titleColor = Qt::blue;
     }
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
     DBGridEh1->installEventFilter(this);
     root->addWidget(DBGridEh1, 1);
     resize(900, 480);
