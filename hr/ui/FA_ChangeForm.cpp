@@ -639,7 +639,14 @@ void TFormFA_Change::btVoucherClick() {
 void TFormFA_Change::btDeleteClick() {
     if (!asset_.changeLoaded())
         return;
-    const QString refusal = asset_.deleteRefusal();
+    QString refusal;
+    try {
+        refusal = asset_.deleteRefusal();
+    } catch (const DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
+        return;
+    }
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;

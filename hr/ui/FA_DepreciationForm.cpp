@@ -178,6 +178,10 @@ QString TFormFA_Depreciation::title() const {
            QStringLiteral("月固定资产折旧记录");
 }
 
+void TFormFA_Depreciation::refresh() {
+    runGuarded(this, [this] { PeriodChanged(); });
+}
+
 bool TFormFA_Depreciation::step(const QString& failure, const std::function<void()>& fn) {
     try {
         fn();
@@ -211,20 +215,25 @@ void TFormFA_Depreciation::tbMakeClick() {
     if (period.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    if (AD::hasRows(conn, period)) {
+    bool generated = false;
+    if (!step(QStringLiteral("生成折旧失败！"), [&] { generated = AD::hasRows(conn, period); }))
+        return;
+    if (generated) {
         MsgBox(this, QStringLiteral("本期折旧已经生成，不能再生成！"), kTip,
                MB::OK | MB::ICONWARNING);
         return;
     }
     step(QStringLiteral("生成折旧失败！"), [&] { AD::generate(conn, period, ServerDate); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbDeleteAllClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::deleteAllRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("删除失败！"), [&] { refusal = AD::deleteAllRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -233,7 +242,7 @@ void TFormFA_Depreciation::tbDeleteAllClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("删除失败！"), [&] { AD::deleteAll(conn, shown_); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::navDeleteClick() {
@@ -241,7 +250,10 @@ void TFormFA_Depreciation::navDeleteClick() {
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
     const QString code = SQL_1.asString(QStringLiteral("FaCode"));
-    const QString refusal = AD::deleteRowRefusal(conn, shown_, code);
+    QString refusal;
+    if (!step(QStringLiteral("删除失败！"),
+              [&] { refusal = AD::deleteRowRefusal(conn, shown_, code); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -250,14 +262,16 @@ void TFormFA_Depreciation::navDeleteClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("删除失败！"), [&] { AD::deleteRow(conn, shown_, code); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbOKClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::auditRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("审核失败！"), [&] { refusal = AD::auditRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -266,14 +280,17 @@ void TFormFA_Depreciation::tbOKClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("审核失败！"), [&] { AD::audit(conn, shown_, OperatorName); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbNotOKClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::unauditRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("取消审核失败！"),
+              [&] { refusal = AD::unauditRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -282,14 +299,17 @@ void TFormFA_Depreciation::tbNotOKClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("取消审核失败！"), [&] { AD::unaudit(conn, shown_); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbVoucherClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::voucherRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("生成记账凭证失败！"),
+              [&] { refusal = AD::voucherRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -305,7 +325,7 @@ void TFormFA_Depreciation::tbVoucherClick() {
         Prompt::instance().runModal(voucher.get());
     }
     step(failure, [&] { AD::settleVoucher(conn, shown_, number); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::ShowVoucher() {

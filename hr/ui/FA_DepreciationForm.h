@@ -63,5 +63,7 @@ private:
     QString title() const;
     // The step's failure text with the reason; false when it failed.
     bool step(const QString& failure, const std::function<void()>& fn);
+    // The period shown again after a step; a failed read is shown, never thrown on.
+    void refresh();
     QString shown_;
 };
