@@ -108,6 +108,26 @@ TEST_P(FixedAssetWindowTest, CardWindowEntersACard) {
     EXPECT_EQ(shown, QStringLiteral("260314000400001"));
     EXPECT_EQ(number("select count(*) from JZPZ_MX where ID=?", {shown}), 2);
 
+    // A failure at any statement of the voucher shows the failing step's text with its reason
+    // and leaves the voucher as it was.
+    const QStringList voucher = rowsOf({"select * from JZPZ_ZB", "select * from JZPZ_MX"});
+    prompt.answerEveryModal([](QDialog*) { return 0; });
+    for (int k = 1;; ++k) {
+        const int count = prompt.count();
+        db().failAtStatement(k);
+        w->btVoucher->click();
+        db().failAtStatement(0);
+        const QString text = prompt.last().text;
+        ASSERT_GT(prompt.count(), count);
+        if (prompt.last().kind == QLatin1String("modal"))
+            break; // written: the voucher dialog shows it
+        ASSERT_TRUE(text.startsWith(QStringLiteral("保存失败！原因：")) ||
+                    text.startsWith(QStringLiteral("生成记账凭证失败！原因：")))
+            << k << " " << text.toStdString();
+        EXPECT_EQ(rowsOf({"select * from JZPZ_ZB", "select * from JZPZ_MX"}), voucher) << k;
+        ASSERT_LT(k, 40);
+    }
+
     // An existing code in this mode.
     type(w->Edit_Code, "A1");
     EXPECT_EQ(prompt.last().text, QStringLiteral("该[固定资产编号]已存在！"));
