@@ -95,6 +95,14 @@ void AssetListWindow::addColumns(
     DBGridEh1->beginUpdate();
     for (const auto& [field, title] : columns)
         DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90);
+    // Cards and change records end with the same three accounts.
+    for (const auto& [field, title] :
+         {std::pair{"FaSubCode", "固定资产科目"}, std::pair{"FaSubName", "固定资产科目名称"},
+          std::pair{"AccDepSubCode", "累计折旧科目"},
+          std::pair{"AccDepSubName", "累计折旧科目名称"},
+          std::pair{"DepExpSubCode", "折旧费用科目"},
+          std::pair{"DepExpSubName", "折旧费用科目名称"}})
+        DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90);
     DBGridEh1->endUpdate();
     FormatAssetAmounts(DBGridEh1);
 }

@@ -49,7 +49,7 @@ protected:
     QHBoxLayout* filterRow = nullptr;
     QString typeCode() const;
     void addFilterBox(const QString& caption);
-    // The grid's columns: field and title.
+    // The grid's columns, field and title, followed by the three accounts.
     void addColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "hr/ui/FA_ChangeForm.h"
 
+#include "hr/assets/AssetLists.h"
 #include "hr/ui/FA_AssetListWindow.h"
 #include "hr/ui/FA_TypeForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
@@ -99,11 +100,7 @@ TFormFA_Change::TFormFA_Change(QWidget* owner, const QString& mode)
 
     guarded([this] { loadTypes(); });
     guarded([this] {
-        Dataset depts(&TFormDM::Instance().MainConnection);
-        depts.open(QStringLiteral("select MC from BM_BM where QY_FLAG=? and CC=0 order by BM"),
-                   {QStringLiteral("T")});
-        for (depts.first(); !depts.eof(); depts.next())
-            ComboBox_UseDept->addItem(depts.asString(QStringLiteral("MC")));
+        ComboBox_UseDept->addItems(AssetLists::topDepartments(TFormDM::Instance().MainConnection));
     });
     if (mode == kAdd || mode == kCut)
         applyModeLayout(mode == kAdd, kIdentity);

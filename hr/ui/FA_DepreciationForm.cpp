@@ -64,6 +64,27 @@ QString AssetPeriodControls::month() const {
     return UpDown_Month->cleanText().trimmed();
 }
 
+QString AssetPeriodControls::title(const QString& what) const {
+    return year() + QStringLiteral("年") + month() + QStringLiteral("月") + what;
+}
+
+void AssetPeriodControls::applyFilter(Dataset& rows) const {
+    if (rows.isOpen())
+        rows.setFilter(AssetLists::textFilter(
+            Edit_Filter->text(), {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+}
+
+void AssetPeriodControls::exportRows(DBGrid* grid, const QString& title) {
+    DMWindows::ExportToExcel(grid, title, QStringLiteral("黑体"), 18);
+}
+
+void AssetPeriodControls::printRows(Dataset& rows, const QString& title) {
+    DMWindows::PrintDataSetTable(title, QString(),
+                                 QStringLiteral("制表日期：") +
+                                     ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
+                                 rows, 9, false, 1, 0);
+}
+
 QString AssetPeriodControls::period(QWidget* window) const {
     bool yearOk = false;
     const int y = year().toInt(&yearOk);
@@ -173,11 +194,6 @@ int TFormFA_Depreciation::FormKeyDown(QKeyEvent* event) {
     return MdiChildForm::FormKeyDown(event);
 }
 
-QString TFormFA_Depreciation::title() const {
-    return periodControls.year() + QStringLiteral("年") + periodControls.month() +
-           QStringLiteral("月固定资产折旧记录");
-}
-
 void TFormFA_Depreciation::refresh() {
     runGuarded(this, [this] { PeriodChanged(); });
 }
@@ -204,10 +220,7 @@ void TFormFA_Depreciation::PeriodChanged() {
 }
 
 void TFormFA_Depreciation::FilterChange() {
-    if (SQL_1.isOpen())
-        SQL_1.setFilter(
-            AssetLists::textFilter(periodControls.Edit_Filter->text(),
-                                   {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+    periodControls.applyFilter(SQL_1);
 }
 
 void TFormFA_Depreciation::tbMakeClick() {
@@ -340,15 +353,14 @@ void TFormFA_Depreciation::ShowVoucher() {
 
 void TFormFA_Depreciation::tbDCClick() {
     if (SQL_1.isOpen())
-        DMWindows::ExportToExcel(DBGridEh1, title(), QStringLiteral("黑体"), 18);
+        AssetPeriodControls::exportRows(DBGridEh1,
+                                        periodControls.title(QStringLiteral("固定资产折旧记录")));
 }
 
 void TFormFA_Depreciation::tbPrintClick() {
     if (SQL_1.isOpen())
-        DMWindows::PrintDataSetTable(title(), QString(),
-                                     QStringLiteral("制表日期：") +
-                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                     SQL_1, 9, false, 1, 0);
+        AssetPeriodControls::printRows(SQL_1,
+                                       periodControls.title(QStringLiteral("固定资产折旧记录")));
 }
 
 void TFormFA_Depreciation::tbBLClick() {

@@ -102,11 +102,6 @@ bool TFormFA_InputWork::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString TFormFA_InputWork::title() const {
-    return periodControls.year() + QStringLiteral("年") + periodControls.month() +
-           QStringLiteral("月固定资产工作量记录");
-}
-
 void TFormFA_InputWork::PeriodChanged() {
     const QString period = periodControls.period(this);
     if (period.isEmpty())
@@ -133,10 +128,7 @@ void TFormFA_InputWork::PeriodChanged() {
 }
 
 void TFormFA_InputWork::FilterChange() {
-    if (SQL_1.isOpen())
-        SQL_1.setFilter(
-            AssetLists::textFilter(periodControls.Edit_Filter->text(),
-                                   {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+    periodControls.applyFilter(SQL_1);
 }
 
 bool TFormFA_InputWork::SaveWork(bool silent) {
@@ -161,13 +153,12 @@ void TFormFA_InputWork::tbSaveClick() {
 
 void TFormFA_InputWork::tbDCClick() {
     if (SaveWork(true))
-        DMWindows::ExportToExcel(DBGridEh1, title(), QStringLiteral("黑体"), 18);
+        AssetPeriodControls::exportRows(DBGridEh1,
+                                        periodControls.title(QStringLiteral("固定资产工作量记录")));
 }
 
 void TFormFA_InputWork::tbPrintClick() {
     if (SaveWork(true))
-        DMWindows::PrintDataSetTable(title(), QString(),
-                                     QStringLiteral("制表日期：") +
-                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                     SQL_1, 9, false, 1, 0);
+        AssetPeriodControls::printRows(SQL_1,
+                                       periodControls.title(QStringLiteral("固定资产工作量记录")));
 }
