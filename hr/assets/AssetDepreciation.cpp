@@ -171,6 +171,11 @@ bool workLocked(const Dataset& row) {
 void saveWork(Dataset& rows) {
     if (rows.state() == Dataset::Edit || rows.state() == Dataset::Insert)
         rows.post();
+    // The audit carried these rows already; a changed workload would never reach the cards.
+    for (int r = 0; r < rows.recordCount(); ++r)
+        if (rows.rowStatus(r) == Dataset::Modified &&
+            rows.valueAt(r, QStringLiteral("Audit")).toString() == QLatin1String("T"))
+            throw DbError(QStringLiteral("本期固定资产折旧记录已审核，不能修改工作量！"));
     TransactionScope scope(*rows.connection());
     rows.applyUpdates();
     scope.commit();

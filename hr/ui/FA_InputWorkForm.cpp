@@ -76,6 +76,9 @@ TFormFA_InputWork::TFormFA_InputWork(QWidget* owner)
     DBGridEh1->endUpdate();
     FormatAssetAmounts(DBGridEh1);
     DBGridEh1->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(periodControls.Edit_Year),
+                       static_cast<QWidget*>(periodControls.UpDown_Month)})
+        w->installEventFilter(this);
     root->addWidget(DBGridEh1, 1);
     resize(900, 480);
     runGuarded(this, [this] { PeriodChanged(); });
@@ -87,6 +90,10 @@ TFormFA_InputWork::~TFormFA_InputWork() {
 
 bool TFormFA_InputWork::eventFilter(QObject* watched, QEvent* event) {
     // Enter goes to the next row, after the last back to the first.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        periodControls.Edit_Filter->setFocus();
+        return true;
+    }
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && SQL_1.isOpen() && !SQL_1.isEmpty()) {
