@@ -113,7 +113,8 @@ int generate(Connection& conn, const QString& period, const QDate& addDate) {
                        "order by Code"),
         {kInRegister, kNoDepreciation, kStraightLine, first, kStraightLine, first.addMonths(1)});
     Dataset rows(&conn);
-    rows.open(QStringLiteral("select * from FA_Depreciation where 1=0"));
+    // The period's rows: none (checked above), read by its index.
+    rows.open(QStringLiteral("select * from FA_Depreciation where Period=?"), {period});
     int written = 0;
     for (cards.first(); !cards.eof(); cards.next()) {
         auto num = [&](const char* f) { return cards.asFloat(QLatin1String(f)); };
