@@ -137,6 +137,13 @@ TEST_P(FixedAssetTest, LookUpRefusesByMode) {
     EXPECT_EQ(edit.kind(), AssetChangeKind::Addition);
     EXPECT_EQ(found.inDate, QDate(2026, 2, 10));
     EXPECT_EQ(edit.change.asString("ChangeType"), QStringLiteral("增加:购入"));
+    // A new entry date and add mode move the one addition record with them.
+    edit.card.edit();
+    edit.card.setValue("AddMode", QStringLiteral("自建"));
+    ASSERT_FALSE(edit.save(inputs(QDate(2026, 2, 20))));
+    EXPECT_EQ(rowsOf({"select ChangeType from FA_Change"}), QStringList{"增加:自建"});
+    EXPECT_EQ(DateFormats::fromDbValue(scalar("select ChangeDate from FA_Change")).date(),
+              QDate(2026, 2, 20));
 
     FixedAssetCard cut(db(), kCut);
     ASSERT_TRUE(cut.lookUp("A1", ServerDate).warning.isEmpty());
