@@ -113,7 +113,8 @@ int generate(Connection& conn, const QString& period, const QDate& addDate) {
                        "order by Code"),
         {kInRegister, kNoDepreciation, kStraightLine, first, kStraightLine, first.addMonths(1)});
     Dataset rows(&conn);
-    rows.open(QStringLiteral("select * from FA_Depreciation where 1=0"));
+    // The period's rows: none (checked above), read by its index.
+    rows.open(QStringLiteral("select * from FA_Depreciation where Period=?"), {period});
     int written = 0;
     for (cards.first(); !cards.eof(); cards.next()) {
         auto num = [&](const char* f) { return cards.asFloat(QLatin1String(f)); };
@@ -171,6 +172,11 @@ bool workLocked(const Dataset& row) {
 void saveWork(Dataset& rows) {
     if (rows.state() == Dataset::Edit || rows.state() == Dataset::Insert)
         rows.post();
+    // The audit carried these rows already; a changed workload would never reach the cards.
+    for (int r = 0; r < rows.recordCount(); ++r)
+        if (rows.rowStatus(r) == Dataset::Modified &&
+            rows.valueAt(r, QStringLiteral("Audit")).toString() == QLatin1String("T"))
+            throw DbError(QStringLiteral("本期固定资产折旧记录已审核，不能修改工作量！"));
     TransactionScope scope(*rows.connection());
     rows.applyUpdates();
     scope.commit();

@@ -38,7 +38,7 @@ double straightLineCharge(double perValue, double left, bool lastPeriod);
 void enterWork(Dataset& row);
 // An audited row's workload is carried already: it cannot be changed.
 bool workLocked(const Dataset& row);
-// Writes the changed workload rows in one transaction.
+// Writes the changed workload rows in one transaction; refused when an audited row changed.
 void saveWork(Dataset& rows);
 
 // The refusals asked before the questions ("" when the step may go on); the steps check them

@@ -1,6 +1,7 @@
 #include "hr/assets/AssetLists.h"
 
 #include "platform/core/DateFormats.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
 
@@ -47,6 +48,16 @@ Statement changeList(const ChangeFilter& f) {
         s.sql += QStringLiteral(" and (VoucherNumber='' or VoucherNumber is null)");
     s.sql += QStringLiteral(" order by ChangeDate,FaCode");
     return s;
+}
+
+QStringList topDepartments(Connection& conn) {
+    QStringList names;
+    conn.query(QStringLiteral("select MC from BM_BM where QY_FLAG=? and CC=0 order by BM"),
+               {QStringLiteral("T")}, [&](QSqlQuery& q) {
+                   while (q.next())
+                       names << q.value(0).toString();
+               });
+    return names;
 }
 
 QString textFilter(const QString& text, const QStringList& fields) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+class Connection;
+
 // The statements of the asset list and the change list, their values bound.
 namespace AssetLists {
 
@@ -30,6 +32,9 @@ struct ChangeFilter {
     bool unbooked = false;
 };
 Statement changeList(const ChangeFilter& filter);
+
+// The names of the enabled top-level departments in code order: where assets are used.
+QStringList topDepartments(Connection& conn);
 
 // The filter-box text as a dataset filter over the fields ("" for an empty text).
 QString textFilter(const QString& text, const QStringList& fields);

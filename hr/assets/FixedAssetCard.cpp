@@ -191,6 +191,11 @@ FixedAssetCard::Refusal FixedAssetCard::save(const Inputs& in) {
     if (change.state() != Dataset::Edit && change.state() != Dataset::Insert)
         change.edit();
     const bool addition = mode_ == kAdd || kind_ == AssetChangeKind::Addition;
+    if (addition && mode_ == kEdit) {
+        const Refusal locked = lockedEntryChanged(in.inDate);
+        if (locked)
+            return locked;
+    }
     if (addition) {
         setCard("InDate", in.inDate);
         setCard("UseDate", in.useDate);
@@ -261,6 +266,31 @@ FixedAssetCard::Refusal FixedAssetCard::save(const Inputs& in) {
     change.applyUpdates();
     attachments.applyUpdates();
     scope.commit();
+    return {};
+}
+
+FixedAssetCard::Refusal FixedAssetCard::lockedEntryChanged(const QDate& inDate) {
+    if (!depreciatedSinceEntry())
+        return {};
+    // What the month audits were computed from stays as it was booked.
+    static const QStringList texts = {"FaSubCode",     "FaSubName",     "AccDepSubCode",
+                                      "AccDepSubName", "DepExpSubCode", "DepExpSubName",
+                                      "AddMode",       "DepMode",       "WorkUnit"};
+    static const QStringList numbers = {"OrgValue", "LastDepValue", "LastDepPerid", "LifeSpan",
+                                        "NetValue"};
+    Dataset stored(&conn_);
+    stored.open(QStringLiteral("select * from FA_Info where Code=?"),
+                {card.value(QStringLiteral("Code"))});
+    const Refusal refusal{QStringLiteral("该固定资产已计提折旧，不能修改入账和折旧信息！"), 1,
+                          QString()};
+    for (const QString& f : texts)
+        if (card.asString(f) != stored.asString(f))
+            return {refusal.message, 1, f};
+    for (const QString& f : numbers)
+        if (round2(card.asFloat(f)) != round2(stored.asFloat(f)))
+            return {refusal.message, 1, f};
+    if (DateFormats::fromDbValue(stored.value(QStringLiteral("InDate"))).date() != inDate)
+        return {refusal.message, 0, QStringLiteral("InDate")};
     return {};
 }
 

@@ -93,6 +93,9 @@ public:
                          const QString& userCode);
 
 private:
+    // Mode 修改 of a card depreciated since entry: the refusal when an entry or depreciation
+    // input differs from the stored card.
+    Refusal lockedEntryChanged(const QDate& inDate);
     void openChange(const QString& code);
     void fillChange();
     QString kindText() const;

@@ -18,6 +18,24 @@
 #include <QVBoxLayout>
 #include <memory>
 
+void FormatAssetAmounts(DBGrid* grid) {
+    static const QStringList amounts = {
+        "OrgValue",    "LifeSpan",       "LastDepPerid",   "LastDepValue", "AccDepPerid",
+        "AccDepValue", "RemainderValue", "NetValue",       "NetRate",      "PerRate",
+        "PerValue",    "OrgValueDedit",  "OrgValueCredit", "AccDepDedit",  "AccDepCredit",
+        "CurWork",     "LastWork",       "CurDepValue",    "Amount",       "Moneys"};
+    grid->beginUpdate();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        DBGridColumn& column = grid->column(c);
+        if (amounts.contains(column.fieldName, Qt::CaseInsensitive)) {
+            column.displayFormat = QStringLiteral("0.00");
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            column.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
+    grid->endUpdate();
+}
+
 AssetListWindow::AssetListWindow(QWidget* owner, const QString& name, const QString& caption,
                                  const QString& codeField, const QStringList& filterFields)
     : MdiChildForm(owner), SQL_1(&TFormDM::Instance().MainConnection),
@@ -77,7 +95,16 @@ void AssetListWindow::addColumns(
     DBGridEh1->beginUpdate();
     for (const auto& [field, title] : columns)
         DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90);
+    // Cards and change records end with the same three accounts.
+    for (const auto& [field, title] :
+         {std::pair{"FaSubCode", "固定资产科目"}, std::pair{"FaSubName", "固定资产科目名称"},
+          std::pair{"AccDepSubCode", "累计折旧科目"},
+          std::pair{"AccDepSubName", "累计折旧科目名称"},
+          std::pair{"DepExpSubCode", "折旧费用科目"},
+          std::pair{"DepExpSubName", "折旧费用科目名称"}})
+        DBGridEh1->addColumn(QLatin1String(field), QString::fromUtf8(title), 90);
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
 }
 
 void AssetListWindow::FormCreate() {

@@ -12,6 +12,9 @@ class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 
+// The money and quantity columns of the asset tables show two places ("0.00").
+void FormatAssetAmounts(DBGrid* grid);
+
 // What the asset list and the change list share: the toolbar "汇总[&H]" to "退出[&E]", the
 // category box, the filter box, a read-only grid over the query itself (titles sort it), and the
 // card window opened from it.
@@ -46,7 +49,7 @@ protected:
     QHBoxLayout* filterRow = nullptr;
     QString typeCode() const;
     void addFilterBox(const QString& caption);
-    // The grid's columns: field and title.
+    // The grid's columns, field and title, followed by the three accounts.
     void addColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

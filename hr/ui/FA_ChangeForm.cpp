@@ -1,5 +1,7 @@
 #include "hr/ui/FA_ChangeForm.h"
 
+#include "hr/assets/AssetLists.h"
+#include "hr/ui/FA_AssetListWindow.h"
 #include "hr/ui/FA_TypeForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "masterdata/ui/GridTools.h"
@@ -98,11 +100,7 @@ TFormFA_Change::TFormFA_Change(QWidget* owner, const QString& mode)
 
     guarded([this] { loadTypes(); });
     guarded([this] {
-        Dataset depts(&TFormDM::Instance().MainConnection);
-        depts.open(QStringLiteral("select MC from BM_BM where QY_FLAG=? and CC=0 order by BM"),
-                   {QStringLiteral("T")});
-        for (depts.first(); !depts.eof(); depts.next())
-            ComboBox_UseDept->addItem(depts.asString(QStringLiteral("MC")));
+        ComboBox_UseDept->addItems(AssetLists::topDepartments(TFormDM::Instance().MainConnection));
     });
     if (mode == kAdd || mode == kCut)
         applyModeLayout(mode == kAdd, kIdentity);
@@ -369,6 +367,7 @@ QWidget* TFormFA_Change::buildAttachmentSheet() {
     DBGridEh_Attachment->addColumn(QStringLiteral("Moneys"), QStringLiteral("金额"), 80, true);
     DBGridEh_Attachment->addColumn(QStringLiteral("Remark"), QStringLiteral("备注"), 160, true);
     DBGridEh_Attachment->endUpdate();
+    FormatAssetAmounts(DBGridEh_Attachment);
     v->addWidget(DBGridEh_Attachment, 1);
     return sheet;
 }
@@ -637,7 +636,14 @@ void TFormFA_Change::btVoucherClick() {
 void TFormFA_Change::btDeleteClick() {
     if (!asset_.changeLoaded())
         return;
-    const QString refusal = asset_.deleteRefusal();
+    QString refusal;
+    try {
+        refusal = asset_.deleteRefusal();
+    } catch (const DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.text(), kTip,
+                         MB::OK | MB::ICONWARNING);
+        return;
+    }
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;

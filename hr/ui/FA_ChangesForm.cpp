@@ -56,13 +56,7 @@ TFormFA_Changes::TFormFA_Changes(QWidget* owner)
                 {"DepMode", "折旧方法"},
                 {"UseState", "使用情况"},
                 {"UseDept", "使用部门"},
-                {"Locat", "存放地点"},
-                {"FaSubCode", "固定资产科目"},
-                {"FaSubName", "固定资产科目名称"},
-                {"AccDepSubCode", "累计折旧科目"},
-                {"AccDepSubName", "累计折旧科目名称"},
-                {"DepExpSubCode", "折旧费用科目"},
-                {"DepExpSubName", "折旧费用科目名称"}});
+                {"Locat", "存放地点"}});
 }
 
 void TFormFA_Changes::FormCreate() {

@@ -2,6 +2,7 @@
 
 #include "hr/assets/AssetDepreciation.h"
 #include "hr/assets/AssetLists.h"
+#include "hr/ui/FA_AssetListWindow.h"
 #include "ledger/ui/VoucherCells.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "masterdata/ui/GridTools.h"
@@ -61,6 +62,27 @@ QString AssetPeriodControls::year() const {
 
 QString AssetPeriodControls::month() const {
     return UpDown_Month->cleanText().trimmed();
+}
+
+QString AssetPeriodControls::title(const QString& what) const {
+    return year() + QStringLiteral("年") + month() + QStringLiteral("月") + what;
+}
+
+void AssetPeriodControls::applyFilter(Dataset& rows) const {
+    if (rows.isOpen())
+        rows.setFilter(AssetLists::textFilter(
+            Edit_Filter->text(), {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+}
+
+void AssetPeriodControls::exportRows(DBGrid* grid, const QString& title) {
+    DMWindows::ExportToExcel(grid, title, QStringLiteral("黑体"), 18);
+}
+
+void AssetPeriodControls::printRows(Dataset& rows, const QString& title) {
+    DMWindows::PrintDataSetTable(title, QString(),
+                                 QStringLiteral("制表日期：") +
+                                     ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
+                                 rows, 9, false, 1, 0);
 }
 
 QString AssetPeriodControls::period(QWidget* window) const {
@@ -145,6 +167,7 @@ TFormFA_Depreciation::TFormFA_Depreciation(QWidget* owner)
         DBGridEh1->addColumn(QLatin1String(c[0]), QString::fromUtf8(c[1]), 90);
     DBGridEh1->column(DBGridEh1->indexOfField(QStringLiteral("Audit"))).checkBox = true;
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
     DBGridEh1->setFrozenColumns(4);
     DBGridEh1->setItemDelegateForColumn(
         DBGridEh1->indexOfField(QStringLiteral("VoucherNumber")),
@@ -171,9 +194,8 @@ int TFormFA_Depreciation::FormKeyDown(QKeyEvent* event) {
     return MdiChildForm::FormKeyDown(event);
 }
 
-QString TFormFA_Depreciation::title() const {
-    return periodControls.year() + QStringLiteral("年") + periodControls.month() +
-           QStringLiteral("月固定资产折旧记录");
+void TFormFA_Depreciation::refresh() {
+    runGuarded(this, [this] { PeriodChanged(); });
 }
 
 bool TFormFA_Depreciation::step(const QString& failure, const std::function<void()>& fn) {
@@ -198,10 +220,7 @@ void TFormFA_Depreciation::PeriodChanged() {
 }
 
 void TFormFA_Depreciation::FilterChange() {
-    if (SQL_1.isOpen())
-        SQL_1.setFilter(
-            AssetLists::textFilter(periodControls.Edit_Filter->text(),
-                                   {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+    periodControls.applyFilter(SQL_1);
 }
 
 void TFormFA_Depreciation::tbMakeClick() {
@@ -209,20 +228,25 @@ void TFormFA_Depreciation::tbMakeClick() {
     if (period.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    if (AD::hasRows(conn, period)) {
+    bool generated = false;
+    if (!step(QStringLiteral("生成折旧失败！"), [&] { generated = AD::hasRows(conn, period); }))
+        return;
+    if (generated) {
         MsgBox(this, QStringLiteral("本期折旧已经生成，不能再生成！"), kTip,
                MB::OK | MB::ICONWARNING);
         return;
     }
     step(QStringLiteral("生成折旧失败！"), [&] { AD::generate(conn, period, ServerDate); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbDeleteAllClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::deleteAllRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("删除失败！"), [&] { refusal = AD::deleteAllRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -231,7 +255,7 @@ void TFormFA_Depreciation::tbDeleteAllClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("删除失败！"), [&] { AD::deleteAll(conn, shown_); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::navDeleteClick() {
@@ -239,7 +263,10 @@ void TFormFA_Depreciation::navDeleteClick() {
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
     const QString code = SQL_1.asString(QStringLiteral("FaCode"));
-    const QString refusal = AD::deleteRowRefusal(conn, shown_, code);
+    QString refusal;
+    if (!step(QStringLiteral("删除失败！"),
+              [&] { refusal = AD::deleteRowRefusal(conn, shown_, code); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -248,14 +275,16 @@ void TFormFA_Depreciation::navDeleteClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("删除失败！"), [&] { AD::deleteRow(conn, shown_, code); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbOKClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::auditRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("审核失败！"), [&] { refusal = AD::auditRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -264,14 +293,17 @@ void TFormFA_Depreciation::tbOKClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("审核失败！"), [&] { AD::audit(conn, shown_, OperatorName); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbNotOKClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::unauditRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("取消审核失败！"),
+              [&] { refusal = AD::unauditRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -280,14 +312,17 @@ void TFormFA_Depreciation::tbNotOKClick() {
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     step(QStringLiteral("取消审核失败！"), [&] { AD::unaudit(conn, shown_); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::tbVoucherClick() {
     if (shown_.isEmpty() || !SQL_1.isOpen() || SQL_1.isEmpty())
         return;
     Connection& conn = TFormDM::Instance().MainConnection;
-    const QString refusal = AD::voucherRefusal(conn, shown_);
+    QString refusal;
+    if (!step(QStringLiteral("生成记账凭证失败！"),
+              [&] { refusal = AD::voucherRefusal(conn, shown_); }))
+        return;
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, kTip, MB::OK | MB::ICONWARNING);
         return;
@@ -303,7 +338,7 @@ void TFormFA_Depreciation::tbVoucherClick() {
         Prompt::instance().runModal(voucher.get());
     }
     step(failure, [&] { AD::settleVoucher(conn, shown_, number); });
-    PeriodChanged();
+    refresh();
 }
 
 void TFormFA_Depreciation::ShowVoucher() {
@@ -318,15 +353,14 @@ void TFormFA_Depreciation::ShowVoucher() {
 
 void TFormFA_Depreciation::tbDCClick() {
     if (SQL_1.isOpen())
-        DMWindows::ExportToExcel(DBGridEh1, title(), QStringLiteral("黑体"), 18);
+        AssetPeriodControls::exportRows(DBGridEh1,
+                                        periodControls.title(QStringLiteral("固定资产折旧记录")));
 }
 
 void TFormFA_Depreciation::tbPrintClick() {
     if (SQL_1.isOpen())
-        DMWindows::PrintDataSetTable(title(), QString(),
-                                     QStringLiteral("制表日期：") +
-                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                     SQL_1, 9, false, 1, 0);
+        AssetPeriodControls::printRows(SQL_1,
+                                       periodControls.title(QStringLiteral("固定资产折旧记录")));
 }
 
 void TFormFA_Depreciation::tbBLClick() {

@@ -27,6 +27,13 @@ public:
     QString period(QWidget* window) const;
     QString year() const;
     QString month() const;
+    // The year + "年" + month + "月" + what.
+    QString title(const QString& what) const;
+    // The filter box's text over the rows' codes and names.
+    void applyFilter(Dataset& rows) const;
+    // Excel export of the grid and the plain table print of its rows under title.
+    static void exportRows(DBGrid* grid, const QString& title);
+    static void printRows(Dataset& rows, const QString& title);
 };
 
 // The monthly depreciation window "固定资产折旧": generates, audits, un-audits and removes a
@@ -60,8 +67,9 @@ public:
     DBGrid* DBGridEh1 = nullptr;
 
 private:
-    QString title() const;
     // The step's failure text with the reason; false when it failed.
     bool step(const QString& failure, const std::function<void()>& fn);
+    // The period shown again after a step; a failed read is shown, never thrown on.
+    void refresh();
     QString shown_;
 };

@@ -3,6 +3,7 @@
 #include "hr/assets/AssetDepreciation.h"
 #include "hr/assets/AssetLists.h"
 #include "hr/assets/FixedAssetCard.h"
+#include "hr/ui/FA_AssetListWindow.h"
 #include "masterdata/ui/GridTools.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompt.h"
@@ -73,7 +74,11 @@ TFormFA_InputWork::TFormFA_InputWork(QWidget* owner)
             col.titleColor = Qt::blue;
     }
     DBGridEh1->endUpdate();
+    FormatAssetAmounts(DBGridEh1);
     DBGridEh1->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(periodControls.Edit_Year),
+                       static_cast<QWidget*>(periodControls.UpDown_Month)})
+        w->installEventFilter(this);
     root->addWidget(DBGridEh1, 1);
     resize(900, 480);
     runGuarded(this, [this] { PeriodChanged(); });
@@ -85,6 +90,10 @@ TFormFA_InputWork::~TFormFA_InputWork() {
 
 bool TFormFA_InputWork::eventFilter(QObject* watched, QEvent* event) {
     // Enter goes to the next row, after the last back to the first.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        periodControls.Edit_Filter->setFocus();
+        return true;
+    }
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && SQL_1.isOpen() && !SQL_1.isEmpty()) {
@@ -98,11 +107,6 @@ bool TFormFA_InputWork::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QString TFormFA_InputWork::title() const {
-    return periodControls.year() + QStringLiteral("年") + periodControls.month() +
-           QStringLiteral("月固定资产工作量记录");
 }
 
 void TFormFA_InputWork::PeriodChanged() {
@@ -131,10 +135,7 @@ void TFormFA_InputWork::PeriodChanged() {
 }
 
 void TFormFA_InputWork::FilterChange() {
-    if (SQL_1.isOpen())
-        SQL_1.setFilter(
-            AssetLists::textFilter(periodControls.Edit_Filter->text(),
-                                   {QStringLiteral("FaCode"), QStringLiteral("FaName")}));
+    periodControls.applyFilter(SQL_1);
 }
 
 bool TFormFA_InputWork::SaveWork(bool silent) {
@@ -159,13 +160,12 @@ void TFormFA_InputWork::tbSaveClick() {
 
 void TFormFA_InputWork::tbDCClick() {
     if (SaveWork(true))
-        DMWindows::ExportToExcel(DBGridEh1, title(), QStringLiteral("黑体"), 18);
+        AssetPeriodControls::exportRows(DBGridEh1,
+                                        periodControls.title(QStringLiteral("固定资产工作量记录")));
 }
 
 void TFormFA_InputWork::tbPrintClick() {
     if (SaveWork(true))
-        DMWindows::PrintDataSetTable(title(), QString(),
-                                     QStringLiteral("制表日期：") +
-                                         ServerDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                     SQL_1, 9, false, 1, 0);
+        AssetPeriodControls::printRows(SQL_1,
+                                       periodControls.title(QStringLiteral("固定资产工作量记录")));
 }

@@ -57,23 +57,13 @@ TFormFA_List::TFormFA_List(QWidget* owner)
                 {"LastDepValue", "入账前已提折旧"},
                 {"AccDepPerid", "累计折旧期间数"},
                 {"PerRate", "每期折旧率(%)"},
-                {"PerValue", "每期折旧额"},
-                {"FaSubCode", "固定资产科目"},
-                {"FaSubName", "固定资产科目名称"},
-                {"AccDepSubCode", "累计折旧科目"},
-                {"AccDepSubName", "累计折旧科目名称"},
-                {"DepExpSubCode", "折旧费用科目"},
-                {"DepExpSubName", "折旧费用科目名称"}});
+                {"PerValue", "每期折旧额"}});
 }
 
 void TFormFA_List::FormCreate() {
     AssetListWindow::FormCreate();
     ComboBox_UseDept->addItem(QStringLiteral("全部"));
-    Dataset depts(&TFormDM::Instance().MainConnection);
-    depts.open(QStringLiteral("select MC from BM_BM where QY_FLAG=? and CC=0 order by BM"),
-               {QStringLiteral("T")});
-    for (depts.first(); !depts.eof(); depts.next())
-        ComboBox_UseDept->addItem(depts.asString(QStringLiteral("MC")));
+    ComboBox_UseDept->addItems(AssetLists::topDepartments(TFormDM::Instance().MainConnection));
     ComboBox_UseDept->setCurrentIndex(0);
 }
 

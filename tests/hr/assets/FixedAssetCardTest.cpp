@@ -137,6 +137,13 @@ TEST_P(FixedAssetTest, LookUpRefusesByMode) {
     EXPECT_EQ(edit.kind(), AssetChangeKind::Addition);
     EXPECT_EQ(found.inDate, QDate(2026, 2, 10));
     EXPECT_EQ(edit.change.asString("ChangeType"), QStringLiteral("增加:购入"));
+    // A new entry date and add mode move the one addition record with them.
+    edit.card.edit();
+    edit.card.setValue("AddMode", QStringLiteral("自建"));
+    ASSERT_FALSE(edit.save(inputs(QDate(2026, 2, 20))));
+    EXPECT_EQ(rowsOf({"select ChangeType from FA_Change"}), QStringList{"增加:自建"});
+    EXPECT_EQ(DateFormats::fromDbValue(scalar("select ChangeDate from FA_Change")).date(),
+              QDate(2026, 2, 20));
 
     FixedAssetCard cut(db(), kCut);
     ASSERT_TRUE(cut.lookUp("A1", ServerDate).warning.isEmpty());
@@ -188,12 +195,23 @@ TEST_P(FixedAssetTest, DeleteRefusalsAndWhatGoes) {
     EXPECT_EQ(rowsOf({"select InState,CutMode,CutDate from FA_Info"}), QStringList{"在册||"});
     EXPECT_EQ(rowsOf({"select ChangeType from FA_Change"}), QStringList{"增加:购入"});
 
-    // Depreciated since entry: the card stays, its cut record could go.
+    // Depreciated since entry: the card stays, its cut record could go; its entry and
+    // depreciation inputs stay as booked, its identity may change.
     exec("update FA_Info set AccDepValue=190 where Code='A1'");
     FixedAssetCard edit(db(), kEdit);
     edit.lookUp("A1", ServerDate);
     EXPECT_EQ(edit.deleteRefusal(), QStringLiteral("该固定资产已计提折旧，不能删除！"));
     EXPECT_THROW(edit.remove(), DbError);
+    edit.card.edit();
+    edit.card.setValue("OrgValue", 13000);
+    EXPECT_EQ(edit.save(inputs(QDate(2026, 2, 10))).field, QStringLiteral("OrgValue"));
+    edit.card.setValue("OrgValue", 12000);
+    EXPECT_EQ(edit.save(inputs(QDate(2026, 2, 11))).message,
+              QStringLiteral("该固定资产已计提折旧，不能修改入账和折旧信息！"));
+    edit.card.edit();
+    edit.card.setValue("Name", QStringLiteral("收款机"));
+    EXPECT_FALSE(edit.save(inputs(QDate(2026, 2, 10))));
+    EXPECT_EQ(scalar("select Name from FA_Info").toString(), QStringLiteral("收款机"));
     exec("update FA_Info set AccDepValue=0 where Code='A1'");
 
     // A standing voucher blocks; a number whose voucher is gone does not.

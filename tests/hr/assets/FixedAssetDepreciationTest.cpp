@@ -171,6 +171,12 @@ TEST_P(FixedAssetDepreciationTest, WorkloadEntryAndItsAudit) {
     EXPECT_DOUBLE_EQ(carried("A2").remainder, 300000);
     rows.requery();
     EXPECT_TRUE(AD::workLocked(rows));
+    rows.edit();
+    rows.setValue("CurWork", 4000);
+    AD::enterWork(rows);
+    rows.post();
+    EXPECT_THROW(AD::saveWork(rows), DbError);
+    EXPECT_DOUBLE_EQ(number("select CurWork from FA_Depreciation where FaCode='A1'"), 3000);
 
     // The charge stops at what is left.
     rows.open("select * from FA_Depreciation where 1=0");

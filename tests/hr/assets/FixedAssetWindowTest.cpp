@@ -6,6 +6,7 @@
 #include "hr/ui/FA_DepreciationForm.h"
 #include "hr/ui/FA_InputWorkForm.h"
 #include "hr/ui/FA_ListForm.h"
+#include "hr/ui/FA_TypeForm.h"
 #include "ledger/ui/ZW_JzpzForm.h"
 #include "platform/ui/qt/DBGrid.h"
 #include "tests/ledger/LedgerFixture.h"
@@ -106,6 +107,26 @@ TEST_P(FixedAssetWindowTest, CardWindowEntersACard) {
     EXPECT_EQ(prompt.count(), before + 1); // the dialog only
     EXPECT_EQ(shown, QStringLiteral("260314000400001"));
     EXPECT_EQ(number("select count(*) from JZPZ_MX where ID=?", {shown}), 2);
+
+    // A failure at any statement of the voucher shows the failing step's text with its reason
+    // and leaves the voucher as it was.
+    const QStringList voucher = rowsOf({"select * from JZPZ_ZB", "select * from JZPZ_MX"});
+    prompt.answerEveryModal([](QDialog*) { return 0; });
+    for (int k = 1;; ++k) {
+        const int count = prompt.count();
+        db().failAtStatement(k);
+        w->btVoucher->click();
+        db().failAtStatement(0);
+        const QString text = prompt.last().text;
+        ASSERT_GT(prompt.count(), count);
+        if (prompt.last().kind == QLatin1String("modal"))
+            break; // written: the voucher dialog shows it
+        ASSERT_TRUE(text.startsWith(QStringLiteral("保存失败！原因：")) ||
+                    text.startsWith(QStringLiteral("生成记账凭证失败！原因：")))
+            << k << " " << text.toStdString();
+        EXPECT_EQ(rowsOf({"select * from JZPZ_ZB", "select * from JZPZ_MX"}), voucher) << k;
+        ASSERT_LT(k, 40);
+    }
 
     // An existing code in this mode.
     type(w->Edit_Code, "A1");
@@ -326,6 +347,94 @@ TEST_P(FixedAssetWindowTest, ListsFilterAndOpenTheCard) {
     code = "x";
     fresh.openCard(kEdit, true);
     EXPECT_EQ(code, QString());
+}
+
+// Every step of the depreciation window acts on the whole month whatever the filter shows, and a
+// failed step shows its failure text with the reason and changes nothing.
+TEST_P(FixedAssetWindowTest, DepreciationStepsTakeTheMonthAndShowTheirFailures) {
+    addCard({});
+    Card d;
+    d.code = "B1";
+    addCard(d);
+    TFormFA_Depreciation w;
+    w.FormCreate();
+    struct Step {
+        void (TFormFA_Depreciation::*click)();
+        const char* failure;
+        bool question;
+    };
+    const Step steps[] = {
+        {&TFormFA_Depreciation::tbMakeClick, "生成折旧失败！原因：", false},
+        {&TFormFA_Depreciation::tbOKClick, "审核失败！原因：", true},
+        {&TFormFA_Depreciation::tbVoucherClick, "生成记账凭证失败！原因：", false},
+        {&TFormFA_Depreciation::tbNotOKClick, "取消审核失败！原因：", true},
+        {&TFormFA_Depreciation::tbDeleteAllClick, "删除失败！原因：", true},
+    };
+    prompt.answerEveryModal([](QDialog*) { return 0; });
+    for (const Step& s : steps) {
+        w.periodControls.Edit_Filter->setText("B1"); // the view narrowed to one card
+        const QStringList before = tables();
+        // Early (the step's checks) and late (inside its transaction).
+        for (const int k : {2, 4}) {
+            if (s.question)
+                prompt.answer(ID::YES);
+            const int shown = prompt.count();
+            db().failAtStatement(k);
+            (w.*s.click)();
+            db().failAtStatement(0);
+            ASSERT_GT(prompt.count(), shown) << s.failure << " " << k;
+            EXPECT_TRUE(prompt.last().text.startsWith(QString::fromUtf8(s.failure)))
+                << prompt.last().text.toStdString() << " " << k;
+            EXPECT_EQ(tables(), before) << s.failure << " " << k;
+        }
+        if (s.question)
+            prompt.answer(ID::YES);
+        (w.*s.click)();
+    }
+    // Each step went through for both cards: generated, audited into both, taken back, removed.
+    EXPECT_EQ(number("select count(*) from FA_Depreciation"), 0);
+    EXPECT_EQ(carried("A1").value, 0);
+    EXPECT_EQ(carried("B1").value, 0);
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 0);
+    w.tbMakeClick();
+    prompt.answer(ID::YES);
+    w.tbOKClick();
+    EXPECT_DOUBLE_EQ(carried("A1").value, 190);
+    EXPECT_DOUBLE_EQ(carried("B1").value, 190);
+}
+
+// The category list: a new row takes the next code, a row without code stops the save, a code
+// taken already is refused, unsaved rows ask before closing.
+TEST_P(FixedAssetWindowTest, CategoryListEditsItsBatch) {
+    TFormFA_Type w;
+    w.show();
+    w.query.append();
+    EXPECT_EQ(w.query.asString("BM"), QStringLiteral("02"));
+    EXPECT_EQ(w.query.asString("QY_FLAG"), QStringLiteral("T"));
+    w.query.setValue("MC", QStringLiteral("运输设备"));
+    w.query.post();
+    w.query.append();
+    EXPECT_EQ(w.query.asString("BM"), QStringLiteral("03"));
+    w.query.setValue("BM", QString());
+    w.query.post();
+    w.tbSave->click();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("当前行[编码]还没有填呢！"));
+    w.query.setValue("BM", "01");
+    w.query.post();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("该编码已存在!"));
+    w.query.cancel();
+    w.query.remove();
+    w.tbSave->click();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(rowsOf({"select BM,MC,QY_FLAG from FA_Type order by BM"}),
+              (QStringList{"01|办公设备|T", "02|运输设备|T"}));
+    w.query.append();
+    w.query.setValue("MC", QStringLiteral("房屋"));
+    w.query.post();
+    prompt.answer(ID::NO);
+    w.reject();
+    EXPECT_EQ(prompt.last().text, QStringLiteral("数据没有保存，您确信要退出吗"));
+    EXPECT_TRUE(w.isVisible());
 }
 
 FIXED_ASSET_ENGINES(FixedAssetWindowTest);
