@@ -59,6 +59,8 @@ QLineEdit* readOnlyBox(QWidget* owner, const char* name) {
 TFormGZ_Main::TFormGZ_Main(QWidget* owner) : MdiChildForm(owner), month_(mainConnection()) {
     setObjectName(QStringLiteral("TFormGZ_Main"));
     setWindowTitle(QStringLiteral("工资管理"));
+    // Enter moves to the next control; the grid keeps its own Enter.
+    setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
 
     auto* tools = new QHBoxLayout;
