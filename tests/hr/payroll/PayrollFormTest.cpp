@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -260,6 +262,27 @@ TEST_P(PayrollFormTest, PrintAndExportCarryTheMonthAndTheTitles) {
         itemTitled |= xlsxCell(xlsx, ref).value.contains(QStringLiteral("基本工资"));
     EXPECT_TRUE(titled);
     EXPECT_TRUE(itemTitled);
+}
+
+TEST_P(PayrollFormTest, TheFrozenColumnsStayInLineWithTheTwoLevelTitles) {
+    march(true);
+    auto f = window();
+    f->resize(1000, 500);
+    f->show();
+    QTest::qWait(50);
+    DBGrid* grid = f->DBGridEh1;
+    QTableView* frozen = nullptr;
+    for (QTableView* v : grid->findChildren<QTableView*>())
+        if (v != grid && v->isVisible())
+            frozen = v;
+    ASSERT_NE(frozen, nullptr);
+    for (int row : {0, 1}) {
+        const QPoint main =
+            grid->viewport()->mapTo(grid, QPoint(0, grid->rowViewportPosition(row)));
+        const QPoint left =
+            frozen->viewport()->mapTo(grid, QPoint(0, frozen->rowViewportPosition(row)));
+        EXPECT_EQ(left.y(), main.y()) << "row " << row;
+    }
 }
 
 PAYROLL_ENGINES(PayrollFormTest);
