@@ -123,7 +123,7 @@ TEST_P(PayrollFormTest, AFailedSaveIsShownAndClosingWithUnsavedRowsAsks) {
     auto f = window();
     f->miFetch->trigger();
     type(*f, "F1", "4000");
-    db().failAtStatement(db().statementCount() + 2);
+    db().failAtStatement(3); // the header's insert
     f->tbSave->click();
     EXPECT_TRUE(prompt.last().text.startsWith("保存失败！原因："))
         << prompt.last().text.toStdString();
@@ -135,6 +135,24 @@ TEST_P(PayrollFormTest, AFailedSaveIsShownAndClosingWithUnsavedRowsAsks) {
     EXPECT_EQ(prompt.last().text, "保存成功！");
     EXPECT_EQ(number("select count(*) from GZ_MX"), 2);
     EXPECT_TRUE(f->FormCloseQuery());
+
+    // A failing accrual is shown, books nothing and leaves the step to do.
+    f->tbJS->click();
+    f->btOK->click();
+    ASSERT_EQ(prompt.last().text, "审核通过成功！");
+    db().failAtStatement(12); // after the eight role look-ups, the voucher's header
+    f->btJT->click();
+    EXPECT_NE(prompt.last().text, "生成计提工资凭证成功！");
+    EXPECT_FALSE(prompt.last().text.isEmpty());
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 0);
+    EXPECT_EQ(rowsOf(db(), {"select JT from GZ_ZB"}), QStringList{"F"});
+    EXPECT_TRUE(f->btJT->isEnabled());
+    EXPECT_TRUE(f->Edit_PZH_JT->text().isEmpty());
+    f->btJT->click();
+    EXPECT_EQ(prompt.last().text, "生成计提工资凭证成功！");
+    prompt.answer(ID::YES);
+    f->btDelJT->click();
+    f->btNotOK->click();
 
     // Month 11 is another month; back on 3 the rows are there again.
     f->Edit2->setValue(11);
