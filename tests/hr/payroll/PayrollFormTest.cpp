@@ -303,6 +303,19 @@ TEST_P(PayrollFormTest, TheFrozenColumnsStayInLineWithTheTwoLevelTitles) {
     }
 }
 
+TEST_P(PayrollFormTest, AMonthAccruedElsewhereIsRefusedAndShownAsItStands) {
+    march()->audit(OperatorName);
+    auto f = window();
+    ASSERT_TRUE(f->btJT->isEnabled());
+    const QString no = open("2026", "3")->makeAccrual(roles(), maker());
+    f->btJT->click();
+    EXPECT_EQ(prompt.last().text, "本月工资已生成计提工资凭证，不能重复生成！");
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 1);
+    EXPECT_EQ(f->Edit_PZH_JT->text(), no);
+    EXPECT_FALSE(f->btJT->isEnabled());
+    EXPECT_TRUE(f->btZF->isEnabled());
+}
+
 PAYROLL_ENGINES(PayrollFormTest);
 
 } // namespace
