@@ -59,6 +59,8 @@ QLineEdit* readOnlyBox(QWidget* owner, const char* name) {
 TFormGZ_Main::TFormGZ_Main(QWidget* owner) : MdiChildForm(owner), month_(mainConnection()) {
     setObjectName(QStringLiteral("TFormGZ_Main"));
     setWindowTitle(QStringLiteral("工资管理"));
+    // Enter moves to the next control; the grid keeps its own Enter.
+    setKeyPreview(true);
     auto* root = new QVBoxLayout(this);
 
     auto* tools = new QHBoxLayout;
@@ -463,14 +465,25 @@ PayrollMonth::Maker TFormGZ_Main::maker() const {
     return {OperatorName, UserCode, ServerDate, &TFormDM::options};
 }
 
+// After a refused or failed voucher step the month is read again: another workstation may
+// have taken the step meanwhile. An audited month has no edits to lose.
+void TFormGZ_Main::reloadAudited() {
+    guarded([&] {
+        if (month_.audited() && !month_.hasUnsavedChanges())
+            ShowGZ();
+        else
+            SetState();
+    });
+}
+
 void TFormGZ_Main::btJTClick() {
     if (!month_.isOpen())
         return;
     try {
         month_.makeAccrual(roles(), maker());
     } catch (const DbError& e) {
-        SetState();
         MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
+        reloadAudited();
         return;
     }
     SetState();
@@ -491,8 +504,8 @@ void TFormGZ_Main::btZFClick() {
     try {
         month_.makePayment(roles(), accounts_[chosen], maker());
     } catch (const DbError& e) {
-        SetState();
         MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
+        reloadAudited();
         return;
     }
     SetState();
@@ -514,8 +527,8 @@ void TFormGZ_Main::btDelJTClick() {
     try {
         month_.deleteAccrual(&TFormDM::options);
     } catch (const DbError& e) {
-        SetState();
         MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
+        reloadAudited();
         return;
     }
     SetState();
@@ -537,8 +550,8 @@ void TFormGZ_Main::btDelZFClick() {
     try {
         month_.deletePayment(&TFormDM::options);
     } catch (const DbError& e) {
-        SetState();
         MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
+        reloadAudited();
         return;
     }
     SetState();

@@ -105,6 +105,7 @@ private:
     PayrollMonth::Roles roles() const;
     PayrollMonth::Maker maker() const;
     void viewVoucher(const QString& number);
+    void reloadAudited();
 
     PayrollMonth month_;
     QList<PayrollMonth::Account> accounts_;

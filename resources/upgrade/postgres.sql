@@ -3454,3 +3454,6 @@ alter table XTD_ZB alter column PZH type varchar(20)
 [ZT]
 update TB_MX set KD=20 where MC='PZH' and KD<20
 [DB]
+-- the payroll window's payment accounts are found under the cash and bank roles
+insert into GG_KM(ID,KMMC,KMBM) select (select coalesce(max(ID),0)+1 from GG_KM),'现金','1001' where not exists (select 1 from GG_KM where KMMC='现金')
+insert into GG_KM(ID,KMMC,KMBM) select (select coalesce(max(ID),0)+1 from GG_KM),'银行存款','1002' where not exists (select 1 from GG_KM where KMMC='银行存款')

@@ -631,6 +631,9 @@ void DBGrid::layoutSides() {
         for (int c = 0; c < frozen_ && c < columnCount(); ++c)
             if (!isColumnHidden(c))
                 w += columnWidth(c);
+        // Two-level titles make the grid's header taller than a plain one: the frozen rows
+        // start below a header of the same height.
+        frozenView_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
         frozenView_->setGeometry(frameWidth() + viewportMargins().left(), frameWidth(), w,
                                  vp.height() + horizontalHeader()->height());
     }

@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -121,7 +123,7 @@ TEST_P(PayrollFormTest, AFailedSaveIsShownAndClosingWithUnsavedRowsAsks) {
     auto f = window();
     f->miFetch->trigger();
     type(*f, "F1", "4000");
-    db().failAtStatement(db().statementCount() + 2);
+    db().failAtStatement(3); // the header's insert
     f->tbSave->click();
     EXPECT_TRUE(prompt.last().text.startsWith("保存失败！原因："))
         << prompt.last().text.toStdString();
@@ -133,6 +135,24 @@ TEST_P(PayrollFormTest, AFailedSaveIsShownAndClosingWithUnsavedRowsAsks) {
     EXPECT_EQ(prompt.last().text, "保存成功！");
     EXPECT_EQ(number("select count(*) from GZ_MX"), 2);
     EXPECT_TRUE(f->FormCloseQuery());
+
+    // A failing accrual is shown, books nothing and leaves the step to do.
+    f->tbJS->click();
+    f->btOK->click();
+    ASSERT_EQ(prompt.last().text, "审核通过成功！");
+    db().failAtStatement(12); // after the eight role look-ups, the voucher's header
+    f->btJT->click();
+    EXPECT_NE(prompt.last().text, "生成计提工资凭证成功！");
+    EXPECT_FALSE(prompt.last().text.isEmpty());
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 0);
+    EXPECT_EQ(rowsOf(db(), {"select JT from GZ_ZB"}), QStringList{"F"});
+    EXPECT_TRUE(f->btJT->isEnabled());
+    EXPECT_TRUE(f->Edit_PZH_JT->text().isEmpty());
+    f->btJT->click();
+    EXPECT_EQ(prompt.last().text, "生成计提工资凭证成功！");
+    prompt.answer(ID::YES);
+    f->btDelJT->click();
+    f->btNotOK->click();
 
     // Month 11 is another month; back on 3 the rows are there again.
     f->Edit2->setValue(11);
@@ -260,6 +280,40 @@ TEST_P(PayrollFormTest, PrintAndExportCarryTheMonthAndTheTitles) {
         itemTitled |= xlsxCell(xlsx, ref).value.contains(QStringLiteral("基本工资"));
     EXPECT_TRUE(titled);
     EXPECT_TRUE(itemTitled);
+}
+
+TEST_P(PayrollFormTest, TheFrozenColumnsStayInLineWithTheTwoLevelTitles) {
+    march(true);
+    auto f = window();
+    f->resize(1000, 500);
+    f->show();
+    QTest::qWait(50);
+    DBGrid* grid = f->DBGridEh1;
+    QTableView* frozen = nullptr;
+    for (QTableView* v : grid->findChildren<QTableView*>())
+        if (v != grid && v->isVisible())
+            frozen = v;
+    ASSERT_NE(frozen, nullptr);
+    for (int row : {0, 1}) {
+        const QPoint main =
+            grid->viewport()->mapTo(grid, QPoint(0, grid->rowViewportPosition(row)));
+        const QPoint left =
+            frozen->viewport()->mapTo(grid, QPoint(0, frozen->rowViewportPosition(row)));
+        EXPECT_EQ(left.y(), main.y()) << "row " << row;
+    }
+}
+
+TEST_P(PayrollFormTest, AMonthAccruedElsewhereIsRefusedAndShownAsItStands) {
+    march()->audit(OperatorName);
+    auto f = window();
+    ASSERT_TRUE(f->btJT->isEnabled());
+    const QString no = open("2026", "3")->makeAccrual(roles(), maker());
+    f->btJT->click();
+    EXPECT_EQ(prompt.last().text, "本月工资已生成计提工资凭证，不能重复生成！");
+    EXPECT_EQ(number("select count(*) from JZPZ_ZB"), 1);
+    EXPECT_EQ(f->Edit_PZH_JT->text(), no);
+    EXPECT_FALSE(f->btJT->isEnabled());
+    EXPECT_TRUE(f->btZF->isEnabled());
 }
 
 PAYROLL_ENGINES(PayrollFormTest);
