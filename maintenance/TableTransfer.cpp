@@ -6,7 +6,6 @@
 #include "platform/office/SheetReader.h"
 #include "platform/office/TCovExcel.h"
 #include "shell/accountsets/DataDictionary.h"
-#include "shell/datamodule/DMForm.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -850,10 +849,6 @@ private:
 
 QString RightCode(bool exporting) {
     return exporting ? QStringLiteral("SJOUT") : QStringLiteral("SJIN");
-}
-
-bool Allowed(bool exporting) {
-    return !TFormDM::DenyOther(nullptr, RightCode(exporting), false);
 }
 
 QString FolderRefusal(const QString& folder) {
