@@ -1,5 +1,6 @@
 #include "maintenance/TableTransfer.h"
 #include "tests/maintenance/TransferFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/FaultInjection.h"
 
 #include <QFile>
@@ -227,6 +228,22 @@ TEST_P(TableTransferTest, AFaultAtAnyStatementOfAnImportLeavesEveryTable) {
         [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
     EXPECT_GT(k, 4);
     EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
+}
+
+// Workstations replacing one table from one file at once: each import is whole or not at all,
+// and the table ends as the file holds it.
+TEST_P(TableTransferTest, ConcurrentReplacingImportsLeaveTheFileRows) {
+    const QStringList want = snapshot(QStringLiteral("TT_ALL"));
+    TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_ALL")}), Kind::Dat);
+    db().run(QStringLiteral("update TT_ALL set MC='改过'"));
+    const ConnectionParams params = set().params();
+    const QStringList errors = runConcurrently(4, [&](int) {
+        Connection conn;
+        conn.open(params);
+        TableTransfer::Import(conn, folder(), ticked({QStringLiteral("TT_ALL")}), Kind::Dat, true);
+    });
+    EXPECT_LT(errors.size(), 4) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableTransferTest,
