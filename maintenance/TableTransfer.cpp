@@ -353,7 +353,12 @@ void exportXls(Connection& conn, const QString& table, const QList<Column>& colu
                 e = worksheet_write_number(sheet, r, x, v.toDouble(), nullptr);
                 break;
             case Type::DateTime: {
-                const QVariant at = parseDateText(v.toString());
+                QVariant at = parseDateText(v.toString());
+                // A workbook's dates start in 1900: earlier ones go as their text.
+                const QDate day =
+                    at.typeId() == QMetaType::QDate ? at.toDate() : at.toDateTime().date();
+                if (at.isValid() && day.year() < 1900)
+                    at = QVariant();
                 if (at.typeId() == QMetaType::QDate) {
                     const QDate d = at.toDate();
                     lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
@@ -669,7 +674,10 @@ QVariant imported(const QVariant& v, const Column& c, bool emptyIsNull) {
             // A workbook's date: days since 1899-12-30 and the time as the fraction.
             const double serial = v.toDouble();
             const qint64 seconds = qint64(std::llround(serial * 86400.0));
-            const QDateTime at = wallClock(QDate(1899, 12, 30), QTime(0, 0)).addSecs(seconds);
+            // Day 60 is the workbook's 29 February 1900, which never was: days before it count
+            // from one day later.
+            const QDate base = serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+            const QDateTime at = wallClock(base, QTime(0, 0)).addSecs(seconds);
             if (!at.isValid())
                 throw QStringLiteral("%1不是日期").arg(serial);
             if (seconds % 86400 == 0)

@@ -44,7 +44,7 @@ TEST_P(TableTransferTest, EachKindRoundTripsItsTables) {
         SCOPED_TRACE(std::string(c.table) + " kind " + std::to_string(int(c.kind)));
         const QString name = QString::fromLatin1(c.table);
         const QStringList want = expected(name, c.kind);
-        ASSERT_EQ(want.size(), 4);
+        ASSERT_EQ(want.size(), kFixtureRows);
         TableTransfer::Export(db(), folder(), ticked({name}), c.kind);
         ASSERT_TRUE(QFile::exists(TableTransfer::ExportFile(folder(), name, c.kind)));
         db().run(QStringLiteral("delete from ") + name);
@@ -69,7 +69,7 @@ TEST_P(TableTransferTest, DbfIsAGbkDBaseTableShapelibReads) {
     DBFHandle h = DBFOpen(QFile::encodeName(folder() + QStringLiteral("/TT_PLAIN.dbf")), "rb");
     ASSERT_TRUE(h);
     EXPECT_STREQ(DBFGetCodePage(h), "GBK");
-    ASSERT_EQ(DBFGetRecordCount(h), 4);
+    ASSERT_EQ(DBFGetRecordCount(h), kFixtureRows);
     const int mc = DBFGetFieldIndex(h, "MC");
     const int rq = DBFGetFieldIndex(h, "RQ");
     const int je = DBFGetFieldIndex(h, "JE");
@@ -153,9 +153,10 @@ TEST_P(TableTransferTest, MissingColumnsTakeTheirDefaultAndUnknownOnesAreIgnored
     f.close();
     TableTransfer::Import(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dat, false);
     const QStringList rows = snapshot(QStringLiteral("TT_PLAIN"));
-    EXPECT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows.at(4), QStringLiteral("C1|名|<null>|<null>|<null>|<null>|<null>"));
-    EXPECT_EQ(rows.at(5), QStringLiteral("C2|\\Fsecret|<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(rows.size(), kFixtureRows + 2);
+    EXPECT_EQ(rows.at(kFixtureRows), QStringLiteral("C1|名|<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(rows.at(kFixtureRows + 1),
+              QStringLiteral("C2|\\Fsecret|<null>|<null>|<null>|<null>|<null>"));
 }
 
 TEST_P(TableTransferTest, TablesWithoutAFileAreSkipped) {
@@ -172,8 +173,8 @@ TEST_P(TableTransferTest, TablesWithoutAFileAreSkipped) {
         TableTransfer::Import(db(), folder(), three, Kind::Dat, true, [&](int p) { seen << p; }),
         2);
     EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
-    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), 4);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), kFixtureRows);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), kFixtureRows);
 }
 
 TEST_P(TableTransferTest, AnAddOfAnExistingKeyNamesTheRowAndImportsNothing) {
@@ -196,7 +197,7 @@ TEST_P(TableTransferTest, AnAddOfAnExistingKeyNamesTheRowAndImportsNothing) {
                 << e.text().toStdString();
         }
         EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")), before);
-        EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), 4);
+        EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), kFixtureRows);
         db().run(QStringLiteral("delete from TT_PLAIN"));
         fill(QStringLiteral("TT_PLAIN"), false);
     }
@@ -227,7 +228,7 @@ TEST_P(TableTransferTest, AFaultAtAnyStatementOfAnImportLeavesEveryTable) {
         db(), [&] { TableTransfer::Import(db(), folder(), both, Kind::Dat, true); },
         [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
     EXPECT_GT(k, 4);
-    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), kFixtureRows);
 }
 
 // Workstations replacing one table from one file at once: each import is whole or not at all,

@@ -16,6 +16,8 @@
 // column, TT_PLAIN without (what a dBASE file can hold); and a fresh folder for the files.
 class TransferFixtureTest : public MaintenanceTest {
 protected:
+    static constexpr int kFixtureRows = 6;
+
     void SetUp() override {
         MaintenanceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
@@ -75,7 +77,11 @@ protected:
              QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)), QString(QStringLiteral("")),
              QStringLiteral("x"), QByteArray("")},
             {QStringLiteral("B1"), QStringLiteral("0012"), 0, 123456789.5, QDate(2024, 2, 29),
-             QStringLiteral("1.50"), QStringLiteral(""), QByteArray(300, 'z')}};
+             QStringLiteral("1.50"), QStringLiteral(""), QByteArray(300, 'z')},
+            {QStringLiteral("B2"), QStringLiteral("早期"), 1, 1.0, QDate(1900, 1, 15), QVariant(),
+             QVariant(), QVariant()},
+            {QStringLiteral("B3"), QStringLiteral("更早"), 2, 2.0,
+             QDateTime(QDate(1899, 6, 1), QTime(8, 0, 0)), QVariant(), QVariant(), QVariant()}};
         for (QVariantList r : rows) {
             if (!withBlob)
                 r.removeLast();

@@ -81,7 +81,7 @@ TEST_P(TransferFormsTest, ClearingEmptiesTheTickedClassesButAnUntickedRow) {
     EXPECT_EQ(count("XSD_ZB"), 0);
     EXPECT_EQ(count("XSD_MX"), 1);
     EXPECT_EQ(count("TT_PLAIN"), 0);
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 }
 
 TEST_P(TransferFormsTest, AnEnabledSetRefusesClearingButDeletesUnusedProducts) {
@@ -93,7 +93,7 @@ TEST_P(TransferFormsTest, AnEnabledSetRefusesClearingButDeletesUnusedProducts) {
     QTest::mouseClick(form.tbStart, Qt::LeftButton);
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("该帐套已启用，不能再执行数据清理操作！")});
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 
     prompt.clear();
     prompt.answer(ID::YES);
@@ -114,7 +114,7 @@ TEST_P(TransferFormsTest, WithoutTheRightNothingIsClearedOrDeleted) {
     EXPECT_EQ(prompt.count(), 2);
     for (const QString& t : prompt.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("您确信"))) << t.toStdString();
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
     EXPECT_EQ(count("BM_SP where BM='CP1'"), 1);
 }
 
@@ -206,7 +206,7 @@ TEST_P(TransferFormsTest, InOutExportsAndReplacesThroughTheDialog) {
     prompt.answer(ID::NO);
     QTest::mouseClick(form->tbStart, Qt::LeftButton);
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("您确信要导入吗?")});
-    EXPECT_EQ(count("TT_ALL"), 3);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows - 1);
     prompt.clear();
     prompt.answer(ID::YES);
     QTest::mouseClick(form->tbStart, Qt::LeftButton);
@@ -247,7 +247,7 @@ TEST_P(TransferFormsTest, WithoutSjinOrSjoutNothingMoves) {
     for (const QString& t : prompt.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("您确信"))) << t.toStdString();
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 }
 
 TEST_P(TransferFormsTest, BothDialogsAreRegistered) {
