@@ -510,6 +510,13 @@ void exportDbf(Connection& conn, const QString& table, const QList<Column>& colu
                                    .arg(record + 1)
                                    .arg(bytes.size())
                                    .arg(dbfTextWidth(c))));
+                // A dBASE field is padded with blanks, and its text ends at a zero byte.
+                if (bytes.endsWith(' ') || bytes.contains('\0'))
+                    throw DbError(tableFailure(
+                        table, QStringLiteral("列%1第%2行的文字以空格结尾或含有零字符，dBASE文件"
+                                              "不能保存，请选择Dat文件(Parodox)")
+                                   .arg(c.name)
+                                   .arg(record + 1)));
                 ok = DBFWriteStringAttribute(dbf.h, record, i, bytes.constData());
             }
             if (!ok)

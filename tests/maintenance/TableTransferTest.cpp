@@ -134,13 +134,15 @@ TEST_P(TableTransferTest, DbfRefusesNamesItCannotTellApartAndTextOutsideGbk) {
                     e.text().contains(QStringLiteral("LONGCOLUMNNAME")))
             << e.text().toStdString();
     }
-    db().run(QStringLiteral("update TT_PLAIN set MC=? where ID='A1'"),
-             {QString::fromUtf8("\xf0\x9f\x98\x80")});
-    try {
-        TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dbf);
-        ADD_FAILURE() << "a character outside GBK written";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("列MC"))) << e.text().toStdString();
+    // A character outside GBK, and trailing blanks the padding would lose.
+    for (const QString& text : {QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("镜片 ")}) {
+        db().run(QStringLiteral("update TT_PLAIN set MC=? where ID='A1'"), {text});
+        try {
+            TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dbf);
+            ADD_FAILURE() << "written: " << text.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("列MC第1行"))) << e.text().toStdString();
+        }
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
 }
