@@ -2,9 +2,13 @@
 
 #include "platform/db/Connection.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 // The PostgreSQL server the benchmarks use when OPTICAL_TEST_PG_PORT names one (as after
 // `eval "$(tools/pg-start --durable)"`: a benchmark compares against floors on a server that
@@ -63,6 +67,19 @@ inline int benchProducts() {
 }
 inline int benchLines() {
     return benchSize("OPTICAL_BENCH_LINES", 10);
+}
+
+// The median of OPTICAL_BENCH_REPEAT runs (3) of fn, in seconds.
+inline double benchMedianSeconds(const std::function<void()>& fn) {
+    QList<double> runs;
+    for (int i = 0; i < benchSize("OPTICAL_BENCH_REPEAT", 3); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        fn();
+        runs << clock.nsecsElapsed() / 1e9;
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
 }
 
 // Rows of one multi-row statement, as the datasets bound them.

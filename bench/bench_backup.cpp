@@ -17,18 +17,6 @@ namespace {
 
 using namespace bench_chain;
 
-double medianSeconds(const std::function<void()>& fn) {
-    QList<double> runs;
-    for (int i = 0; i < benchSize("OPTICAL_BENCH_REPEAT", 3); ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        fn();
-        runs << clock.nsecsElapsed() / 1e9;
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 // A program run to its end; its failure ends the benchmark.
 void run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -59,20 +47,20 @@ void embedded() {
     c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     std::printf("embedded set: %.1f MB\n", QFileInfo(live).size() / 1e6);
     auto backup = AccountSetBackup::create(c);
-    const double ours = medianSeconds([&] { backup->backup(target); });
+    const double ours = benchMedianSeconds([&] { backup->backup(target); });
     // The copy runs in a process of its own: a plain open and close of the set's file here would
     // drop the engine's locks on it.
-    const double plain = medianSeconds([&] {
+    const double plain = benchMedianSeconds([&] {
         QFile::remove(copy);
         run(QStringLiteral("cp"), {live, copy});
         run(QStringLiteral("sync"), {copy});
     });
     report("Sqlite", "backup", ours, "file copy", plain, 2);
     // The share of the check every backup and restore makes of its file.
-    const double check = medianSeconds([&] { backup->checkRestoreFile(target); });
+    const double check = benchMedianSeconds([&] { backup->checkRestoreFile(target); });
     std::printf("Sqlite   check of a backup file alone: %.3f s\n", check);
-    const double restore = medianSeconds([&] { backup->restore(target); });
-    const double back = medianSeconds([&] {
+    const double restore = benchMedianSeconds([&] { backup->restore(target); });
+    const double back = benchMedianSeconds([&] {
         run(QStringLiteral("cp"), {copy, copy + QStringLiteral(".back")});
         run(QStringLiteral("sync"), {copy + QStringLiteral(".back")});
     });
@@ -88,16 +76,16 @@ void server() {
                             QStringLiteral("-p"), QString::number(p.port),
                             QStringLiteral("-U"), p.user};
     auto backup = AccountSetBackup::create(c);
-    const double ours = medianSeconds([&] { backup->backup(target); });
-    const double tool = medianSeconds([&] {
+    const double ours = benchMedianSeconds([&] { backup->backup(target); });
+    const double tool = benchMedianSeconds([&] {
         run(QStringLiteral("pg_dump"),
             login + QStringList{QStringLiteral("-Fc"), QStringLiteral("-d"), p.database,
                                 QStringLiteral("-f"), bare});
     });
     report("Postgres", "backup", ours, "pg_dump", tool, 1.2);
-    const double restore = medianSeconds([&] { backup->restore(target); });
+    const double restore = benchMedianSeconds([&] { backup->restore(target); });
     const QString scratch = p.database + QStringLiteral("_bare");
-    const double byHand = medianSeconds([&] {
+    const double byHand = benchMedianSeconds([&] {
         benchServerCreateDatabase(scratch);
         run(QStringLiteral("pg_restore"),
             login + QStringList{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),

@@ -16,7 +16,6 @@
 #include "shell/accountsets/AccountSetSchema.h"
 #include "shell/accountsets/DataDictionary.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -35,20 +34,6 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-double medianSeconds(const std::function<void()>& before, const std::function<void()>& fn) {
-    QList<double> runs;
-    for (int i = 0; i < benchSize("OPTICAL_BENCH_REPEAT", 3); ++i) {
-        if (before)
-            before();
-        QElapsedTimer clock;
-        clock.start();
-        fn();
-        runs << clock.nsecsElapsed() / 1e9;
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 void report(const char* engine, const char* what, double ours, const char* baseName, double base,
             double goal) {
     std::printf("%-8s %-22s %8.3f s   %-14s %8.3f s   ratio %.2f", engine, what, ours, baseName,
@@ -59,29 +44,13 @@ void report(const char* engine, const char* what, double ours, const char* baseN
     std::fflush(stdout);
 }
 
-DictionaryTable benchTable(const QString& name, const QString& id) {
-    DictionaryTable t;
-    t.ID = id;
-    t.TableName = name;
-    t.DisplayName = QStringLiteral("测试表");
-    t.IsType = QStringLiteral("9");
-    const auto col = [&](int xh, const char* mc, const char* lx, int kd, int xsw, bool null) {
-        DictionaryColumn c;
-        c.XH = xh;
-        c.MC = QString::fromLatin1(mc);
-        c.LX = QString::fromLatin1(lx);
-        c.KD = kd;
-        c.XSW = xsw;
-        c.AllowNull = null;
-        t.columns << c;
-    };
-    col(10, "ID", "varchar", 16, 0, false);
-    col(20, "MC", "varchar", 40, 0, true);
-    col(30, "SL", "int", 0, 0, true);
-    col(40, "JE", "numeric", 18, 4, true);
-    col(50, "RQ", "datetime", 0, 0, true);
-    col(60, "BZ", "varchar", 60, 0, true);
-    return t;
+// A dictionary table from its file text (key lines, "---", then the column lines).
+DictionaryTable dictionaryTable(const QString& name, const QString& id, const char* columns) {
+    return DataDictionary::parseTable(
+        QStringLiteral("ID=%1\nTableName=%2\nDisplayName=测试表\nIsType=9\n---\n"
+                       "XH\tMC\tLX\tKD\tXSW\tAllowNull\tMR\tCaption\n")
+            .arg(id, name) +
+        QString::fromUtf8(columns));
 }
 
 QList<QVariantList> tableRows() {
@@ -122,24 +91,18 @@ Set prepare(int dbType) {
     int referring = 0;
     c.query(QStringLiteral("select count(distinct TableName) from GG_TB_MX where MC='SPBM'"), {},
             [&](QSqlQuery& q) { referring = q.next() ? q.value(0).toInt() : 0; });
-    for (int i = referring; i < kReferringTables; ++i) {
-        DictionaryTable t;
-        t.ID = QStringLiteral("9%1").arg(i, 4, 10, QLatin1Char('0'));
-        t.TableName = QStringLiteral("BENCH_REF%1").arg(i);
-        t.IsType = QStringLiteral("9");
-        DictionaryColumn id, sp;
-        id.XH = 10;
-        id.MC = QStringLiteral("ID");
-        id.LX = QStringLiteral("int");
-        id.AllowNull = false;
-        sp.XH = 20;
-        sp.MC = QStringLiteral("SPBM");
-        sp.LX = QStringLiteral("varchar");
-        sp.KD = 30;
-        t.columns << id << sp;
-        added.tables << t;
-    }
-    added.tables << benchTable(QStringLiteral("BENCH_ROWS"), QStringLiteral("99999"));
+    for (int i = referring; i < kReferringTables; ++i)
+        added.tables << dictionaryTable(QStringLiteral("BENCH_REF%1").arg(i),
+                                        QStringLiteral("9%1").arg(i, 4, 10, QLatin1Char('0')),
+                                        "10\tID\tint\t0\t0\tF\t\t\n"
+                                        "20\tSPBM\tvarchar\t30\t0\tT\t\t\n");
+    added.tables << dictionaryTable(QStringLiteral("BENCH_ROWS"), QStringLiteral("99999"),
+                                    "10\tID\tvarchar\t16\t0\tF\t\t\n"
+                                    "20\tMC\tvarchar\t40\t0\tT\t\t\n"
+                                    "30\tSL\tint\t0\t0\tT\t\t\n"
+                                    "40\tJE\tnumeric\t18\t4\tT\t\t\n"
+                                    "50\tRQ\tdatetime\t0\t0\tT\t\t\n"
+                                    "60\tBZ\tvarchar\t60\t0\tT\t\t\n");
     TransactionScope tx(c);
     for (const DictionaryTable& t : added.tables) {
         c.exec(AccountSetSchema::GetSQL(t, c.dialect()));
@@ -176,12 +139,12 @@ void deletion(const char* engine, Connection& c) {
     const QString statement = AccountSetClearing::UnusedProductsStatement(c);
     int deleted = 0;
     // Each run is undone, so every run deletes the same products.
-    const double ours = medianSeconds({}, [&] {
+    const double ours = benchMedianSeconds([&] {
         c.begin();
         deleted = AccountSetClearing::DeleteUnusedProducts(c);
         c.rollback();
     });
-    const double bare = medianSeconds({}, [&] {
+    const double bare = benchMedianSeconds([&] {
         c.begin();
         c.run(statement);
         c.rollback();
@@ -198,7 +161,7 @@ void transfer(const char* engine, Connection& c) {
     listed.IsExecute = true;
     const QList<ListedTable> rows{listed};
     // The bare export: every value of every row read.
-    const double select = medianSeconds({}, [&] {
+    const double select = benchMedianSeconds([&] {
         qint64 chars = 0;
         c.query(QStringLiteral("select ID,MC,SL,JE,RQ,BZ from BENCH_ROWS order by ID"), {},
                 [&](QSqlQuery& q) {
@@ -210,7 +173,7 @@ void transfer(const char* engine, Connection& c) {
             std::exit(1);
     });
     const QList<QVariantList> data = tableRows();
-    const double insert = medianSeconds({}, [&] {
+    const double insert = benchMedianSeconds([&] {
         TransactionScope tx(c);
         c.run(QStringLiteral("delete from BENCH_ROWS"));
         insertAll(c, table, columns, data);
@@ -226,11 +189,11 @@ void transfer(const char* engine, Connection& c) {
                  {TableTransfer::Kind::Dbf, "DBF", 0}};
     for (const auto& k : kinds) {
         const double out =
-            medianSeconds({}, [&] { TableTransfer::Export(c, folder().path(), rows, k.kind); });
+            benchMedianSeconds([&] { TableTransfer::Export(c, folder().path(), rows, k.kind); });
         report(engine, (std::string(k.name) + " export").c_str(), out, "bare select", select,
                k.goal);
-        const double in = medianSeconds(
-            {}, [&] { TableTransfer::Import(c, folder().path(), rows, k.kind, true); });
+        const double in = benchMedianSeconds(
+            [&] { TableTransfer::Import(c, folder().path(), rows, k.kind, true); });
         report(engine, (std::string(k.name) + " import").c_str(), in, "bare insert", insert,
                k.goal);
     }

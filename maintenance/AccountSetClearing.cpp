@@ -2,7 +2,6 @@
 
 #include "platform/db/SqlQuote.h"
 #include "platform/db/TransactionScope.h"
-#include "shell/datamodule/DMForm.h"
 
 #include <QSet>
 
@@ -10,10 +9,6 @@ namespace AccountSetClearing {
 
 QString RightCode() {
     return QStringLiteral("SJQL");
-}
-
-bool Allowed() {
-    return !TFormDM::DenyOther(nullptr, RightCode(), false);
 }
 
 void Clear(Connection& conn, const QList<ListedTable>& rows, const TableProgress& progress) {

@@ -12,8 +12,6 @@ namespace AccountSetClearing {
 
 // The other-right both actions need.
 QString RightCode(); // "SJQL"
-// Whether the operator holds it (the administrator holds every right). Silent.
-bool Allowed();
 
 // Empties every ticked table of rows in list order, all in one transaction; progress sees the
 // position of each listed row. Throws DbError; on an error every table keeps its rows. The

@@ -6,7 +6,6 @@
 #include "platform/office/SheetReader.h"
 #include "platform/office/TCovExcel.h"
 #include "shell/accountsets/DataDictionary.h"
-#include "shell/datamodule/DMForm.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -354,7 +353,12 @@ void exportXls(Connection& conn, const QString& table, const QList<Column>& colu
                 e = worksheet_write_number(sheet, r, x, v.toDouble(), nullptr);
                 break;
             case Type::DateTime: {
-                const QVariant at = parseDateText(v.toString());
+                QVariant at = parseDateText(v.toString());
+                // A workbook's dates start in 1900: earlier ones go as their text.
+                const QDate day =
+                    at.typeId() == QMetaType::QDate ? at.toDate() : at.toDateTime().date();
+                if (at.isValid() && day.year() < 1900)
+                    at = QVariant();
                 if (at.typeId() == QMetaType::QDate) {
                     const QDate d = at.toDate();
                     lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
@@ -506,6 +510,13 @@ void exportDbf(Connection& conn, const QString& table, const QList<Column>& colu
                                    .arg(record + 1)
                                    .arg(bytes.size())
                                    .arg(dbfTextWidth(c))));
+                // A dBASE field is padded with blanks, and its text ends at a zero byte.
+                if (bytes.endsWith(' ') || bytes.contains('\0'))
+                    throw DbError(tableFailure(
+                        table, QStringLiteral("列%1第%2行的文字以空格结尾或含有零字符，dBASE文件"
+                                              "不能保存，请选择Dat文件(Parodox)")
+                                   .arg(c.name)
+                                   .arg(record + 1)));
                 ok = DBFWriteStringAttribute(dbf.h, record, i, bytes.constData());
             }
             if (!ok)
@@ -670,7 +681,10 @@ QVariant imported(const QVariant& v, const Column& c, bool emptyIsNull) {
             // A workbook's date: days since 1899-12-30 and the time as the fraction.
             const double serial = v.toDouble();
             const qint64 seconds = qint64(std::llround(serial * 86400.0));
-            const QDateTime at = wallClock(QDate(1899, 12, 30), QTime(0, 0)).addSecs(seconds);
+            // Day 60 is the workbook's 29 February 1900, which never was: days before it count
+            // from one day later.
+            const QDate base = serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+            const QDateTime at = wallClock(base, QTime(0, 0)).addSecs(seconds);
             if (!at.isValid())
                 throw QStringLiteral("%1不是日期").arg(serial);
             if (seconds % 86400 == 0)
@@ -850,10 +864,6 @@ private:
 
 QString RightCode(bool exporting) {
     return exporting ? QStringLiteral("SJOUT") : QStringLiteral("SJIN");
-}
-
-bool Allowed(bool exporting) {
-    return !TFormDM::DenyOther(nullptr, RightCode(exporting), false);
 }
 
 QString FolderRefusal(const QString& folder) {

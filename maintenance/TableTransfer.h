@@ -18,8 +18,6 @@ enum class Kind { Dbf = 0, Xls = 1, Dat = 2 };
 
 // "SJOUT" to export, "SJIN" to import.
 QString RightCode(bool exporting);
-// Whether the operator holds that right (the administrator holds every right). Silent.
-bool Allowed(bool exporting);
 
 // The refusal of a folder that does not exist, or "" when it does.
 QString FolderRefusal(const QString& folder);

@@ -22,7 +22,7 @@ TEST_P(ClearingTest, EmptiesTheTickedTablesOnly) {
     AccountSetClearing::Clear(db(), rows, [&](int p) { seen << p; });
     EXPECT_EQ(seen, (QList<int>{1, 2}));
     EXPECT_TRUE(snapshot(QStringLiteral("TT_ALL")).isEmpty());
-    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), kFixtureRows);
 }
 
 TEST_P(ClearingTest, AFaultAtAnyStatementLeavesEveryTable) {

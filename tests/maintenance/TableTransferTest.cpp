@@ -1,5 +1,6 @@
 #include "maintenance/TableTransfer.h"
 #include "tests/maintenance/TransferFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/FaultInjection.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ TEST_P(TableTransferTest, EachKindRoundTripsItsTables) {
         SCOPED_TRACE(std::string(c.table) + " kind " + std::to_string(int(c.kind)));
         const QString name = QString::fromLatin1(c.table);
         const QStringList want = expected(name, c.kind);
-        ASSERT_EQ(want.size(), 4);
+        ASSERT_EQ(want.size(), kFixtureRows);
         TableTransfer::Export(db(), folder(), ticked({name}), c.kind);
         ASSERT_TRUE(QFile::exists(TableTransfer::ExportFile(folder(), name, c.kind)));
         db().run(QStringLiteral("delete from ") + name);
@@ -68,7 +69,7 @@ TEST_P(TableTransferTest, DbfIsAGbkDBaseTableShapelibReads) {
     DBFHandle h = DBFOpen(QFile::encodeName(folder() + QStringLiteral("/TT_PLAIN.dbf")), "rb");
     ASSERT_TRUE(h);
     EXPECT_STREQ(DBFGetCodePage(h), "GBK");
-    ASSERT_EQ(DBFGetRecordCount(h), 4);
+    ASSERT_EQ(DBFGetRecordCount(h), kFixtureRows);
     const int mc = DBFGetFieldIndex(h, "MC");
     const int rq = DBFGetFieldIndex(h, "RQ");
     const int je = DBFGetFieldIndex(h, "JE");
@@ -133,13 +134,15 @@ TEST_P(TableTransferTest, DbfRefusesNamesItCannotTellApartAndTextOutsideGbk) {
                     e.text().contains(QStringLiteral("LONGCOLUMNNAME")))
             << e.text().toStdString();
     }
-    db().run(QStringLiteral("update TT_PLAIN set MC=? where ID='A1'"),
-             {QString::fromUtf8("\xf0\x9f\x98\x80")});
-    try {
-        TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dbf);
-        ADD_FAILURE() << "a character outside GBK written";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("列MC"))) << e.text().toStdString();
+    // A character outside GBK, and trailing blanks the padding would lose.
+    for (const QString& text : {QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("镜片 ")}) {
+        db().run(QStringLiteral("update TT_PLAIN set MC=? where ID='A1'"), {text});
+        try {
+            TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dbf);
+            ADD_FAILURE() << "written: " << text.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("列MC第1行"))) << e.text().toStdString();
+        }
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
 }
@@ -152,9 +155,10 @@ TEST_P(TableTransferTest, MissingColumnsTakeTheirDefaultAndUnknownOnesAreIgnored
     f.close();
     TableTransfer::Import(db(), folder(), ticked({QStringLiteral("TT_PLAIN")}), Kind::Dat, false);
     const QStringList rows = snapshot(QStringLiteral("TT_PLAIN"));
-    EXPECT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows.at(4), QStringLiteral("C1|名|<null>|<null>|<null>|<null>|<null>"));
-    EXPECT_EQ(rows.at(5), QStringLiteral("C2|\\Fsecret|<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(rows.size(), kFixtureRows + 2);
+    EXPECT_EQ(rows.at(kFixtureRows), QStringLiteral("C1|名|<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(rows.at(kFixtureRows + 1),
+              QStringLiteral("C2|\\Fsecret|<null>|<null>|<null>|<null>|<null>"));
 }
 
 TEST_P(TableTransferTest, TablesWithoutAFileAreSkipped) {
@@ -171,8 +175,8 @@ TEST_P(TableTransferTest, TablesWithoutAFileAreSkipped) {
         TableTransfer::Import(db(), folder(), three, Kind::Dat, true, [&](int p) { seen << p; }),
         2);
     EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
-    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), 4);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), kFixtureRows);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), kFixtureRows);
 }
 
 TEST_P(TableTransferTest, AnAddOfAnExistingKeyNamesTheRowAndImportsNothing) {
@@ -195,7 +199,7 @@ TEST_P(TableTransferTest, AnAddOfAnExistingKeyNamesTheRowAndImportsNothing) {
                 << e.text().toStdString();
         }
         EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")), before);
-        EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), 4);
+        EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")).size(), kFixtureRows);
         db().run(QStringLiteral("delete from TT_PLAIN"));
         fill(QStringLiteral("TT_PLAIN"), false);
     }
@@ -226,7 +230,23 @@ TEST_P(TableTransferTest, AFaultAtAnyStatementOfAnImportLeavesEveryTable) {
         db(), [&] { TableTransfer::Import(db(), folder(), both, Kind::Dat, true); },
         [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
     EXPECT_GT(k, 4);
-    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), 4);
+    EXPECT_EQ(snapshot(QStringLiteral("TT_PLAIN")).size(), kFixtureRows);
+}
+
+// Workstations replacing one table from one file at once: each import is whole or not at all,
+// and the table ends as the file holds it.
+TEST_P(TableTransferTest, ConcurrentReplacingImportsLeaveTheFileRows) {
+    const QStringList want = snapshot(QStringLiteral("TT_ALL"));
+    TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_ALL")}), Kind::Dat);
+    db().run(QStringLiteral("update TT_ALL set MC='改过'"));
+    const ConnectionParams params = set().params();
+    const QStringList errors = runConcurrently(4, [&](int) {
+        Connection conn;
+        conn.open(params);
+        TableTransfer::Import(conn, folder(), ticked({QStringLiteral("TT_ALL")}), Kind::Dat, true);
+    });
+    EXPECT_LT(errors.size(), 4) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(snapshot(QStringLiteral("TT_ALL")), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableTransferTest,

@@ -16,6 +16,8 @@
 // column, TT_PLAIN without (what a dBASE file can hold); and a fresh folder for the files.
 class TransferFixtureTest : public MaintenanceTest {
 protected:
+    static constexpr int kFixtureRows = 6;
+
     void SetUp() override {
         MaintenanceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
@@ -33,31 +35,19 @@ protected:
     QString folder() const { return dir_.path(); }
 
     static DictionaryTable table(const char* name, const char* id, bool withBlob) {
-        DictionaryTable t;
-        t.ID = QString::fromLatin1(id);
-        t.TableName = QString::fromLatin1(name);
-        t.DisplayName = QStringLiteral("测试表");
-        t.IsType = QStringLiteral("9");
-        const auto col = [&](int xh, const char* mc, const char* lx, int kd, int xsw, bool null) {
-            DictionaryColumn c;
-            c.XH = xh;
-            c.MC = QString::fromLatin1(mc);
-            c.LX = QString::fromLatin1(lx);
-            c.KD = kd;
-            c.XSW = xsw;
-            c.AllowNull = null;
-            t.columns << c;
-        };
-        col(10, "ID", "varchar", 10, 0, false);
-        col(20, "MC", "varchar", 40, 0, true);
-        col(30, "SL", "int", 0, 0, true);
-        col(40, "JE", "numeric", 18, 4, true);
-        col(50, "RQ", "datetime", 0, 0, true);
-        col(60, "BZ", "text", 0, 0, true);
-        col(70, "LONGCOLUMNNAME", "varchar", 10, 0, true);
+        QString text = QStringLiteral("ID=%1\nTableName=%2\nDisplayName=测试表\nIsType=9\n---\n"
+                                      "XH\tMC\tLX\tKD\tXSW\tAllowNull\tMR\tCaption\n"
+                                      "10\tID\tvarchar\t10\t0\tF\t\t\n"
+                                      "20\tMC\tvarchar\t40\t0\tT\t\t\n"
+                                      "30\tSL\tint\t0\t0\tT\t\t\n"
+                                      "40\tJE\tnumeric\t18\t4\tT\t\t\n"
+                                      "50\tRQ\tdatetime\t0\t0\tT\t\t\n"
+                                      "60\tBZ\ttext\t0\t0\tT\t\t\n"
+                                      "70\tLONGCOLUMNNAME\tvarchar\t10\t0\tT\t\t\n")
+                           .arg(QLatin1String(id), QLatin1String(name));
         if (withBlob)
-            col(80, "TP", "image", 0, 0, true);
-        return t;
+            text += QStringLiteral("80\tTP\timage\t0\t0\tT\t\t\n");
+        return DataDictionary::parseTable(text);
     }
 
     // Chinese text, tabs and line breaks, NULLs, an empty text, negative and four-decimal
@@ -75,7 +65,11 @@ protected:
              QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)), QString(QStringLiteral("")),
              QStringLiteral("x"), QByteArray("")},
             {QStringLiteral("B1"), QStringLiteral("0012"), 0, 123456789.5, QDate(2024, 2, 29),
-             QStringLiteral("1.50"), QStringLiteral(""), QByteArray(300, 'z')}};
+             QStringLiteral("1.50"), QStringLiteral(""), QByteArray(300, 'z')},
+            {QStringLiteral("B2"), QStringLiteral("早期"), 1, 1.0, QDate(1900, 1, 15), QVariant(),
+             QVariant(), QVariant()},
+            {QStringLiteral("B3"), QStringLiteral("更早"), 2, 2.0,
+             QDateTime(QDate(1899, 6, 1), QTime(8, 0, 0)), QVariant(), QVariant(), QVariant()}};
         for (QVariantList r : rows) {
             if (!withBlob)
                 r.removeLast();

@@ -34,6 +34,27 @@ protected:
                 return r;
         return -1;
     }
+    // Clicks button with its k-th statement failing, k = 1, 2, ..., answering Yes to the
+    // question: the last message must be success, else it starts with failure, and snapshot
+    // must not change until the click goes through.
+    void failEachClick(QPushButton* button, const QString& success, const QString& failure,
+                       const std::function<QStringList()>& snapshot) {
+        prompt.answerEveryMessage([](const ScriptedPrompt::Shown& s) {
+            return s.text.startsWith(QStringLiteral("您确信")) ? ID::YES : ID::OK;
+        });
+        failEachStatement(
+            db(),
+            [&] {
+                prompt.clear();
+                QTest::mouseClick(button, Qt::LeftButton);
+                const QString last = prompt.texts().last();
+                if (last != success) {
+                    EXPECT_TRUE(last.startsWith(failure)) << last.toStdString();
+                    throw DbError(last);
+                }
+            },
+            snapshot);
+    }
     int count(const char* table) {
         return db().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
     }
@@ -81,7 +102,7 @@ TEST_P(TransferFormsTest, ClearingEmptiesTheTickedClassesButAnUntickedRow) {
     EXPECT_EQ(count("XSD_ZB"), 0);
     EXPECT_EQ(count("XSD_MX"), 1);
     EXPECT_EQ(count("TT_PLAIN"), 0);
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 }
 
 TEST_P(TransferFormsTest, AnEnabledSetRefusesClearingButDeletesUnusedProducts) {
@@ -93,7 +114,7 @@ TEST_P(TransferFormsTest, AnEnabledSetRefusesClearingButDeletesUnusedProducts) {
     QTest::mouseClick(form.tbStart, Qt::LeftButton);
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("该帐套已启用，不能再执行数据清理操作！")});
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 
     prompt.clear();
     prompt.answer(ID::YES);
@@ -114,7 +135,7 @@ TEST_P(TransferFormsTest, WithoutTheRightNothingIsClearedOrDeleted) {
     EXPECT_EQ(prompt.count(), 2);
     for (const QString& t : prompt.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("您确信"))) << t.toStdString();
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
     EXPECT_EQ(count("BM_SP where BM='CP1'"), 1);
 }
 
@@ -122,19 +143,9 @@ TEST_P(TransferFormsTest, AFailedClearingShowsItsReasonAndClearsNothing) {
     TFormZT_Clear form;
     form.DBGrid1->setTicked(rowOf(form.DBGrid1, "TT_ALL"), true);
     form.DBGrid1->setTicked(rowOf(form.DBGrid1, "TT_PLAIN"), true);
-    prompt.answerEveryMessage([](const ScriptedPrompt::Shown& s) {
-        return s.text.startsWith(QStringLiteral("您确信")) ? ID::YES : ID::OK;
-    });
-    failEachStatement(
-        db(),
-        [&] {
-            prompt.clear();
-            QTest::mouseClick(form.tbStart, Qt::LeftButton);
-            const QString last = prompt.texts().last();
-            if (last.startsWith(QStringLiteral("帐套数据清理失败！原因：")))
-                throw DbError(last);
-            EXPECT_EQ(last, QStringLiteral("帐套数据清理成功！"));
-        },
+    failEachClick(
+        form.tbStart, QStringLiteral("帐套数据清理成功！"),
+        QStringLiteral("帐套数据清理失败！原因："),
         [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
     EXPECT_EQ(count("TT_ALL") + count("TT_PLAIN"), 0);
 }
@@ -145,36 +156,18 @@ TEST_P(TransferFormsTest, AFailedProductDeletionOrImportShowsItsReasonAndChanges
     TableTransfer::Export(db(), folder(), ticked({QStringLiteral("TT_ALL")}),
                           TableTransfer::Kind::Dat);
     db().run(QStringLiteral("update TT_ALL set MC='改过'"));
-    prompt.answerEveryMessage([](const ScriptedPrompt::Shown& s) {
-        return s.text.startsWith(QStringLiteral("您确信")) ? ID::YES : ID::OK;
-    });
     TFormZT_Clear clearing;
-    failEachStatement(
-        db(),
-        [&] {
-            prompt.clear();
-            QTest::mouseClick(clearing.BitBtn1, Qt::LeftButton);
-            const QString last = prompt.texts().last();
-            if (last != QStringLiteral("删除成功！"))
-                throw DbError(last);
-        },
-        [&] { return rowsOf(db(), {"select BM from BM_SP where BM='CP1'"}); });
+    // The program's error handler shows the reason alone.
+    failEachClick(clearing.BitBtn1, QStringLiteral("删除成功！"), QString(),
+                  [&] { return rowsOf(db(), {"select BM from BM_SP where BM='CP1'"}); });
     EXPECT_EQ(count("BM_SP where BM='CP1'"), 0);
 
     TFormZT_InOut inout;
     inout.RadioGroup1.at(1)->setChecked(true);
     inout.DBGrid1->setTicked(rowOf(inout.DBGrid1, "TT_ALL"), true);
     inout.DBGrid1->setTicked(rowOf(inout.DBGrid1, "TT_PLAIN"), true);
-    failEachStatement(
-        db(),
-        [&] {
-            prompt.clear();
-            QTest::mouseClick(inout.tbStart, Qt::LeftButton);
-            const QString last = prompt.texts().last();
-            if (last.startsWith(QStringLiteral("导入失败！原因：")))
-                throw DbError(last);
-            EXPECT_EQ(last, QStringLiteral("导入成功！"));
-        },
+    failEachClick(
+        inout.tbStart, QStringLiteral("导入成功！"), QStringLiteral("导入失败！原因："),
         [&] { return snapshot(QStringLiteral("TT_ALL")) + snapshot(QStringLiteral("TT_PLAIN")); });
     EXPECT_EQ(count("TT_ALL where MC='改过'"), 0);
 }
@@ -206,7 +199,7 @@ TEST_P(TransferFormsTest, InOutExportsAndReplacesThroughTheDialog) {
     prompt.answer(ID::NO);
     QTest::mouseClick(form->tbStart, Qt::LeftButton);
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("您确信要导入吗?")});
-    EXPECT_EQ(count("TT_ALL"), 3);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows - 1);
     prompt.clear();
     prompt.answer(ID::YES);
     QTest::mouseClick(form->tbStart, Qt::LeftButton);
@@ -247,7 +240,7 @@ TEST_P(TransferFormsTest, WithoutSjinOrSjoutNothingMoves) {
     for (const QString& t : prompt.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("您确信"))) << t.toStdString();
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(count("TT_ALL"), 4);
+    EXPECT_EQ(count("TT_ALL"), kFixtureRows);
 }
 
 TEST_P(TransferFormsTest, BothDialogsAreRegistered) {
