@@ -2627,6 +2627,12 @@ create index if not exists INDEX_GZ_ZB_SH on GZ_ZB(SH)
 create index if not exists INDEX_FA_Change_ChangeDate on FA_Change(ChangeDate)
 create index if not exists INDEX_FA_Depreciation_Period on FA_Depreciation(Period)
 create index if not exists INDEX_FA_Depreciation_Audit on FA_Depreciation(Audit)
+create index if not exists INDEX_SP_TMDY_SPBM on SP_TMDY(SPBM)
+create index if not exists INDEX_SP_Price_SPBM on SP_Price(SPBM)
+create index if not exists INDEX_SP_KHSPBM_SPBM on SP_KHSPBM(SPBM)
+create index if not exists INDEX_SP_KCYJ_SPBM on SP_KCYJ(SPBM)
+create index if not exists INDEX_SP_JQDY_SPBM on SP_JQDY(SPBM)
+create index if not exists INDEX_SP_HWBH_SPBM on SP_HWBH(SPBM)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)
