@@ -4,6 +4,7 @@
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -333,6 +334,25 @@ TEST_P(YearEndTest, ASecondCarryOverOrOneWithAuditedNewYearDocumentsIsRefused) {
         sql(QStringLiteral("update GG_XTBL set QYND=2025"));
         TFormDM::LoadOptions();
     }
+}
+
+// Two workstations carry the same year over at once: one writes, the other is refused, and no
+// number is used twice.
+TEST_P(YearEndTest, TwoCarryOversAtOnceWriteOneSetOfDocuments) {
+    fillYear();
+    const ConnectionParams params = set().params();
+    const QStringList errors = runConcurrently(2, [&](int) {
+        Connection conn;
+        conn.open(params);
+        LoginOptions options = TFormDM::options;
+        CarryOver(conn, kYear, options);
+    });
+    EXPECT_EQ(errors, QStringList{QStringLiteral("[2025]年已经结转，不能重复结转！")});
+    EXPECT_EQ(number("select count(*) from QCKCD_ZB"), 2);
+    EXPECT_EQ(number("select count(*) from QCWLD_ZB where RQ>='2026-01-01'"), 4);
+    EXPECT_EQ(number("select count(*) from QCKMD_ZB where RQ>='2026-01-01'"), 1);
+    EXPECT_ROWS(rows("select DJLX,LSH from GG_LSH order by DJLX"),
+                (QStringList{"QCKCD|2", "QCKMD|1", "QCWLD|4"}));
 }
 
 TEST_P(YearEndTest, TheAccountDocumentIsWrittenUnlessEveryBalanceAndSumIsZero) {
