@@ -177,6 +177,11 @@ protected:
                            "30,70,'旧'),('QC1',2,'期初往来余额单','QC1','C3','客户丙','应收账款',"
                            "10,10,0,''),('QC1',3,'','QC1','M1','会员','会员充值',5,0,5,'')"));
 
+        // The partners' balances as the year's audits left them.
+        sql(QStringLiteral(
+            "insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE) values"
+            "('S1','供货商甲',1,'T',0,0,300,0),('C1','客户甲',2,'T',120,70,0,0),"
+            "('C2','客户乙',2,'T',70,0,0,0)"));
         member("M1", 500, 0, 0, 0, 0, 0, 0);        // spending only
         member("M2", 0, 300, 100, 200, 80, 20, 60); // card and points
         member("M3", 900, 10, 0, 10, 5, 0, 5, "F"); // disabled
@@ -286,6 +291,25 @@ TEST_P(YearEndTest, TheClosingPositionBecomesTheNextYearsOpeningDocuments) {
                       "by ID"}),
         (QStringList{"年初结转-应收应付|T|管理员|管理员", "年初结转-累计消费|T|管理员|管理员",
                      "年初结转-会员充值|T|管理员|管理员", "年初结转-会员积分|T|管理员|管理员"}));
+
+    // Each partner's items add up to the balances of its row.
+    for (const char* p : {"S1", "C1", "C2"}) {
+        const QString partner = QString::fromLatin1(p);
+        const auto item = [&](const char* kind) {
+            return number("select coalesce(sum(WJS),0) from QCWLD_MX where ID=? and DWBM=? and "
+                          "KXLX=?",
+                          {items, partner, QString::fromUtf8(kind)});
+        };
+        const auto balance = [&](const char* column) {
+            return number(QStringLiteral("select ") + QLatin1String(column) +
+                              QStringLiteral(" from BM_WLDW where BM=?"),
+                          {partner});
+        };
+        EXPECT_EQ(item("应收账款"), balance("YINSYE")) << p;
+        EXPECT_EQ(item("预收账款"), balance("YUSYE")) << p;
+        EXPECT_EQ(item("应付账款"), balance("YINFYE")) << p;
+        EXPECT_EQ(item("预付账款"), balance("YUFYE")) << p;
+    }
 
     // Members: enabled ones, each total on its own document; M1 has only spending.
     EXPECT_ROWS(rows("select Z.ZY,M.XH,M.DWBM,M.DWMC,M.KXLX,coalesce(M.YJS,-1),"
