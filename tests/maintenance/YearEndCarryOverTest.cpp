@@ -1,16 +1,21 @@
 #include "maintenance/YearEndCarryOver.h"
 #include "maintenance/ui/MaintenanceForms.h"
 #include "maintenance/ui/ZT_JZForm.h"
+#include "reports/BillRegister.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/support/Concurrently.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 // Row lists compared as their text, so a difference shows the rows.
 #define EXPECT_ROWS(a, b)                                                                          \
@@ -360,6 +365,36 @@ TEST_P(YearEndTest, ASecondCarryOverOrOneWithAuditedNewYearDocumentsIsRefused) {
     }
 }
 
+// The unsettled-bills register shows the same open amounts at 31 December, from the year's
+// bills, and on 1 January after the clearing, from the carried items alone.
+TEST_P(YearEndTest, TheRegisterOpensTheNewYearWithTheOldYearsOpenAmounts) {
+    fillYear();
+    auto totals = [&](const QDate& cutOff) {
+        QStringList out;
+        for (const auto balance : {BillRegister::Receivable, BillRegister::Payable,
+                                   BillRegister::AdvanceReceived, BillRegister::AdvancePaid}) {
+            BillRegister::Filter filter;
+            filter.balance = balance;
+            filter.cutOff = cutOff;
+            filter.today = cutOff;
+            QMap<QString, double> open;
+            // The total row comes first.
+            for (const BillRegister::Row& row : BillRegister::collect(db(), filter).mid(1))
+                open[row.partnerName] += row.open.value_or(0);
+            QStringList parts;
+            for (auto it = open.cbegin(); it != open.cend(); ++it)
+                parts << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+            out << parts.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    const QStringList before = totals(QDate(2025, 12, 31));
+    EXPECT_ROWS(before, (QStringList{"单位=120,客户乙=70", "单位=300", "单位=70", ""}));
+    CarryOver(db(), kYear, TFormDM::options);
+    Clear(db(), kYear);
+    EXPECT_ROWS(totals(QDate(2026, 1, 1)), before);
+}
+
 // Two workstations carry the same year over at once: one writes, the other is refused, and no
 // number is used twice.
 TEST_P(YearEndTest, TwoCarryOversAtOnceWriteOneSetOfDocuments) {
@@ -546,5 +581,74 @@ TEST_P(YearEndTest, TheDialogAsksChecksAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, YearEndTest, ::testing::Values(Engine::Sqlite, Engine::Postgres));
+
+#ifdef YEAR_END_WORKER
+// Steps 2 and 3 run by a worker process (YearEndWorker.cc) killed by SIGKILL before each of their
+// statements in turn, on a fresh copy of the fixture year each time.
+class YearEndCrashTest : public YearEndTest {
+protected:
+    // The statements the worker ran, or -1 when it was killed.
+    int runWorker(const char* steps, int kill) {
+        const QString out = set().folder().file("year.out"), err = set().folder().file("year.err");
+        QList<QByteArray> args =
+            helper_process::connectionArguments(set().params(), set().folder().path());
+        args << "year=2025" << QByteArray("steps=") + steps << "kill=" + QByteArray::number(kill);
+        const pid_t pid = helper_process::start(YEAR_END_WORKER, args, out, err);
+        if (pid == 0) {
+            ADD_FAILURE() << "cannot start " << YEAR_END_WORKER;
+            return 0;
+        }
+        int status = 0;
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 60000) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the worker hung at statement " << kill;
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        waitAlone();
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            return -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "the worker failed at kill point " << kill << ": "
+                          << helper_process::fileText(err).toStdString();
+            return 0;
+        }
+        return helper_process::fileText(out).section(QLatin1Char(' '), 1).trimmed().toInt();
+    }
+    void freshYear() {
+        set_.reset();
+        YearEndTest::SetUp();
+        fillYear();
+    }
+};
+
+TEST_P(YearEndCrashTest, AKilledStepLeavesAllOrNothingAndTheNextRunCompletes) {
+    fillYear();
+    const QStringList start = everything();
+    const int carry = runWorker("2", 0);
+    const QStringList carried = everything();
+    const int clear = runWorker("3", 0);
+    const QStringList cleared = everything();
+    ASSERT_GT(carry, 20);
+    ASSERT_GT(clear, 20);
+    ASSERT_NE(carried, start);
+    ASSERT_NE(cleared, carried);
+    for (int k = 1; k <= carry + clear && !HasFailure(); ++k) {
+        freshYear();
+        ASSERT_EQ(runWorker("23", k), -1) << "not killed at statement " << k;
+        // Nothing of the step killed; the carry-over stays whole when the clearing was killed.
+        EXPECT_ROWS(everything(), k <= carry ? start : carried) << "killed at statement " << k;
+        // The next run completes, under the numbers an undisturbed run takes.
+        EXPECT_GT(runWorker(k <= carry ? "23" : "3", 0), 0);
+        EXPECT_ROWS(everything(), cleared) << "rerun after statement " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndCrashTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres));
+#endif
 
 } // namespace
