@@ -2,6 +2,7 @@
 #include "maintenance/ui/MaintenanceForms.h"
 #include "maintenance/ui/ZT_JZForm.h"
 #include "reports/BillRegister.h"
+#include "reports/PartnerLedger.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/maintenance/MaintenanceFixture.h"
@@ -91,7 +92,11 @@ protected:
     // A bill header of a settlement kind (RKD, XSD, SKD, ...).
     void bill(const char* table, const char* id, const char* rq, const char* sh, const char* dwbm,
               double wjs, const char* bj = nullptr, const char* due = nullptr) {
-        QString cols = QStringLiteral("ID,RQ,SH,DWBM,DWMC,BMBM,BMMC,JBRMC,ZDR,SHR,ZY,BZ,WJS");
+        // Nothing paid with the bill: the amount due is the open amount.
+        const bool money = QLatin1String(table).startsWith(QLatin1String("SKD")) ||
+                           QLatin1String(table).startsWith(QLatin1String("FKD"));
+        QString cols = QStringLiteral("ID,RQ,SH,DWBM,DWMC,BMBM,BMMC,JBRMC,ZDR,SHR,ZY,BZ,WJS,") +
+                       (money ? QStringLiteral("ZJE") : QStringLiteral("YJS"));
         QVariantList binds = {QString::fromUtf8(id),
                               QString::fromUtf8(rq),
                               QString::fromUtf8(sh),
@@ -104,6 +109,7 @@ protected:
                               QStringLiteral("王五"),
                               QStringLiteral("摘要"),
                               QStringLiteral("备注"),
+                              wjs,
                               wjs};
         if (bj) {
             cols += QStringLiteral(",BJ");
@@ -393,6 +399,33 @@ TEST_P(YearEndTest, TheRegisterOpensTheNewYearWithTheOldYearsOpenAmounts) {
     CarryOver(db(), kYear, TFormDM::options);
     Clear(db(), kYear);
     EXPECT_ROWS(totals(QDate(2026, 1, 1)), before);
+}
+
+// The partner ledger on 1 January closes each partner at its closing balances of 31 December,
+// the year's documents cleared.
+TEST_P(YearEndTest, ThePartnerLedgerOpensTheNewYearAtTheOldClosingBalances) {
+    fillYear();
+    auto closing = [&](const QDate& start, const QDate& end, const char* partner) {
+        const PartnerLedger::Result r =
+            PartnerLedger::summarise(db(), start, end, QString::fromLatin1(partner));
+        EXPECT_TRUE(r.refusal.isEmpty());
+        QStringList out;
+        if (r.rows.isEmpty())
+            return out;
+        for (const auto g :
+             {PartnerLedger::YS, PartnerLedger::YF, PartnerLedger::US, PartnerLedger::UF})
+            out << QString::number(
+                r.rows.last().amounts[size_t(PartnerLedger::at(g, PartnerLedger::YE))].value_or(0));
+        return out;
+    };
+    const QDate first(2025, 1, 1), last(2025, 12, 31), opening(2026, 1, 1);
+    const QStringList s1 = closing(first, last, "S1"), c1 = closing(first, last, "C1");
+    EXPECT_ROWS(s1, (QStringList{"0", "300", "0", "0"}));
+    EXPECT_ROWS(c1, (QStringList{"120", "0", "70", "0"}));
+    CarryOver(db(), kYear, TFormDM::options);
+    Clear(db(), kYear);
+    EXPECT_ROWS(closing(opening, opening, "S1"), s1);
+    EXPECT_ROWS(closing(opening, opening, "C1"), c1);
 }
 
 // Two workstations carry the same year over at once: one writes, the other is refused, and no
