@@ -127,8 +127,8 @@ void carryStock(Connection& conn, const QDate& opening, Written& out) {
                    });
         if (lines == 0)
             continue;
-        const QString no =
-            takeNumber(conn, QStringLiteral("QCKCD"), TFormDM::NextBillNo(QStringLiteral("QCKCD")));
+        const QString no = takeNumber(conn, QStringLiteral("QCKCD"),
+                                      TFormDM::NextBillNo(QStringLiteral("QCKCD"), &conn));
         conn.run(QStringLiteral("insert into QCKCD_ZB(ID,RQ,BMBM,BMMC,ZSL,ZJE,ZDR,SHR,ZY,SH) "
                                 "values(?,?,?,?,?,?,?,?,?,?)"),
                  {no, opening, dept, depts.asString(QStringLiteral("MZ")), four(qty), four(amount),
@@ -278,8 +278,8 @@ void carryAccounts(Connection& conn, int year, const QDate& opening, Written& ou
         }
     }
 
-    const QString no =
-        takeNumber(conn, QStringLiteral("QCKMD"), TFormDM::NextBillNo(QStringLiteral("QCKMD")));
+    const QString no = takeNumber(conn, QStringLiteral("QCKMD"),
+                                  TFormDM::NextBillNo(QStringLiteral("QCKMD"), &conn));
     writeHeader(conn, QStringLiteral("QCKMD_ZB"), no, opening, SummaryPrefix());
     Dataset lines(&conn);
     lines.open(QStringLiteral("select * from QCKMD_MX where 1=2"));
@@ -341,7 +341,7 @@ const QStringList& memberKinds() {
 
 void carryItems(Connection& conn, int year, const QDate& opening, Written& out) {
     const QString kind = QStringLiteral("QCWLD");
-    const QString proposal = TFormDM::NextBillNo(kind);
+    const QString proposal = TFormDM::NextBillNo(kind, &conn);
     const QDate first(year, 1, 1);
     int lines = 0;
     for (const ItemSource& src : kItemSources) {
@@ -407,7 +407,7 @@ void carryMembers(Connection& conn, const QDate& opening, Written& out) {
     for (int i = 0; i < 3; ++i) {
         const MemberDoc& d = docs[i];
         const QString open = QLatin1String(d.openColumn);
-        const QString proposal = TFormDM::NextBillNo(kind);
+        const QString proposal = TFormDM::NextBillNo(kind, &conn);
         const int lines = conn.run(
             QStringLiteral("insert into QCWLD_MX(ID,XH,DWBM,DWMC,KXLX,YJS,EJS,WJS) select ?,"
                            "row_number() over (order by BM),BM,MC,?,") +

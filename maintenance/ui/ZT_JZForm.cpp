@@ -34,6 +34,7 @@ TFormZT_JZ::TFormZT_JZ(QWidget* owner) : QDialog(owner) {
     Edit_ND = new QLineEdit(this);
     Edit_ND->setObjectName(QStringLiteral("Edit_ND"));
     Edit_ND->setMaxLength(4);
+    Edit_ND->setFixedWidth(80);
     Edit_ND->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), Edit_ND));
     Edit_ND->setText(QString::number(ServerDate.year() - 1));

@@ -59,10 +59,10 @@ const QString kSerialWhere = QStringLiteral(" where YGBM=? and DJLX=? and RQ=?")
 
 } // namespace
 
-QString TFormDM::NextBillNo(const QString& kind) {
+QString TFormDM::NextBillNo(const QString& kind, Connection* conn) {
     // Only read: the row is the save's to start, inside its transaction and under its lock.
     const QString prefix = todaysPrefix();
-    const int serial = mainConnection()
+    const int serial = (conn ? *conn : mainConnection())
                            .scalar(QStringLiteral("select LSH from GG_LSH") + kSerialWhere,
                                    {UserCode, kind, today()})
                            .toInt();

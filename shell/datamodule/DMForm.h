@@ -190,7 +190,8 @@ public:
     // StationCode and the day's serial of GG_LSH; serials above 9999 continue as a letter and
     // three digits (10000 -> "A000", 35999 -> "Z999").
     // The number proposed for a new bill of kind: read only, nothing is written or reserved.
-    static QString NextBillNo(const QString& kind);
+    // conn is the data module's account-set connection unless given.
+    static QString NextBillNo(const QString& kind, Connection* conn = nullptr);
     // Takes the number of a new bill inside the caller's saving transaction, before its header
     // is written: the operator's serial row of today is made when missing (insert-if-missing,
     // dropping the kind's rows of earlier days) and locked, a number already used is replaced by

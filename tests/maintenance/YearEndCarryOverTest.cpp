@@ -1,15 +1,22 @@
 #include "maintenance/YearEndCarryOver.h"
 #include "maintenance/ui/MaintenanceForms.h"
 #include "maintenance/ui/ZT_JZForm.h"
+#include "reports/BillRegister.h"
+#include "reports/PartnerLedger.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/ui/FormRegistry.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/support/Concurrently.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HelperProcess.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 // Row lists compared as their text, so a difference shows the rows.
 #define EXPECT_ROWS(a, b)                                                                          \
@@ -85,7 +92,11 @@ protected:
     // A bill header of a settlement kind (RKD, XSD, SKD, ...).
     void bill(const char* table, const char* id, const char* rq, const char* sh, const char* dwbm,
               double wjs, const char* bj = nullptr, const char* due = nullptr) {
-        QString cols = QStringLiteral("ID,RQ,SH,DWBM,DWMC,BMBM,BMMC,JBRMC,ZDR,SHR,ZY,BZ,WJS");
+        // Nothing paid with the bill: the amount due is the open amount.
+        const bool money = QLatin1String(table).startsWith(QLatin1String("SKD")) ||
+                           QLatin1String(table).startsWith(QLatin1String("FKD"));
+        QString cols = QStringLiteral("ID,RQ,SH,DWBM,DWMC,BMBM,BMMC,JBRMC,ZDR,SHR,ZY,BZ,WJS,") +
+                       (money ? QStringLiteral("ZJE") : QStringLiteral("YJS"));
         QVariantList binds = {QString::fromUtf8(id),
                               QString::fromUtf8(rq),
                               QString::fromUtf8(sh),
@@ -98,6 +109,7 @@ protected:
                               QStringLiteral("王五"),
                               QStringLiteral("摘要"),
                               QStringLiteral("备注"),
+                              wjs,
                               wjs};
         if (bj) {
             cols += QStringLiteral(",BJ");
@@ -176,6 +188,11 @@ protected:
                            "30,70,'旧'),('QC1',2,'期初往来余额单','QC1','C3','客户丙','应收账款',"
                            "10,10,0,''),('QC1',3,'','QC1','M1','会员','会员充值',5,0,5,'')"));
 
+        // The partners' balances as the year's audits left them.
+        sql(QStringLiteral(
+            "insert into BM_WLDW(BM,MC,DWLX,QY_FLAG,YINSYE,YUSYE,YINFYE,YUFYE) values"
+            "('S1','供货商甲',1,'T',0,0,300,0),('C1','客户甲',2,'T',120,70,0,0),"
+            "('C2','客户乙',2,'T',70,0,0,0)"));
         member("M1", 500, 0, 0, 0, 0, 0, 0);        // spending only
         member("M2", 0, 300, 100, 200, 80, 20, 60); // card and points
         member("M3", 900, 10, 0, 10, 5, 0, 5, "F"); // disabled
@@ -286,6 +303,25 @@ TEST_P(YearEndTest, TheClosingPositionBecomesTheNextYearsOpeningDocuments) {
         (QStringList{"年初结转-应收应付|T|管理员|管理员", "年初结转-累计消费|T|管理员|管理员",
                      "年初结转-会员充值|T|管理员|管理员", "年初结转-会员积分|T|管理员|管理员"}));
 
+    // Each partner's items add up to the balances of its row.
+    for (const char* p : {"S1", "C1", "C2"}) {
+        const QString partner = QString::fromLatin1(p);
+        const auto item = [&](const char* kind) {
+            return number("select coalesce(sum(WJS),0) from QCWLD_MX where ID=? and DWBM=? and "
+                          "KXLX=?",
+                          {items, partner, QString::fromUtf8(kind)});
+        };
+        const auto balance = [&](const char* column) {
+            return number(QStringLiteral("select ") + QLatin1String(column) +
+                              QStringLiteral(" from BM_WLDW where BM=?"),
+                          {partner});
+        };
+        EXPECT_EQ(item("应收账款"), balance("YINSYE")) << p;
+        EXPECT_EQ(item("预收账款"), balance("YUSYE")) << p;
+        EXPECT_EQ(item("应付账款"), balance("YINFYE")) << p;
+        EXPECT_EQ(item("预付账款"), balance("YUFYE")) << p;
+    }
+
     // Members: enabled ones, each total on its own document; M1 has only spending.
     EXPECT_ROWS(rows("select Z.ZY,M.XH,M.DWBM,M.DWMC,M.KXLX,coalesce(M.YJS,-1),"
                      "coalesce(M.EJS,-1),M.WJS from QCWLD_MX M "
@@ -333,6 +369,82 @@ TEST_P(YearEndTest, ASecondCarryOverOrOneWithAuditedNewYearDocumentsIsRefused) {
         sql(QStringLiteral("update GG_XTBL set QYND=2025"));
         TFormDM::LoadOptions();
     }
+}
+
+// The unsettled-bills register shows the same open amounts at 31 December, from the year's
+// bills, and on 1 January after the clearing, from the carried items alone.
+TEST_P(YearEndTest, TheRegisterOpensTheNewYearWithTheOldYearsOpenAmounts) {
+    fillYear();
+    auto totals = [&](const QDate& cutOff) {
+        QStringList out;
+        for (const auto balance : {BillRegister::Receivable, BillRegister::Payable,
+                                   BillRegister::AdvanceReceived, BillRegister::AdvancePaid}) {
+            BillRegister::Filter filter;
+            filter.balance = balance;
+            filter.cutOff = cutOff;
+            filter.today = cutOff;
+            QMap<QString, double> open;
+            // The total row comes first.
+            for (const BillRegister::Row& row : BillRegister::collect(db(), filter).mid(1))
+                open[row.partnerName] += row.open.value_or(0);
+            QStringList parts;
+            for (auto it = open.cbegin(); it != open.cend(); ++it)
+                parts << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+            out << parts.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    const QStringList before = totals(QDate(2025, 12, 31));
+    EXPECT_ROWS(before, (QStringList{"单位=120,客户乙=70", "单位=300", "单位=70", ""}));
+    CarryOver(db(), kYear, TFormDM::options);
+    Clear(db(), kYear);
+    EXPECT_ROWS(totals(QDate(2026, 1, 1)), before);
+}
+
+// The partner ledger on 1 January closes each partner at its closing balances of 31 December,
+// the year's documents cleared.
+TEST_P(YearEndTest, ThePartnerLedgerOpensTheNewYearAtTheOldClosingBalances) {
+    fillYear();
+    auto closing = [&](const QDate& start, const QDate& end, const char* partner) {
+        const PartnerLedger::Result r =
+            PartnerLedger::summarise(db(), start, end, QString::fromLatin1(partner));
+        EXPECT_TRUE(r.refusal.isEmpty());
+        QStringList out;
+        if (r.rows.isEmpty())
+            return out;
+        for (const auto g :
+             {PartnerLedger::YS, PartnerLedger::YF, PartnerLedger::US, PartnerLedger::UF})
+            out << QString::number(
+                r.rows.last().amounts[size_t(PartnerLedger::at(g, PartnerLedger::YE))].value_or(0));
+        return out;
+    };
+    const QDate first(2025, 1, 1), last(2025, 12, 31), opening(2026, 1, 1);
+    const QStringList s1 = closing(first, last, "S1"), c1 = closing(first, last, "C1");
+    EXPECT_ROWS(s1, (QStringList{"0", "300", "0", "0"}));
+    EXPECT_ROWS(c1, (QStringList{"120", "0", "70", "0"}));
+    CarryOver(db(), kYear, TFormDM::options);
+    Clear(db(), kYear);
+    EXPECT_ROWS(closing(opening, opening, "S1"), s1);
+    EXPECT_ROWS(closing(opening, opening, "C1"), c1);
+}
+
+// Two workstations carry the same year over at once: one writes, the other is refused, and no
+// number is used twice.
+TEST_P(YearEndTest, TwoCarryOversAtOnceWriteOneSetOfDocuments) {
+    fillYear();
+    const ConnectionParams params = set().params();
+    const QStringList errors = runConcurrently(2, [&](int) {
+        Connection conn;
+        conn.open(params);
+        LoginOptions options = TFormDM::options;
+        CarryOver(conn, kYear, options);
+    });
+    EXPECT_EQ(errors, QStringList{QStringLiteral("[2025]年已经结转，不能重复结转！")});
+    EXPECT_EQ(number("select count(*) from QCKCD_ZB"), 2);
+    EXPECT_EQ(number("select count(*) from QCWLD_ZB where RQ>='2026-01-01'"), 4);
+    EXPECT_EQ(number("select count(*) from QCKMD_ZB where RQ>='2026-01-01'"), 1);
+    EXPECT_ROWS(rows("select DJLX,LSH from GG_LSH order by DJLX"),
+                (QStringList{"QCKCD|2", "QCKMD|1", "QCWLD|4"}));
 }
 
 TEST_P(YearEndTest, TheAccountDocumentIsWrittenUnlessEveryBalanceAndSumIsZero) {
@@ -502,5 +614,74 @@ TEST_P(YearEndTest, TheDialogAsksChecksAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, YearEndTest, ::testing::Values(Engine::Sqlite, Engine::Postgres));
+
+#ifdef YEAR_END_WORKER
+// Steps 2 and 3 run by a worker process (YearEndWorker.cc) killed by SIGKILL before each of their
+// statements in turn, on a fresh copy of the fixture year each time.
+class YearEndCrashTest : public YearEndTest {
+protected:
+    // The statements the worker ran, or -1 when it was killed.
+    int runWorker(const char* steps, int kill) {
+        const QString out = set().folder().file("year.out"), err = set().folder().file("year.err");
+        QList<QByteArray> args =
+            helper_process::connectionArguments(set().params(), set().folder().path());
+        args << "year=2025" << QByteArray("steps=") + steps << "kill=" + QByteArray::number(kill);
+        const pid_t pid = helper_process::start(YEAR_END_WORKER, args, out, err);
+        if (pid == 0) {
+            ADD_FAILURE() << "cannot start " << YEAR_END_WORKER;
+            return 0;
+        }
+        int status = 0;
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 60000) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the worker hung at statement " << kill;
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        waitAlone();
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            return -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "the worker failed at kill point " << kill << ": "
+                          << helper_process::fileText(err).toStdString();
+            return 0;
+        }
+        return helper_process::fileText(out).section(QLatin1Char(' '), 1).trimmed().toInt();
+    }
+    void freshYear() {
+        set_.reset();
+        YearEndTest::SetUp();
+        fillYear();
+    }
+};
+
+TEST_P(YearEndCrashTest, AKilledStepLeavesAllOrNothingAndTheNextRunCompletes) {
+    fillYear();
+    const QStringList start = everything();
+    const int carry = runWorker("2", 0);
+    const QStringList carried = everything();
+    const int clear = runWorker("3", 0);
+    const QStringList cleared = everything();
+    ASSERT_GT(carry, 20);
+    ASSERT_GT(clear, 20);
+    ASSERT_NE(carried, start);
+    ASSERT_NE(cleared, carried);
+    for (int k = 1; k <= carry + clear && !HasFailure(); ++k) {
+        freshYear();
+        ASSERT_EQ(runWorker("23", k), -1) << "not killed at statement " << k;
+        // Nothing of the step killed; the carry-over stays whole when the clearing was killed.
+        EXPECT_ROWS(everything(), k <= carry ? start : carried) << "killed at statement " << k;
+        // The next run completes, under the numbers an undisturbed run takes.
+        EXPECT_GT(runWorker(k <= carry ? "23" : "3", 0), 0);
+        EXPECT_ROWS(everything(), cleared) << "rerun after statement " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndCrashTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres));
+#endif
 
 } // namespace
