@@ -1,5 +1,7 @@
 #include "maintenance/YearEndCarryOver.h"
 
+#include "trade/document/BusinessDocument.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/SqlQuote.h"
@@ -446,7 +448,7 @@ QString newYearDocument(Connection& conn, int nextYear) {
 } // namespace
 
 QString SummaryPrefix() {
-    return QStringLiteral("年初结转");
+    return BusinessDocument::CarriedOverSummary();
 }
 
 QString ItemsSummary() {

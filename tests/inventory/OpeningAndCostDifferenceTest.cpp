@@ -33,6 +33,21 @@ TEST_P(OpeningStockBillTest, QuantityAndValueComeInAndAZeroQuantityAddsValueOnly
     EXPECT_EQ(bill.state(), State::Audited);
 }
 
+// An opening-stock bill the year-end carry-over wrote (audited, its stock already in place) is
+// never un-audited: that would take its stock out a second time.
+TEST_P(OpeningStockBillTest, ACarriedOverOpeningBillIsNotUnaudited) {
+    stock("01", "P1", 4, 100, 25);
+    exec("insert into QCKCD_ZB(ID,RQ,BMBM,ZSL,ZJE,ZY,SH) "
+         "values('Q9','2026-01-01','01',4,100,'年初结转','T')");
+    exec("insert into QCKCD_MX(ID,XH,SPBM,SL,JE) values('Q9',1,'P1',4,100)");
+    OpeningStockBill bill(db());
+    bill.load(QStringLiteral("Q9"));
+    expectRefusal(
+        "QCKCD", [&] { unaudit(bill); },
+        QStringLiteral("该单是年终结转生成的期初单据，不能取消审核！"));
+    EXPECT_DOUBLE_EQ(stockRow("01", "P1").KCSL, 4);
+}
+
 // Imported lines take the name, attributes and unit of their product where they have none and
 // keep what they carry; a line whose product is unknown is found before the save, and its
 // audit makes no stock row.

@@ -437,6 +437,13 @@ QString BusinessDocument::unauditRefusal(const Dataset& header) {
         return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
     if (isSettled(header))
         return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
+    // The carry-over writes its opening stock and items audited without posting them (the stock
+    // and balances they state are already in place): an un-audit would take them out again.
+    const QString table = headerTable();
+    if ((table == QLatin1String("QCKCD_ZB") || table == QLatin1String("QCWLD_ZB")) &&
+        header.hasField(QStringLiteral("ZY")) &&
+        header.asString(QStringLiteral("ZY")).startsWith(CarriedOverSummary()))
+        return QStringLiteral("该单是年终结转生成的期初单据，不能取消审核！");
     return kindUnauditRefusal(header);
 }
 

@@ -134,6 +134,8 @@ public:
     virtual void save();
     // The first reason the bill may not be un-audited (booked, settled, the kind's own), or "".
     QString unauditRefusal(const Dataset& header);
+    // The summary that marks the opening documents the year-end carry-over writes.
+    static QString CarriedOverSummary() { return QStringLiteral("年初结转"); }
     // Audit or un-audit of the stored bill in one transaction: the header is locked and read
     // again, the state and the refusals checked on what is stored, the kind's effects applied,
     // SH and SHR written. On success the open header takes the values written (lines and
