@@ -2391,6 +2391,11 @@ create index if not exists INDEX_KBD_ZB_RQ on KBD_ZB(RQ)
 create index if not exists INDEX_KBD_ZB_PZH on KBD_ZB(PZH)
 create index if not exists INDEX_KFD_ZB_RQ on KFD_ZB(RQ)
 create index if not exists INDEX_KFD_ZB_PZH on KFD_ZB(PZH)
+create index if not exists INDEX_BM_WLDW_DJRQ on BM_WLDW(DJRQ)
+create index if not exists INDEX_HY_CARD_FKRQ on HY_CARD(FKRQ)
+create index if not exists INDEX_DFD_ZB_RQ on DFD_ZB(RQ)
+create index if not exists INDEX_YGD_ZB_RQ on YGD_ZB(RQ)
+create index if not exists INDEX_JBD_ZB_RQ on JBD_ZB(RQ)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)
