@@ -56,6 +56,13 @@ bool listedIn(Connection& conn, const QString& table) {
                .toInt() > 0;
 }
 
+// On the embedded engine a transaction that reads before it writes cannot take the write lock
+// once another writer went first: it writes first (a no-op), then reads under the lock.
+void writeFirst(Connection& target, const QString& table) {
+    if (target.dbType() != Dialect::Server && !target.holdsWriteLock())
+        target.run(QStringLiteral("update %1 set ID=ID where 1=0").arg(table));
+}
+
 bool isCharacterType(const QString& type) {
     return type.isEmpty() || type.contains(QLatin1String("char"), Qt::CaseInsensitive) ||
            type.contains(QLatin1String("text"), Qt::CaseInsensitive);
@@ -473,6 +480,7 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
     }
 
     TransactionScope tx(target);
+    writeFirst(target, T);
     IgnoringInsert insertHeader(
         target, T, headers.fieldNames(),
         hasPartner ? QStringList{QStringLiteral("EJS"), QStringLiteral("WJS")} : QStringList{});
@@ -568,6 +576,7 @@ int postNewRows(const Source& s, Connection& target, const QString& table) {
                                                                   : QStringLiteral("DJRQ")),
                                             rangeBinds(s));
             TransactionScope tx(target);
+            writeFirst(target, QStringLiteral("GG_TB_ZB"));
             IgnoringInsert insert(target, table, rows.columns);
             QList<QVariantList> values;
             for (const QVariantList& row : rows.rows)
