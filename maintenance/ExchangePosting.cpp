@@ -63,93 +63,6 @@ void writeFirst(Connection& target, const QString& table) {
         target.run(QStringLiteral("update %1 set ID=ID where 1=0").arg(table));
 }
 
-bool isCharacterType(const QString& type) {
-    return type.isEmpty() || type.contains(QLatin1String("char"), Qt::CaseInsensitive) ||
-           type.contains(QLatin1String("text"), Qt::CaseInsensitive);
-}
-
-// An insert of one table that adds only rows whose key is new: the target's columns the source
-// also has, values bound in that order.
-class IgnoringInsert {
-public:
-    IgnoringInsert(Connection& target, const QString& table, const QStringList& sourceColumns,
-                   const QStringList& extra = {})
-        : target_(target), table_(table) {
-        requirePlainIdentifier(table);
-        const Connection::TableInfo info = target.tableInfo(table);
-        if (info.columns.isEmpty())
-            throw DbError(QStringLiteral("表%1不存在").arg(table));
-        for (const QString& c : info.columns) {
-            int from = -1;
-            for (int i = 0; i < sourceColumns.size(); ++i)
-                if (sourceColumns.at(i).compare(c, Qt::CaseInsensitive) == 0)
-                    from = i;
-            const bool isExtra = extra.contains(c, Qt::CaseInsensitive);
-            if (from < 0 && !isExtra)
-                continue;
-            if (!isPlainIdentifier(c))
-                continue;
-            names_ << c;
-            source_ << from;
-            emptyIsNull_ << !isCharacterType(info.types.value(c.toLower()));
-        }
-        QStringList marks;
-        for (int i = 0; i < names_.size(); ++i)
-            marks << QStringLiteral("?");
-        head_ =
-            QStringLiteral("insert into %1(%2) values").arg(table, names_.join(QLatin1Char(',')));
-        one_ = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-
-    int columnOf(const QString& name) const {
-        for (int i = 0; i < names_.size(); ++i)
-            if (names_.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-
-    // The values of a source row in the insert's order; overrides by insert column.
-    QVariantList values(const QVariantList& row, const QHash<int, QVariant>& overrides = {}) const {
-        QVariantList out;
-        out.reserve(names_.size());
-        for (int i = 0; i < names_.size(); ++i) {
-            QVariant v = overrides.contains(i) ? overrides.value(i)
-                         : source_.at(i) >= 0  ? row.value(source_.at(i))
-                                               : QVariant();
-            if (emptyIsNull_.at(i) && v.typeId() == QMetaType::QString && v.toString().isEmpty())
-                v = QVariant();
-            out << v;
-        }
-        return out;
-    }
-
-    // Inserts the rows; the number the target did not hold yet.
-    int run(const QList<QVariantList>& rows) {
-        if (rows.isEmpty() || names_.isEmpty())
-            return 0;
-        const int perStatement = qMax(1, qMin(500, 800 / int(names_.size())));
-        int added = 0;
-        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
-            const qsizetype n = qMin<qsizetype>(perStatement, rows.size() - start);
-            QString sql = head_;
-            QVariantList binds;
-            for (qsizetype r = 0; r < n; ++r) {
-                sql += (r ? QStringLiteral(",") : QString()) + one_;
-                binds += rows.at(start + r);
-            }
-            added += target_.run(sql + QStringLiteral(" on conflict do nothing"), binds);
-        }
-        return added;
-    }
-
-private:
-    Connection& target_;
-    QString table_, head_, one_;
-    QStringList names_;
-    QList<int> source_;
-    QList<bool> emptyIsNull_;
-};
-
 QVariantList rowOf(const Dataset& ds, int row) {
     QVariantList out;
     out.reserve(ds.fieldCount());
@@ -481,7 +394,7 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
 
     TransactionScope tx(target);
     writeFirst(target, T);
-    IgnoringInsert insertHeader(
+    ExchangeInsert insertHeader(
         target, T, headers.fieldNames(),
         hasPartner ? QStringList{QStringLiteral("EJS"), QStringLiteral("WJS")} : QStringList{});
     const int ejsColumn = insertHeader.columnOf(QStringLiteral("EJS"));
@@ -489,7 +402,8 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
     Partners partners(target);
     Moves moves{target, {}, {}};
     QList<int> newLines, newSettlement;
-    int count = 0;
+    QList<QVariantList> values;
+    values.reserve(headers.recordCount());
     for (int row = 0; row < headers.recordCount(); ++row) {
         headers.setRecNo(row + 1);
         QHash<int, QVariant> overrides;
@@ -500,10 +414,18 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
             if (wjsColumn >= 0)
                 overrides.insert(wjsColumn, money(wjs));
         }
-        if (insertHeader.run({insertHeader.values(rowOf(headers, row), overrides)}) == 0)
-            continue; // posted before, by this or another workstation
-        ++count;
+        values << insertHeader.values(rowOf(headers, row), overrides);
+    }
+    // Only the headers this posting added get their effects: one posted before, by this or
+    // another workstation, is left as it is.
+    const QSet<QString> added = insertHeader.runReturning(values, QStringLiteral("ID"));
+    int count = 0;
+    for (int row = 0; row < headers.recordCount(); ++row) {
+        headers.setRecNo(row + 1);
         const QString id = headers.asString(QStringLiteral("ID")).trimmed();
+        if (!added.contains(id))
+            continue;
+        ++count;
         const QString partner = hasPartner ? text(headers, "DWBM") : QString();
         if (!partner.isEmpty())
             if (Dataset* p = partners.find(partner))
@@ -577,7 +499,7 @@ int postNewRows(const Source& s, Connection& target, const QString& table) {
                                             rangeBinds(s));
             TransactionScope tx(target);
             writeFirst(target, QStringLiteral("GG_TB_ZB"));
-            IgnoringInsert insert(target, table, rows.columns);
+            ExchangeInsert insert(target, table, rows.columns);
             QList<QVariantList> values;
             for (const QVariantList& row : rows.rows)
                 values << insert.values(row);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,4 +35,39 @@ public:
 private:
     QHash<QString, int> index_;
     void buildIndex();
+};
+
+// An insert into one table of the columns it shares with a source (by name, letter case
+// ignored), values bound in the source's order; rows whose key the table holds already are left
+// out. The embedded engine gets one kept statement per row (binding a long statement costs it
+// more than it saves), the server a few hundred rows per statement. Empty values bound to a
+// column that is not character data are NULL.
+class ExchangeInsert {
+public:
+    // extra: target columns written from overrides even when the source lacks them.
+    ExchangeInsert(Connection& target, const QString& table, const QStringList& sourceColumns,
+                   const QStringList& extra = {});
+
+    // The insert's column of name, -1 when it writes none.
+    int columnOf(const QString& name) const;
+    // A source row's values in the insert's order; overrides by insert column.
+    QVariantList values(const QVariantList& row, const QHash<int, QVariant>& overrides = {}) const;
+    // Inserts the rows; the number the target did not hold yet.
+    int run(const QList<QVariantList>& rows);
+    // The same, giving the keys (column key, trimmed) of the rows it added: a row another
+    // workstation inserted meanwhile waits for that commit and is then left out.
+    QSet<QString> runReturning(const QList<QVariantList>& rows, const QString& key);
+
+private:
+    void prepare(const QList<QVariantList>& rows);
+    void bindRow(const QVariantList& row, QVariantList& binds) const;
+    QString statement(qsizetype rows, const QString& tail) const;
+    int perStatement() const;
+    Connection& target_;
+    QString table_, head_, one_;
+    QStringList names_;
+    QSet<QString> defaulted_;
+    QList<int> used_;
+    QList<int> source_;
+    QList<bool> emptyIsNull_;
 };
