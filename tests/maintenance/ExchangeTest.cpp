@@ -1,5 +1,12 @@
 #include "tests/maintenance/ExchangeFixture.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HelperProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -330,6 +337,49 @@ TEST_P(ExchangeTest, AFailureAtAnyStatementOfAnUploadLeavesWholeTables) {
         ASSERT_EQ(officeRows(), before) << k;
     }
     EXPECT_GT(k, 20);
+}
+
+// An upload run by a worker process (ExchangeWorker.cc) killed by SIGKILL at random moments:
+// head office keeps whole tables, and a re-send ends as an uninterrupted upload does.
+TEST_P(ExchangeTest, AnUploadKilledAnywhereLeavesWholeTables) {
+    fillOffice();
+    fillStore();
+    upload();
+    const QStringList expected = officeRows();
+    resetOffice();
+    QList<QByteArray> args =
+        helper_process::connectionArguments(storeParams(), store_->folder().path());
+    for (const QByteArray& a :
+         helper_process::connectionArguments(officeParams(), store_->folder().path()))
+        if (!a.startsWith("folder="))
+            args << "office_" + a;
+    args << "day=" + today_.toString(Qt::ISODate).toLatin1();
+    const QString out = store_->folder().file(QStringLiteral("worker.out"));
+    const QString err = store_->folder().file(QStringLiteral("worker.err"));
+    std::mt19937 random(20261227);
+    int kills = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t pid = helper_process::start(EXCHANGE_WORKER, args, out, err);
+        ASSERT_NE(pid, 0);
+        const auto delay = std::chrono::microseconds(random() % 120000);
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status))
+            ++kills;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << helper_process::fileText(err).toStdString();
+        // The server ends the killed session's transaction a moment later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int sales = count(ho(), "select count(*) from XSD_ZB");
+        EXPECT_EQ(count(ho(), "select count(*) from XSD_MX"), 2 * sales) << round;
+        upload();
+        EXPECT_EQ(officeRows(), expected) << "round " << round;
+        resetOffice();
+    }
+    EXPECT_GT(kills, 0);
 }
 
 EXCHANGE_ENGINES(ExchangeTest);
