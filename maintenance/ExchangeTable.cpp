@@ -1,5 +1,6 @@
 #include "maintenance/ExchangeTable.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlQuote.h"
 
@@ -72,6 +73,65 @@ const QStringList& frontDeskUploadTables() {
         QStringLiteral("BHD_ZB"), QStringLiteral("CLD_ZB"), QStringLiteral("PDD_ZB"),
         QStringLiteral("CZD_ZB"), QStringLiteral("DFD_ZB"), QStringLiteral("JBD_ZB")};
     return names;
+}
+
+void writeList(Dataset& list) {
+    if (!list.isOpen())
+        return;
+    if (list.state() != Dataset::Browse)
+        list.post();
+    if (list.hasPendingChanges())
+        list.applyUpdates();
+}
+
+void prepareList(Dataset& list) {
+    {
+        ControlsDisabled quiet(list);
+        for (int r = list.recordCount(); r >= 1; --r) {
+            list.setRecNo(r);
+            const QString billName = list.asString(QStringLiteral("BillName"));
+            const bool unticked = list.asString(QStringLiteral("IsExecute")).trimmed().isEmpty();
+            if (!unticked &&
+                (billName.isEmpty() || billName == list.asString(QStringLiteral("DisplayName"))))
+                continue;
+            list.edit();
+            if (unticked)
+                list.setValue(QStringLiteral("IsExecute"), QStringLiteral("F"));
+            if (!billName.isEmpty())
+                list.setValue(QStringLiteral("DisplayName"), billName);
+            list.post();
+        }
+    }
+    writeList(list);
+    if (!list.isEmpty())
+        list.first();
+}
+
+void tickList(Dataset& list, bool ticked) {
+    {
+        ControlsDisabled quiet(list);
+        for (int r = list.recordCount(); r >= 1; --r) {
+            list.setRecNo(r);
+            list.edit();
+            list.setValue(QStringLiteral("IsExecute"),
+                          ticked ? QStringLiteral("T") : QStringLiteral("F"));
+            list.post();
+        }
+    }
+    writeList(list);
+}
+
+QList<ExchangeTable> tickedOf(const Dataset& list) {
+    QList<ExchangeTable> out;
+    for (int r = 0; r < list.recordCount(); ++r) {
+        if (list.valueAt(r, QStringLiteral("IsExecute")).toString() != QLatin1String("T"))
+            continue;
+        const QString name = list.valueAt(r, QStringLiteral("TableName")).toString().trimmed();
+        requirePlainIdentifier(name);
+        out << ExchangeTable{name, list.valueAt(r, QStringLiteral("DisplayName")).toString(),
+                             list.valueAt(r, QStringLiteral("UpDownFlag")).toString().trimmed()};
+    }
+    return out;
 }
 
 } // namespace ExchangeTables

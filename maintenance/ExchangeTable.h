@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+class Dataset;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,5 +37,15 @@ QList<ExchangeTable> tickedBusiness(Connection& set);
 QList<ExchangeTable> tickedBase(Connection& set);
 // The nine tables the front desk uploads, in this order.
 const QStringList& frontDeskUploadTables();
+
+// A window's open list of GG_TB_ZB rows: walked from last to first, an empty IsExecute becomes
+// "F" and a row with a BillName gets it as DisplayName; the changes are written back.
+void prepareList(Dataset& list);
+// Every listed row's IsExecute set to ticked ("T") or not ("F"), last to first, written back.
+void tickList(Dataset& list, bool ticked);
+// The list's pending ticks written to GG_TB_ZB.
+void writeList(Dataset& list);
+// The ticked rows of the list, in its order.
+QList<ExchangeTable> tickedOf(const Dataset& list);
 
 } // namespace ExchangeTables

@@ -170,12 +170,7 @@ void TFormZT_Up_DownData::FormCreate() {
 }
 
 void TFormZT_Up_DownData::writeTicks() {
-    if (!SQL_TB_ZB.isOpen())
-        return;
-    if (SQL_TB_ZB.state() != Dataset::Browse)
-        SQL_TB_ZB.post();
-    if (SQL_TB_ZB.hasPendingChanges())
-        SQL_TB_ZB.applyUpdates();
+    ExchangeTables::writeList(SQL_TB_ZB);
 }
 
 void TFormZT_Up_DownData::PageControl1Change() {
@@ -200,43 +195,13 @@ void TFormZT_Up_DownData::PageControl1Change() {
     for (const QVariant& b : binds)
         SQL_TB_ZB.addParam(b);
     SQL_TB_ZB.open();
-    {
-        ControlsDisabled quiet(SQL_TB_ZB);
-        for (int r = SQL_TB_ZB.recordCount(); r >= 1; --r) {
-            SQL_TB_ZB.setRecNo(r);
-            const QString billName = SQL_TB_ZB.asString(QStringLiteral("BillName"));
-            const bool unticked =
-                SQL_TB_ZB.asString(QStringLiteral("IsExecute")).trimmed().isEmpty();
-            if (!unticked && (billName.isEmpty() ||
-                              billName == SQL_TB_ZB.asString(QStringLiteral("DisplayName"))))
-                continue;
-            SQL_TB_ZB.edit();
-            if (unticked)
-                SQL_TB_ZB.setValue(QStringLiteral("IsExecute"), QStringLiteral("F"));
-            if (!billName.isEmpty())
-                SQL_TB_ZB.setValue(QStringLiteral("DisplayName"), billName);
-            SQL_TB_ZB.post();
-        }
-        if (SQL_TB_ZB.hasPendingChanges())
-            SQL_TB_ZB.applyUpdates();
-    }
-    SQL_TB_ZB.first();
+    ExchangeTables::prepareList(SQL_TB_ZB);
     const QSignalBlocker quiet(CheckBox1);
     CheckBox1->setChecked(true);
 }
 
 void TFormZT_Up_DownData::CheckBox1Click() {
-    const QString value = CheckBox1->isChecked() ? QStringLiteral("T") : QStringLiteral("F");
-    {
-        ControlsDisabled quiet(SQL_TB_ZB);
-        for (int r = SQL_TB_ZB.recordCount(); r >= 1; --r) {
-            SQL_TB_ZB.setRecNo(r);
-            SQL_TB_ZB.edit();
-            SQL_TB_ZB.setValue(QStringLiteral("IsExecute"), value);
-            SQL_TB_ZB.post();
-        }
-    }
-    writeTicks();
+    ExchangeTables::tickList(SQL_TB_ZB, CheckBox1->isChecked());
 }
 
 bool TFormZT_Up_DownData::ConnectSQLServerDB() {
@@ -253,23 +218,6 @@ bool TFormZT_Up_DownData::ConnectSQLServerDB() {
     return true;
 }
 
-namespace {
-
-// The ticked rows of the list, in its order.
-QList<ExchangeTable> tickedRows(Dataset& list) {
-    QList<ExchangeTable> out;
-    for (int r = 0; r < list.recordCount(); ++r) {
-        if (list.valueAt(r, QStringLiteral("IsExecute")).toString() != QLatin1String("T"))
-            continue;
-        out << ExchangeTable{list.valueAt(r, QStringLiteral("TableName")).toString().trimmed(),
-                             list.valueAt(r, QStringLiteral("DisplayName")).toString(),
-                             list.valueAt(r, QStringLiteral("UpDownFlag")).toString().trimmed()};
-    }
-    return out;
-}
-
-} // namespace
-
 void TFormZT_Up_DownData::BitBtn11Click() {
     Memo1->clear();
     writeTicks();
@@ -279,7 +227,7 @@ void TFormZT_Up_DownData::BitBtn11Click() {
         WaitCursor wait;
         ExchangePosting::Source source{&TFormDM::Instance().MainConnection, nullptr,
                                        DateTimePicker_rq21->date(), DateTimePicker_rq22->date()};
-        ExchangePosting::post(source, Con_DB, tickedRows(SQL_TB_ZB),
+        ExchangePosting::post(source, Con_DB, ExchangeTables::tickedOf(SQL_TB_ZB),
                               CheckBox_wldw_upload->isChecked(), TFormDM::options,
                               [this](const QString& line) { Memo1->appendPlainText(line); });
     } catch (const DbError& e) {
@@ -301,7 +249,7 @@ void TFormZT_Up_DownData::BitBtn21Click() {
     try {
         WaitCursor wait;
         ExchangeDownload::download(
-            Con_DB, TFormDM::Instance().MainConnection, tickedRows(SQL_TB_ZB),
+            Con_DB, TFormDM::Instance().MainConnection, ExchangeTables::tickedOf(SQL_TB_ZB),
             CheckBox_tjd_download->isChecked(), ServerDate,
             [this](const QString& line) { Memo2->appendPlainText(line); }, &warnings);
     } catch (const DbError& e) {
