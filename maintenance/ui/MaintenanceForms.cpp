@@ -2,6 +2,7 @@
 
 #include "maintenance/AccountSetBackup.h"
 #include "maintenance/ui/ZT_BackupForm.h"
+#include "maintenance/ui/ZT_JKForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
 #include "shell/datamodule/DMForm.h"
@@ -19,6 +20,7 @@ void RegisterMaintenanceForms() {
                     [](QWidget* owner) { return new TFormZT_Backup(owner); });
     r.registerModal(QStringLiteral("XT_Restore"),
                     [](QWidget* owner) { return new TFormZT_Restore(owner); });
+    r.registerChild(QStringLiteral("XT_JK"), [](QWidget* owner) { return new TFormZT_JK(owner); });
     AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 
