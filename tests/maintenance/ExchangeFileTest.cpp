@@ -212,6 +212,61 @@ TEST_P(ExchangeFileTest, TwoUploadsOfOneRangeAtOncePostEachDocumentOnce) {
     EXPECT_EQ(count(ho(), "select count(*) from HY_CARD where CARD='K1'"), 1);
 }
 
+// Head office receives two store files while a third store uploads straight into it, all on
+// the same product and member: every stock row and balance ends at the sum of the effects.
+TEST_P(ExchangeFileTest, ReceivesAndAnUploadAtOnceSumUp) {
+    put(ho(), "BM_WLDW",
+        V{{"BM", "C1"},
+          {"MC", "会员"},
+          {"DWLX", 3},
+          {"YINSYE", 0},
+          {"YUSYE", 0},
+          {"YINFYE", 0},
+          {"YUFYE", 0},
+          {"WLYE", 0},
+          {"LJXF", 0},
+          {"LJJF", 0}});
+    const QString files[] = {store_->folder().file(QStringLiteral("Backup/A.mdb")),
+                             store_->folder().file(QStringLiteral("Backup/B.mdb"))};
+    for (int f = 0; f < 3; ++f) {
+        store().run(QStringLiteral("delete from XSD_ZB"));
+        store().run(QStringLiteral("delete from XSD_MX"));
+        for (int i = 0; i < 10; ++i) {
+            const QString id = QStringLiteral("%1%2").arg(QChar(u'A' + f)).arg(i);
+            sale(store(), id, 0, 30);
+            store().run(QStringLiteral("update XSD_ZB set DWBM='C1' where ID=?"), {id});
+        }
+        if (f < 2)
+            ExchangeExport::storeData(store(), files[f], ExchangeTables::tickedBusiness(store()),
+                                      today_, today_, false, 1, {});
+    }
+    const ConnectionParams storeAt = storeParams();
+    const ConnectionParams officeAt = officeParams();
+    const QList<ExchangeTable> tables = ExchangeTables::tickedBusiness(store());
+    const LoginOptions options = TFormDM::options;
+    const QDate day = today_;
+    const QStringList errors = runConcurrently(3, [&](int n) {
+        Connection source, target;
+        target.open(officeAt);
+        if (n < 2) {
+            const ExchangeFile::Manifest m =
+                ExchangeFile::openChecked(source, files[n], ExchangeFile::StoreData);
+            ExchangePosting::post(ExchangePosting::Source{&source, &m, {}, {}}, target, tables,
+                                  false, options, {});
+        } else {
+            source.open(storeAt);
+            ExchangePosting::post(ExchangePosting::Source{&source, nullptr, day, day}, target,
+                                  tables, false, options, {});
+        }
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(ho(), "select count(*) from XSD_ZB"), 30);
+    EXPECT_EQ(nums(ho(), "select KCSL,KCJE from KC_KCDTB where BMBM='01' and SPBM='P1'"),
+              (QList<double>{-30, -300}));
+    EXPECT_EQ(nums(ho(), "select YINSYE,WLYE,LJXF from BM_WLDW where BM='C1'"),
+              (QList<double>{900, 900, 900}));
+}
+
 TEST_P(ExchangeFileTest, TheDownloadReplacesTablesAndAddsRecentPriceAdjustments) {
     tick(store(), {QStringLiteral("BM_SPLB"), QStringLiteral("KC_KCDTB")});
     put(ho(), "KC_KCDTB", V{{"BMBM", "01"}, {"SPBM", "P1"}, {"KCSL", 4}});
