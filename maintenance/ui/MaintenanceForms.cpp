@@ -4,6 +4,7 @@
 #include "maintenance/ui/ZT_BackupForm.h"
 #include "maintenance/ui/ZT_ClearForm.h"
 #include "maintenance/ui/ZT_InOutForm.h"
+#include "maintenance/ui/ZT_JKForm.h"
 #include "maintenance/ui/ZT_JZForm.h"
 #include "maintenance/ui/ZT_QYForm.h"
 #include "maintenance/ui/ZT_RestoreForm.h"
@@ -31,6 +32,7 @@ void RegisterMaintenanceForms() {
     // Year-end carry-over.
     r.registerModal(QStringLiteral("XT_JZ"), [](QWidget* owner) { return new TFormZT_JZ(owner); });
 
+    r.registerChild(QStringLiteral("XT_JK"), [](QWidget* owner) { return new TFormZT_JK(owner); });
     AccountSetConnect::repairMissingServerSet = &ServerBackup::recoverInterruptedRestore;
 }
 

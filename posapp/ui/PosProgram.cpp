@@ -6,8 +6,10 @@
 #include "masterdata/ui/MasterDataForms.h"
 #include "platform/ui/Prompt.h"
 #include "posapp/ui/PosMainForm.h"
+#include "posapp/ui/ZT_Up_DownDataForm.h"
 #include "shell/accountsets/EmbeddedDefault.h"
 #include "shell/datamodule/DMForm.h"
+#include "shell/ui/FormRegistry.h"
 #include "shell/ui/LoginForm.h"
 #include "shell/ui/ShellForms.h"
 #include "trade/ui/TradeForms.h"
@@ -22,6 +24,9 @@ void RegisterPosForms() {
     RegisterMemberForms();
     RegisterOptometryForms();
     RegisterCounterForms();
+    FormRegistry::instance().registerModal(
+        QStringLiteral("TFormZT_Up_DownData"),
+        [](QWidget* owner) -> QDialog* { return new TFormZT_Up_DownData(owner); });
 }
 
 int RunFrontDesk(QApplication& app) {

@@ -2633,6 +2633,11 @@ create index if not exists INDEX_SP_KHSPBM_SPBM on SP_KHSPBM(SPBM)
 create index if not exists INDEX_SP_KCYJ_SPBM on SP_KCYJ(SPBM)
 create index if not exists INDEX_SP_JQDY_SPBM on SP_JQDY(SPBM)
 create index if not exists INDEX_SP_HWBH_SPBM on SP_HWBH(SPBM)
+create index if not exists INDEX_BM_WLDW_DJRQ on BM_WLDW(DJRQ)
+create index if not exists INDEX_HY_CARD_FKRQ on HY_CARD(FKRQ)
+create index if not exists INDEX_DFD_ZB_RQ on DFD_ZB(RQ)
+create index if not exists INDEX_YGD_ZB_RQ on YGD_ZB(RQ)
+create index if not exists INDEX_JBD_ZB_RQ on JBD_ZB(RQ)
 -- the registry's dictionary
 [ZT]
 alter table TB_ZB add ID varchar(5)
