@@ -207,7 +207,7 @@ void journal(benchmark::State& state, int dbType, const Journals::Filter& f) {
 
 void journalBare(benchmark::State& state, int dbType, const Journals::Filter& f) {
     Connection& c = *set(dbType).db;
-    const ReportSummary::Statement s = Journals::statement(Journals::Sales, f);
+    const ReportSummary::Statement s = Journals::statement(c.dialect(), Journals::Sales, f);
     int rows = 0;
     for (auto _ : state)
         rows += readAll(c, s.sql, s.binds);

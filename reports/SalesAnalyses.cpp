@@ -97,8 +97,10 @@ Table SupplierSales(Connection& conn, const ReportSummary::Filter& filter, const
     ReportSummary::Filter paid = own;
     if (!method.isEmpty() && method != QLatin1String("%"))
         paid.condition = andEquals(own.condition, QStringLiteral("Z.JSFSBM"), method);
-    auto statement = [](const char* kind, const QString& sums, const ReportSummary::Filter& f) {
+    auto statement = [&conn](const char* kind, const QString& sums,
+                             const ReportSummary::Filter& f) {
         return ReportSummary::Build(
+            conn.dialect(),
             {kProductKeys, sums, QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(kind)),
              QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
             f);
