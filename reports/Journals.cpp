@@ -127,13 +127,16 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
             from << q.record().indexOf(n);
             into << table.fieldIndex(n);
         }
+        // Each value is read once: a driver converts it anew on every read.
         while (q.next()) {
             table.append();
-            for (int i = 0; i < from.size(); ++i)
-                if (from[i] >= 0 && !q.value(from[i]).isNull())
-                    table.setValue(into[i],
-                                   i == 0 ? QVariant(DateFormats::fromDbValue(q.value(from[i])))
-                                          : q.value(from[i]));
+            for (int i = 0; i < from.size(); ++i) {
+                if (from[i] < 0)
+                    continue;
+                const QVariant v = q.value(from[i]);
+                if (!v.isNull())
+                    table.setValue(into[i], i == 0 ? QVariant(DateFormats::fromDbValue(v)) : v);
+            }
             table.post();
         }
     });
