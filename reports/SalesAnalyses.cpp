@@ -155,8 +155,8 @@ QList<Field> SlowMovingFields() {
             {"KC_JE", "库存金额", kNumber, 0, 10}, {"LB", "", kText, 20, 0, false}};
 }
 
-ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
-                                Compare compare, double threshold) {
+ReportSummary::Statement SlowMovingStatement(const ReportSummary::Filter& filter, Compare compare,
+                                             double threshold) {
     ReportSummary::Statement s;
     s.sql = QStringLiteral("select L.BM,L.MC,L.SX01,L.SX02,L.SX03,L.JLDW,X.XS_SL,L.KC_SL,L.KC_JE,"
                            "L.LB from (select S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW,S.LB,K.KC_SL,"
@@ -187,7 +187,12 @@ ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& f
     }
     s.binds << threshold;
     s.sql += QStringLiteral(" order by L.LB,L.BM");
+    return s;
+}
 
+ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
+                                Compare compare, double threshold) {
+    const ReportSummary::Statement s = SlowMovingStatement(filter, compare, threshold);
     const QList<Field> fields = SlowMovingFields();
     ReportSummary::Table t(ReportSummary::FieldNames(fields), 6);
     t.read(conn, s, false, [](QVariantList& r, const QSqlQuery& q) {
