@@ -201,11 +201,14 @@ void journal(benchmark::State& state, int dbType, const Journals::Filter& f) {
     for (auto _ : state) {
         Dataset table(&c);
         Journals::Load(c, Journals::Sales, f, table);
+        // As the grid's footer sums: each column found once.
         double sums[7] = {};
-        const QStringList names = Journals::footerSums(Journals::Sales);
+        QList<int> columns;
+        for (const QString& name : Journals::footerSums(Journals::Sales))
+            columns << table.fieldIndex(name);
         for (int r = 0; r < table.recordCount(); ++r)
-            for (int i = 0; i < names.size(); ++i)
-                sums[i] += table.valueAt(r, names[i]).toDouble();
+            for (int i = 0; i < columns.size(); ++i)
+                sums[i] += table.valueAt(r, columns[i]).toDouble();
         benchmark::DoNotOptimize(sums);
         rows += table.recordCount();
     }

@@ -127,15 +127,26 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
             from << q.record().indexOf(n);
             into << table.fieldIndex(n);
         }
-        // Each value is read once: a driver converts it anew on every read.
+        // Each value is read once: a driver converts it anew on every read. The lines of a bill
+        // share its date, made into a local date-time once (each costs a time-zone look-up).
+        QVariant lastDate, lastDateTime;
         while (q.next()) {
             table.append();
             for (int i = 0; i < from.size(); ++i) {
                 if (from[i] < 0)
                     continue;
                 const QVariant v = q.value(from[i]);
-                if (!v.isNull())
-                    table.setValue(into[i], i == 0 ? QVariant(DateFormats::fromDbValue(v)) : v);
+                if (v.isNull())
+                    continue;
+                if (i == 0) {
+                    if (v != lastDate) {
+                        lastDate = v;
+                        lastDateTime = DateFormats::fromDbValue(v);
+                    }
+                    table.setValue(into[i], lastDateTime);
+                } else {
+                    table.setValue(into[i], v);
+                }
             }
             table.post();
         }
