@@ -121,7 +121,8 @@ QList<ReportSummary::Statement> moneyStatements(Connection& c) {
         ReportSummary::GroupingOf(c.dialect(), QStringLiteral("日期"));
     QList<ReportSummary::Statement> out;
     for (const MoneyReports::SettlementKind& k : MoneyReports::Kinds())
-        out << MoneyReports::Build(k, g.keys(), QStringLiteral(",sum(J.JSJE)"), year());
+        out << MoneyReports::Build(c.dialect(), k, g.keys(), QStringLiteral(",sum(J.JSJE)"),
+                                   year());
     return out;
 }
 
@@ -131,6 +132,7 @@ QList<ReportSummary::Statement> receiptStatements(Connection& c) {
     QList<ReportSummary::Statement> out;
     for (const char* k : {"RKD", "THD"})
         out << ReportSummary::Build(
+            c.dialect(),
             {g.keys(), QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)"),
              QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(k)),
              QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},

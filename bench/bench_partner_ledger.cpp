@@ -3,7 +3,8 @@
 // every fifty bills the busiest, a receipt for every tenth bill and a top-up for every
 // twentieth. The partner ledger of the busiest member and of all partners over the year, each
 // beside the bare selects of the same sources read to the end in the same run (the ratio is the
-// placing, the sort and the walk), and the partner balance list's first page with its totals and
+// placing, the sort and the walk; for all partners also with every column read, once each, as
+// the ledger reads them), and the partner balance list's first page with its totals and
 // a search, on the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on PostgreSQL.
 // OPTICAL_BENCH_DAYS shortens the year.
 #include "bench/BenchAccountSet.h"
@@ -14,6 +15,7 @@
 #include "shell/business/BLL_1.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -111,7 +113,8 @@ void ledger(benchmark::State& state, int dbType, const QString& partner) {
 }
 
 // The sources the ledger reads, as bare selects read to the end.
-void ledgerBare(benchmark::State& state, int dbType, const QString& partner) {
+void ledgerBare(benchmark::State& state, int dbType, const QString& partner,
+                bool everyColumn = false) {
     Connection& c = *set(dbType).db;
     const QVariantList range = DateFormats::dayRangeBinds(QDate(1899, 1, 1), yearEnd());
     const QStringList sources{"select RQ,ID,ZY,YJS,XJS,WJS from RKD_ZB",
@@ -135,10 +138,14 @@ void ledgerBare(benchmark::State& state, int dbType, const QString& partner) {
                 sql += QStringLiteral(" and DWBM=?");
                 binds << partner;
             }
-            c.query(sql, binds, [&rows](QSqlQuery& q) {
+            c.query(sql, binds, [&rows, everyColumn](QSqlQuery& q) {
+                const int columns = everyColumn ? q.record().count() : 0;
                 while (q.next()) {
                     ++rows;
                     benchmark::DoNotOptimize(q.value(3));
+                    for (int i = 0; i < columns; ++i)
+                        if (i != 3)
+                            benchmark::DoNotOptimize(q.value(i));
                 }
             });
         }
@@ -192,6 +199,8 @@ int main(int argc, char** argv) {
         reg("BM_JS106_AllPartners/", [dbType](benchmark::State& s) { ledger(s, dbType, {}); });
         reg("BM_JS106_AllPartners_BareSql/",
             [dbType](benchmark::State& s) { ledgerBare(s, dbType, {}); });
+        reg("BM_JS106_AllPartners_BareSqlEveryColumn/",
+            [dbType](benchmark::State& s) { ledgerBare(s, dbType, {}, true); });
         reg("BM_JS103_FirstPageWithTotals/",
             [dbType](benchmark::State& s) { balanceList(s, dbType, {}); });
         reg("BM_JS103_SearchWithTotals/",

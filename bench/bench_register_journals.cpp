@@ -3,7 +3,8 @@
 // returned, 20,000 products, and 100,000 bills of the year still open. Each read runs beside
 // the bare SQL of the same rows in the same run, so the ratio is the cost of the routine: the
 // finder over the year's sales bills with a product filter, the sales journal for one store's
-// month and for the chain's busiest day (the rows and their footer sums), the register of the
+// month and for the chain's busiest day (the rows and their footer sums; the day also beside its
+// bare rows with every column read once, as the journal reads them), the register of the
 // open receivables. On the embedded engine and (when OPTICAL_TEST_PG_PORT names a server) on
 // PostgreSQL. OPTICAL_BENCH_DAYS shortens the year, OPTICAL_BENCH_STORES and
 // OPTICAL_BENCH_BILLS the chain, OPTICAL_BENCH_OPEN the open bills.
@@ -17,6 +18,7 @@
 #include "reports/Journals.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -122,13 +124,18 @@ QDate lastDay() {
     return kYearStart.addDays(days() - 1);
 }
 
-// Reads a statement to the end, as the window's grid gets it.
-int readAll(Connection& c, const QString& sql, const QVariantList& binds) {
+// Reads a statement to the end, as the window's grid gets it; with every column, each value
+// once, when asked.
+int readAll(Connection& c, const QString& sql, const QVariantList& binds,
+            bool everyColumn = false) {
     int rows = 0;
-    c.query(sql, binds, [&rows](QSqlQuery& q) {
+    c.query(sql, binds, [&rows, everyColumn](QSqlQuery& q) {
+        const int columns = everyColumn ? q.record().count() : 0;
         while (q.next()) {
             ++rows;
             benchmark::DoNotOptimize(q.value(1));
+            for (int i = 2; i < columns; ++i)
+                benchmark::DoNotOptimize(q.value(i));
         }
     });
     return rows;
@@ -194,23 +201,27 @@ void journal(benchmark::State& state, int dbType, const Journals::Filter& f) {
     for (auto _ : state) {
         Dataset table(&c);
         Journals::Load(c, Journals::Sales, f, table);
+        // As the grid's footer sums: each column found once.
         double sums[7] = {};
-        const QStringList names = Journals::footerSums(Journals::Sales);
+        QList<int> columns;
+        for (const QString& name : Journals::footerSums(Journals::Sales))
+            columns << table.fieldIndex(name);
         for (int r = 0; r < table.recordCount(); ++r)
-            for (int i = 0; i < names.size(); ++i)
-                sums[i] += table.valueAt(r, names[i]).toDouble();
+            for (int i = 0; i < columns.size(); ++i)
+                sums[i] += table.valueAt(r, columns[i]).toDouble();
         benchmark::DoNotOptimize(sums);
         rows += table.recordCount();
     }
     report(state, rows);
 }
 
-void journalBare(benchmark::State& state, int dbType, const Journals::Filter& f) {
+void journalBare(benchmark::State& state, int dbType, const Journals::Filter& f,
+                 bool everyColumn = false) {
     Connection& c = *set(dbType).db;
-    const ReportSummary::Statement s = Journals::statement(Journals::Sales, f);
+    const ReportSummary::Statement s = Journals::statement(c.dialect(), Journals::Sales, f);
     int rows = 0;
     for (auto _ : state)
-        rows += readAll(c, s.sql, s.binds);
+        rows += readAll(c, s.sql, s.binds, everyColumn);
     report(state, rows);
 }
 
@@ -279,6 +290,8 @@ int main(int argc, char** argv) {
             [dbType](benchmark::State& s) { journal(s, dbType, busiestDay()); });
         reg("BM_LSZ_XS_BusiestDay_BareSql/",
             [dbType](benchmark::State& s) { journalBare(s, dbType, busiestDay()); });
+        reg("BM_LSZ_XS_BusiestDay_BareSqlEveryColumn/",
+            [dbType](benchmark::State& s) { journalBare(s, dbType, busiestDay(), true); });
         reg("BM_JS108_OpenReceivables/",
             [dbType](benchmark::State& s) { registerOpen(s, dbType); });
         reg("BM_JS108_OpenReceivables_BareSql/",

@@ -153,6 +153,7 @@ QList<ReportSummary::Statement> summaryStatements(Connection& c, const QString& 
     QList<ReportSummary::Statement> out;
     for (const char* k : {"XSD", "XTD"})
         out << ReportSummary::Build(
+            c.dialect(),
             {g.keys(), sums,
              QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(k)) + g.tables,
              QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM") + g.joins},
@@ -160,15 +161,11 @@ QList<ReportSummary::Statement> summaryStatements(Connection& c, const QString& 
     return out;
 }
 
-QList<ReportSummary::Statement> detailStatements(const ReportSummary::Filter& f) {
+QList<ReportSummary::Statement> detailStatements(Connection& c, const ReportSummary::Filter& f) {
     QList<ReportSummary::Statement> out;
     for (const char* k : {"XSD", "XTD"})
-        out << ReportSummary::Build(
-            {QStringLiteral("S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW"),
-             QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)"),
-             QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W,BM_SP S").arg(QLatin1String(k)),
-             QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM and M.SPBM=S.BM")},
-            f);
+        out << SalesReports::SalesDetailStatement(
+            c.dialect(), k, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)"), f);
     ReportSummary::Statement stock;
     stock.sql = QStringLiteral("select SPBM,sum(KCSL) from KC_KCDTB") +
                 (f.department == QLatin1String("%") ? QString() : QStringLiteral(" where BMBM=?")) +
@@ -197,20 +194,23 @@ void detail(benchmark::State& state, int dbType, const ReportSummary::Filter& f)
 }
 
 // The bare grouped selects of the takings, the commission and the hours.
-QList<ReportSummary::Statement> takingsStatements(const ReportSummary::Filter& f) {
+QList<ReportSummary::Statement> takingsStatements(Connection& c, const ReportSummary::Filter& f) {
     QList<ReportSummary::Statement> out;
     for (const char* k : {"XSD", "XTD", "CZD", "SKD"})
-        out << ReportSummary::Build({QStringLiteral("Z.JBRMC,J.BM"), QStringLiteral(",sum(J.JSJE)"),
+        out << ReportSummary::Build(c.dialect(),
+                                    {QStringLiteral("Z.JBRMC,J.BM"), QStringLiteral(",sum(J.JSJE)"),
                                      QStringLiteral("%1_ZB Z,%1_JS J").arg(QLatin1String(k)),
                                      QStringLiteral("Z.ID=J.ID")},
                                     f);
     return out;
 }
 
-QList<ReportSummary::Statement> commissionStatements(const ReportSummary::Filter& f) {
+QList<ReportSummary::Statement> commissionStatements(Connection& c,
+                                                     const ReportSummary::Filter& f) {
     QList<ReportSummary::Statement> out;
     for (const char* k : {"XSD", "XTD"})
         out << ReportSummary::Build(
+            c.dialect(),
             {QStringLiteral("Z.JBRBM,Z.JBRMC"),
              QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSML),sum(M.SL*Y.TCL_SL),"
                             "sum(M.JE*Y.TCL_JE/100),sum(M.XSML*Y.TCL_LR/100)"),
@@ -225,6 +225,7 @@ QList<ReportSummary::Statement> hourStatements(Connection& c, const ReportSummar
     QList<ReportSummary::Statement> out;
     for (const char* k : {"XSD", "XTD"})
         out << ReportSummary::Build(
+            c.dialect(),
             {hour, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.XSCB),sum(M.XSML)"),
              QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(k)),
              QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
@@ -273,11 +274,14 @@ int main(int argc, char** argv) {
         reg("BM_XS102_StoreYear/",
             [dbType](benchmark::State& s) { detail(s, dbType, year(QStringLiteral("01"))); });
         reg("BM_XS102_StoreYear_BareSql/", [dbType](benchmark::State& s) {
-            bare(s, *set(dbType).db, detailStatements(year(QStringLiteral("01"))));
+            Connection& c = *set(dbType).db;
+            bare(s, c, detailStatements(c, year(QStringLiteral("01"))));
         });
         reg("BM_XS102_ChainMonth/", [dbType](benchmark::State& s) { detail(s, dbType, month()); });
-        reg("BM_XS102_ChainMonth_BareSql/",
-            [dbType](benchmark::State& s) { bare(s, *set(dbType).db, detailStatements(month())); });
+        reg("BM_XS102_ChainMonth_BareSql/", [dbType](benchmark::State& s) {
+            Connection& c = *set(dbType).db;
+            bare(s, c, detailStatements(c, month()));
+        });
         reg("BM_XS109_ChainMonth/", [dbType](benchmark::State& s) {
             Connection& c = *set(dbType).db;
             const SalesTakings::Methods methods = SalesTakings::ReadMethods(c);
@@ -288,7 +292,8 @@ int main(int argc, char** argv) {
             });
         });
         reg("BM_XS109_ChainMonth_BareSql/", [dbType](benchmark::State& s) {
-            bare(s, *set(dbType).db, takingsStatements(month()));
+            Connection& c = *set(dbType).db;
+            bare(s, c, takingsStatements(c, month()));
         });
         reg("BM_XS107_ChainMonth/", [dbType](benchmark::State& s) {
             Connection& c = *set(dbType).db;
@@ -298,7 +303,8 @@ int main(int argc, char** argv) {
             });
         });
         reg("BM_XS107_ChainMonth_BareSql/", [dbType](benchmark::State& s) {
-            bare(s, *set(dbType).db, commissionStatements(month()));
+            Connection& c = *set(dbType).db;
+            bare(s, c, commissionStatements(c, month()));
         });
         reg("BM_XS108_BusiestDay/", [dbType](benchmark::State& s) {
             Connection& c = *set(dbType).db;

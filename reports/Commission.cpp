@@ -83,13 +83,13 @@ Table Summary(Connection& conn, const ReportSummary::Filter& filter, Basis basis
     for (const char* kind : {"XSD", "XTD"}) {
         const bool sales = kind[1] == 'S';
         const Source s = source(kind, basis);
-        t.read(
-            conn,
-            ReportSummary::Build({QStringLiteral("Z.JBRBM,Z.JBRMC"), sums, s.tables, s.joins}, f),
-            !sales, [&](QVariantList& r, const QSqlQuery& q) {
-                for (int i = 0; i < 6; ++i)
-                    r[SL + i] = stored(n(r[SL + i]) + (sales ? 1 : -1) * n(q.value(2 + i)));
-            });
+        t.read(conn,
+               ReportSummary::Build(
+                   conn.dialect(), {QStringLiteral("Z.JBRBM,Z.JBRMC"), sums, s.tables, s.joins}, f),
+               !sales, [&](QVariantList& r, const QSqlQuery& q) {
+                   for (int i = 0; i < 6; ++i)
+                       r[SL + i] = stored(n(r[SL + i]) + (sales ? 1 : -1) * n(q.value(2 + i)));
+               });
     }
     const int TC_SL = t.column(QStringLiteral("TC_SL")), TC_HJ = t.column(QStringLiteral("TC_HJ"));
     for (QVariantList& r : t.rows()) {
@@ -144,8 +144,9 @@ Table Lines(Connection& conn, const ReportSummary::Filter& filter, Basis basis,
         const bool sales = kind[1] == 'S';
         const double sign = sales ? 1 : -1;
         const Source s = source(kind, basis);
-        t.read(conn, ReportSummary::Select({columns, QString(), s.tables, s.joins}, f), false,
-               [&](QVariantList& r, const QSqlQuery& q) {
+        t.read(conn,
+               ReportSummary::Select(conn.dialect(), {columns, QString(), s.tables, s.joins}, f),
+               false, [&](QVariantList& r, const QSqlQuery& q) {
                    r[0] = sales ? 1 : 2;
                    r[1] = q.value(1);
                    r[2] = sales ? QStringLiteral("销售出库单") : QStringLiteral("销售退货单");

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PrefixRange.h"
 #include "shell/business/QueryCondition.h"
 #include "shell/datamodule/DMForm.h"
 
@@ -25,16 +26,20 @@ QString conditionText(const QString& dialogText) {
     return text.replace(QStringLiteral("DJID like"), QStringLiteral("Z.ID like"));
 }
 
-ReportSummary::Statement statement(Kind kind, const Filter& filter) {
+ReportSummary::Statement statement(const Dialect& dialect, Kind kind, const Filter& filter) {
     // The common condition W and its binds, written into both halves.
-    QString w = QStringLiteral(
-        "Z.ID=M.ID and M.SPBM=S.BM and S.LB=L.BM and Z.SH='T' and Z.RQ between ? and ?");
+    const bool department = !filter.department.isEmpty() && filter.department != QLatin1String("%");
+    // A chosen department is read by its codes, not by the dates of the whole chain.
+    const QString date = department && PrefixRange::hasRange(filter.department)
+                             ? PrefixRange::unindexed(dialect, QStringLiteral("Z.RQ"))
+                             : QStringLiteral("Z.RQ");
+    QString w = QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM and S.LB=L.BM and Z.SH='T' and ") + date +
+                QStringLiteral(" between ? and ?");
     QVariantList binds = DateFormats::dayRangeBinds(filter.from, filter.to);
-    if (filter.department.isEmpty() || filter.department == QLatin1String("%")) {
+    if (!department) {
         w += TFormDM::DeptFilter(QStringLiteral("Z.BMBM"), QStringLiteral("and"));
     } else {
-        w += QStringLiteral(" and ") + Dialect::like(QStringLiteral("Z.BMBM"));
-        binds << Dialect::likeValue(filter.department, Dialect::Match::Prefix);
+        w += PrefixRange::condition(dialect, QStringLiteral("Z.BMBM"), filter.department, binds);
     }
     if (!filter.partner.isEmpty()) {
         w += QStringLiteral(" and Z.DWBM=?");
@@ -110,7 +115,7 @@ QList<ReportSummary::Field> fields(Kind kind) {
 }
 
 void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
-    const ReportSummary::Statement s = statement(kind, filter);
+    const ReportSummary::Statement s = statement(conn.dialect(), kind, filter);
     ReportSummary::OpenTable(table, fields(kind));
     ControlsDisabled frozen(table);
     QStringList names;
@@ -122,13 +127,27 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
             from << q.record().indexOf(n);
             into << table.fieldIndex(n);
         }
+        // Each value is read once: a driver converts it anew on every read. The lines of a bill
+        // share its date, made into a local date-time once (each costs a time-zone look-up).
+        QVariant lastDate, lastDateTime;
         while (q.next()) {
             table.append();
-            for (int i = 0; i < from.size(); ++i)
-                if (from[i] >= 0 && !q.value(from[i]).isNull())
-                    table.setValue(into[i],
-                                   i == 0 ? QVariant(DateFormats::fromDbValue(q.value(from[i])))
-                                          : q.value(from[i]));
+            for (int i = 0; i < from.size(); ++i) {
+                if (from[i] < 0)
+                    continue;
+                const QVariant v = q.value(from[i]);
+                if (v.isNull())
+                    continue;
+                if (i == 0) {
+                    if (v != lastDate) {
+                        lastDate = v;
+                        lastDateTime = DateFormats::fromDbValue(v);
+                    }
+                    table.setValue(into[i], lastDateTime);
+                } else {
+                    table.setValue(into[i], v);
+                }
+            }
             table.post();
         }
     });

@@ -9,6 +9,7 @@
 
 class Connection;
 class Dataset;
+class Dialect;
 
 // The purchase and sales journals: every product line of the audited receipts and returns
 // (purchase) or sales bills and returns (sales) of a date range, the return lines negated, in
@@ -34,7 +35,7 @@ QString reportKey(Kind kind);
 QString conditionText(const QString& dialogText);
 
 // One statement of both halves, ordered by date, half, number and line.
-ReportSummary::Statement statement(Kind kind, const Filter& filter);
+ReportSummary::Statement statement(const Dialect& dialect, Kind kind, const Filter& filter);
 
 QList<ReportSummary::Field> fields(Kind kind);
 // The lines of the statement into table, opened anew with fields() (throws DbError).

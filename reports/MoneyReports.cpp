@@ -48,7 +48,7 @@ Table Collect(Connection& conn, const QList<Field>& fields, const QString& keys,
     Table t(ReportSummary::FieldNames(fields), 2);
     for (const SettlementKind& k : Kinds()) {
         const int into = t.column(QLatin1String(k.column));
-        t.read(conn, Build(k, keys, QStringLiteral(",sum(J.JSJE)"), filter), true,
+        t.read(conn, Build(conn.dialect(), k, keys, QStringLiteral(",sum(J.JSJE)"), filter), true,
                [into](QVariantList& r, const QSqlQuery& q) {
                    r[into] = stored(n(r[into]) + n(q.value(2)));
                });
@@ -111,13 +111,14 @@ QStringList ValueColumns() {
     return out;
 }
 
-ReportSummary::Statement Build(const SettlementKind& kind, const QString& keys,
-                               const QString& aggregates, const MoneyFilter& filter,
-                               const QString& having) {
+ReportSummary::Statement Build(const Dialect& dialect, const SettlementKind& kind,
+                               const QString& keys, const QString& aggregates,
+                               const MoneyFilter& filter, const QString& having) {
     ReportSummary::Filter base = filter;
     base.category = QStringLiteral("%");
     const QString groupBy = QStringLiteral(" group by ") + keys;
     ReportSummary::Statement s = ReportSummary::Build(
+        dialect,
         {keys, aggregates,
          kind.header() + QStringLiteral(" Z,") + kind.lines() + QStringLiteral(" J"),
          QStringLiteral("Z.ID=J.ID")},
@@ -163,8 +164,9 @@ Table Analysis(Connection& conn, const MoneyFilter& filter) {
         const QStringList columns = partner ? QStringList{"RQ", "ID", "ZY", "BZ", "DWMC", "JBRMC"}
                                             : QStringList{"RQ", "ID", "ZY", "BZ", "JBRMC"};
         const QString keys = QStringLiteral("Z.") + columns.join(QStringLiteral(",Z."));
-        const ReportSummary::Statement s = Build(k, keys, QStringLiteral(",sum(J.JSJE) as JSJE"),
-                                                 filter, QStringLiteral("having sum(J.JSJE)<>0"));
+        const ReportSummary::Statement s =
+            Build(conn.dialect(), k, keys, QStringLiteral(",sum(J.JSJE) as JSJE"), filter,
+                  QStringLiteral("having sum(J.JSJE)<>0"));
         conn.query(s.sql, s.binds, [&](QSqlQuery& q) {
             while (q.next()) {
                 QVariantList r(t.fields().size());

@@ -45,9 +45,9 @@ QStringList ValueColumns();
 // The statement of one kind: "select keys aggregates from <kind>_ZB Z,<kind>_JS J where
 // Z.ID=J.ID", the dates, the audit, the department, the method and staff, "group by keys" and
 // the having clause.
-ReportSummary::Statement Build(const SettlementKind& kind, const QString& keys,
-                               const QString& aggregates, const MoneyFilter& filter,
-                               const QString& having = QString());
+ReportSummary::Statement Build(const Dialect& dialect, const SettlementKind& kind,
+                               const QString& keys, const QString& aggregates,
+                               const MoneyFilter& filter, const QString& having = QString());
 
 // The summaries; each throws DbError.
 ReportSummary::Table Summary(Connection& conn, const MoneyFilter& filter,

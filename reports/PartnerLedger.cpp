@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
+#include "settlement/OpenItems.h"
 #include "shell/business/BLL_1.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/datamodule/DecimalRounding.h"
@@ -210,18 +211,60 @@ QList<Source> sources() {
     };
 }
 
-// The opening partner items: one row per bill and line kind.
+// What later settling bills took of an opening item M: the audited lines of receipts,
+// payments and write-offs that name it, each counted for the opening kind its code and side
+// settle (the settlement sides' own tables). Its binds are appended to binds.
+QString laterSettled(QVariantList& binds) {
+    using OpenItems::SettlementSide;
+    const auto lines = [](const char* table, const QString& conditions) {
+        return QStringLiteral("(select coalesce(sum(S.XJS),0) from %1_MX S join %1_ZB H on "
+                              "H.ID=S.ID where S.DJID=M.DJID and H.DWBM=M.DWBM and H.SH='T' and "
+                              "(%2))")
+            .arg(QLatin1String(table), conditions);
+    };
+    QStringList parts;
+    for (const SettlementSide* side : {&SettlementSide::receipt(), &SettlementSide::payment()}) {
+        QStringList conditions;
+        for (const OpenItems::SourceKind& k : side->sources)
+            if (k.isOpening()) {
+                conditions << QStringLiteral("S.DJLX=? and M.KXLX=?");
+                binds << k.code << k.openingKind;
+            }
+        parts << lines(side->kind == QLatin1String("FKD") ? "FKD" : "SKD",
+                       conditions.join(QStringLiteral(" or ")));
+    }
+    QStringList conditions;
+    for (int kind = 0; kind <= 4; ++kind)
+        for (const int pos : {1, 2})
+            for (const OpenItems::SourceKind& k : SettlementSide::writeOff(kind, pos).sources)
+                if (k.isOpening()) {
+                    conditions << (pos == 2 ? QStringLiteral("H.LX=? and S.POS=2 and S.DJLX=? "
+                                                             "and M.KXLX=?")
+                                            : QStringLiteral("H.LX=? and coalesce(S.POS,0)<>2 "
+                                                             "and S.DJLX=? and M.KXLX=?"));
+                    binds << QString::number(kind) << k.code << k.openingKind;
+                }
+    parts << lines("HXD", conditions.join(QStringLiteral(" or ")));
+    return parts.join(QLatin1Char('+'));
+}
+
+// The opening partner items: one row per bill and line kind. An item entered partly settled
+// posted only its open part; what was settled before the opening is its due part less what is
+// open now and what later settling bills took, and shows as the row's decrease.
 void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
                  std::vector<Row>& rows) {
-    QString sql = QStringLiteral("select Z.ID,Z.RQ,M.KXLX,sum(M.YJS) as YJS,sum(M.WJS) as WJS "
-                                 "from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.SH='T' and "
-                                 "Z.RQ between ? and ?");
-    QVariantList binds = range;
+    QVariantList binds;
+    QString sql = QStringLiteral("select ID,RQ,KXLX,sum(YJS) as YJS,sum(WJS) as WJS,sum(LATER) "
+                                 "as LATER from (select Z.ID,Z.RQ,M.KXLX,M.YJS,M.WJS,") +
+                  laterSettled(binds) +
+                  QStringLiteral(" as LATER from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and "
+                                 "Z.SH='T' and Z.RQ between ? and ?");
+    binds << range;
     if (!partner.isEmpty()) {
         sql += QStringLiteral(" and M.DWBM=?");
         binds << partner;
     }
-    sql += QStringLiteral(" group by Z.ID,Z.RQ,M.KXLX");
+    sql += QStringLiteral(") T group by ID,RQ,KXLX");
     conn.query(sql, binds, [&rows](QSqlQuery& q) {
         while (q.next()) {
             const QString kind = q.value(2).toString();
@@ -241,9 +284,15 @@ void readOpening(Connection& conn, const QVariantList& range, const QString& par
             r.kind = QStringLiteral("期初往来单");
             r.id = q.value(0).toString();
             setDate(q.value(1), false, r.date, r.key);
-            const bool member = kind == QStringLiteral("会员充值");
-            set(r, g, ZJ, member ? q.value(4).toDouble() : q.value(3).toDouble());
-            r.open = q.value(4).toDouble();
+            const double due = q.value(3).toDouble();
+            const double open = q.value(4).toDouble();
+            if (kind == QStringLiteral("会员充值")) {
+                set(r, g, ZJ, open); // its settled part is what the card spent, not a settlement
+            } else {
+                set(r, g, ZJ, due);
+                set(r, g, JS, due - open - q.value(5).toDouble());
+            }
+            r.open = open;
             rows.push_back(std::move(r));
         }
     });

@@ -101,7 +101,7 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
     Table t(ReportSummary::FieldNames(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), kOrderSums, tables("DHD", grouping.tables),
                   joins(grouping.joins)};
-    t.read(conn, ReportSummary::Build(q, filter), false,
+    t.read(conn, ReportSummary::Build(conn.dialect(), q, filter), false,
            [](QVariantList& r, const QSqlQuery& s) { orderValues(r, s, 2, 2); });
     t.clearZeros(kOrderValues);
     t.makeTotal(totalField(grouping), QStringLiteral("合计"), kOrderValues);
@@ -111,7 +111,7 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
 Table OrderDetail(Connection& conn, const Filter& filter) {
     Table t(ReportSummary::FieldNames(OrderDetailFields()), 6);
     const Query q{kProductKeys, kOrderSums, tables("DHD"), joins()};
-    t.read(conn, ReportSummary::Build(q, filter), false,
+    t.read(conn, ReportSummary::Build(conn.dialect(), q, filter), false,
            [](QVariantList& r, const QSqlQuery& s) { orderValues(r, s, 6, 6); });
     t.clearZeros(kOrderValues);
     t.makeTotal(QStringLiteral("SPMC"), QStringLiteral("合  计"), kOrderValues);
@@ -127,6 +127,7 @@ Table ReceiptSummary(Connection& conn, const Filter& filter, const Grouping& gro
         const int into = QLatin1String(kind) == QLatin1String("RKD") ? RKJE : THJE;
         t.read(conn,
                ReportSummary::Build(
+                   conn.dialect(),
                    {grouping.keys(), sums, tables(kind, grouping.tables), joins(grouping.joins)},
                    filter),
                into == THJE, [into](QVariantList& r, const QSqlQuery& s) {
@@ -154,7 +155,9 @@ Table ReceiptDetail(Connection& conn, const Filter& filter) {
     const int SRSL = t.column(QStringLiteral("SRSL"));
     for (const char* kind : {"RKD", "THD"}) {
         const int into = QLatin1String(kind) == QLatin1String("RKD") ? RKSL : THSL;
-        t.read(conn, ReportSummary::Build({kProductKeys, sums, tables(kind), joins()}, filter),
+        t.read(conn,
+               ReportSummary::Build(conn.dialect(), {kProductKeys, sums, tables(kind), joins()},
+                                    filter),
                into == THSL, [into](QVariantList& r, const QSqlQuery& s) {
                    r[into] = ReportSummary::SumAt(s, 6);
                    r[into + 1] = ReportSummary::SumAt(s, 7);

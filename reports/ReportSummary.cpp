@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PrefixRange.h"
 #include "shell/business/QueryCondition.h"
 #include "shell/datamodule/AttributeCaptions.h"
 #include "shell/datamodule/DMForm.h"
@@ -76,29 +77,33 @@ Grouping GroupingOf(const Dialect& dialect, const QString& name) {
     return g;
 }
 
-Statement Build(const Query& query, const Filter& filter) {
-    Statement s = Select(query, filter);
+Statement Build(const Dialect& dialect, const Query& query, const Filter& filter) {
+    Statement s = Select(dialect, query, filter);
     s.sql += QStringLiteral(" group by ") + query.keys;
     return s;
 }
 
-Statement Select(const Query& query, const Filter& filter) {
+Statement Select(const Dialect& dialect, const Query& query, const Filter& filter) {
     Statement s;
+    const bool department = !filter.department.isEmpty() && filter.department != QLatin1String("%");
+    // A chosen department is read by its codes, not by the dates of the whole chain.
+    const QString date = department && PrefixRange::hasRange(filter.department)
+                             ? PrefixRange::unindexed(dialect, QStringLiteral("Z.RQ"))
+                             : QStringLiteral("Z.RQ");
     s.sql = QStringLiteral("select ") + query.keys + query.aggregates + QStringLiteral(" from ") +
             query.tables + QStringLiteral(" where ") + query.joins +
-            QStringLiteral(" and Z.SH='T' and Z.RQ between ? and ?");
+            QStringLiteral(" and Z.SH='T' and ") + date + QStringLiteral(" between ? and ?");
     s.binds = DateFormats::dayRangeBinds(filter.from, filter.to);
     if (!filter.condition.trimmed().isEmpty()) {
         const QueryCondition::Bound c = QueryCondition::bound(filter.condition);
         s.sql += QStringLiteral(" and (") + c.sql + QLatin1Char(')');
         s.binds += c.binds;
     }
-    if (filter.department.isEmpty() || filter.department == QLatin1String("%")) {
+    if (!department)
         s.sql += TFormDM::DeptFilter(QStringLiteral("Z.BMBM"), QStringLiteral("and"));
-    } else {
-        s.sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("Z.BMBM"));
-        s.binds << Dialect::likeValue(filter.department, Dialect::Match::Prefix);
-    }
+    else
+        s.sql +=
+            PrefixRange::condition(dialect, QStringLiteral("Z.BMBM"), filter.department, s.binds);
     if (!filter.category.isEmpty() && filter.category != QLatin1String("%")) {
         s.sql += QStringLiteral(" and ") + Dialect::like(QStringLiteral("S.LB"));
         s.binds << Dialect::likeValue(filter.category, Dialect::Match::Prefix);

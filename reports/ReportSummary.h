@@ -82,10 +82,11 @@ struct Statement {
     QVariantList binds;
 };
 // "select keys aggregates from tables where joins and Z.SH='T' and Z.RQ between ? and ?", the
-// condition (its quoted values bound), the department and the category, "group by keys".
-Statement Build(const Query& query, const Filter& filter);
+// condition (its quoted values bound), the department and the category, "group by keys". A
+// chosen department is also bounded as a range of codes, so an index of BMBM serves it.
+Statement Build(const Dialect& dialect, const Query& query, const Filter& filter);
 // The same without the grouping, for listings of lines (query.keys is the column list).
-Statement Select(const Query& query, const Filter& filter);
+Statement Select(const Dialect& dialect, const Query& query, const Filter& filter);
 
 // The product columns a detail report starts with: SPBM, SPMC, SX01..SX03, JLDW.
 QList<Field> ProductColumns();

@@ -97,8 +97,10 @@ Table SupplierSales(Connection& conn, const ReportSummary::Filter& filter, const
     ReportSummary::Filter paid = own;
     if (!method.isEmpty() && method != QLatin1String("%"))
         paid.condition = andEquals(own.condition, QStringLiteral("Z.JSFSBM"), method);
-    auto statement = [](const char* kind, const QString& sums, const ReportSummary::Filter& f) {
+    auto statement = [&conn](const char* kind, const QString& sums,
+                             const ReportSummary::Filter& f) {
         return ReportSummary::Build(
+            conn.dialect(),
             {kProductKeys, sums, QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(kind)),
              QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
             f);
@@ -153,8 +155,8 @@ QList<Field> SlowMovingFields() {
             {"KC_JE", "库存金额", kNumber, 0, 10}, {"LB", "", kText, 20, 0, false}};
 }
 
-ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
-                                Compare compare, double threshold) {
+ReportSummary::Statement SlowMovingStatement(const ReportSummary::Filter& filter, Compare compare,
+                                             double threshold) {
     ReportSummary::Statement s;
     s.sql = QStringLiteral("select L.BM,L.MC,L.SX01,L.SX02,L.SX03,L.JLDW,X.XS_SL,L.KC_SL,L.KC_JE,"
                            "L.LB from (select S.BM,S.MC,S.SX01,S.SX02,S.SX03,S.JLDW,S.LB,K.KC_SL,"
@@ -185,7 +187,12 @@ ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& f
     }
     s.binds << threshold;
     s.sql += QStringLiteral(" order by L.LB,L.BM");
+    return s;
+}
 
+ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
+                                Compare compare, double threshold) {
+    const ReportSummary::Statement s = SlowMovingStatement(filter, compare, threshold);
     const QList<Field> fields = SlowMovingFields();
     ReportSummary::Table t(ReportSummary::FieldNames(fields), 6);
     t.read(conn, s, false, [](QVariantList& r, const QSqlQuery& q) {

@@ -38,5 +38,8 @@ enum class Compare { Equal, Less, LessOrEqual };
 // threshold is a bound value. Throws DbError.
 ReportSummary::Table SlowMoving(Connection& conn, const ReportSummary::Filter& filter,
                                 Compare compare, double threshold);
+// Its one statement.
+ReportSummary::Statement SlowMovingStatement(const ReportSummary::Filter& filter, Compare compare,
+                                             double threshold);
 
 } // namespace SalesAnalyses

@@ -98,10 +98,11 @@ Table OrderSummary(Connection& conn, const Filter& filter, const Grouping& group
     Table t(FieldNames(OrderSummaryFields()), 2);
     const Query q{grouping.keys(), QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD", grouping.tables), joins(grouping.joins)};
-    t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
-        for (int i = 0; i < 3; ++i)
-            r[2 + i] = SumAt(s, 2 + i);
-    });
+    t.read(conn, ReportSummary::Build(conn.dialect(), q, filter), false,
+           [](QVariantList& r, const QSqlQuery& s) {
+               for (int i = 0; i < 3; ++i)
+                   r[2 + i] = SumAt(s, 2 + i);
+           });
     t.makeTotal(grouping.dated ? QStringLiteral("BM") : QStringLiteral("MC"), kTotal,
                 {QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
     return t;
@@ -111,10 +112,11 @@ Table OrderDetail(Connection& conn, const Filter& filter) {
     Table t(FieldNames(OrderDetailFields()), 6);
     const Query q{kProductKeys, QStringLiteral(",sum(M.SL),sum(M.JE),sum(M.SE),sum(M.HJ)"),
                   tables("XDD"), joins()};
-    t.read(conn, ReportSummary::Build(q, filter), false, [](QVariantList& r, const QSqlQuery& s) {
-        for (int i = 0; i < 4; ++i)
-            r[6 + i] = SumAt(s, 6 + i);
-    });
+    t.read(conn, ReportSummary::Build(conn.dialect(), q, filter), false,
+           [](QVariantList& r, const QSqlQuery& s) {
+               for (int i = 0; i < 4; ++i)
+                   r[6 + i] = SumAt(s, 6 + i);
+           });
     t.makeTotal(
         QStringLiteral("SPMC"), kProductTotal,
         {QStringLiteral("SL"), QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ")});
@@ -126,26 +128,28 @@ Table SalesSummary(Connection& conn, const Filter& filter, const Grouping& group
     const QString sums = QStringLiteral(",sum(M.JE),sum(M.SE),sum(M.HJ),sum(M.XSCB),sum(M.XSML)");
     const int XSJE = t.column(QStringLiteral("XSJE")), THJE = t.column(QStringLiteral("THJE"));
     const int XSCB = t.column(QStringLiteral("XSCB")), XSML = t.column(QStringLiteral("XSML"));
-    t.read(
-        conn,
-        ReportSummary::Build(
-            {grouping.keys(), sums, tables("XSD", grouping.tables), joins(grouping.joins)}, filter),
-        false, [&](QVariantList& r, const QSqlQuery& s) {
-            for (int i = 0; i < 3; ++i)
-                r[XSJE + i] = SumAt(s, 2 + i);
-            r[XSCB] = SumAt(s, 5);
-            r[XSML] = SumAt(s, 6);
-        });
-    t.read(
-        conn,
-        ReportSummary::Build(
-            {grouping.keys(), sums, tables("XTD", grouping.tables), joins(grouping.joins)}, filter),
-        true, [&](QVariantList& r, const QSqlQuery& s) {
-            for (int i = 0; i < 3; ++i)
-                r[THJE + i] = SumAt(s, 2 + i);
-            r[XSCB] = Minus(r[XSCB], s.value(5));
-            r[XSML] = Minus(r[XSML], s.value(6));
-        });
+    t.read(conn,
+           ReportSummary::Build(
+               conn.dialect(),
+               {grouping.keys(), sums, tables("XSD", grouping.tables), joins(grouping.joins)},
+               filter),
+           false, [&](QVariantList& r, const QSqlQuery& s) {
+               for (int i = 0; i < 3; ++i)
+                   r[XSJE + i] = SumAt(s, 2 + i);
+               r[XSCB] = SumAt(s, 5);
+               r[XSML] = SumAt(s, 6);
+           });
+    t.read(conn,
+           ReportSummary::Build(
+               conn.dialect(),
+               {grouping.keys(), sums, tables("XTD", grouping.tables), joins(grouping.joins)},
+               filter),
+           true, [&](QVariantList& r, const QSqlQuery& s) {
+               for (int i = 0; i < 3; ++i)
+                   r[THJE + i] = SumAt(s, 2 + i);
+               r[XSCB] = Minus(r[XSCB], s.value(5));
+               r[XSML] = Minus(r[XSML], s.value(6));
+           });
     const int SXJE = t.column(QStringLiteral("SXJE"));
     const int XSMLL = t.column(QStringLiteral("XSMLL"));
     for (QVariantList& r : t.rows()) {
@@ -199,10 +203,30 @@ void NetQuantities(Table& t, const QString& captionField, const QString& caption
     t.total()[XSMLL] = ReportSummary::Rate(t.total()[XSML], t.total()[SXJE]);
 }
 
+ReportSummary::Statement SalesDetailStatement(const Dialect& dialect, const char* kind,
+                                              const QString& sums, const Filter& filter) {
+    // Summed by product code first and the product's columns joined to the sums: the grouping
+    // sorts one short key and each product row is read once, not once per line. The lines'
+    // own join to the products stays only where the condition or the category needs it (the
+    // outer join keeps only existing products either way).
+    const bool productTerms = !filter.condition.trimmed().isEmpty() ||
+                              (!filter.category.isEmpty() && filter.category != QLatin1String("%"));
+    ReportSummary::Statement s = ReportSummary::Build(
+        dialect,
+        {QStringLiteral("M.SPBM"), sums,
+         productTerms ? tables(kind)
+                      : QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W").arg(QLatin1String(kind)),
+         productTerms ? joins() : QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM")},
+        filter);
+    s.sql = QStringLiteral("select P.BM,P.MC,P.SX01,P.SX02,P.SX03,P.JLDW,X.* from (") + s.sql +
+            QStringLiteral(") X,BM_SP P where P.BM=X.SPBM");
+    return s;
+}
+
 Table SalesDetail(Connection& conn, const Filter& filter) {
     Table t(FieldNames(SalesDetailFields()), 6);
-    ReadQuantities(conn, t, 6, [&](const char* kind, const QString& sums) {
-        return ReportSummary::Build({kProductKeys, sums, tables(kind), joins()}, filter);
+    ReadQuantities(conn, t, 7, [&](const char* kind, const QString& sums) {
+        return SalesDetailStatement(conn.dialect(), kind, sums, filter);
     });
 
     // The stock of the chosen store, or of the login's departments.

@@ -34,6 +34,10 @@ ReportSummary::Table SalesSummary(Connection& conn, const ReportSummary::Filter&
 // The stock of filter.department's store (a section's parent store), or of the login's
 // departments for "%", on the products listed.
 ReportSummary::Table SalesDetail(Connection& conn, const ReportSummary::Filter& filter);
+// Its statement of kind ("XSD", "XTD"): the product columns, the product code, then sums.
+ReportSummary::Statement SalesDetailStatement(const Dialect& dialect, const char* kind,
+                                              const QString& sums,
+                                              const ReportSummary::Filter& filter);
 
 // The quantity reports' two reads: statement(kind, sums) for "XSD" and then "XTD", whose sums
 // (quantity, amount, cost, margin) start at column first, into XSSL, XSJE, THSL, THJE and XSCB,

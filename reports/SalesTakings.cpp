@@ -55,6 +55,7 @@ Table Hourly(Connection& conn, const ReportSummary::Filter& filter) {
     const QString hour = HourOf(conn.dialect());
     SalesReports::ReadQuantities(conn, t, 1, [&](const char* kind, const QString& sums) {
         return ReportSummary::Build(
+            conn.dialect(),
             {hour, sums, QStringLiteral("%1_ZB Z,%1_MX M,BM_SP S").arg(QLatin1String(kind)),
              QStringLiteral("Z.ID=M.ID and M.SPBM=S.BM")},
             day);
@@ -118,7 +119,8 @@ Table Receipts(Connection& conn, const ReportSummary::Filter& filter, const QStr
          {Source{"XSD", 1}, Source{"XTD", -1}, Source{"CZD", 1}, Source{"SKD", 1}}) {
         const QString k = QLatin1String(s.kind);
         t.read(conn,
-               ReportSummary::Build({keys, QStringLiteral(",sum(J.JSJE)"),
+               ReportSummary::Build(conn.dialect(),
+                                    {keys, QStringLiteral(",sum(J.JSJE)"),
                                      QStringLiteral("%1_ZB Z,%1_JS J").arg(k),
                                      QStringLiteral("Z.ID=J.ID")},
                                     f),

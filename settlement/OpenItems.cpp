@@ -160,16 +160,27 @@ QList<SettlementSide> makeWriteOffSides() {
     return out;
 }
 
-// The opening item a line names: by number, partner and the side's two opening kinds, the
-// newest opening bill first (ID, XH of QCWLD_MX), whatever department listed it.
-bool findOpeningItem(Connection& conn, const SettlementSide& side, const QString& number,
-                     const QString& partner, QString* id, int* xh) {
-    const QStringList kinds = side.openingKinds();
+// The opening item a line of code names: by number, partner and the opening kinds the side
+// lists under that code (one bill may hold a receivable and an advance paid of one partner),
+// the newest opening bill first (ID, XH of QCWLD_MX), whatever department listed it.
+bool findOpeningItem(Connection& conn, const SettlementSide& side, const QString& code,
+                     const QString& number, const QString& partner, QString* id, int* xh) {
+    QStringList kinds;
+    for (const SourceKind& k : side.sources)
+        if (k.isOpening() && k.code == code && !kinds.contains(k.openingKind))
+            kinds << k.openingKind;
+    if (kinds.isEmpty())
+        return false;
+    QVariantList binds{number, partner};
+    for (const QString& k : std::as_const(kinds))
+        binds << k;
+    const QString marks = QStringLiteral("?,").repeated(int(kinds.size())).chopped(1);
     Dataset row(&conn);
     row.open(conn.dialect().limit(QStringLiteral("select ID,XH from QCWLD_MX where DJID=? and "
-                                                 "DWBM=? and KXLX in (?,?) order by ID desc"),
+                                                 "DWBM=? and KXLX in (") +
+                                      marks + QStringLiteral(") order by ID desc,XH"),
                                   1),
-             {number, partner, kinds.value(0), kinds.value(1)});
+             binds);
     if (row.isEmpty())
         return false;
     *id = row.asString(QStringLiteral("ID"));
@@ -378,7 +389,7 @@ void lockSources(Connection& conn, const SettlementSide& side,
         }
         QString id;
         int xh = 0;
-        if (findOpeningItem(conn, side, number, partner, &id, &xh))
+        if (findOpeningItem(conn, side, code, number, partner, &id, &xh))
             keys[QStringLiteral("QCWLD_ZB")] << id;
     }
     // Each table's rows in key order, a statement for a run of them: the rows are locked in the
@@ -415,7 +426,7 @@ void settle(Connection& conn, const SettlementSide& side, const QString& code,
     if (k->isOpening()) {
         QString id;
         int xh = 0;
-        if (!findOpeningItem(conn, side, number, partner, &id, &xh))
+        if (!findOpeningItem(conn, side, code, number, partner, &id, &xh))
             throw DbError(goneText(number));
         conn.lockRow(QStringLiteral("QCWLD_ZB"), QStringLiteral("ID"), id);
         table = QStringLiteral("QCWLD_MX");

@@ -291,6 +291,11 @@ void ReportForm::applyLayout() {
     DBGridEh1->endUpdate();
     DMWindows::ApplyGridLayout(DBGridEh1, spec_.columnLayout ? objectName() : QString(),
                                spec_.costColumns);
+    for (const QString& name : std::as_const(spec_.centred)) {
+        const int c = DBGridEh1->indexOfField(name);
+        if (c >= 0)
+            DBGridEh1->column(c).alignment = Qt::AlignCenter;
+    }
 }
 
 void ReportForm::addFilterWidget(QWidget* widget) {

@@ -87,6 +87,8 @@ struct ReportSpec {
     bool titleCentred = false;
     // The order of the result after a summary without ranking ("" the code column).
     QString order;
+    // The columns whose cells are centred.
+    QStringList centred;
 };
 
 // The report window: filter panel, toolbar "汇总[&H]" to "退出[&E]", a read-only grid over the

@@ -18,6 +18,7 @@ ReportSpec XS108Spec() {
     s.codeField = QStringLiteral("SDBM");
     s.chartTitle = QStringLiteral("销售开单情况");
     s.chartLabel = QStringLiteral("YYSD");
+    s.centred = {QStringLiteral("YYSD")};
     s.chartValue = QStringLiteral("SXJE");
     s.oneDay = true;
     s.condition = false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PrefixRange.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/business/IndexLines.h"
 
@@ -83,8 +84,11 @@ QStringList dictionaryIndexes(const QString& folder, const Dialect& dialect,
             if (!dictionary || (t && t->column(index.columns.first())))
                 out << dialect.containsIndex(index.name, index.table, index.columns.first());
         } else {
+            QStringList columns = index.columns;
+            if (index.prefix)
+                columns.first() = PrefixRange::indexColumn(dialect, columns.first());
             out << QStringLiteral("create index if not exists %1 on %2(%3)")
-                       .arg(index.name, index.table, index.columns.join(QLatin1Char(',')));
+                       .arg(index.name, index.table, columns.join(QLatin1Char(',')));
         }
     }
     return out;

@@ -27,8 +27,10 @@ QList<IndexLine> ReadIndexLines(const QString& folder) {
             index.columns = parts.at(1).split(QLatin1Char(','));
         index.contains = parts.size() == 4 && parts.at(3) == QLatin1String("contains") &&
                          index.columns.size() == 1;
+        index.prefix = parts.size() == 4 && parts.at(3) == QLatin1String("prefix");
         bool ok = (parts.size() == 2 && index.columns.size() == 1) ||
-                  ((parts.size() == 3 || index.contains) && isPlainIdentifier(parts.at(2)));
+                  ((parts.size() == 3 || index.contains || index.prefix) &&
+                   isPlainIdentifier(parts.at(2)));
         ok = ok && isPlainIdentifier(parts.at(0));
         for (const QString& c : std::as_const(index.columns))
             ok = ok && isPlainIdentifier(c);

@@ -6,12 +6,14 @@
 
 // The indexes of an account set beyond the primary keys, as the dictionary's Indexes.txt lists
 // them: "TABLE COLUMN" (named INDEX_<TABLE>_<COLUMN>), "TABLE C1,C2,... NAME" (several columns,
-// named INDEX_<TABLE>_<NAME>) and "TABLE COLUMN NAME contains" (an index of contained text).
+// named INDEX_<TABLE>_<NAME>), "TABLE COLUMN NAME contains" (an index of contained text) and
+// "TABLE C1,C2,... NAME prefix" (C1 searched by prefix through PrefixRange).
 struct IndexLine {
     QString table;
     QStringList columns;
     QString name;
     bool contains = false;
+    bool prefix = false;
 };
 
 // The folder of the shipped dictionary.

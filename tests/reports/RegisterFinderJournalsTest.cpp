@@ -360,7 +360,7 @@ TEST_P(RegisterTest, JournalsNetReturnsAndFilter) {
     exec("update XSD_ZB set WJS=0 where ID='X1'");
     exec("update XSD_ZB set WJS=10 where ID='X2'");
     const auto lines = [&](Journals::Kind kind, const Journals::Filter& f) {
-        const auto s = statement(kind, f);
+        const auto s = statement(db().dialect(), kind, f);
         Dataset d(&db());
         d.open(s.sql, s.binds);
         QStringList out;
@@ -403,7 +403,7 @@ TEST_P(RegisterTest, JournalsNetReturnsAndFilter) {
     LoginName = QStringLiteral("admin");
 
     // The footer nets the returns, as the sales summary does.
-    const auto s = statement(Sales, f);
+    const auto s = statement(db().dialect(), Sales, f);
     Dataset d(&db());
     d.open(s.sql, s.binds);
     double JE = 0, XSCB = 0, XSML = 0;
@@ -434,7 +434,7 @@ TEST_P(RegisterTest, PurchaseJournalBareDatesAndNet) {
     Journals::Filter f;
     f.from = QDate(2026, 3, 1);
     f.to = QDate(2026, 3, 31);
-    const auto s = statement(Purchase, f);
+    const auto s = statement(db().dialect(), Purchase, f);
     Dataset d(&db());
     d.open(s.sql, s.binds);
     QStringList out;

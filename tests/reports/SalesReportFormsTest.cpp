@@ -62,7 +62,8 @@ protected:
                                    const ReportSummary::Grouping&) override {
         ReportSummary::Table t({"ID", "LX", "JE"}, 2);
         t.read(conn,
-               ReportSummary::Build({"Z.ID,Z.BMMC", ",sum(M.JE)", "XSD_ZB Z,XSD_MX M", "Z.ID=M.ID"},
+               ReportSummary::Build(conn.dialect(),
+                                    {"Z.ID,Z.BMMC", ",sum(M.JE)", "XSD_ZB Z,XSD_MX M", "Z.ID=M.ID"},
                                     filter),
                false, [](QVariantList& r, const QSqlQuery& q) { r[2] = q.value(2).toDouble(); });
         t.makeTotal("LX", "合计", {"JE"});

@@ -135,6 +135,42 @@ TEST_P(SalesSummaryTest, DepartmentWithSubDepartmentsAndASectionsStore) {
     EXPECT_EQ(summary("部门", {"BM", "SXJE"}, f), (QStringList{"|100", "0101|100"}));
 }
 
+// A chosen department takes the codes it starts, letter case and wildcards as typed, the same on
+// both engines (the embedded engine's like alone also took "01a" for "01A").
+TEST_P(SalesSummaryTest, ADepartmentTakesExactlyTheCodesItStarts) {
+    exec("delete from XSD_MX");
+    exec("delete from XSD_ZB");
+    exec("delete from XTD_MX");
+    exec("delete from XTD_ZB");
+    int n = 0;
+    for (const char* dept :
+         {"0", "01", "0101", "01A", "01a", "01_", "010", "02", "1", "01\xF0\x9F\x98\x80"}) {
+        ++n;
+        bill("XSD", QStringLiteral("S%1").arg(n), "2026-03-02 10:00:00", QString::fromUtf8(dept),
+             "C1", {{"P1", 1, 100.0 * n, 0, 0}});
+    }
+    const struct {
+        const char* department;
+        QStringList rows;
+    } cases[] = {
+        {"01",
+         {"|3700", "01|200", "010|700", "0101|300", "01A|400", "01_|600", "01a|500",
+          "01\xF0\x9F\x98\x80|1000"}},
+        {"01A", {"|400", "01A|400"}},
+        {"01_", {"|600", "01_|600"}},
+        {"0",
+         {"|4600", "0|100", "01|200", "010|700", "0101|300", "01A|400", "01_|600", "01a|500",
+          "01\xF0\x9F\x98\x80|1000", "02|800"}},
+        {"01\xF0\x9F\x98\x80", {"|1000", "01\xF0\x9F\x98\x80|1000"}},
+        {"3", {"|"}},
+    };
+    for (const auto& c : cases) {
+        Filter f = period();
+        f.department = QString::fromUtf8(c.department);
+        EXPECT_EQ(summary("部门", {"BM", "SXJE"}, f), c.rows) << c.department;
+    }
+}
+
 TEST_P(SalesSummaryTest, AnOperatorSeesOnlyHisDepartments) {
     nonAdministrator("'02'");
     EXPECT_EQ(summary("部门", {"BM", "SXJE"}), (QStringList{"|250", "02|250"}));

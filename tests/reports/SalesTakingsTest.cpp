@@ -1,6 +1,7 @@
 #include "reports/SalesTakings.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DatasetFields.h"
+#include "platform/ui/qt/DBGrid.h"
 #include "reports/ui/XS108Form.h"
 #include "reports/ui/XS109Form.h"
 #include "shell/ui/ChartForm.h"
@@ -155,6 +156,13 @@ TEST_P(SalesTakingsTest, DayReportWindowAsAClerkUsesIt) {
     QTest::mouseClick(f.tbHZ, Qt::LeftButton);
     EXPECT_EQ(text(f.ClientDataSet1, {"YYSD", "SXJE", "IsMC"}),
               (QStringList{"合计|600|", "0 点|100|", "9 点|200|", "14点||", "23点|300|"}));
+    // The hours stand centred, the amounts right.
+    const auto alignment = [&f](const char* field) {
+        const int c = f.DBGridEh1->indexOfField(QLatin1String(field));
+        return f.DBGridEh1->model()->index(1, c).data(Qt::TextAlignmentRole).toInt();
+    };
+    EXPECT_EQ(alignment("YYSD"), int(Qt::AlignCenter));
+    EXPECT_EQ(alignment("SXJE"), int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(f.reportValue("开单日期"), std::optional<QString>("2026-03-02 00:00:00"));
     EXPECT_EQ(f.reportValue("部门"), std::optional<QString>("全部"));
     for (QAbstractButton* b : f.rankButtons->buttons())

@@ -1,4 +1,5 @@
 #include "reports/PartnerLedger.h"
+#include "settlement/WriteOffBill.h"
 #include "tests/settlement/SettlementFixture.h"
 
 namespace {
@@ -86,6 +87,67 @@ TEST_P(PartnerLedgerCrossCheckTest, TheLedgerAgreesWithTheBalancesTheAuditsPoste
     ASSERT_NEAR(partnerField("YINSYE", "K1"), 180, 0.005) << "the audits moved the rows";
     for (const char* p : {"K1", "G1", "M1"})
         expectAgrees(QLatin1String(p));
+}
+
+// Items entered already partly settled post only their open part; later receipts, payments and
+// a write-off then settle them further. The part settled before the opening shows as the
+// opening row's decrease, the later ones on their own bills'.
+TEST_P(PartnerLedgerCrossCheckTest, ItemsEnteredPartlySettledAgreeWithTheBalances) {
+    openingBill({{"K1", QStringLiteral("应收账款"), 300, 100, 200},
+                 {"G1", QStringLiteral("应付账款"), 150, 50, 100},
+                 {"G1", QStringLiteral("预付账款"), 40, 10, 30},
+                 {"M1", QStringLiteral("预收账款"), 80, 30, 50},
+                 {"M1", QStringLiteral("应收账款"), 60, 5, 55}});
+    ASSERT_NEAR(partnerField("YINSYE", "K1"), 200, 0.005) << "the audit posted the open part";
+    settle(SettlementSide::receipt(), "R1", "K1", 120, false);
+    settle(SettlementSide::payment(), "P1", "G1", 60, false);
+    settle(SettlementSide::receipt(), "R2", "G1", 20, false);
+    WriteOffBill off(db());
+    off.startNew(QStringLiteral("H1"));
+    off.SQL_ZB.setValue("RQ", ServerDate);
+    off.SQL_ZB.setValue("DWBM", "M1");
+    off.SQL_ZB.setValue("DWMC", "M1");
+    off.SQL_ZB.setValue("BMBM", "01");
+    off.SQL_ZB.setValue("JBRBM", "000");
+    off.SQL_ZB.setValue("JBRMC", QStringLiteral("管理员"));
+    off.setWriteOffKind(0);
+    off.loadSides(QStringLiteral("01"), true, ServerDate);
+    for (const int pos : {1, 2}) {
+        ASSERT_EQ(off.rowsOf(pos).size(), 1) << pos;
+        off.SQL_MX.setRecNo(off.rowsOf(pos).first() + 1);
+        off.SQL_MX.edit();
+        off.SQL_MX.setValue("XJS", 25);
+        off.SQL_MX.post();
+    }
+    ASSERT_FALSE(off.checkTotals()) << off.checkTotals().message.toStdString();
+    ASSERT_EQ(off.checkLines(), 0);
+    off.setSummary();
+    off.save();
+    off.audit();
+    ASSERT_NEAR(partnerField("YINSYE", "M1"), 30, 0.005) << "the write-off moved the rows";
+
+    for (const char* p : {"K1", "G1", "M1"})
+        expectAgrees(QLatin1String(p));
+    using namespace PartnerLedger;
+    const Result one = summarise(db(), QDate(2026, 1, 1), ServerDate, QStringLiteral("K1"));
+    ASSERT_GE(one.rows.size(), 2);
+    const Row& item = one.rows.at(1);
+    ASSERT_EQ(item.sort, 1);
+    EXPECT_EQ(item.amounts[size_t(at(YS, ZJ))], 300);
+    EXPECT_EQ(item.amounts[size_t(at(YS, JS))], 100);
+    EXPECT_EQ(item.amounts[size_t(at(YS, YE))], 200);
+    EXPECT_EQ(item.open, 80);
+    // All partners together against the sums of the partner rows.
+    const Result all = summarise(db(), QDate(2026, 1, 1), ServerDate, QString());
+    const Row& closing = all.rows.last();
+    const auto total = [this](const char* field) {
+        return number(
+            QStringLiteral("select coalesce(sum(%1),0) from BM_WLDW").arg(QLatin1String(field)));
+    };
+    EXPECT_NEAR(closing.amounts[size_t(at(YS, YE))].value_or(0), total("YINSYE"), 0.005);
+    EXPECT_NEAR(closing.amounts[size_t(at(YF, YE))].value_or(0), total("YINFYE"), 0.005);
+    EXPECT_NEAR(closing.amounts[size_t(at(US, YE))].value_or(0), total("YUSYE"), 0.005);
+    EXPECT_NEAR(closing.amounts[size_t(at(UF, YE))].value_or(0), total("YUFYE"), 0.005);
 }
 
 TRADE_ENGINES(PartnerLedgerCrossCheckTest);

@@ -245,6 +245,34 @@ TEST_P(SettlementBillTest, DueAndAdvanceLinesMoveTheirBalancesBothWays) {
     EXPECT_DOUBLE_EQ(open("DHD", "D2"), 0);
 }
 
+// An opening bill may hold a receivable and an advance paid of one partner: a receipt's line
+// settles the item of its own kind, both ways.
+TEST_P(SettlementBillTest, EachOpeningItemOfAPartnerIsSettledByItsOwnLine) {
+    openingBill("Q1", QDate(2025, 1, 1),
+                {{"K1", "应收账款", 100, 0, 100}, {"K1", "预付账款", 50, 0, 50}});
+    const auto items = [this] { return rowsOf({"select KXLX,EJS,WJS from QCWLD_MX order by XH"}); };
+    const QStringList before = items();
+    for (const char* code : {"QCWLD-YF", "QCWLD-YS"}) {
+        SCOPED_TRACE(code);
+        start(*receipt, QStringLiteral("R-") + QLatin1String(code), "K1");
+        for (int r = 0; r < receipt->SQL_MX.recordCount(); ++r) {
+            receipt->SQL_MX.setRecNo(r + 1);
+            receipt->SQL_MX.edit();
+            receipt->SQL_MX.setValue(
+                "XJS", receipt->SQL_MX.asString("DJLX") == QLatin1String(code) ? 30 : 0);
+            receipt->SQL_MX.post();
+        }
+        receipt->calcTotals();
+        saveSilently(*receipt);
+        receipt->audit();
+        const bool advance = QLatin1String(code) == QLatin1String("QCWLD-YF");
+        EXPECT_DOUBLE_EQ(number("select WJS from QCWLD_MX where XH=1"), advance ? 100 : 70);
+        EXPECT_DOUBLE_EQ(number("select WJS from QCWLD_MX where XH=2"), advance ? 20 : 50);
+        receipt->unaudit();
+        EXPECT_EQ(items(), before);
+    }
+}
+
 // An advance receipt of 500 raises YUSYE and is an open item of the payment; once a payment
 // settled 100 of it, its un-audit is refused. The supplier case: a purchase receipt of 300 and
 // an advance receipt of 50 paid in one payment lower YINFYE by 300 and YUSYE by 50.
