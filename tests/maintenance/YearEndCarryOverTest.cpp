@@ -669,7 +669,20 @@ TEST_P(YearEndCrashTest, AKilledStepLeavesAllOrNothingAndTheNextRunCompletes) {
     ASSERT_GT(clear, 20);
     ASSERT_NE(carried, start);
     ASSERT_NE(cleared, carried);
-    for (int k = 1; k <= carry + clear && !HasFailure(); ++k) {
+    // Every statement; under the sanitizers, whose workers run several times slower, every
+    // third and the two steps' first and last.
+#if defined(__SANITIZE_ADDRESS__)
+    const int stride = 3;
+#else
+    const int stride = 1;
+#endif
+    QList<int> kills;
+    for (int k = 1; k <= carry + clear; ++k)
+        if ((k - 1) % stride == 0 || k == carry || k == carry + 1 || k == carry + clear)
+            kills << k;
+    for (int k : kills) {
+        if (HasFailure())
+            break;
         freshYear();
         ASSERT_EQ(runWorker("23", k), -1) << "not killed at statement " << k;
         // Nothing of the step killed; the carry-over stays whole when the clearing was killed.
