@@ -514,49 +514,39 @@ void TFormGZ_Main::btZFClick() {
 }
 
 void TFormGZ_Main::btDelJTClick() {
-    if (!month_.isOpen())
-        return;
-    const QString refusal = month_.accrualDeletionRefusal();
-    if (!refusal.isEmpty()) {
-        MsgBox(this, refusal, PromptCaption::kTip, MB::OK | MB::ICONWARNING);
-        return;
-    }
-    if (MsgBox(this, QStringLiteral("您确信要删除该计提工资凭证吗?"), PromptCaption::kTip,
-               MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
-        return;
-    try {
-        month_.deleteAccrual(&TFormDM::options);
-    } catch (const DbError& e) {
-        MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
-        reloadAudited();
-        return;
-    }
-    SetState();
-    MsgBox(this, QStringLiteral("删除计提工资凭证成功！"), PromptCaption::kTip,
-           MB::OK | MB::ICONINFORMATION);
+    if (month_.isOpen())
+        deleteVoucher(
+            month_.accrualDeletionRefusal(), QStringLiteral("您确信要删除该计提工资凭证吗?"),
+            [this] { month_.deleteAccrual(&TFormDM::options); },
+            QStringLiteral("删除计提工资凭证成功！"));
 }
 
 void TFormGZ_Main::btDelZFClick() {
-    if (!month_.isOpen())
-        return;
-    const QString refusal = month_.paymentDeletionRefusal();
+    if (month_.isOpen())
+        deleteVoucher(
+            month_.paymentDeletionRefusal(), QStringLiteral("您确信要删除该支付工资凭证吗?"),
+            [this] { month_.deletePayment(&TFormDM::options); },
+            QStringLiteral("删除支付工资凭证成功！"));
+}
+
+void TFormGZ_Main::deleteVoucher(const QString& refusal, const QString& question,
+                                 const std::function<void()>& remove, const QString& done) {
     if (!refusal.isEmpty()) {
         MsgBox(this, refusal, PromptCaption::kTip, MB::OK | MB::ICONWARNING);
         return;
     }
-    if (MsgBox(this, QStringLiteral("您确信要删除该支付工资凭证吗?"), PromptCaption::kTip,
+    if (MsgBox(this, question, PromptCaption::kTip,
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     try {
-        month_.deletePayment(&TFormDM::options);
+        remove();
     } catch (const DbError& e) {
         MsgBox(this, e.text(), PromptCaption::kTip, MB::OK | MB::ICONWARNING);
         reloadAudited();
         return;
     }
     SetState();
-    MsgBox(this, QStringLiteral("删除支付工资凭证成功！"), PromptCaption::kTip,
-           MB::OK | MB::ICONINFORMATION);
+    MsgBox(this, done, PromptCaption::kTip, MB::OK | MB::ICONINFORMATION);
 }
 
 void TFormGZ_Main::viewVoucher(const QString& number) {

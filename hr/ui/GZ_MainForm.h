@@ -106,6 +106,9 @@ private:
     PayrollMonth::Maker maker() const;
     void viewVoucher(const QString& number);
     void reloadAudited();
+    // Refusal, question, the deletion, its success message: the two vouchers' deletions.
+    void deleteVoucher(const QString& refusal, const QString& question,
+                       const std::function<void()>& remove, const QString& done);
 
     PayrollMonth month_;
     QList<PayrollMonth::Account> accounts_;
