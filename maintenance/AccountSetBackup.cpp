@@ -428,29 +428,31 @@ int ServerBackup::otherSessions(Connection& conn) {
 
 bool ServerBackup::recoverInterruptedRestore(const ConnectionParams& params) {
     const QString aside = asideName(params.database);
-    Connection probe;
-    try {
-        probe.open(params);
-        return false;
-    } catch (const DbError&) {
-    }
-    try {
-        probe.open(onDatabase(params, aside));
-    } catch (const DbError&) {
-        return false;
-    }
-    if (databaseExists(probe, params.database))
-        return false;
-    // Renaming needs a database other than the one renamed.
     const QString restoring = restoringName(params.database);
-    probe.close();
-    probe.open(onDatabase(params, restoring));
-    // Sessions of the restore that was cut short may linger on the aside set for a moment.
+    // The server finishes a statement of a killed client on its own: the restore's last rename
+    // can land while this runs, so every round looks at the names afresh.
     for (int attempt = 0;; ++attempt) {
-        probe.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
-                                  "datname=? and pid<>pg_backend_pid()"),
-                   {aside});
+        Connection probe;
         try {
+            probe.open(params);
+            return false;
+        } catch (const DbError&) {
+        }
+        try {
+            probe.open(onDatabase(params, aside));
+        } catch (const DbError&) {
+            return false;
+        }
+        if (databaseExists(probe, params.database))
+            return false;
+        // Renaming needs a database other than the one renamed.
+        probe.close();
+        try {
+            probe.open(onDatabase(params, restoring));
+            // Sessions of the restore that was cut short may linger on the aside set.
+            probe.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                      "where datname=? and pid<>pg_backend_pid()"),
+                       {aside});
             probe.exec(QStringLiteral("alter database ") + sqlQuoteIdentifier(aside) +
                        QStringLiteral(" rename to ") + sqlQuoteIdentifier(params.database));
             return true;

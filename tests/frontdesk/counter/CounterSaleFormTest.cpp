@@ -79,6 +79,8 @@ protected:
         BillChoosers::install(&choosers);
     }
     void TearDown() override {
+        // A settled sale speaks its amount on a thread of its own: it ends before the test.
+        EXPECT_TRUE(TPlaySoundThread::waitForSpeeches(10000));
         BillChoosers::install(nullptr);
         IniDefault = savedIni;
         PortMap::clear();
