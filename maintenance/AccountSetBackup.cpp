@@ -19,6 +19,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -124,14 +130,70 @@ void copyDatabase(const Handle& from, const Handle& to) {
 // A backup the engine just wrote from a consistent set only needs its pages and trees checked
 // (quick_check, linear); a file chosen for a restore comes from anywhere and is checked whole,
 // indexes against their tables too.
-enum class Check { Pages, Whole };
-
-void requireIntact(const Handle& db, const QString& file, Check check) {
+void requirePagesIntact(const Handle& db, const QString& file) {
     db.exec("PRAGMA mmap_size=1073741824");
-    const QString result =
-        db.text(check == Check::Pages ? "PRAGMA quick_check" : "PRAGMA integrity_check");
+    const QString result = db.text("PRAGMA quick_check");
     if (result != QLatin1String("ok"))
         throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, result));
+}
+
+// The whole check, spread over the processors: the pages and trees of the file once
+// (quick_check), and each table with its indexes (integrity_check of the table) on its own
+// read-only handle. Together they check what one integrity_check does, which on a big set takes
+// many times longer on one processor.
+void requireWholeIntact(const Handle& db, const QString& uri, const QString& file) {
+    QStringList jobs{QString()};
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "select name from sqlite_schema where type='table'", -1,
+                               &st, nullptr) != SQLITE_OK)
+            db.fail();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            jobs << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    std::atomic<int> next{0};
+    std::mutex lock;
+    QString failure;
+    auto work = [&] {
+        try {
+            const Handle own(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+            own.exec("PRAGMA mmap_size=1073741824");
+            for (int i = next++; i < jobs.size(); i = next++) {
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (!failure.isEmpty())
+                        return;
+                }
+                // The table's name comes from the file: it enters as a quoted literal.
+                const QByteArray sql =
+                    jobs[i].isEmpty()
+                        ? QByteArray("PRAGMA quick_check")
+                        : ("PRAGMA integrity_check(" + sqlQuote(jobs[i]) + QLatin1Char(')'))
+                              .toUtf8();
+                const QString result = own.text(sql.constData());
+                if (result != QLatin1String("ok")) {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (failure.isEmpty())
+                        failure = result;
+                    return;
+                }
+            }
+        } catch (const DbError& e) {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (failure.isEmpty())
+                failure = e.text();
+        }
+    };
+    const int count = std::clamp(QThread::idealThreadCount(), 1, std::min(8, int(jobs.size())));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < count; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (!failure.isEmpty())
+        throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, failure));
 }
 
 // A database file opened for reading only, whatever its journal mode, without any lock.
@@ -257,7 +319,7 @@ void EmbeddedBackup::backup(const QString& file) {
             copyDatabase(from, to);
             // One self-contained file: no log beside it.
             to.exec("PRAGMA journal_mode=DELETE");
-            requireIntact(to, file, Check::Pages);
+            requirePagesIntact(to, file);
         }
         publish(partial, file);
     } catch (...) {
@@ -273,8 +335,9 @@ void EmbeddedBackup::checkRestoreFile(const QString& file) {
         throw DbError(QStringLiteral("文件%1%2").arg(file, problem));
     if (!QFileInfo::exists(file))
         throw DbError(QStringLiteral("备件文件[%1]不存在！").arg(file));
-    const Handle src(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    requireIntact(src, file, Check::Whole);
+    const QString uri = immutableUri(file);
+    const Handle src(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    requireWholeIntact(src, uri, file);
     if (src.text("select count(*) from sqlite_master where type='table' and "
                  "lower(name)='gg_xtbl'") != QLatin1String("1") ||
         src.text("select count(*) from GG_XTBL").toInt() < 1)

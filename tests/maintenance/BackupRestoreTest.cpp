@@ -168,7 +168,31 @@ TEST_P(BackupTest, ADamagedOrForeignFileIsRefusedBeforeTheSetIsTouched) {
         }
         write(damaged, b);
     }
-    for (const QString& file : {truncated, garbage, empty, foreign, damaged}) {
+    QStringList files{truncated, garbage, empty, foreign, damaged};
+    // Whole pages, but an index that disagrees with its table: only the full check sees it.
+    if (GetParam() == Engine::Sqlite) {
+        const QString index = folder_ + QStringLiteral("index.bak");
+        write(index, bytes);
+        {
+            Connection raw;
+            ConnectionParams p;
+            p.fileName = index;
+            raw.open(p);
+            raw.exec(QStringLiteral("create table T_IDX(A int, B int)"));
+            raw.exec(QStringLiteral("create index T_IDX_A on T_IDX(A)"));
+            raw.exec(QStringLiteral("insert into T_IDX values(1,2),(3,4)"));
+            raw.exec(QStringLiteral("PRAGMA writable_schema=ON"));
+            raw.exec(QStringLiteral("update sqlite_schema set sql='CREATE INDEX T_IDX_A ON "
+                                    "T_IDX(B)' where name='T_IDX_A'"));
+            raw.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            raw.close();
+            raw.open(p);
+            EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA quick_check")).toString(), "ok");
+            raw.close();
+        }
+        files << index;
+    }
+    for (const QString& file : files) {
         EXPECT_THROW(backup_->restore(file), DbError) << file.toStdString();
         ASSERT_TRUE(db().isOpen());
         EXPECT_EQ(departments(), before) << file.toStdString();
