@@ -187,16 +187,21 @@ void AmortisationBill::applyEffects(PostContext& ctx) {
     }
 }
 
-QList<AmortisationBill::HistoryRow> AmortisationBill::history(Connection& conn,
-                                                              const QString& deferredBill,
-                                                              const QStringList& levels) {
+void AmortisationBill::openHistory(Dataset& rows, const QString& deferredBill,
+                                   const QStringList& levels) {
     QVariantList binds{deferredBill};
     const QString match = levelsMatch(QStringLiteral("M."), levels, &binds);
-    Dataset rows(&conn);
     rows.open(QStringLiteral("select Z.ID,Z.RQ,M.XTX,Z.JBRMC,Z.BZ from TXD_ZB Z join TXD_MX M on "
                              "Z.ID=M.ID where Z.SH='T' and M.DJID=?") +
                   match + QStringLiteral(" order by Z.RQ,Z.ID"),
               binds);
+}
+
+QList<AmortisationBill::HistoryRow> AmortisationBill::history(Connection& conn,
+                                                              const QString& deferredBill,
+                                                              const QStringList& levels) {
+    Dataset rows(&conn);
+    openHistory(rows, deferredBill, levels);
     QList<HistoryRow> out;
     for (int r = 0; r < rows.recordCount(); ++r)
         out << HistoryRow{rows.valueAt(r, QStringLiteral("ID")).toString(),

@@ -46,6 +46,8 @@ public:
     };
     static QList<HistoryRow> history(Connection& conn, const QString& deferredBill,
                                      const QStringList& levels);
+    // The same rows as a dataset (ID, RQ, XTX, JBRMC, BZ), for the history window's grid.
+    static void openHistory(Dataset& rows, const QString& deferredBill, const QStringList& levels);
 
     static QString overOpenText();
     static QString negativeText();

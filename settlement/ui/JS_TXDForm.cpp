@@ -8,11 +8,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -221,47 +218,40 @@ void TFormJS_TXD::kindAuditStateChanged(bool audited) {
     ComboBox_KM->setEnabled(document().isOpen() && !audited);
 }
 
-TFormCX_TXLC::TFormCX_TXLC(QWidget* owner, const Dataset& lines) : QDialog(owner) {
+TFormCX_TXLC::TFormCX_TXLC(QWidget* owner, const Dataset& lines)
+    : QDialog(owner), SQL_MX(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormCX_TXLC"));
     setWindowTitle(QStringLiteral("摊销历程"));
     const QStringList levels = {lines.asString(QStringLiteral("KM1BM")),
                                 lines.asString(QStringLiteral("KM2BM")),
                                 lines.asString(QStringLiteral("KM3BM"))};
-    rows_ = AmortisationBill::history(TFormDM::Instance().MainConnection,
-                                      lines.asString(QStringLiteral("ID")), levels);
-    model_ = new QStandardItemModel(int(rows_.size()), 5, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("开单日期"), QStringLiteral("单据编号"),
-                                       QStringLiteral("本次摊销"), QStringLiteral("经办人"),
-                                       QStringLiteral("备注")});
-    double sum = 0;
-    for (int r = 0; r < rows_.size(); ++r) {
-        const AmortisationBill::HistoryRow& h = rows_.at(r);
-        sum += h.amount;
-        const QStringList cells = {h.date.date().toString(QStringLiteral("yyyy/MM/dd")), h.number,
-                                   TFormDM::FormatNumber(12, 2, false, h.amount).trimmed(),
-                                   h.handler, h.remark};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QStandardItem(cells.at(c));
-            item->setEditable(false);
-            if (c == 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            model_->setItem(r, c, item);
-        }
-    }
+    const QString deferredBill = lines.asString(QStringLiteral("ID"));
+    AmortisationBill::openHistory(SQL_MX, deferredBill, levels);
+    rows_ = AmortisationBill::history(TFormDM::Instance().MainConnection, deferredBill, levels);
     auto* root = new QVBoxLayout(this);
-    DBGridEh1 = new QTableView(this);
+    DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(model_);
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
-    if (model_->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(model_->index(0, 0));
+    DBGridEh1->setDataset(&SQL_MX);
+    DBGridEh1->beginUpdate();
+    DBGridEh1->clearColumns();
+    const int date = DBGridEh1->addColumn(QStringLiteral("RQ"), QStringLiteral("开单日期"), 90);
+    DBGridEh1->column(date).displayFormat = QStringLiteral("yyyy/mm/dd");
+    DBGridEh1->column(date).footer = DBGridColumn::Footer::Text;
+    DBGridEh1->column(date).footerText = QStringLiteral("合 计");
+    DBGridEh1->addColumn(QStringLiteral("ID"), QStringLiteral("单据编号"), 130);
+    const int amount = DBGridEh1->addColumn(QStringLiteral("XTX"), QStringLiteral("本次摊销"), 90);
+    DBGridEh1->column(amount).displayFormat = QStringLiteral("0.00");
+    DBGridEh1->column(amount).footer = DBGridColumn::Footer::Sum;
+    DBGridEh1->addColumn(QStringLiteral("JBRMC"), QStringLiteral("经办人"), 80);
+    DBGridEh1->addColumn(QStringLiteral("BZ"), QStringLiteral("备注"), 140);
+    DBGridEh1->endUpdate();
+    DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->setSumListActive(true);
     root->addWidget(DBGridEh1, 1);
-    Label_Footer = new QLabel(
-        QStringLiteral("合 计    ") + TFormDM::FormatNumber(12, 2, false, sum).trimmed(), this);
-    Label_Footer->setObjectName(QStringLiteral("Label_Footer"));
-    root->addWidget(Label_Footer);
     resize(560, 320);
+    if (owner)
+        move(owner->window()->geometry().center() - rect().center());
 }
 
 TFormCX_TXLC* TFormCX_TXLC::CreateForBill(QWidget* owner, const Dataset& lines) {

@@ -50,7 +50,7 @@ private:
 };
 
 // The amortisation history "摊销历程" of one deferred-expense line: the audited amortisations of
-// it, by date, with their total under the amounts.
+// it, by date, with "合 计" and their total in the grid's footer.
 class TFormCX_TXLC : public QDialog {
     Q_OBJECT
 public:
@@ -59,11 +59,9 @@ public:
     static TFormCX_TXLC* CreateForBill(QWidget* owner, const Dataset& lines);
 
     const QList<AmortisationBill::HistoryRow>& rows() const { return rows_; }
-    QTableView* DBGridEh1 = nullptr;
-    // "合 计" and the sum of the amounts.
-    QLabel* Label_Footer = nullptr;
+    Dataset SQL_MX;
+    DBGrid* DBGridEh1 = nullptr;
 
 private:
     QList<AmortisationBill::HistoryRow> rows_;
-    QStandardItemModel* model_ = nullptr;
 };

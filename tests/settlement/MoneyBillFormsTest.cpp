@@ -556,14 +556,14 @@ TEST_P(MoneyBillFormsTest, ADeferredExpenseAndItsAmortisation) {
         if (h) {
             for (const auto& row : h->rows())
                 history << row.number + QLatin1Char('|') + QString::number(row.amount);
-            total = h->Label_Footer->text();
+            total = footer(h->DBGridEh1, "RQ") + QLatin1Char('|') + footer(h->DBGridEh1, "XTX");
         }
         return 0;
     });
     d->SQL_MX().first();
     d->btJSLC->click();
     EXPECT_EQ(history, QStringList{t->document().billNo() + QStringLiteral("|100")});
-    EXPECT_EQ(total, QStringLiteral("合 计    100.00"));
+    EXPECT_EQ(total, QStringLiteral("合 计|100.00"));
 
     t->btNotOKClick();
     EXPECT_EQ(prompt.last().text, QStringLiteral("取消审核成功！"));
