@@ -56,13 +56,6 @@ bool listedIn(Connection& conn, const QString& table) {
                .toInt() > 0;
 }
 
-// On the embedded engine a transaction that reads before it writes cannot take the write lock
-// once another writer went first: it writes first (a no-op), then reads under the lock.
-void writeFirst(Connection& target, const QString& table) {
-    if (target.dbType() != Dialect::Server && !target.holdsWriteLock())
-        target.run(QStringLiteral("update %1 set ID=ID where 1=0").arg(table));
-}
-
 QVariantList rowOf(const Dataset& ds, int row) {
     QVariantList out;
     out.reserve(ds.fieldCount());
@@ -393,7 +386,7 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
     }
 
     TransactionScope tx(target);
-    writeFirst(target, T);
+    WriteFirst(target, T);
     ExchangeInsert insertHeader(
         target, T, headers.fieldNames(),
         hasPartner ? QStringList{QStringLiteral("EJS"), QStringLiteral("WJS")} : QStringList{});
@@ -498,7 +491,7 @@ int postNewRows(const Source& s, Connection& target, const QString& table) {
                                                                   : QStringLiteral("DJRQ")),
                                             rangeBinds(s));
             TransactionScope tx(target);
-            writeFirst(target, QStringLiteral("GG_TB_ZB"));
+            WriteFirst(target, QStringLiteral("GG_TB_ZB"));
             ExchangeInsert insert(target, table, rows.columns);
             QList<QVariantList> values;
             for (const QVariantList& row : rows.rows)

@@ -68,6 +68,12 @@ int ExchangeRows::appendAll(Connection& conn, const QString& table) const {
     return appendTo(conn, table, all);
 }
 
+void WriteFirst(Connection& target, const QString& table) {
+    requirePlainIdentifier(table);
+    if (target.dbType() != Dialect::Server && !target.holdsWriteLock())
+        target.run(QStringLiteral("update %1 set ID=ID where ID=''").arg(table));
+}
+
 namespace {
 
 bool isCharacterType(const QString& type) {
