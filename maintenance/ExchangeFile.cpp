@@ -135,6 +135,9 @@ Writer::Writer(const QString& path, Kind kind, const QString& sourceSet)
     db_ = std::make_unique<Connection>();
     try {
         db_->open(ConnectionParams{0, temp_});
+        // One transaction under a temporary name: its rollback journal can stay in memory, and
+        // the pages are written once, by the commit, instead of to a log and then to the file.
+        db_->exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
         db_->begin();
     } catch (const DbError& e) {
         db_.reset();
