@@ -259,15 +259,25 @@ int run() {
         freshOffice(ho, office);
         const QString path = folder.filePath(QStringLiteral("BusinessData01.mdb"));
         timer.start();
-        ExchangeExport::storeData(store, path, list, day, day, true, 1, {});
+        ExchangeExport::storeData(store, path, list, day, day, true, 1, [&](const QString& l) {
+            if (qEnvironmentVariableIsSet("OPTICAL_BENCH_STEPS") && !l.isEmpty())
+                std::fprintf(stderr, "%6lld ms exported %s\n", timer.elapsed(), qPrintable(l));
+        });
         const qint64 exportMs = timer.elapsed();
         {
             Connection file;
             timer.start();
             const ExchangeFile::Manifest manifest =
                 ExchangeFile::openChecked(file, path, ExchangeFile::StoreData);
+            if (qEnvironmentVariableIsSet("OPTICAL_BENCH_STEPS"))
+                std::fprintf(stderr, "%6lld ms the file checked\n", timer.elapsed());
             ExchangePosting::post(ExchangePosting::Source{&file, &manifest, {}, {}}, ho, list, true,
-                                  TFormDM::options, {});
+                                  TFormDM::options, [&](const QString& l) {
+                                      if (qEnvironmentVariableIsSet("OPTICAL_BENCH_STEPS") &&
+                                          !l.isEmpty())
+                                          std::fprintf(stderr, "%6lld ms received %s\n",
+                                                       timer.elapsed(), qPrintable(l));
+                                  });
         }
         const qint64 receiveMs = timer.elapsed();
         dropOffice(ho, office);

@@ -49,7 +49,7 @@ int addPriceAdjustments(Connection& source, Connection& target, const QDate& fro
         ExchangeRows::read(source, sql + QStringLiteral(" order by ID"), binds);
     TransactionScope tx(target);
     // The embedded engine's write lock first, so the reads below are not overtaken.
-    target.run(QStringLiteral("update TJD_ZB set ID=ID where 1=0"));
+    WriteFirst(target, QStringLiteral("TJD_ZB"));
     QStringList ids;
     for (int r = 0; r < bills.size(); ++r)
         ids << bills.text(r, QStringLiteral("ID"));

@@ -108,23 +108,36 @@ void storeData(Connection& set, const QString& path, const QList<ExchangeTable>&
             create(file, dict, t.lineTable());
         if (t.settlementTravels())
             create(file, dict, t.settlementTable());
-        QString select = QStringLiteral("select * from %1 where").arg(T) + kAudited +
-                         QStringLiteral(" order by RQ,ID");
+        int n = 0; // the first n headers by date and number; 0 takes all
         if (fraction < 1) {
             const int all =
                 set.scalar(QStringLiteral("select count(*) from %1 where").arg(T) + kAudited, range)
                     .toInt();
-            const int n = int(std::trunc(fraction * all));
-            if (n > 0)
-                select = set.dialect().limit(select, n);
+            n = int(std::trunc(fraction * all));
         }
-        const ExchangeRows headers = ExchangeRows::read(set, select, range);
+        auto chosen = [&](const QString& what, bool ordered) {
+            const QString select =
+                QStringLiteral("select %1 from %2 where").arg(what, T) + kAudited +
+                (ordered || n > 0 ? QStringLiteral(" order by RQ,ID") : QString());
+            return n > 0 ? set.dialect().limit(select, n) : select;
+        };
+        const ExchangeRows headers =
+            ExchangeRows::read(set, chosen(QStringLiteral("*"), true), range);
         headers.appendAll(file.db(), T);
-        const QStringList ids = idsOf(headers);
+        // Each line table in one read, its rows found through the headers' own index.
+        QStringList lineTables;
         if (t.linesTravel())
-            copyById(set, file, t.lineTable(), ids);
+            lineTables << t.lineTable();
         if (t.settlementTravels())
-            copyById(set, file, t.settlementTable(), ids);
+            lineTables << t.settlementTable();
+        for (const QString& lines : lineTables) {
+            requirePlainIdentifier(lines);
+            ExchangeRows::read(set,
+                               QStringLiteral("select * from %1 where ID in (").arg(lines) +
+                                   chosen(QStringLiteral("ID"), false) + QLatin1Char(')'),
+                               range)
+                .appendAll(file.db(), lines);
+        }
         counted(log, t.DisplayName, headers.size());
     }
     if (withPartners) {

@@ -32,44 +32,61 @@ QString tablesText(const QList<QPair<QString, QStringList>>& tables) {
     return parts.join(QLatin1Char(';'));
 }
 
-// One value as the code sees it: its kind and its text, so 1 and "1" differ.
-void addValue(QMessageAuthenticationCode& mac, const QVariant& v) {
+// One value as the code sees it: its kind and its text, so 1 and "1" differ. Values are
+// gathered into out and given to the code in large pieces.
+void addValue(QByteArray& out, const QVariant& v) {
     if (v.isNull()) {
-        mac.addData(QByteArray("N;"));
+        out += "N;";
         return;
     }
     QByteArray bytes;
-    if (v.typeId() == QMetaType::QByteArray)
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
         bytes = "B" + v.toByteArray().toBase64();
-    else if (v.typeId() == QMetaType::Double)
+        break;
+    case QMetaType::Double:
         bytes = "F" + QByteArray::number(v.toDouble(), 'g', 17);
-    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
         bytes = "I" + QByteArray::number(v.toLongLong());
-    else
+        break;
+    default:
         bytes = "S" + v.toString().toUtf8();
-    mac.addData(QByteArray::number(bytes.size()));
-    mac.addData(QByteArray(":"));
-    mac.addData(bytes);
+    }
+    out += QByteArray::number(bytes.size());
+    out += ':';
+    out += bytes;
 }
 
 QByteArray codeOf(Connection& conn, const QString& kind, const QString& source,
                   const QString& exported, const QList<QPair<QString, QStringList>>& tables) {
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, QByteArray(OPTICAL_DB_PASSWORD));
+    QByteArray pending;
+    pending.reserve(1 << 17);
+    auto flush = [&](qsizetype above) {
+        if (pending.size() > above) {
+            mac.addData(pending);
+            pending.resize(0);
+        }
+    };
     for (const QString& s : {kind, source, exported, tablesText(tables)})
-        addValue(mac, s);
+        addValue(pending, s);
     for (const auto& t : tables) {
         requirePlainIdentifier(t.first);
-        addValue(mac, t.first);
+        addValue(pending, t.first);
         conn.query(QStringLiteral("select * from %1 order by rowid").arg(t.first), {},
                    [&](QSqlQuery& q) {
                        const int n = q.record().count();
                        while (q.next()) {
-                           mac.addData(QByteArray("R"));
+                           pending += 'R';
                            for (int i = 0; i < n; ++i)
-                               addValue(mac, q.value(i));
+                               addValue(pending, q.value(i));
+                           flush(1 << 16);
                        }
                    });
     }
+    flush(0);
     return mac.result().toHex();
 }
 
@@ -118,6 +135,9 @@ Writer::Writer(const QString& path, Kind kind, const QString& sourceSet)
     db_ = std::make_unique<Connection>();
     try {
         db_->open(ConnectionParams{0, temp_});
+        // One transaction under a temporary name: its rollback journal can stay in memory, and
+        // the pages are written once, by the commit, instead of to a log and then to the file.
+        db_->exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
         db_->begin();
     } catch (const DbError& e) {
         db_.reset();

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 using DecimalRounding::money;
@@ -56,13 +57,6 @@ bool listedIn(Connection& conn, const QString& table) {
                .toInt() > 0;
 }
 
-// On the embedded engine a transaction that reads before it writes cannot take the write lock
-// once another writer went first: it writes first (a no-op), then reads under the lock.
-void writeFirst(Connection& target, const QString& table) {
-    if (target.dbType() != Dialect::Server && !target.holdsWriteLock())
-        target.run(QStringLiteral("update %1 set ID=ID where 1=0").arg(table));
-}
-
 QVariantList rowOf(const Dataset& ds, int row) {
     QVariantList out;
     out.reserve(ds.fieldCount());
@@ -71,25 +65,41 @@ QVariantList rowOf(const Dataset& ds, int row) {
     return out;
 }
 
-// The partner rows a table's posting changes, read under their lock once and written at the end.
+// The partner rows a table's posting changes, read under their locks at once (in code order, a
+// few hundred to a statement) and written together at the end.
 class Partners {
 public:
     explicit Partners(Connection& target) : target_(target) {}
-    Dataset* find(const QString& code) {
-        auto it = rows_.find(code);
-        if (it == rows_.end()) {
+    void read(QStringList codes) {
+        codes.removeAll(QString());
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        // The embedded engine's write lock is held already (WriteFirst).
+        const bool server = target_.dbType() == Dialect::Server;
+        ForEachBoundRun(codes, 500, [&](const QString& marks, const QVariantList& binds) {
+            const QString rows =
+                QStringLiteral(" from BM_WLDW where BM in (%1) order by BM").arg(marks);
+            if (server)
+                target_.run(QStringLiteral("select BM") + rows + target_.dialect().forUpdate(),
+                            binds);
             auto ds = std::make_shared<Dataset>(&target_);
-            ds->setSql(QStringLiteral("select * from BM_WLDW where BM=?"));
-            ds->addParam(code);
-            ds->open();
-            if (!ds->isEmpty())
-                TFormDM::ReadPartnerLocked(*ds);
-            it = rows_.insert(code, ds);
-        }
-        return it.value()->isEmpty() ? nullptr : it.value().get();
+            ds->open(QStringLiteral("select *") + rows, binds);
+            ds->setReadUnderLock(true);
+            for (int r = 0; r < ds->recordCount(); ++r)
+                at_.insert(ds->valueAt(r, QStringLiteral("BM")).toString().trimmed(), {ds, r + 1});
+            sets_ << ds;
+        });
+    }
+    // The partner's row made current, or nullptr when the set lacks it.
+    Dataset* find(const QString& code) {
+        const auto it = at_.constFind(code);
+        if (it == at_.cend())
+            return nullptr;
+        it->set->setRecNo(it->recNo);
+        return it->set.get();
     }
     void write() {
-        for (auto& ds : rows_) {
+        for (auto& ds : sets_) {
             if (ds->state() != Dataset::Browse)
                 ds->post();
             if (ds->hasPendingChanges())
@@ -98,8 +108,13 @@ public:
     }
 
 private:
+    struct Place {
+        std::shared_ptr<Dataset> set;
+        int recNo = 0;
+    };
     Connection& target_;
-    QHash<QString, std::shared_ptr<Dataset>> rows_;
+    QList<std::shared_ptr<Dataset>> sets_;
+    QHash<QString, Place> at_;
 };
 
 void add(Dataset& p, const char* field, double amount) {
@@ -393,7 +408,7 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
     }
 
     TransactionScope tx(target);
-    writeFirst(target, T);
+    WriteFirst(target, T);
     ExchangeInsert insertHeader(
         target, T, headers.fieldNames(),
         hasPartner ? QStringList{QStringLiteral("EJS"), QStringLiteral("WJS")} : QStringList{});
@@ -419,6 +434,13 @@ int postTableOnce(const Source& s, Connection& target, const ExchangeTable& t,
     // Only the headers this posting added get their effects: one posted before, by this or
     // another workstation, is left as it is.
     const QSet<QString> added = insertHeader.runReturning(values, QStringLiteral("ID"));
+    if (hasPartner) {
+        QStringList codes;
+        for (int row = 0; row < headers.recordCount(); ++row)
+            if (added.contains(headers.valueAt(row, QStringLiteral("ID")).toString().trimmed()))
+                codes << headers.valueAt(row, QStringLiteral("DWBM")).toString().trimmed();
+        partners.read(codes);
+    }
     int count = 0;
     for (int row = 0; row < headers.recordCount(); ++row) {
         headers.setRecNo(row + 1);
@@ -498,7 +520,7 @@ int postNewRows(const Source& s, Connection& target, const QString& table) {
                                                                   : QStringLiteral("DJRQ")),
                                             rangeBinds(s));
             TransactionScope tx(target);
-            writeFirst(target, QStringLiteral("GG_TB_ZB"));
+            WriteFirst(target, QStringLiteral("GG_TB_ZB"));
             ExchangeInsert insert(target, table, rows.columns);
             QList<QVariantList> values;
             for (const QVariantList& row : rows.rows)

@@ -68,6 +68,12 @@ int ExchangeRows::appendAll(Connection& conn, const QString& table) const {
     return appendTo(conn, table, all);
 }
 
+void WriteFirst(Connection& target, const QString& table) {
+    requirePlainIdentifier(table);
+    if (target.dbType() != Dialect::Server && !target.holdsWriteLock())
+        target.run(QStringLiteral("update %1 set ID=ID where ID=''").arg(table));
+}
+
 namespace {
 
 bool isCharacterType(const QString& type) {
@@ -155,7 +161,11 @@ void ExchangeInsert::bindRow(const QVariantList& row, QVariantList& binds) const
 }
 
 int ExchangeInsert::perStatement() const {
-    return qMax(1, qMin(target_.dialect().rowsPerWrite(), 800 / qMax(1, int(used_.size()))));
+    // Wide rows still go a few hundred to a statement: each statement is a round trip, and the
+    // server takes up to 65535 bound values.
+    constexpr int kValuesPerStatement = 16000;
+    return qMax(1, qMin(target_.dialect().rowsPerWrite(),
+                        kValuesPerStatement / qMax(1, int(used_.size()))));
 }
 
 QString ExchangeInsert::statement(qsizetype rows, const QString& tail) const {

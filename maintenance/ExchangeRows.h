@@ -37,6 +37,11 @@ private:
     void buildIndex();
 };
 
+// On the embedded engine a transaction that reads before it writes cannot take the write lock
+// once another writer went first: it writes first (a no-op update of no row, found by the key
+// ID), then reads under the lock. Nothing on the server.
+void WriteFirst(Connection& target, const QString& table);
+
 // An insert into one table of the columns it shares with a source (by name, letter case
 // ignored), values bound in the source's order; rows whose key the table holds already are left
 // out. The embedded engine gets one kept statement per row (binding a long statement costs it

@@ -15,6 +15,7 @@
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/HeadOfficeSettings.h"
+#include "shell/ui/ExchangePageControls.h"
 #include "shell/ui/ZT_JK_DatabaseForm.h"
 
 #include <QCheckBox>
@@ -33,25 +34,8 @@ namespace {
 
 const QString kSection = QStringLiteral("JK");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-QPlainTextEdit* memo(QWidget* parent, const char* name) {
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QLatin1String(name));
-    m->setReadOnly(true);
-    return m;
-}
+using ExchangePageControls::button;
+using ExchangePageControls::check;
 
 // "导出数据文件：" with its edit and picker in one row.
 QLineEdit* fileRow(QWidget* page, QVBoxLayout* v, const QString& caption, const char* name,
@@ -95,25 +79,11 @@ TFormZT_JK::~TFormZT_JK() = default;
 void TFormZT_JK::buildControls() {
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    auto* heading = new QHBoxLayout;
-    PanelTs = new QLabel(this);
-    PanelTs->setObjectName(QStringLiteral("PanelTs"));
-    CheckBox1 = check(this, "CheckBox1", QStringLiteral("选中"));
-    heading->addWidget(PanelTs, 1);
-    heading->addWidget(CheckBox1);
-    left->addLayout(heading);
-    DBGridEh1 = new DBGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(&SQL_TB_ZB);
-    DBGridEh1->beginUpdate();
-    DBGridEh1->addColumn(QStringLiteral("TableName"), QStringLiteral("表名"), 90, false);
-    DBGridEh1->addColumn(QStringLiteral("DisplayName"), QStringLiteral("说明"), 140, false);
-    DBGridEh1
-        ->column(
-            DBGridEh1->addColumn(QStringLiteral("IsExecute"), QStringLiteral("选中"), 40, true))
-        .checkBox = true;
-    DBGridEh1->endUpdate();
-    left->addWidget(DBGridEh1, 1);
+    const ExchangePageControls::TableList list =
+        ExchangePageControls::addTableList(this, left, &SQL_TB_ZB);
+    PanelTs = list.heading;
+    CheckBox1 = list.all;
+    DBGridEh1 = list.grid;
     root->addLayout(left, 2);
 
     PageControl1 = new QTabWidget(this);
@@ -147,9 +117,7 @@ void TFormZT_JK::buildControls() {
         row->addStretch();
         row->addWidget(BitBtn11);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("接收信息："), page));
-        Memo1 = memo(page, "Memo1");
-        v->addWidget(Memo1, 1);
+        Memo1 = ExchangePageControls::addMemo(page, v, QStringLiteral("接收信息："), "Memo1");
         connect(choose, &QPushButton::clicked, this, &TFormZT_JK::DBGridEh2Columns2EditButtonDown);
         PageControl1->addTab(page, QStringLiteral("1.总店接收门店业务数据"));
     }
@@ -166,29 +134,16 @@ void TFormZT_JK::buildControls() {
         row->addStretch();
         row->addWidget(BitBtn21);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("导出信息："), page));
-        Memo2 = memo(page, "Memo2");
-        v->addWidget(Memo2, 1);
+        Memo2 = ExchangePageControls::addMemo(page, v, QStringLiteral("导出信息："), "Memo2");
         PageControl1->addTab(page, QStringLiteral("2.总店导出基础数据"));
     }
     {
         auto* page = new QWidget(PageControl1);
         auto* v = new QVBoxLayout(page);
-        auto* range = new QHBoxLayout;
-        DateTimePicker_rq1 = new QDateEdit(page);
-        DateTimePicker_rq1->setObjectName(QStringLiteral("DateTimePicker_rq1"));
-        DateTimePicker_rq2 = new QDateEdit(page);
-        DateTimePicker_rq2->setObjectName(QStringLiteral("DateTimePicker_rq2"));
-        for (QDateEdit* d : {DateTimePicker_rq1, DateTimePicker_rq2}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        }
-        range->addWidget(new QLabel(QStringLiteral("业务日期范围："), page));
-        range->addWidget(DateTimePicker_rq1);
-        range->addWidget(new QLabel(QStringLiteral("至"), page));
-        range->addWidget(DateTimePicker_rq2);
-        range->addStretch();
-        v->addLayout(range);
+        const ExchangePageControls::DateRange range =
+            ExchangePageControls::addDateRange(page, v, "DateTimePicker_rq1", "DateTimePicker_rq2");
+        DateTimePicker_rq1 = range.from;
+        DateTimePicker_rq2 = range.to;
         Edit3 = fileRow(page, v, QStringLiteral("导出数据文件："), "Edit3", &picker);
         connect(picker, &QPushButton::clicked, this, &TFormZT_JK::Image2Click);
         auto* row = new QHBoxLayout;
@@ -204,9 +159,7 @@ void TFormZT_JK::buildControls() {
         row->addWidget(BitBtn32);
         row->addWidget(setup);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("导出信息："), page));
-        Memo3 = memo(page, "Memo3");
-        v->addWidget(Memo3, 1);
+        Memo3 = ExchangePageControls::addMemo(page, v, QStringLiteral("导出信息："), "Memo3");
         PageControl1->addTab(page, QStringLiteral("1.门店导出业务数据"));
     }
     {
@@ -227,9 +180,7 @@ void TFormZT_JK::buildControls() {
         row->addWidget(BitBtn42);
         row->addWidget(setup);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("接收信息："), page));
-        Memo4 = memo(page, "Memo4");
-        v->addWidget(Memo4, 1);
+        Memo4 = ExchangePageControls::addMemo(page, v, QStringLiteral("接收信息："), "Memo4");
         PageControl1->addTab(page, QStringLiteral("2.门店接收总店基础数据"));
     }
     root->addWidget(PageControl1, 3);
@@ -304,8 +255,7 @@ void TFormZT_JK::FormCreate() {
 void TFormZT_JK::PageControl1Change() {
     ExchangeTables::writeList(SQL_TB_ZB);
     const int page = PageControl1->currentIndex();
-    PanelTs->setText(QStringLiteral("<<") + PageControl1->tabText(page) +
-                     QStringLiteral(">>功能相关表："));
+    ExchangePageControls::showPageHeading({PanelTs, CheckBox1, DBGridEh1}, PageControl1);
     const bool business = page == 0 || page == 2;
     SQL_TB_ZB.close();
     SQL_TB_ZB.open(business ? QStringLiteral("select * from GG_TB_ZB where UpDownFlag<>'' and "

@@ -11,6 +11,7 @@
 #include "platform/ui/qt/WaitCursor.h"
 #include "shell/datamodule/DMForm.h"
 #include "shell/security/HeadOfficeSettings.h"
+#include "shell/ui/ExchangePageControls.h"
 #include "shell/ui/ZT_JK_DatabaseForm.h"
 
 #include <QCheckBox>
@@ -29,19 +30,8 @@ namespace {
 const QString& kCaption = PromptCaption::kTip;
 const QString kSection = QStringLiteral("JK");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QPlainTextEdit* memo(QWidget* parent, const char* name) {
-    auto* m = new QPlainTextEdit(parent);
-    m->setObjectName(QLatin1String(name));
-    m->setReadOnly(true);
-    return m;
-}
+using ExchangePageControls::button;
+using ExchangePageControls::check;
 
 } // namespace
 
@@ -62,26 +52,11 @@ void TFormZT_Up_DownData::buildControls() {
     auto* root = new QHBoxLayout(this);
 
     auto* left = new QVBoxLayout;
-    auto* heading = new QHBoxLayout;
-    PanelTs = new QLabel(this);
-    PanelTs->setObjectName(QStringLiteral("PanelTs"));
-    CheckBox1 = new QCheckBox(QStringLiteral("选中"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    heading->addWidget(PanelTs, 1);
-    heading->addWidget(CheckBox1);
-    left->addLayout(heading);
-    DBGridEh1 = new DBGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataset(&SQL_TB_ZB);
-    DBGridEh1->beginUpdate();
-    DBGridEh1->addColumn(QStringLiteral("TableName"), QStringLiteral("表名"), 90, false);
-    DBGridEh1->addColumn(QStringLiteral("DisplayName"), QStringLiteral("说明"), 140, false);
-    DBGridEh1
-        ->column(
-            DBGridEh1->addColumn(QStringLiteral("IsExecute"), QStringLiteral("选中"), 40, true))
-        .checkBox = true;
-    DBGridEh1->endUpdate();
-    left->addWidget(DBGridEh1, 1);
+    const ExchangePageControls::TableList list =
+        ExchangePageControls::addTableList(this, left, &SQL_TB_ZB);
+    PanelTs = list.heading;
+    CheckBox1 = list.all;
+    DBGridEh1 = list.grid;
     auto* buttons = new QHBoxLayout;
     btSetup = button(this, "btSetup", QStringLiteral("数据库配置[&S]"));
     btExit = button(this, "btExit", QStringLiteral("退出[&E]"));
@@ -96,48 +71,33 @@ void TFormZT_Up_DownData::buildControls() {
     auto* upload = new QWidget(PageControl1);
     {
         auto* v = new QVBoxLayout(upload);
-        auto* range = new QHBoxLayout;
-        DateTimePicker_rq21 = new QDateEdit(upload);
-        DateTimePicker_rq21->setObjectName(QStringLiteral("DateTimePicker_rq21"));
-        DateTimePicker_rq22 = new QDateEdit(upload);
-        DateTimePicker_rq22->setObjectName(QStringLiteral("DateTimePicker_rq22"));
-        for (QDateEdit* d : {DateTimePicker_rq21, DateTimePicker_rq22}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        }
-        range->addWidget(new QLabel(QStringLiteral("业务日期范围："), upload));
-        range->addWidget(DateTimePicker_rq21);
-        range->addWidget(new QLabel(QStringLiteral("至"), upload));
-        range->addWidget(DateTimePicker_rq22);
-        range->addStretch();
-        v->addLayout(range);
+        const ExchangePageControls::DateRange range = ExchangePageControls::addDateRange(
+            upload, v, "DateTimePicker_rq21", "DateTimePicker_rq22");
+        DateTimePicker_rq21 = range.from;
+        DateTimePicker_rq22 = range.to;
         auto* row = new QHBoxLayout;
-        CheckBox_wldw_upload = new QCheckBox(QStringLiteral("同时上传新增往来单位(会员)"), upload);
-        CheckBox_wldw_upload->setObjectName(QStringLiteral("CheckBox_wldw_upload"));
+        CheckBox_wldw_upload =
+            check(upload, "CheckBox_wldw_upload", QStringLiteral("同时上传新增往来单位(会员)"));
         BitBtn11 = button(upload, "BitBtn11", QStringLiteral("开始上传[&A]"));
         row->addWidget(CheckBox_wldw_upload);
         row->addStretch();
         row->addWidget(BitBtn11);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("上传信息："), upload));
-        Memo1 = memo(upload, "Memo1");
-        v->addWidget(Memo1, 1);
+        Memo1 = ExchangePageControls::addMemo(upload, v, QStringLiteral("上传信息："), "Memo1");
     }
     PageControl1->addTab(upload, QStringLiteral("1.门店上传业务数据"));
     auto* download = new QWidget(PageControl1);
     {
         auto* v = new QVBoxLayout(download);
         auto* row = new QHBoxLayout;
-        CheckBox_tjd_download = new QCheckBox(QStringLiteral("同时下载调价(促销)单"), download);
-        CheckBox_tjd_download->setObjectName(QStringLiteral("CheckBox_tjd_download"));
+        CheckBox_tjd_download =
+            check(download, "CheckBox_tjd_download", QStringLiteral("同时下载调价(促销)单"));
         BitBtn21 = button(download, "BitBtn21", QStringLiteral("开始下载[&A]"));
         row->addWidget(CheckBox_tjd_download);
         row->addStretch();
         row->addWidget(BitBtn21);
         v->addLayout(row);
-        v->addWidget(new QLabel(QStringLiteral("下载信息："), download));
-        Memo2 = memo(download, "Memo2");
-        v->addWidget(Memo2, 1);
+        Memo2 = ExchangePageControls::addMemo(download, v, QStringLiteral("下载信息："), "Memo2");
     }
     PageControl1->addTab(download, QStringLiteral("2.门店下载基础数据"));
     root->addWidget(PageControl1, 3);
@@ -175,8 +135,7 @@ void TFormZT_Up_DownData::writeTicks() {
 
 void TFormZT_Up_DownData::PageControl1Change() {
     writeTicks();
-    PanelTs->setText(QStringLiteral("<<") + PageControl1->tabText(PageControl1->currentIndex()) +
-                     QStringLiteral(">>功能相关表："));
+    ExchangePageControls::showPageHeading({PanelTs, CheckBox1, DBGridEh1}, PageControl1);
     QString sql = QStringLiteral("select * from GG_TB_ZB where ");
     QVariantList binds;
     if (PageControl1->currentIndex() == 0) {

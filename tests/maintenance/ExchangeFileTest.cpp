@@ -120,6 +120,13 @@ TEST_P(ExchangeFileTest, TheFractionTakesTheFirstHeadersByDateAndNumber) {
     for (int i = 7; i >= 1; --i)
         sale(store(), QStringLiteral("S%1").arg(i));
     exportStore(true, 0.5);
+    {
+        // The file carries the lines of the chosen headers only.
+        Connection file;
+        ExchangeFile::openChecked(file, storeFile(), ExchangeFile::StoreData);
+        EXPECT_EQ(rowsOf(file, {"select ID from XSD_MX order by ID"}),
+                  (QStringList{"S1", "S2", "S3"}));
+    }
     receive();
     EXPECT_EQ(rowsOf(ho(), {"select ID from XSD_ZB order by ID"}), (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(count(ho(), "select count(*) from XSD_MX"), 3);

@@ -1,6 +1,7 @@
 #include "tests/maintenance/ExchangeFixture.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/HelperProcess.h"
+#include "tests/support/StatementPlans.h"
 
 #include <chrono>
 #include <csignal>
@@ -380,6 +381,34 @@ TEST_P(ExchangeTest, AnUploadKilledAnywhereLeavesWholeTables) {
         resetOffice();
     }
     EXPECT_GT(kills, 0);
+}
+
+// Every statement the exchange runs on a set, the store's reads of a range and head office's
+// posting and downloads, finds its rows of a growing table by an index.
+TEST_P(ExchangeTest, EveryStatementOfTheExchangeFindsItsRowsByAnIndex) {
+    fillOffice();
+    fillStore();
+    put(ho(), "TJD_ZB", V{{"ID", "J1"}, {"RQ", at(3)}, {"SH", "T"}});
+    put(ho(), "TJD_MX", V{{"ID", "J1"}, {"XH", 1}, {"SPBM", "P1"}});
+    StatementPlans atStore(store()), atOffice(ho());
+    atStore.start();
+    atOffice.start();
+    upload();
+    atOffice.stop();
+    resetOffice();
+    atOffice.start();
+    exportStore();
+    receive();
+    ExchangeExport::baseData(ho(), baseFile(), {}, true, today_, {});
+    ExchangeDownload::download(ho(), store(), {}, true, today_, {}, nullptr);
+    atStore.stop();
+    atOffice.stop();
+    EXPECT_EQ(count(ho(), "select count(*) from XSD_MX where ID='S1'"), 2);
+    EXPECT_EQ(count(store(), "select count(*) from TJD_MX where ID='J1'"), 1);
+    for (StatementPlans* plans : {&atStore, &atOffice}) {
+        const QStringList reads = plans->fullReads();
+        EXPECT_TRUE(reads.isEmpty()) << reads.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 EXCHANGE_ENGINES(ExchangeTest);
