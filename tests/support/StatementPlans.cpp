@@ -117,7 +117,10 @@ QString withLiterals(const Connection::LoggedStatement& s) {
 
 } // namespace
 
-StatementPlans::StatementPlans(Connection& conn) : conn_(conn) {}
+StatementPlans::StatementPlans(Connection& conn, const QStringList& alsoGrowing) : conn_(conn) {
+    for (const QString& t : alsoGrowing)
+        alsoGrowing_ << t.toLower();
+}
 
 StatementPlans::~StatementPlans() {
     stop();
@@ -179,7 +182,7 @@ QStringList StatementPlans::fullReads() {
             continue;
         }
         for (const QString& table : scannedTables(lines, names))
-            if (growsWithUse(table))
+            if (growsWithUse(table) || alsoGrowing_.contains(table.toLower()))
                 found << table.toUpper() + QStringLiteral(": ") + s.sql;
     }
     if (server)

@@ -13,7 +13,8 @@
 // stock, products, partners, cards, logs, serials) that their plans read whole, on either engine.
 class StatementPlans {
 public:
-    explicit StatementPlans(Connection& conn);
+    // alsoGrowing: further tables (any case) whose whole reads count, beside the usual kinds.
+    explicit StatementPlans(Connection& conn, const QStringList& alsoGrowing = {});
     ~StatementPlans();
     StatementPlans(const StatementPlans&) = delete;
     StatementPlans& operator=(const StatementPlans&) = delete;
@@ -37,6 +38,7 @@ private:
     IndexInfo serverIndex(const QString& index);
 
     Connection& conn_;
+    QSet<QString> alsoGrowing_;
     QHash<QString, IndexInfo> serverIndexes_;
     QList<Connection::LoggedStatement> statements_;
 };
