@@ -84,11 +84,11 @@ QString text(const QSqlQuery& q, int i) {
 }
 
 // The row's own columns; kind and summary are the caller's.
-Row read(const QSqlQuery& q, const Columns& c, int sort) {
+Row read(const QSqlQuery& q, const Columns& c, int sort, ReportSummary::DateReader& date) {
     Row r;
     r.sort = sort;
     r.id = text(q, c.id);
-    r.date = DateFormats::fromDbValue(q.value(c.date));
+    r.date = date(q.value(c.date));
     r.due = number(q, c.due);
     r.settled = number(q, c.settled);
     r.open = number(q, c.open);
@@ -111,8 +111,9 @@ void openingItems(Connection& conn, const Where& w, const QString& kind, QList<R
     binds += w.dateBinds;
     conn.query(sql, binds, [&](QSqlQuery& q) {
         const Columns c = columns(q, "DJLX", "DJID", "DJRQ", QStringLiteral("YJS"));
+        ReportSummary::DateReader date;
         while (q.next()) {
-            Row r = read(q, c, 0);
+            Row r = read(q, c, 0, date);
             r.kind = text(q, c.kind);
             const QString summary = text(q, c.summary);
             r.summary = summary.isEmpty() ? QStringLiteral("期初往来余额")
@@ -148,8 +149,9 @@ void documents(Connection& conn, const Where& w, const Source& s, QList<Row>& ro
     conn.query(sql, binds, [&](QSqlQuery& q) {
         const Columns c = columns(q, nullptr, "ID", "RQ", QLatin1String(s.amount));
         const QString kind = QString::fromUtf8(s.caption);
+        ReportSummary::DateReader date;
         while (q.next()) {
-            Row r = read(q, c, s.sort);
+            Row r = read(q, c, s.sort, date);
             r.kind = kind;
             r.summary = text(q, c.summary);
             rows << r;
@@ -259,28 +261,38 @@ QList<ReportSummary::Field> fields() {
 }
 
 void fill(Dataset& table, const QList<Row>& rows) {
-    const auto put = [&table](const char* name, const std::optional<double>& v) {
-        if (v)
-            table.setValue(QLatin1String(name), *v);
+    // Each field found once, not once per row.
+    const auto column = [&table](const char* name) {
+        const int c = table.fieldIndex(QLatin1String(name));
+        if (c < 0)
+            throw DbError(QStringLiteral("字段[%1]不存在").arg(QLatin1String(name)));
+        return c;
     };
-    const auto say = [&table](const char* name, const QString& v) {
+    const int SORT = column("SORT"), RQ = column("RQ"), LX = column("LX"), ID = column("ID"),
+              ZY = column("ZY"), YJS = column("YJS"), EJS = column("EJS"), WJS = column("WJS"),
+              DWMC = column("DWMC"), JBRMC = column("JBRMC"), BZ = column("BZ");
+    const auto put = [&table](int c, const std::optional<double>& v) {
+        if (v)
+            table.setValue(c, *v);
+    };
+    const auto say = [&table](int c, const QString& v) {
         if (!v.isEmpty())
-            table.setValue(QLatin1String(name), v);
+            table.setValue(c, v);
     };
     for (const Row& r : rows) {
         table.append();
-        table.setValue(QStringLiteral("SORT"), r.sort);
+        table.setValue(SORT, r.sort);
         if (r.date.isValid())
-            table.setValue(QStringLiteral("RQ"), r.date);
-        say("LX", r.kind);
-        say("ID", r.id);
-        say("ZY", r.summary);
-        put("YJS", r.due);
-        put("EJS", r.settled);
-        put("WJS", r.open);
-        say("DWMC", r.partnerName);
-        say("JBRMC", r.handler);
-        say("BZ", r.remark);
+            table.setValue(RQ, r.date);
+        say(LX, r.kind);
+        say(ID, r.id);
+        say(ZY, r.summary);
+        put(YJS, r.due);
+        put(EJS, r.settled);
+        put(WJS, r.open);
+        say(DWMC, r.partnerName);
+        say(JBRMC, r.handler);
+        say(BZ, r.remark);
         table.post();
     }
 }

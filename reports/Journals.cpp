@@ -128,8 +128,8 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
             into << table.fieldIndex(n);
         }
         // Each value is read once: a driver converts it anew on every read. The lines of a bill
-        // share its date, made into a local date-time once (each costs a time-zone look-up).
-        QVariant lastDate, lastDateTime;
+        // share its date, made into a local date-time once.
+        ReportSummary::DateReader date;
         while (q.next()) {
             table.append();
             for (int i = 0; i < from.size(); ++i) {
@@ -138,15 +138,7 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
                 const QVariant v = q.value(from[i]);
                 if (v.isNull())
                     continue;
-                if (i == 0) {
-                    if (v != lastDate) {
-                        lastDate = v;
-                        lastDateTime = DateFormats::fromDbValue(v);
-                    }
-                    table.setValue(into[i], lastDateTime);
-                } else {
-                    table.setValue(into[i], v);
-                }
+                table.setValue(into[i], i == 0 ? QVariant(date(v)) : v);
             }
             table.post();
         }

@@ -135,6 +135,14 @@ QVariant Minus(const QVariant& a, const QVariant& b) {
     return stored(n(a) - n(b));
 }
 
+QDateTime DateReader::operator()(const QVariant& v) {
+    if (v != last_) {
+        last_ = v;
+        lastDateTime_ = DateFormats::fromDbValue(v);
+    }
+    return lastDateTime_;
+}
+
 QVariant Rate(const QVariant& margin, const QVariant& net) {
     const double sales = n(net);
     if (!(sales > 0))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -103,6 +104,18 @@ QVariant SumAt(const QSqlQuery& q, int column, double sign = 1);
 QVariant Minus(const QVariant& a, const QVariant& b);
 // The margin rate in percent, two places half away from zero, only for a net amount above 0.
 QVariant Rate(const QVariant& margin, const QVariant& net);
+
+// The dates of a walk over many rows, each as a local date-time: a value equal to the row
+// before's is not converted again (each conversion costs a time-zone look-up), so rows in date
+// order, and bills stored with their day alone, convert once a day.
+class DateReader {
+public:
+    QDateTime operator()(const QVariant& v);
+
+private:
+    QVariant last_;
+    QDateTime lastDateTime_;
+};
 
 // The rows of a summary by the name of their fields, the first keyCount fields the descriptive
 // columns (the first of them the key, matched whole and exactly), then the total row.

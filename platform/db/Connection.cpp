@@ -91,6 +91,9 @@ void Connection::open(const ConnectionParams& params) {
         // while a table was small would go on reading every row of it once it grew (the stock
         // rows an opening writes within its own transaction).
         tryExec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
+        // A report over a year is costed high enough to be compiled first, which took longer
+        // (0.1 to 0.4 s) than the compiled code saved on reads of a second or two.
+        tryExec(QStringLiteral("SET jit TO off"));
     }
     try {
         for (const QString& sql : dialect_->sessionSettings())
