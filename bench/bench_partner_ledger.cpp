@@ -121,8 +121,8 @@ void ledgerBare(benchmark::State& state, int dbType, const QString& partner,
                               "select RQ,ID,ZY,YJS,XJS,WJS from THD_ZB",
                               "select RQ,ID,ZY,YJS,XJS,WJS,CZJE from XSD_ZB",
                               "select RQ,ID,ZY,YJS,XJS,WJS,CZJE from XTD_ZB",
-                              "select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YSE,YFE from SKD_ZB",
-                              "select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YFE,YSE from FKD_ZB",
+                              "select RQ,ID,ZY,ZJE,WJS,BJ,YSE,YFE from SKD_ZB",
+                              "select RQ,ID,ZY,ZJE,WJS,BJ,YFE,YSE from FKD_ZB",
                               "select RQ,ID,ZY,ZJE,LX from HXD_ZB",
                               "select RQ,ID,ZY,HJ from CZD_ZB",
                               "select RQ,ID,ZY,ZJE,XJS,WJS from SRD_ZB",
@@ -133,7 +133,13 @@ void ledgerBare(benchmark::State& state, int dbType, const QString& partner,
     for (auto _ : state)
         for (const QString& s : sources) {
             QVariantList binds = range;
-            QString sql = s + QStringLiteral(" where RQ between ? and ? and SH='T'");
+            // The date as the ledger reads it.
+            QString sql =
+                QString(s).replace(QStringLiteral("select RQ,"),
+                                   QStringLiteral("select ") +
+                                       c.dialect().dateTimeColumnText(QStringLiteral("RQ")) +
+                                       QStringLiteral(" as RQ,")) +
+                QStringLiteral(" where RQ between ? and ? and SH='T'");
             if (!partner.isEmpty()) {
                 sql += QStringLiteral(" and DWBM=?");
                 binds << partner;
