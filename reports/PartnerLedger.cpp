@@ -218,6 +218,27 @@ QList<Source> sources() {
     };
 }
 
+// The rows read, in blocks of a fixed size: a year of all partners grows to hundreds of
+// megabytes, which one growing array would move and map afresh at every doubling.
+class RowStore {
+public:
+    void push_back(Row&& r) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(std::move(r));
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    std::vector<std::vector<Row>> blocks_;
+    size_t size_ = 0;
+};
+
 // What later settling bills took of an opening item M: the audited lines of receipts,
 // payments and write-offs that name it, each counted for the opening kind its code and side
 // settle (the settlement sides' own tables). Its binds are appended to binds.
@@ -259,7 +280,7 @@ QString laterSettled(QVariantList& binds) {
 // posted only its open part; what was settled before the opening is its due part less what is
 // open now and what later settling bills took, and shows as the row's decrease.
 void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
-                 std::vector<Row>& rows) {
+                 RowStore& rows) {
     QVariantList binds;
     QString sql = QStringLiteral("select ID,RQ,KXLX,sum(YJS) as YJS,sum(WJS) as WJS,sum(LATER) "
                                  "as LATER from (select Z.ID,Z.RQ,M.KXLX,M.YJS,M.WJS,") +
@@ -342,7 +363,7 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         return result;
     }
     const QVariantList range = DateFormats::dayRangeBinds(from, end);
-    std::vector<Row> rows;
+    RowStore rows;
     readOpening(conn, range, partner, rows);
     for (const Source& s : sources()) {
         // The date as text: the server's timestamps would each become a local date-time.
