@@ -54,8 +54,9 @@ bool yes(const QVariant& v) {
     return v.toString() == QLatin1String("T");
 }
 
-// A source row's columns by name, their places found once per statement (a look-up by name on
-// every row costs more than the row).
+// A source row's columns by name. Each placing reads the same few literals row after row, so a
+// name's place is found once and then known by the literal's address (a look-up by name on
+// every value costs more than the value).
 class Fields {
 public:
     explicit Fields(const QSqlQuery& q) : q_(q) {
@@ -68,13 +69,19 @@ public:
 
 private:
     int indexOf(const char* name) const {
-        for (int i = 0; i < names_.size(); ++i)
+        for (const auto& [known, place] : places_)
+            if (known == name)
+                return place;
+        int place = -1;
+        for (int i = 0; i < names_.size() && place < 0; ++i)
             if (names_[i] == name)
-                return i;
-        return -1;
+                place = i;
+        places_.emplace_back(name, place);
+        return place;
     }
     const QSqlQuery& q_;
     QList<QByteArray> names_;
+    mutable std::vector<std::pair<const char*, int>> places_;
 };
 
 // A document's date as its sort key and its shown date-time (kept apart from any time zone).
@@ -152,7 +159,7 @@ QList<Source> sources() {
         {3, "采购退货单", bill.arg(QLatin1String("THD_ZB")), true, false, standard(YS)},
         {4, "销售出库单", sales.arg(QLatin1String("XSD_ZB")), true, true, sale(YS, JS)},
         {5, "销售退货单", sales.arg(QLatin1String("XTD_ZB")), true, true, sale(YF, ZJ)},
-        {6, "收款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YSE,YFE from SKD_ZB Z"), true,
+        {6, "收款单", QStringLiteral("select RQ,ID,ZY,ZJE,WJS,BJ,YSE,YFE from SKD_ZB Z"), true,
          false,
          [](const Fields& q, Row& r) {
              if (yes(q.value("BJ"))) {
@@ -165,7 +172,7 @@ QList<Source> sources() {
              if (q.num("YFE") > 0)
                  set(r, UF, JS, q.num("YFE"));
          }},
-        {7, "付款单", QStringLiteral("select RQ,ID,ZY,ZJE,TJE,WJS,BJ,YFE,YSE from FKD_ZB Z"), true,
+        {7, "付款单", QStringLiteral("select RQ,ID,ZY,ZJE,WJS,BJ,YFE,YSE from FKD_ZB Z"), true,
          false,
          [](const Fields& q, Row& r) {
              if (yes(q.value("BJ"))) {
@@ -211,6 +218,27 @@ QList<Source> sources() {
     };
 }
 
+// The rows read, in blocks of a fixed size: a year of all partners grows to hundreds of
+// megabytes, which one growing array would move and map afresh at every doubling.
+class RowStore {
+public:
+    void push_back(Row&& r) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(std::move(r));
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    std::vector<std::vector<Row>> blocks_;
+    size_t size_ = 0;
+};
+
 // What later settling bills took of an opening item M: the audited lines of receipts,
 // payments and write-offs that name it, each counted for the opening kind its code and side
 // settle (the settlement sides' own tables). Its binds are appended to binds.
@@ -252,7 +280,7 @@ QString laterSettled(QVariantList& binds) {
 // posted only its open part; what was settled before the opening is its due part less what is
 // open now and what later settling bills took, and shows as the row's decrease.
 void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
-                 std::vector<Row>& rows) {
+                 RowStore& rows) {
     QVariantList binds;
     QString sql = QStringLiteral("select ID,RQ,KXLX,sum(YJS) as YJS,sum(WJS) as WJS,sum(LATER) "
                                  "as LATER from (select Z.ID,Z.RQ,M.KXLX,M.YJS,M.WJS,") +
@@ -335,13 +363,14 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         return result;
     }
     const QVariantList range = DateFormats::dayRangeBinds(from, end);
-    std::vector<Row> rows;
+    RowStore rows;
     readOpening(conn, range, partner, rows);
     for (const Source& s : sources()) {
         // The date as text: the server's timestamps would each become a local date-time.
         QString sql = s.sql;
         sql.replace(QStringLiteral("select RQ,"),
-                    QStringLiteral("select ") + conn.dialect().dateTimeText(QStringLiteral("RQ")) +
+                    QStringLiteral("select ") +
+                        conn.dialect().dateTimeColumnText(QStringLiteral("RQ")) +
                         QStringLiteral(" as RQ,"));
         sql += QStringLiteral(" where RQ between ? and ? and SH='T'");
         QVariantList binds = range;
@@ -368,25 +397,33 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
             }
         });
     }
-    // By date, kind order and number; the rows themselves stay where they are.
-    std::vector<int> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&rows](int x, int y) {
-        const Row& a = rows[size_t(x)];
-        const Row& b = rows[size_t(y)];
+    // By date, kind order and number, rows alike in all three in the order read; the rows
+    // themselves stay where they are and the keys sorted sit side by side.
+    struct Key {
+        qint64 key;
+        int sort;
+        int row;
+        QStringView id;
+    };
+    std::vector<Key> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.push_back({rows[i].key, rows[i].sort, int(i), rows[i].id});
+    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
         if (a.key != b.key)
             return a.key < b.key;
         if (a.sort != b.sort)
             return a.sort < b.sort;
-        return a.id < b.id;
+        if (const int c = a.id.compare(b.id))
+            return c < 0;
+        return a.row < b.row;
     });
 
     Sums opening{}, period{};
     result.rows.reserve(qsizetype(rows.size()) + 3);
     result.rows << Row();
-    for (const int i : order) {
-        Row& r = rows[size_t(i)];
+    for (const Key& k : order) {
+        Row& r = rows[size_t(k.row)];
         if (r.date.date() < start) {
             addInto(opening, r);
             continue;

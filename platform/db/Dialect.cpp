@@ -35,6 +35,7 @@ public:
     QString dateTimeText(const QString& e) const override {
         return QStringLiteral("substr(%1,1,19)").arg(e);
     }
+    QString dateTimeColumnText(const QString& c) const override { return dateTimeText(c); }
     QString yearOf(const QString& e) const override {
         return QStringLiteral("CAST(strftime('%Y',%1) AS INTEGER)").arg(e);
     }
@@ -217,6 +218,9 @@ public:
     }
     QString dateTimeText(const QString& e) const override {
         return QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(e);
+    }
+    QString dateTimeColumnText(const QString& c) const override {
+        return QStringLiteral("cast(%1 as varchar)").arg(c);
     }
     QString yearOf(const QString& e) const override {
         return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e);

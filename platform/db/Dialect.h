@@ -32,6 +32,10 @@ public:
     // A date or date-time expression as text "yyyy-mm-dd" (dateText) or "yyyy-mm-dd hh:nn:ss".
     virtual QString dateText(const QString& expr) const = 0;
     virtual QString dateTimeText(const QString& expr) const = 0;
+    // A column of dateTimeType() as that same text, read the cheapest way: the server writes its
+    // own output form, the shared one on the driver's date style, where a formatting call per row
+    // costs more than the rest of a wide read.
+    virtual QString dateTimeColumnText(const QString& column) const = 0;
     virtual QString yearOf(const QString& expr) const = 0;
     virtual QString monthOf(const QString& expr) const = 0;
     virtual QString dayOf(const QString& expr) const = 0;

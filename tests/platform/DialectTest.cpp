@@ -60,6 +60,26 @@ TEST_P(DialectTest, DateFunctionsAgreeOnBothEngines) {
               true);
 }
 
+TEST_P(DialectTest, DateTimeColumnTextIsTheSharedForm) {
+    const Dialect& d = conn.dialect();
+    conn.exec(QStringLiteral("create table T(RQ %1)").arg(d.dateTimeType()));
+    for (const QDateTime& at : {QDateTime(QDate(2026, 12, 21), QTime(13, 5, 9)),
+                                QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+                                QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59))})
+        conn.run(QStringLiteral("insert into T(RQ) values(?)"), {at});
+    int rows = 0;
+    conn.query(QStringLiteral("select ") + d.dateTimeColumnText(QStringLiteral("RQ")) + "," +
+                   d.dateTimeText(QStringLiteral("RQ")) + QStringLiteral(" from T where 1=?"),
+               {1}, [&rows](QSqlQuery& q) {
+                   while (q.next()) {
+                       ++rows;
+                       EXPECT_EQ(q.value(0).toString(), q.value(1).toString());
+                       EXPECT_EQ(q.value(0).toString().size(), 19);
+                   }
+               });
+    EXPECT_EQ(rows, 3);
+}
+
 TEST_P(DialectTest, ClockCanBePinned) {
     Dialect& d = conn.dialect();
     const QDateTime now = QDateTime::currentDateTime();
