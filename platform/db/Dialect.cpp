@@ -349,7 +349,10 @@ public:
             "where attrelid = CAST(? AS regclass) and attnum > 0 and not attisdropped");
     }
     QStringList sessionSettings() const override {
-        return {QStringLiteral("SET standard_conforming_strings TO on")};
+        // Date-times read as the server's own text (dateTimeColumnText) come in ISO form
+        // whatever the server's configured style.
+        return {QStringLiteral("SET standard_conforming_strings TO on"),
+                QStringLiteral("SET DateStyle TO 'ISO, YMD'")};
     }
     QString literalsAreStandard() const override {
         return QStringLiteral("show standard_conforming_strings");
