@@ -18,7 +18,7 @@
 using PromptCaption::kTip;
 
 TFormFA_Type::TFormFA_Type(QWidget* owner)
-    : QDialog(owner), query(&TFormDM::Instance().MainConnection) {
+    : ClosingDialog(owner), query(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormFA_Type"));
     setWindowTitle(QStringLiteral("固定资产分类"));
     auto* root = new QVBoxLayout(this);
@@ -107,20 +107,4 @@ bool TFormFA_Type::FormCloseQuery() {
         return true;
     return MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), kTip,
                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
-}
-
-void TFormFA_Type::reject() {
-    if (!closing_ && !FormCloseQuery())
-        return;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void TFormFA_Type::closeEvent(QCloseEvent* event) {
-    if (!closing_ && !FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    QDialog::closeEvent(event);
 }

@@ -26,7 +26,7 @@ Connection& mainConnection() {
 
 TGZListForm::TGZListForm(QWidget* owner, const QString& name, const QString& caption,
                          const QString& sql)
-    : QDialog(owner), query(&mainConnection()) {
+    : ClosingDialog(owner), query(&mainConnection()) {
     setObjectName(name);
     setWindowTitle(caption);
     resize(560, 420);
@@ -147,23 +147,6 @@ bool TGZListForm::FormCloseQuery() {
         return true;
     return MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), PromptCaption::kTip,
                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
-}
-
-void TGZListForm::reject() {
-    if (!closing_ && !FormCloseQuery())
-        return;
-    closing_ = true;
-    query.close();
-    QDialog::reject();
-}
-
-void TGZListForm::closeEvent(QCloseEvent* event) {
-    if (!closing_ && !FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    QDialog::closeEvent(event);
 }
 
 namespace {

@@ -2,16 +2,15 @@
 
 #include "platform/db/Dataset.h"
 
-#include <QDialog>
+#include "shell/ui/ClosingDialog.h"
 
 class DBGrid;
-class QCloseEvent;
 class QPushButton;
 
 // What the pay-item and tax-bracket windows share: a modal editor over one table in batch mode
 // with "保存[&S]", "导出[&O]", "打印[&P]", "退出[&E]" and a navigator; the whole batch is written
 // in one transaction, and closing with unsaved rows asks first.
-class TGZListForm : public QDialog {
+class TGZListForm : public ClosingDialog {
     Q_OBJECT
 public:
     ~TGZListForm() override;
@@ -20,18 +19,15 @@ public:
     void tbDCClick();
     void tbPrintClick();
     void tbExitClick() { reject(); }
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
 
     DBGrid* DBGridEh1 = nullptr;
     QPushButton *tbSave = nullptr, *tbDC = nullptr, *tbPrint = nullptr, *tbExit = nullptr;
     Dataset query;
 
-public Q_SLOTS:
-    void reject() override;
-
 protected:
     TGZListForm(QWidget* owner, const QString& name, const QString& caption, const QString& sql);
-    void closeEvent(QCloseEvent* event) override;
+    void FormClose() override { query.close(); }
     // The refusal of the rows as edited (the cursor on the row at fault), or "".
     virtual QString check() { return {}; }
     // Writes the batch inside the caller's transaction (throws DbError).
@@ -39,9 +35,6 @@ protected:
     // After the batch was committed.
     virtual void afterSave() {}
     void focusCell(int row, const QString& field);
-
-private:
-    bool closing_ = false;
 };
 
 // "工资项目": the pay items in XH order.

@@ -597,7 +597,7 @@ void TFormGZ_Main::miPasteClick() {
     refreshFooter();
 }
 
-void TFormGZ_Main::miClearMonthClick() {
+void TFormGZ_Main::clearMonth(const QString& question, void (PayrollMonth::*clear)()) {
     commitGridEditors(DBGridEh1);
     if (!month_.isOpen())
         return;
@@ -606,27 +606,19 @@ void TFormGZ_Main::miClearMonthClick() {
                MB::OK | MB::ICONWARNING);
         return;
     }
-    if (MsgBox(this, QStringLiteral("您确信要清除本月工资数据吗?"), PromptCaption::kTip,
+    if (MsgBox(this, question, PromptCaption::kTip,
                MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
-    month_.clearAmounts();
+    (month_.*clear)();
     refreshFooter();
 }
 
+void TFormGZ_Main::miClearMonthClick() {
+    clearMonth(QStringLiteral("您确信要清除本月工资数据吗?"), &PayrollMonth::clearAmounts);
+}
+
 void TFormGZ_Main::miClearAllMonthClick() {
-    commitGridEditors(DBGridEh1);
-    if (!month_.isOpen())
-        return;
-    if (month_.audited()) {
-        MsgBox(this, QStringLiteral("本月工资数据已审核，不能清除！"), PromptCaption::kTip,
-               MB::OK | MB::ICONWARNING);
-        return;
-    }
-    if (MsgBox(this, QStringLiteral("您确信要清除本月所有数据吗?"), PromptCaption::kTip,
-               MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
-        return;
-    month_.clearRows();
-    refreshFooter();
+    clearMonth(QStringLiteral("您确信要清除本月所有数据吗?"), &PayrollMonth::clearRows);
 }
 
 void TFormGZ_Main::miClearUnauditedClick() {

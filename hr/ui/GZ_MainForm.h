@@ -101,6 +101,8 @@ private:
     void loadAccounts();
     void resolveFormat();
     void refreshFooter();
+    // The month's clearing: refused once audited, then asked, then clear run.
+    void clearMonth(const QString& question, void (PayrollMonth::*clear)());
     void showHeader();
     PayrollMonth::Roles roles() const;
     PayrollMonth::Maker maker() const;

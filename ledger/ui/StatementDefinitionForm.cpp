@@ -15,7 +15,7 @@
 
 StatementDefinitionForm::StatementDefinitionForm(QWidget* owner, const QString& caption,
                                                  const QString& table)
-    : QDialog(owner), query(&TFormDM::Instance().MainConnection) {
+    : ClosingDialog(owner), query(&TFormDM::Instance().MainConnection) {
     setWindowTitle(caption);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
@@ -109,21 +109,4 @@ bool StatementDefinitionForm::FormCloseQuery() {
         return true;
     return MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), PromptCaption::kTip,
                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
-}
-
-void StatementDefinitionForm::reject() {
-    if (!closing_ && !FormCloseQuery())
-        return;
-    closing_ = true;
-    query.close();
-    QDialog::reject();
-}
-
-void StatementDefinitionForm::closeEvent(QCloseEvent* event) {
-    if (!closing_ && !FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    QDialog::closeEvent(event);
 }

@@ -2,23 +2,22 @@
 
 #include "platform/db/Dataset.h"
 
-#include <QDialog>
+#include "shell/ui/ClosingDialog.h"
 
 class DBGrid;
-class QCloseEvent;
 class QPushButton;
 
 // What the two statement definition editors share: a grid over the fixed rows of the
 // definition table in ID order (rows are never inserted or deleted), "保存[&S]" writing every
 // edit in one transaction, "退出[&E]" and Esc asking before unsaved edits are dropped.
-class StatementDefinitionForm : public QDialog {
+class StatementDefinitionForm : public ClosingDialog {
     Q_OBJECT
 public:
     ~StatementDefinitionForm() override;
 
     void tbSaveClick();
     void tbExitClick() { reject(); }
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
     // Row insert and delete: refused, nothing happens.
     void navInsert();
     void navDelete();
@@ -28,12 +27,9 @@ public:
     QPushButton* tbExit = nullptr;
     Dataset query;
 
-public Q_SLOTS:
-    void reject() override;
-
 protected:
     StatementDefinitionForm(QWidget* owner, const QString& caption, const QString& table);
-    void closeEvent(QCloseEvent* event) override;
+    void FormClose() override { query.close(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The refusal of the rows as edited (the current cell put on the field at fault), or "".
@@ -44,7 +40,4 @@ protected:
     void chooseAccount(const QString& field);
     // Focuses the grid cell of row (from 1) and field.
     void focusCell(int row, const QString& field);
-
-private:
-    bool closing_ = false;
 };

@@ -34,7 +34,7 @@ void applyPath(Dataset& line, const QString& id, const QString& fullName) {
 } // namespace
 
 TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner)
-    : QDialog(owner), SQL_ZB(&TFormDM::Instance().MainConnection),
+    : ClosingDialog(owner), SQL_ZB(&TFormDM::Instance().MainConnection),
       SQL_MX(&TFormDM::Instance().MainConnection), SQL_KM(&TFormDM::Instance().MainConnection) {
     setObjectName(QStringLiteral("FormZW_JzpzMB"));
     setWindowTitle(QStringLiteral("记帐凭证模板管理"));
@@ -165,7 +165,7 @@ void TFormZW_JzpzMB::guarded(const std::function<void()>& fn) {
 }
 
 void TFormZW_JzpzMB::showLines() {
-    if (closing_ || !SQL_ZB.isOpen())
+    if (isClosing() || !SQL_ZB.isOpen())
         return;
     const QString code = SQL_ZB.isEmpty() ? QString() : SQL_ZB.asString(QStringLiteral("BM"));
     if (SQL_MX.isOpen() && code == shownCode_ && !SQL_ZB.isEmpty())
@@ -321,20 +321,4 @@ bool TFormZW_JzpzMB::FormCloseQuery() {
         return true;
     return MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), kTip,
                   MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES;
-}
-
-void TFormZW_JzpzMB::reject() {
-    if (!FormCloseQuery())
-        return;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void TFormZW_JzpzMB::closeEvent(QCloseEvent* event) {
-    if (!closing_ && !FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    QDialog::closeEvent(event);
 }

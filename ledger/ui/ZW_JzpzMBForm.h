@@ -2,16 +2,16 @@
 
 #include "platform/db/Dataset.h"
 
-#include <QDialog>
+#include "shell/ui/ClosingDialog.h"
+
 #include <functional>
 
 class DBGrid;
-class QCloseEvent;
 
 // The template manager "记帐凭证模板管理", a modal dialog: the templates (code, name, summary,
 // enabled) on the left, the account lines of the current template on the right; saved as a
 // whole on "保存[&S]", a template deleted with its lines at once.
-class TFormZW_JzpzMB : public QDialog {
+class TFormZW_JzpzMB : public ClosingDialog {
     Q_OBJECT
 public:
     explicit TFormZW_JzpzMB(QWidget* owner = nullptr);
@@ -27,7 +27,7 @@ public:
     void CheckMX();
     // The account picker for the current template line.
     void ShowKM();
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
 
     DBGrid* DBGridEh1 = nullptr; // templates
     DBGrid* DBGridEh2 = nullptr; // lines of the current template
@@ -35,11 +35,7 @@ public:
     Dataset SQL_MX;
     Dataset SQL_KM; // the account list
 
-public Q_SLOTS:
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,5 +46,4 @@ private:
     void enterAccount(const QString& code);
     void chooseSummary();
     QString shownCode_;
-    bool closing_ = false;
 };

@@ -105,18 +105,12 @@ void TFormZT_JK::buildControls() {
                              true);
         DBGridEh2->endUpdate();
         v->addWidget(DBGridEh2, 2);
-        auto* row = new QHBoxLayout;
         CheckBox_ALL = check(page, "CheckBox_ALL", QStringLiteral("全选(门店)"));
         CheckBox_wldw_import =
             check(page, "CheckBox_wldw_import", QStringLiteral("同时接收新增往来单位(会员)"));
         auto* choose = button(page, "DBGridEh2Columns2EditButton", QStringLiteral("..."));
         BitBtn11 = button(page, "BitBtn11", QStringLiteral("接收[&R]"));
-        row->addWidget(CheckBox_ALL);
-        row->addWidget(choose);
-        row->addWidget(CheckBox_wldw_import);
-        row->addStretch();
-        row->addWidget(BitBtn11);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_ALL, choose, CheckBox_wldw_import}, {BitBtn11});
         Memo1 = ExchangePageControls::addMemo(page, v, QStringLiteral("接收信息："), "Memo1");
         connect(choose, &QPushButton::clicked, this, &TFormZT_JK::DBGridEh2Columns2EditButtonDown);
         PageControl1->addTab(page, QStringLiteral("1.总店接收门店业务数据"));
@@ -126,14 +120,10 @@ void TFormZT_JK::buildControls() {
         auto* v = new QVBoxLayout(page);
         Edit2 = fileRow(page, v, QStringLiteral("导出数据文件："), "Edit2", &picker);
         connect(picker, &QPushButton::clicked, this, &TFormZT_JK::Image2Click);
-        auto* row = new QHBoxLayout;
         CheckBox_tjd_export =
             check(page, "CheckBox_tjd_export", QStringLiteral("同时导出调价(促销)单"));
         BitBtn21 = button(page, "BitBtn21", QStringLiteral("导出[&O]"));
-        row->addWidget(CheckBox_tjd_export);
-        row->addStretch();
-        row->addWidget(BitBtn21);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_tjd_export}, {BitBtn21});
         Memo2 = ExchangePageControls::addMemo(page, v, QStringLiteral("导出信息："), "Memo2");
         PageControl1->addTab(page, QStringLiteral("2.总店导出基础数据"));
     }
@@ -146,19 +136,13 @@ void TFormZT_JK::buildControls() {
         DateTimePicker_rq2 = range.to;
         Edit3 = fileRow(page, v, QStringLiteral("导出数据文件："), "Edit3", &picker);
         connect(picker, &QPushButton::clicked, this, &TFormZT_JK::Image2Click);
-        auto* row = new QHBoxLayout;
         CheckBox_wldw_export =
             check(page, "CheckBox_wldw_export", QStringLiteral("同时导出或上传新增往来单位(会员)"));
         BitBtn31 = button(page, "BitBtn31", QStringLiteral("导出[&O]"));
         BitBtn32 = button(page, "BitBtn32", QStringLiteral("自动上传[&A]"));
         auto* setup = button(page, "btSetup3", QStringLiteral("总店数据库配置[&S]"));
         connect(setup, &QPushButton::clicked, this, &TFormZT_JK::btSetup3Click);
-        row->addWidget(CheckBox_wldw_export);
-        row->addStretch();
-        row->addWidget(BitBtn31);
-        row->addWidget(BitBtn32);
-        row->addWidget(setup);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_wldw_export}, {BitBtn31, BitBtn32, setup});
         Memo3 = ExchangePageControls::addMemo(page, v, QStringLiteral("导出信息："), "Memo3");
         PageControl1->addTab(page, QStringLiteral("1.门店导出业务数据"));
     }
@@ -167,19 +151,13 @@ void TFormZT_JK::buildControls() {
         auto* v = new QVBoxLayout(page);
         Edit4 = fileRow(page, v, QStringLiteral("接收数据文件："), "Edit4", &picker);
         connect(picker, &QPushButton::clicked, this, &TFormZT_JK::Image2Click);
-        auto* row = new QHBoxLayout;
         CheckBox_tjd_import =
             check(page, "CheckBox_tjd_import", QStringLiteral("同时接收或自动下载调价(促销)单"));
         BitBtn41 = button(page, "BitBtn41", QStringLiteral("接收[&I]"));
         BitBtn42 = button(page, "BitBtn42", QStringLiteral("自动下载[&A]"));
         auto* setup = button(page, "btSetup4", QStringLiteral("总店数据库配置[&S]"));
         connect(setup, &QPushButton::clicked, this, &TFormZT_JK::btSetup3Click);
-        row->addWidget(CheckBox_tjd_import);
-        row->addStretch();
-        row->addWidget(BitBtn41);
-        row->addWidget(BitBtn42);
-        row->addWidget(setup);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_tjd_import}, {BitBtn41, BitBtn42, setup});
         Memo4 = ExchangePageControls::addMemo(page, v, QStringLiteral("接收信息："), "Memo4");
         PageControl1->addTab(page, QStringLiteral("2.门店接收总店基础数据"));
     }

@@ -57,13 +57,9 @@ void TFormZT_Up_DownData::buildControls() {
     PanelTs = list.heading;
     CheckBox1 = list.all;
     DBGridEh1 = list.grid;
-    auto* buttons = new QHBoxLayout;
     btSetup = button(this, "btSetup", QStringLiteral("数据库配置[&S]"));
     btExit = button(this, "btExit", QStringLiteral("退出[&E]"));
-    buttons->addWidget(btSetup);
-    buttons->addStretch();
-    buttons->addWidget(btExit);
-    left->addLayout(buttons);
+    ExchangePageControls::addRow(left, {btSetup}, {btExit});
     root->addLayout(left, 2);
 
     PageControl1 = new QTabWidget(this);
@@ -75,28 +71,20 @@ void TFormZT_Up_DownData::buildControls() {
             upload, v, "DateTimePicker_rq21", "DateTimePicker_rq22");
         DateTimePicker_rq21 = range.from;
         DateTimePicker_rq22 = range.to;
-        auto* row = new QHBoxLayout;
         CheckBox_wldw_upload =
             check(upload, "CheckBox_wldw_upload", QStringLiteral("同时上传新增往来单位(会员)"));
         BitBtn11 = button(upload, "BitBtn11", QStringLiteral("开始上传[&A]"));
-        row->addWidget(CheckBox_wldw_upload);
-        row->addStretch();
-        row->addWidget(BitBtn11);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_wldw_upload}, {BitBtn11});
         Memo1 = ExchangePageControls::addMemo(upload, v, QStringLiteral("上传信息："), "Memo1");
     }
     PageControl1->addTab(upload, QStringLiteral("1.门店上传业务数据"));
     auto* download = new QWidget(PageControl1);
     {
         auto* v = new QVBoxLayout(download);
-        auto* row = new QHBoxLayout;
         CheckBox_tjd_download =
             check(download, "CheckBox_tjd_download", QStringLiteral("同时下载调价(促销)单"));
         BitBtn21 = button(download, "BitBtn21", QStringLiteral("开始下载[&A]"));
-        row->addWidget(CheckBox_tjd_download);
-        row->addStretch();
-        row->addWidget(BitBtn21);
-        v->addLayout(row);
+        ExchangePageControls::addRow(v, {CheckBox_tjd_download}, {BitBtn21});
         Memo2 = ExchangePageControls::addMemo(download, v, QStringLiteral("下载信息："), "Memo2");
     }
     PageControl1->addTab(download, QStringLiteral("2.门店下载基础数据"));

@@ -13,6 +13,17 @@
 
 namespace ExchangePageControls {
 
+void addRow(QBoxLayout* layout, std::initializer_list<QWidget*> left,
+            std::initializer_list<QWidget*> right) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right)
+        row->addWidget(w);
+    layout->addLayout(row);
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class Dataset;
 class DBGrid;
 class QBoxLayout;
@@ -38,6 +40,10 @@ DateRange addDateRange(QWidget* page, QBoxLayout* layout, const char* fromName, 
 // caption's label, then a read-only memo that takes the page's spare height.
 QPlainTextEdit* addMemo(QWidget* page, QBoxLayout* layout, const QString& caption,
                         const char* name);
+
+// One row of layout: left's controls, the spare width, then right's.
+void addRow(QBoxLayout* layout, std::initializer_list<QWidget*> left,
+            std::initializer_list<QWidget*> right);
 
 // A push button that is never the default, named name.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption);
