@@ -202,6 +202,10 @@ QList<AmortisationBill::HistoryRow> AmortisationBill::history(Connection& conn,
                                                               const QStringList& levels) {
     Dataset rows(&conn);
     openHistory(rows, deferredBill, levels);
+    return historyRows(rows);
+}
+
+QList<AmortisationBill::HistoryRow> AmortisationBill::historyRows(const Dataset& rows) {
     QList<HistoryRow> out;
     for (int r = 0; r < rows.recordCount(); ++r)
         out << HistoryRow{rows.valueAt(r, QStringLiteral("ID")).toString(),

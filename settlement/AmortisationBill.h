@@ -48,6 +48,7 @@ public:
                                      const QStringList& levels);
     // The same rows as a dataset (ID, RQ, XTX, JBRMC, BZ), for the history window's grid.
     static void openHistory(Dataset& rows, const QString& deferredBill, const QStringList& levels);
+    static QList<HistoryRow> historyRows(const Dataset& rows);
 
     static QString overOpenText();
     static QString negativeText();

@@ -227,7 +227,7 @@ TFormCX_TXLC::TFormCX_TXLC(QWidget* owner, const Dataset& lines)
                                 lines.asString(QStringLiteral("KM3BM"))};
     const QString deferredBill = lines.asString(QStringLiteral("ID"));
     AmortisationBill::openHistory(SQL_MX, deferredBill, levels);
-    rows_ = AmortisationBill::history(TFormDM::Instance().MainConnection, deferredBill, levels);
+    rows_ = AmortisationBill::historyRows(SQL_MX);
     auto* root = new QVBoxLayout(this);
     DBGridEh1 = new DBGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
