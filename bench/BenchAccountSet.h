@@ -14,19 +14,23 @@
 
 // A new formal account set opened on conn, from the registry of the program folder folder: the
 // embedded file DATA/<name>.mdb (dbType 0) or, on the server, a fresh database named
-// bench_<name>_<pid>, whose name is returned ("" for the embedded file).
+// bench_<name>_<pid> (or database, dropped first when it exists), whose name is returned ("" for
+// the embedded file).
 inline QString benchCreateAccountSet(Connection& conn, int dbType, const QString& folder,
-                                     const QString& name) {
+                                     const QString& name, QString database = {}) {
     ProgramFolder::setPath(folder);
     Connection zt;
     AccountSetRegistry::open(zt, QDir(folder).filePath(QStringLiteral("data/zt.mdb")));
-    QString database;
     if (dbType == 0) {
         QDir().mkpath(QDir(folder).filePath(QStringLiteral("DATA")));
         conn.open(
             ConnectionParams{0, QDir(folder).filePath(QStringLiteral("DATA/%1.mdb").arg(name))});
     } else {
-        database = QStringLiteral("bench_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        if (database.isEmpty())
+            database =
+                QStringLiteral("bench_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+        else
+            benchServerDropDatabase(database);
         benchServerCreateDatabase(database);
         conn.open(benchServerParams(database));
     }

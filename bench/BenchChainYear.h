@@ -4,10 +4,15 @@
 // of them returned, 20,000 products in 20 categories, one set per engine made on first use.
 // OPTICAL_BENCH_DAYS shortens the year, OPTICAL_BENCH_STORES and OPTICAL_BENCH_BILLS the chain.
 // A benchmark adds its own tables, columns and documents through extras().
+// OPTICAL_BENCH_KEEP names a folder where the set is kept between runs of one benchmark program
+// (the embedded file there, the server database named after it): a kept set is not upgraded, so
+// remove it after changing the dictionary or the generator.
 #include "bench/BenchAccountSet.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TransactionScope.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -35,6 +40,33 @@ struct Set {
 inline QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
+}
+
+// The key of a kept set: the program and the sizes it was made with ("" when none is kept).
+inline QString keptKey() {
+    if (qEnvironmentVariable("OPTICAL_BENCH_KEEP").isEmpty())
+        return {};
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QCoreApplication::applicationName().toLower())
+        .arg(days())
+        .arg(stores())
+        .arg(billsPerStore());
+}
+
+// The program folder of a run: the kept one, or a temporary one.
+inline QString programFolder() {
+    const QString key = keptKey();
+    if (key.isEmpty())
+        return folder().path();
+    const QString path = QDir(qEnvironmentVariable("OPTICAL_BENCH_KEEP")).filePath(key);
+    QDir().mkpath(path);
+    return path;
+}
+
+// Drops a set's server database unless it is kept.
+inline void dropUnlessKept(const QString& database) {
+    if (keptKey().isEmpty() && !database.isEmpty())
+        benchServerDropDatabase(database);
 }
 
 // "0 .. n-1" as the rows i of a from clause.
@@ -109,13 +141,43 @@ inline void writeBills(Connection& c, const char* kind, int perDay, int day, con
                .arg(series(perDay)));
 }
 
-inline Set& set(int dbType) {
+inline Set& slot(int dbType) {
     static Set sets[2];
-    Set& s = sets[dbType];
+    return sets[dbType];
+}
+
+inline Set& set(int dbType) {
+    Set& s = slot(dbType);
     if (s.db)
         return s;
     s.db = std::make_unique<Connection>();
-    s.pgDatabase = benchCreateAccountSet(*s.db, dbType, folder().path(), QStringLiteral("sales"));
+    const QString key = keptKey();
+    const QString home = programFolder();
+    // A kept set is complete once its marker file is written, after the commit.
+    const QString marker = QDir(home).filePath(dbType == 0 ? "done.sqlite" : "done.server");
+    if (!key.isEmpty() && QFile::exists(marker)) {
+        ProgramFolder::setPath(home);
+        try {
+            if (dbType == 0) {
+                s.db->open(
+                    ConnectionParams{0, QDir(home).filePath(QStringLiteral("DATA/sales.mdb"))});
+            } else {
+                s.pgDatabase = QStringLiteral("bench_kept_") + key;
+                s.db->open(benchServerParams(s.pgDatabase));
+            }
+            return s;
+        } catch (const DbError&) {
+            // Another server than the one it was made on: made again.
+            s.db = std::make_unique<Connection>();
+        }
+    }
+    if (!key.isEmpty()) {
+        QFile::remove(QDir(home).filePath(QStringLiteral("DATA/sales.mdb")));
+        QFile::remove(QDir(home).filePath(QStringLiteral("data/zt.mdb")));
+    }
+    s.pgDatabase =
+        benchCreateAccountSet(*s.db, dbType, home, QStringLiteral("sales"),
+                              key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key);
     Connection& c = *s.db;
     TransactionScope t(c);
     c.exec(QStringLiteral("insert into BM_SPLB(BM,MC,CC,QY_FLAG) select 'L'||(G.i+10),'类别',0,"
@@ -145,7 +207,21 @@ inline Set& set(int dbType) {
     }
     t.commit();
     c.exec(QStringLiteral("analyze"));
+    if (!key.isEmpty()) {
+        QFile done(marker);
+        done.open(QIODevice::WriteOnly);
+    }
     return s;
+}
+
+// Closes the sets made, while the application still exists, and drops the server database
+// unless it is kept.
+inline void closeSets() {
+    for (int dbType : {0, 1}) {
+        Set& s = slot(dbType);
+        s.db.reset();
+        dropUnlessKept(s.pgDatabase);
+    }
 }
 
 } // namespace bench_chain

@@ -108,11 +108,6 @@ int main(int argc, char** argv) {
         embedded();
     if (engines.contains(1))
         server();
-    set(0).db.reset();
-    if (engines.contains(1)) {
-        const QString name = set(1).pgDatabase;
-        set(1).db.reset();
-        benchServerDropDatabase(name);
-    }
+    closeSets();
     return 0;
 }

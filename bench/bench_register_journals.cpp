@@ -223,11 +223,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    set(0).db.reset();
-    if (engines.contains(1)) {
-        const QString name = set(1).pgDatabase;
-        set(1).db.reset();
-        benchServerDropDatabase(name);
-    }
+    closeSets();
     return 0;
 }

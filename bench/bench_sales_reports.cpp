@@ -237,12 +237,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The connections close while the application still exists.
-    set(0).db.reset();
-    if (engines.contains(1)) {
-        const QString name = set(1).pgDatabase;
-        set(1).db.reset();
-        benchServerDropDatabase(name);
-    }
+    closeSets();
     return 0;
 }
