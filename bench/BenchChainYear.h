@@ -171,9 +171,9 @@ inline Set& set(int dbType) {
             s.db = std::make_unique<Connection>();
         }
     }
-    if (!key.isEmpty()) {
+    if (!key.isEmpty() && dbType == 0) {
         QFile::remove(QDir(home).filePath(QStringLiteral("DATA/sales.mdb")));
-        QFile::remove(QDir(home).filePath(QStringLiteral("data/zt.mdb")));
+        QFile::remove(QDir(home).filePath(QStringLiteral("DATA/sales.mdb-wal")));
     }
     s.pgDatabase =
         benchCreateAccountSet(*s.db, dbType, home, QStringLiteral("sales"),
