@@ -41,13 +41,21 @@ QByteArray fileStart(const QString& path, int size) {
     return f.read(size);
 }
 
-void syncPath(const QString& path, bool directory) {
+// Writes path's data to the disk; the reason when that failed ("" when it worked). A backup
+// whose data did not reach the disk must not pass as complete.
+QString syncPath(const QString& path, bool directory) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return QString::fromLocal8Bit(strerror(errno));
+    const QString reason = ::fsync(fd) == 0 ? QString() : QString::fromLocal8Bit(strerror(errno));
     ::close(fd);
+    return reason;
+}
+
+void requireSynced(const QString& reason, const QString& file) {
+    if (!reason.isEmpty())
+        throw DbError(QStringLiteral("无法写入备份文件%1：%2").arg(file, reason));
 }
 
 // The partial file a backup writes beside its target; a name no backup listing shows.
@@ -57,16 +65,18 @@ QString partialName(const QString& file) {
            QStringLiteral(".partial");
 }
 
-// Makes the checked partial file the backup: synced, then renamed over the old one.
-void publish(const QString& partial, const QString& file) {
-    syncPath(partial, false);
+// Makes the checked partial file the backup: synced (unless the caller did), then renamed over
+// the old one.
+void publish(const QString& partial, const QString& file, bool synced = false) {
+    if (!synced)
+        requireSynced(syncPath(partial, false), file);
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) !=
         0) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(partial);
         throw DbError(QStringLiteral("无法写入备份文件%1：%2").arg(file, reason));
     }
-    syncPath(QFileInfo(file).absolutePath(), true);
+    requireSynced(syncPath(QFileInfo(file).absolutePath(), true), file);
 }
 
 // ---- embedded engine ------------------------------------------------------------------------
@@ -319,9 +329,19 @@ void EmbeddedBackup::backup(const QString& file) {
             copyDatabase(from, to);
             // One self-contained file: no log beside it.
             to.exec("PRAGMA journal_mode=DELETE");
-            requirePagesIntact(to, file);
+            // The pages go to the disk while the check reads them from memory.
+            QString syncFailure;
+            std::thread sync([&] { syncFailure = syncPath(partial, false); });
+            try {
+                requirePagesIntact(to, file);
+            } catch (...) {
+                sync.join();
+                throw;
+            }
+            sync.join();
+            requireSynced(syncFailure, file);
         }
-        publish(partial, file);
+        publish(partial, file, true);
     } catch (...) {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
