@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -122,13 +124,34 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// Copies every page of from into to in one step: one read transaction on from, one write
-// transaction on to.
-void copyDatabase(const Handle& from, const Handle& to) {
+// Copies every page of from into to: one read transaction on from, one write transaction on
+// to. With beforeCommit the pages go in chunks within that transaction, and the last chunk,
+// whose step commits, only after beforeCommit returned; when it throws, the transaction is
+// rolled back and to is left as it was.
+void copyDatabase(const Handle& from, const Handle& to,
+                  const std::function<void()>& beforeCommit = {}) {
     sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!b)
         to.fail();
-    const int rc = sqlite3_backup_step(b, -1);
+    int rc = SQLITE_OK;
+    if (beforeCommit) {
+        constexpr int kChunk = 4096;
+        int remaining = from.text("PRAGMA page_count").toInt();
+        while (rc == SQLITE_OK && remaining > kChunk) {
+            rc = sqlite3_backup_step(b, kChunk);
+            remaining = sqlite3_backup_remaining(b);
+        }
+        if (rc == SQLITE_OK) {
+            try {
+                beforeCommit();
+            } catch (...) {
+                sqlite3_backup_finish(b);
+                throw;
+            }
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
         if (sqlite3_errcode(to.get()) != SQLITE_OK)
@@ -349,7 +372,11 @@ void EmbeddedBackup::backup(const QString& file) {
     }
 }
 
-void EmbeddedBackup::checkRestoreFile(const QString& file) {
+namespace {
+
+// The quick part of a restore file's check: a database of this program's account sets in a
+// version it can open. Returns the file's immutable address.
+QString requireAccountSetFile(const QString& file) {
     const QString problem = AccountSetCheck::fileProblem(file);
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("文件%1%2").arg(file, problem));
@@ -357,24 +384,63 @@ void EmbeddedBackup::checkRestoreFile(const QString& file) {
         throw DbError(QStringLiteral("备件文件[%1]不存在！").arg(file));
     const QString uri = immutableUri(file);
     const Handle src(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    requireWholeIntact(src, uri, file);
-    if (src.text("select count(*) from sqlite_master where type='table' and "
-                 "lower(name)='gg_xtbl'") != QLatin1String("1") ||
-        src.text("select count(*) from GG_XTBL").toInt() < 1)
+    QString tables, version;
+    int rows = 0;
+    try {
+        tables = src.text("select count(*) from sqlite_master where type='table' and "
+                          "lower(name)='gg_xtbl'");
+        if (tables == QLatin1String("1")) {
+            rows = src.text("select count(*) from GG_XTBL").toInt();
+            version = src.text("select SoftVersion from GG_XTBL");
+        }
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("文件%1已损坏（%2）").arg(file, e.text()));
+    }
+    if (tables != QLatin1String("1") || rows < 1)
         throw DbError(QStringLiteral("文件%1不是本程序的帐套备份").arg(file));
-    refuseVersion(src.text("select SoftVersion from GG_XTBL"), file);
+    refuseVersion(version, file);
+    return uri;
+}
+
+void requireWholeIntact(const QString& uri, const QString& file) {
+    const Handle src(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    requireWholeIntact(src, uri, file);
+}
+
+} // namespace
+
+void EmbeddedBackup::checkRestoreFile(const QString& file) {
+    requireWholeIntact(requireAccountSetFile(file), file);
 }
 
 void EmbeddedBackup::restore(const QString& file) {
-    checkRestoreFile(file);
+    const QString uri = requireAccountSetFile(file);
+    // The whole check runs beside the copy, whose commit waits for it: the set only ever
+    // takes a file that passed it.
+    std::exception_ptr checkFailure;
+    std::thread check([&] {
+        try {
+            requireWholeIntact(uri, file);
+        } catch (...) {
+            checkFailure = std::current_exception();
+        }
+    });
+    const auto checked = [&] {
+        if (check.joinable())
+            check.join();
+        if (checkFailure)
+            std::rethrow_exception(checkFailure);
+    };
     const ConnectionParams params = conn_.params();
     conn_.close();
     try {
-        const Handle src(immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        const Handle src(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         const Handle live(params.fileName, SQLITE_OPEN_READWRITE);
         // The set keeps its own journal mode; the copy is one write transaction on it.
-        copyDatabase(src, live);
+        copyDatabase(src, live, checked);
     } catch (...) {
+        if (check.joinable())
+            check.join();
         conn_.open(params);
         throw;
     }

@@ -181,6 +181,11 @@ TEST_P(BackupTest, ADamagedOrForeignFileIsRefusedBeforeTheSetIsTouched) {
             raw.exec(QStringLiteral("create table T_IDX(A int, B int)"));
             raw.exec(QStringLiteral("create index T_IDX_A on T_IDX(A)"));
             raw.exec(QStringLiteral("insert into T_IDX values(1,2),(3,4)"));
+            // Large enough for the copy to be under way when the check refuses the file.
+            raw.exec(QStringLiteral("create table T_PAD(X blob)"));
+            raw.exec(QStringLiteral("insert into T_PAD select zeroblob(1000000) from (with "
+                                    "recursive N(i) as (select 1 union all select i+1 from N "
+                                    "where i<24) select i from N)"));
             raw.exec(QStringLiteral("PRAGMA writable_schema=ON"));
             raw.exec(QStringLiteral("update sqlite_schema set sql='CREATE INDEX T_IDX_A ON "
                                     "T_IDX(B)' where name='T_IDX_A'"));
