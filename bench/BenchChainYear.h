@@ -206,7 +206,9 @@ inline Set& set(int dbType) {
             extras().documents(c, day, at);
     }
     t.commit();
-    c.exec(QStringLiteral("analyze"));
+    // A year's tables as autovacuum keeps them on a server: its index-only reads need the
+    // pages marked all-visible.
+    c.exec(dbType == 0 ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
     if (!key.isEmpty()) {
         QFile done(marker);
         done.open(QIODevice::WriteOnly);
