@@ -271,19 +271,20 @@ void fill(Dataset& table, const QList<Row>& rows) {
     const int SORT = column("SORT"), RQ = column("RQ"), LX = column("LX"), ID = column("ID"),
               ZY = column("ZY"), YJS = column("YJS"), EJS = column("EJS"), WJS = column("WJS"),
               DWMC = column("DWMC"), JBRMC = column("JBRMC"), BZ = column("BZ");
-    const auto put = [&table](int c, const std::optional<double>& v) {
-        if (v)
-            table.setValue(c, *v);
-    };
-    const auto say = [&table](int c, const QString& v) {
-        if (!v.isEmpty())
-            table.setValue(c, v);
-    };
+    const int width = table.fieldCount();
     for (const Row& r : rows) {
-        table.append();
-        table.setValue(SORT, r.sort);
+        QVector<QVariant> row(width);
+        const auto put = [&row](int c, const std::optional<double>& v) {
+            if (v)
+                row[c] = *v;
+        };
+        const auto say = [&row](int c, const QString& v) {
+            if (!v.isEmpty())
+                row[c] = v;
+        };
+        row[SORT] = r.sort;
         if (r.date.isValid())
-            table.setValue(RQ, r.date);
+            row[RQ] = r.date;
         say(LX, r.kind);
         say(ID, r.id);
         say(ZY, r.summary);
@@ -293,7 +294,7 @@ void fill(Dataset& table, const QList<Row>& rows) {
         say(DWMC, r.partnerName);
         say(JBRMC, r.handler);
         say(BZ, r.remark);
-        table.post();
+        table.appendRead(std::move(row));
     }
 }
 

@@ -130,17 +130,17 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
         // Each value is read once: a driver converts it anew on every read. The lines of a bill
         // share its date, made into a local date-time once.
         ReportSummary::DateReader date;
+        const int width = table.fieldCount();
         while (q.next()) {
-            table.append();
+            QVector<QVariant> row(width);
             for (int i = 0; i < from.size(); ++i) {
-                if (from[i] < 0)
+                if (from[i] < 0 || into[i] < 0)
                     continue;
                 const QVariant v = q.value(from[i]);
-                if (v.isNull())
-                    continue;
-                table.setValue(into[i], i == 0 ? QVariant(date(v)) : v);
+                if (!v.isNull())
+                    row[into[i]] = i == 0 ? QVariant(date(v)) : v;
             }
-            table.post();
+            table.appendRead(std::move(row));
         }
     });
     table.acceptChanges();

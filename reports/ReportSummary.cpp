@@ -224,14 +224,15 @@ void Fill(Dataset& table, const Table& rows) {
     int sort = table.fieldIndex(QStringLiteral("Sort"));
     if (sort >= 0 && table.fieldNames().value(sort) != QLatin1String("Sort"))
         sort = -1;
+    const int width = table.fieldCount();
     auto put = [&](const QVariantList& r, int sortValue) {
-        table.append();
+        QVector<QVariant> row(width);
         for (int c = 0; c < r.size(); ++c)
             if (into[c] >= 0 && !r[c].isNull())
-                table.setValue(into[c], r[c]);
+                row[into[c]] = r[c];
         if (sort >= 0)
-            table.setValue(sort, sortValue);
-        table.post();
+            row[sort] = sortValue;
+        table.appendRead(std::move(row));
     };
     for (const QVariantList& r : rows.rows())
         put(r, 1);

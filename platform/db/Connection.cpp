@@ -85,6 +85,9 @@ void Connection::open(const ConnectionParams& params) {
         // A commit reported to the clerk survives a power cut: the log is synced at every
         // commit, not only at checkpoints.
         tryExec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A year's report reads pages spread over a file of gigabytes: mapped, they are read in
+        // place instead of copied through a read call each (the library caps the size).
+        tryExec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     } else {
         tryExec(QStringLiteral("SET client_min_messages TO WARNING"));
         // A kept statement is planned for the table as it stands at each run: a plan cached

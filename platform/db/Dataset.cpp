@@ -503,6 +503,27 @@ void Dataset::append() {
         afterInsert(*this);
 }
 
+void Dataset::appendRead(QVector<QVariant> values) {
+    checkActive();
+    if (state_ == Edit || state_ == Insert)
+        post();
+    values.resize(fieldNames_.size());
+    const int visible = int(view_.size());
+    const bool signal = controlsDisabled_ == 0 && resetDepth_ == 0;
+    if (signal)
+        Q_EMIT aboutToInsertRow(visible);
+    Row& r = rows_.emplace_back();
+    r.values = std::move(values);
+    r.original = r.values;
+    r.id = nextId_++;
+    view_.push_back(int(rows_.size()) - 1);
+    if (cursor_ < 0)
+        cursor_ = 0;
+    eof_ = bof_ = false;
+    if (signal)
+        Q_EMIT rowInserted(visible);
+}
+
 void Dataset::insert() {
     checkActive();
     if (view_.isEmpty()) {

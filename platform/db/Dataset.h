@@ -105,6 +105,9 @@ public:
     // --- editing ------------------------------------------------------------------------
     void edit();
     void append(); // new row at the end, becomes current
+    // A row at the end as if the statement had read it (unchanged, not current): a loader
+    // filling its own table in bulk. values is cut or padded with nulls to the fields.
+    void appendRead(QVector<QVariant> values);
     void insert(); // new row before the current one
     // Sets a field of the current row; puts the dataset in Edit when browsing.
     void setValue(const QString& field, const QVariant& value);

@@ -446,6 +446,34 @@ TEST_P(DatasetTest, ModelShowsAndEditsRows) {
     EXPECT_EQ(model.rowCount(), 1);
 }
 
+// A loader's rows stand as read: nothing pending, the current row kept, views told of each row
+// (or of the whole reset when controls are disabled), short rows padded and long ones cut.
+TEST_P(DatasetTest, RowsAppendedAsReadAreUnchangedAndShown) {
+    Dataset ds(&conn);
+    ds.open(QStringLiteral("select BM,MC,LX from BM_BM where BM='01'"));
+    DatasetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ds.appendRead({QStringLiteral("0103"), QStringLiteral("三店")});
+    {
+        ControlsDisabled frozen(ds);
+        ds.appendRead({QStringLiteral("0104"), QStringLiteral("四店"), QStringLiteral("自营"),
+                       QStringLiteral("多余")});
+    }
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(ds.asString(QStringLiteral("BM")), QStringLiteral("01"));
+    EXPECT_FALSE(ds.hasPendingChanges());
+    EXPECT_EQ(ds.fieldCount(), 3);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("三店"));
+    EXPECT_TRUE(ds.valueAt(1, 2).isNull());
+    EXPECT_EQ(ds.valueAt(2, 2).toString(), QStringLiteral("自营"));
+    // A later edit of such a row is a change like any other.
+    ds.setRecNo(2);
+    ds.setValue(QStringLiteral("LX"), QStringLiteral("加盟"));
+    ds.post();
+    EXPECT_EQ(ds.pendingCount(), 1);
+}
+
 // Views hear of a reset before the rows change and again once they have, on every path: a
 // filter, a failing open, an open, a walk with controls disabled, a close. What they read at
 // the first signal is still the rows as they were.
