@@ -69,6 +69,43 @@ inline void dropUnlessKept(const QString& database) {
         benchServerDropDatabase(database);
 }
 
+// The file that marks the set of an engine complete in a kept folder, written after the commit.
+inline QString keptMarker(const QString& home, int dbType) {
+    return QDir(home).filePath(dbType == 0 ? "done.sqlite" : "done.server");
+}
+
+// Opens the complete kept set of key in home (the embedded file DATA/<name>.mdb, the server
+// database named after key) into s; false when there is none to open, with s.db new and closed.
+// Where the embedded one cannot be used it is made afresh: its files are removed.
+inline bool openKept(Set& s, int dbType, const QString& key, const QString& home,
+                     const QString& name) {
+    const QString file = QDir(home).filePath(QStringLiteral("DATA/%1.mdb").arg(name));
+    if (key.isEmpty())
+        return false;
+    if (QFile::exists(keptMarker(home, dbType))) {
+        ProgramFolder::setPath(home);
+        try {
+            if (dbType == 0) {
+                s.db->open(ConnectionParams{0, file});
+            } else {
+                s.pgDatabase = QStringLiteral("bench_kept_") + key;
+                s.db->open(benchServerParams(s.pgDatabase));
+            }
+            return true;
+        } catch (const DbError&) {
+            // Another server than the one it was made on: made again.
+            s.db = std::make_unique<Connection>();
+        }
+    }
+    if (dbType == 0) {
+        // The server's set made again leaves the embedded one kept.
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(QDir(home).filePath(QStringLiteral("data/zt.mdb")));
+    }
+    return false;
+}
+
 // "0 .. n-1" as the rows i of a from clause.
 inline QString series(int n) {
     return QStringLiteral("(with recursive N(i) as (select 0 union all select i+1 from N where "
@@ -153,28 +190,8 @@ inline Set& set(int dbType) {
     s.db = std::make_unique<Connection>();
     const QString key = keptKey();
     const QString home = programFolder();
-    // A kept set is complete once its marker file is written, after the commit.
-    const QString marker = QDir(home).filePath(dbType == 0 ? "done.sqlite" : "done.server");
-    if (!key.isEmpty() && QFile::exists(marker)) {
-        ProgramFolder::setPath(home);
-        try {
-            if (dbType == 0) {
-                s.db->open(
-                    ConnectionParams{0, QDir(home).filePath(QStringLiteral("DATA/sales.mdb"))});
-            } else {
-                s.pgDatabase = QStringLiteral("bench_kept_") + key;
-                s.db->open(benchServerParams(s.pgDatabase));
-            }
-            return s;
-        } catch (const DbError&) {
-            // Another server than the one it was made on: made again.
-            s.db = std::make_unique<Connection>();
-        }
-    }
-    if (!key.isEmpty() && dbType == 0) {
-        QFile::remove(QDir(home).filePath(QStringLiteral("DATA/sales.mdb")));
-        QFile::remove(QDir(home).filePath(QStringLiteral("DATA/sales.mdb-wal")));
-    }
+    if (openKept(s, dbType, key, home, QStringLiteral("sales")))
+        return s;
     s.pgDatabase =
         benchCreateAccountSet(*s.db, dbType, home, QStringLiteral("sales"),
                               key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key);
@@ -210,7 +227,7 @@ inline Set& set(int dbType) {
     // pages marked all-visible.
     c.exec(dbType == 0 ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
     if (!key.isEmpty()) {
-        QFile done(marker);
+        QFile done(keptMarker(home, dbType));
         done.open(QIODevice::WriteOnly);
     }
     return s;

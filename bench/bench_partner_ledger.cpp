@@ -38,14 +38,39 @@ QString memberOf(const QString& i) {
            QString::number(partners()) + QStringLiteral(") end)");
 }
 
+// The key of a kept set: this program's sizes ("" when none is kept).
+QString keptKey() {
+    if (bench_chain::keptKey().isEmpty())
+        return {};
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QCoreApplication::applicationName().toLower())
+        .arg(days())
+        .arg(billsPerDay())
+        .arg(partners());
+}
+
+QString home() {
+    const QString key = keptKey();
+    if (key.isEmpty())
+        return bench_chain::folder().path();
+    const QString path = QDir(qEnvironmentVariable("OPTICAL_BENCH_KEEP")).filePath(key);
+    QDir().mkpath(path);
+    return path;
+}
+
 bench_chain::Set& set(int dbType) {
     static bench_chain::Set sets[2];
     bench_chain::Set& s = sets[dbType];
     if (s.db)
         return s;
     s.db = std::make_unique<Connection>();
-    s.pgDatabase = benchCreateAccountSet(*s.db, dbType, bench_chain::folder().path(),
-                                         QStringLiteral("partners"));
+    const QString key = keptKey();
+    const QString folder = home();
+    if (bench_chain::openKept(s, dbType, key, folder, QStringLiteral("partners")))
+        return s;
+    s.pgDatabase =
+        benchCreateAccountSet(*s.db, dbType, folder, QStringLiteral("partners"),
+                              key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key);
     Connection& c = *s.db;
     const Dialect& d = c.dialect();
     TransactionScope t(c);
@@ -77,6 +102,10 @@ bench_chain::Set& set(int dbType) {
     }
     t.commit();
     c.exec(QStringLiteral("analyze"));
+    if (!key.isEmpty()) {
+        QFile done(bench_chain::keptMarker(folder, dbType));
+        done.open(QIODevice::WriteOnly);
+    }
     return s;
 }
 
@@ -138,7 +167,8 @@ void ledgerBare(benchmark::State& state, int dbType, const QString& partner,
     state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
 }
 
-// The balance list's first page of 100 with the totals over every matching partner.
+// The balance list's first page of 100 with the totals over every matching partner, as the
+// window reads them when it pages.
 void balanceList(benchmark::State& state, int dbType, const QString& search) {
     Connection& c = *set(dbType).db;
     PartnerBalanceList::Filter f;
@@ -148,16 +178,10 @@ void balanceList(benchmark::State& state, int dbType, const QString& search) {
     for (auto _ : state) {
         QVariantList binds;
         const QString where = PartnerBalanceList::condition(f, binds);
-        // What the window's paged open reads: the first page in key order and the count.
-        const QString filter = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
         Dataset page(&c);
-        page.open(c.dialect().limit(QStringLiteral("select * from BM_WLDW") + filter +
-                                        QStringLiteral(" order by BM"),
-                                    100),
-                  binds);
-        const int records =
-            c.scalar(PagedCountStatement(QStringLiteral("BM_WLDW"), where), binds).toInt();
-        const PartnerBalanceList::Totals t = PartnerBalanceList::totals(c, where, binds);
+        int pages = 0, records = 0;
+        const PartnerBalanceList::Totals t =
+            PartnerBalanceList::openPage(page, where, binds, 100, 1, pages, records, true);
         benchmark::DoNotOptimize(t.WLYE);
         state.counters["rows"] = records;
         state.counters["page"] = page.recordCount();
@@ -199,7 +223,8 @@ int main(int argc, char** argv) {
     if (engines.contains(1)) {
         const QString name = set(1).pgDatabase;
         set(1).db.reset();
-        benchServerDropDatabase(name);
+        if (keptKey().isEmpty())
+            benchServerDropDatabase(name);
     }
     return 0;
 }

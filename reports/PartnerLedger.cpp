@@ -118,7 +118,7 @@ struct Source {
 };
 
 void set(Row& r, Group g, Column c, double v) {
-    r.amounts[size_t(at(g, c))] = v;
+    r.amounts.set(size_t(at(g, c)), v);
 }
 
 QList<Source> sources() {
@@ -218,27 +218,6 @@ QList<Source> sources() {
     };
 }
 
-// The rows read, in blocks of a fixed size: a year of all partners grows to hundreds of
-// megabytes, which one growing array would move and map afresh at every doubling.
-class RowStore {
-public:
-    void push_back(Row&& r) {
-        if (blocks_.empty() || blocks_.back().size() == kBlock) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(kBlock);
-        }
-        blocks_.back().push_back(std::move(r));
-        ++size_;
-    }
-    size_t size() const { return size_; }
-    Row& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
-
-private:
-    static constexpr size_t kBlock = 4096;
-    std::vector<std::vector<Row>> blocks_;
-    size_t size_ = 0;
-};
-
 // What later settling bills took of an opening item M: the audited lines of receipts,
 // payments and write-offs that name it, each counted for the opening kind its code and side
 // settle (the settlement sides' own tables). Its binds are appended to binds.
@@ -280,7 +259,7 @@ QString laterSettled(QVariantList& binds) {
 // posted only its open part; what was settled before the opening is its due part less what is
 // open now and what later settling bills took, and shows as the row's decrease.
 void readOpening(Connection& conn, const QVariantList& range, const QString& partner,
-                 RowStore& rows) {
+                 QList<Row>& rows) {
     QVariantList binds;
     QString sql = QStringLiteral("select ID,RQ,KXLX,sum(YJS) as YJS,sum(WJS) as WJS,sum(LATER) "
                                  "as LATER from (select Z.ID,Z.RQ,M.KXLX,M.YJS,M.WJS,") +
@@ -307,7 +286,7 @@ void readOpening(Connection& conn, const QVariantList& range, const QString& par
                 g = US;
             else
                 continue; // carried-over consumption and points move no balance
-            Row r;
+            Row& r = rows.emplaceBack();
             r.sort = 1;
             r.kind = QStringLiteral("期初往来单");
             r.id = q.value(0).toString();
@@ -321,7 +300,6 @@ void readOpening(Connection& conn, const QVariantList& range, const QString& par
                 set(r, g, JS, due - open - q.value(5).toDouble());
             }
             r.open = open;
-            rows.push_back(std::move(r));
         }
     });
 }
@@ -330,7 +308,7 @@ using Sums = std::array<double, kAmounts>;
 
 void addInto(Sums& sums, const Row& r) {
     for (int i = 0; i < kAmounts; ++i)
-        sums[size_t(i)] += valueOf(r.amounts[size_t(i)]);
+        sums[size_t(i)] += r.amounts.valueOr0(size_t(i));
 }
 
 // A summary row: the sums where not zero, and each group's balance when asked.
@@ -344,10 +322,10 @@ Row summaryRow(int sort, const QString& kind, const QDateTime& date, const Sums&
         const Group group = Group(g);
         const double up = sums[size_t(at(group, ZJ))];
         const double down = sums[size_t(at(group, JS))];
-        r.amounts[size_t(at(group, ZJ))] = unlessZero(up);
-        r.amounts[size_t(at(group, JS))] = unlessZero(down);
+        r.amounts.assign(size_t(at(group, ZJ)), unlessZero(up));
+        r.amounts.assign(size_t(at(group, JS)), unlessZero(down));
         if (balances)
-            r.amounts[size_t(at(group, YE))] = unlessZero(up - down);
+            r.amounts.assign(size_t(at(group, YE)), unlessZero(up - down));
     }
     return r;
 }
@@ -363,7 +341,10 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         return result;
     }
     const QVariantList range = DateFormats::dayRangeBinds(from, end);
-    RowStore rows;
+    // The rows are read into the result behind a place for the opening row and put in order
+    // where they stand: a year of all partners is hundreds of megabytes, too much to copy.
+    QList<Row>& rows = result.rows;
+    rows.emplaceBack();
     readOpening(conn, range, partner, rows);
     for (const Source& s : sources()) {
         // The date as text: the server's timestamps would each become a local date-time.
@@ -386,74 +367,124 @@ Result summarise(Connection& conn, const QDate& start, const QDate& end, const Q
         conn.query(sql, binds, [&](QSqlQuery& q) {
             const Fields f(q);
             while (q.next()) {
-                Row r;
+                Row& r = rows.emplaceBack();
                 r.sort = s.sort;
                 r.kind = kind;
                 r.id = f.value("ID").toString();
                 r.summary = f.value("ZY").toString();
                 setDate(f.value("RQ"), s.dateOnly, r.date, r.key);
                 s.place(f, r);
-                rows.push_back(std::move(r));
             }
         });
     }
-    // By date, kind order and number, rows alike in all three in the order read; the rows
-    // themselves stay where they are and the keys sorted sit side by side.
+    // By date, kind order and number, rows alike in all three in the order read: compact keys
+    // are sorted, then the rows moved. A day's bills share date and kind, so most comparisons
+    // come down to the numbers: their first 16 characters, when each fits a byte, are compared
+    // as two integers first.
     struct Key {
         qint64 key;
-        int sort;
+        quint64 head[2];
         int row;
-        QStringView id;
+        short sort;
+        bool packed;
     };
+    const auto keyOf = [](const Row& r, int row) {
+        Key k{r.key, {0, 0}, row, short(r.sort), true};
+        const qsizetype n = std::min<qsizetype>(r.id.size(), 16);
+        for (qsizetype i = 0; i < n && k.packed; ++i) {
+            const char16_t c = r.id.at(i).unicode();
+            if (c > 0xff)
+                k.packed = false;
+            k.head[i / 8] |= quint64(c & 0xff) << (56 - 8 * (i % 8));
+        }
+        return k;
+    };
+    const qsizetype read = rows.size() - 1;
     std::vector<Key> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        order.push_back({rows[i].key, rows[i].sort, int(i), rows[i].id});
-    std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
+    order.reserve(size_t(read));
+    for (qsizetype i = 1; i <= read; ++i)
+        order.push_back(keyOf(rows.at(i), int(i)));
+    std::sort(order.begin(), order.end(), [&rows](const Key& a, const Key& b) {
         if (a.key != b.key)
             return a.key < b.key;
         if (a.sort != b.sort)
             return a.sort < b.sort;
-        if (const int c = a.id.compare(b.id))
+        // Heads that differ order as the numbers do: past a number's end its head holds 0.
+        if (a.packed && b.packed) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0];
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1];
+        }
+        if (const int c = QStringView(rows.at(a.row).id).compare(rows.at(b.row).id))
             return c < 0;
         return a.row < b.row;
     });
+    // Each row moved once into its place, cycle by cycle: source[p] is the row that belongs at p.
+    std::vector<int> source(size_t(read) + 1);
+    source[0] = 0;
+    for (qsizetype p = 1; p <= read; ++p)
+        source[size_t(p)] = order[size_t(p - 1)].row;
+    order = {};
+    Row* const row = rows.data();
+    for (qsizetype p = 1; p <= read; ++p) {
+        if (source[size_t(p)] == p)
+            continue;
+        Row held = std::move(row[p]);
+        qsizetype place = p;
+        for (;;) {
+            const int next = source[size_t(place)];
+            source[size_t(place)] = int(place);
+            if (next == p) {
+                row[place] = std::move(held);
+                break;
+            }
+            row[place] = std::move(row[next]);
+            place = next;
+        }
+    }
 
+    // The first key of the start day; a row without a date is read as before it.
+    const qint64 startKey =
+        start.isValid() ? start.toJulianDay() * 86400 : std::numeric_limits<qint64>::min();
     Sums opening{}, period{};
-    result.rows.reserve(qsizetype(rows.size()) + 3);
-    result.rows << Row();
-    for (const Key& k : order) {
-        Row& r = rows[size_t(k.row)];
-        if (r.date.date() < start) {
+    // The rows before the start day come first: summed into the opening, then dropped.
+    qsizetype before = 0;
+    for (qsizetype p = 1; p <= read; ++p) {
+        Row& r = row[p];
+        if (r.key < startKey) {
             addInto(opening, r);
+            before = p;
             continue;
         }
-        for (auto& v : r.amounts)
-            v = v ? unlessZero(*v) : std::nullopt;
+        for (size_t i = 0; i < size_t(kAmounts); ++i)
+            if (r.amounts.has(i) && isZero(r.amounts.valueOr0(i)))
+                r.amounts.reset(i);
         addInto(period, r);
         for (int g = YS; g <= UF; ++g) {
             const Group group = Group(g);
-            if (!r.amounts[size_t(at(group, ZJ))] && !r.amounts[size_t(at(group, JS))])
+            if (!r.amounts.has(size_t(at(group, ZJ))) && !r.amounts.has(size_t(at(group, JS))))
                 continue;
             const double balance = opening[size_t(at(group, ZJ))] + period[size_t(at(group, ZJ))] -
                                    opening[size_t(at(group, JS))] - period[size_t(at(group, JS))];
-            r.amounts[size_t(at(group, YE))] = unlessZero(balance);
+            r.amounts.assign(size_t(at(group, YE)), unlessZero(balance));
         }
         if (r.open && isZero(*r.open))
             r.open.reset();
-        result.rows << std::move(r);
     }
     // The period's rows are dated with the end of the range, so they stand after every document.
     const QDateTime last(end, QTime(23, 59, 59), Qt::UTC);
     Sums total{};
     for (int i = 0; i < kAmounts; ++i)
         total[size_t(i)] = opening[size_t(i)] + period[size_t(i)];
-    result.rows.first() = summaryRow(0, QStringLiteral("期初发生额及余额"), {}, opening, true);
+    // The opening row takes the place of the last row before the start; those before it go.
+    rows[before] = summaryRow(0, QStringLiteral("期初发生额及余额"), {}, opening, true);
+    rows.remove(0, before);
     result.rows << summaryRow(88, QStringLiteral("本期发生额"), last, period, false);
     const Row closing = summaryRow(99, QStringLiteral("累计发生额及余额"), last, total, true);
     result.rows << closing;
     const auto balance = [&closing](Group g) {
-        return valueOf(closing.amounts[size_t(at(g, YE))]);
+        return closing.amounts.valueOr0(size_t(at(g, YE)));
     };
     result.netBalance =
         DecimalRounding::roundHalfAway(balance(YS) - balance(YF) - balance(US) + balance(UF), 4);
@@ -498,8 +529,8 @@ void fill(Dataset& table, const Result& result) {
         if (!r.summary.isEmpty())
             table.setValue(QStringLiteral("ZY"), r.summary);
         for (int i = 0; i < kAmounts; ++i)
-            if (r.amounts[size_t(i)])
-                table.setValue(QLatin1String(names[i]), *r.amounts[size_t(i)]);
+            if (r.amounts.has(size_t(i)))
+                table.setValue(QLatin1String(names[i]), r.amounts.valueOr0(size_t(i)));
         if (r.open)
             table.setValue(QStringLiteral("BDWJS"), *r.open);
         table.post();
@@ -771,8 +802,8 @@ QString condition(const Filter& filter, QVariantList& binds) {
 
 Totals totals(Connection& conn, const QString& condition, const QVariantList& binds) {
     Totals t;
-    QString sql = QStringLiteral(
-        "select sum(YUSYE),sum(YUFYE),sum(YINSYE),sum(YINFYE),sum(WLYE) from BM_WLDW");
+    QString sql = QStringLiteral("select sum(YUSYE),sum(YUFYE),sum(YINSYE),sum(YINFYE),sum(WLYE),"
+                                 "count(*) from BM_WLDW");
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     conn.query(sql, binds, [&t](QSqlQuery& q) {
@@ -782,9 +813,33 @@ Totals totals(Connection& conn, const QString& condition, const QVariantList& bi
             t.YINSYE = q.value(2).toDouble();
             t.YINFYE = q.value(3).toDouble();
             t.WLYE = q.value(4).toDouble();
+            t.partners = q.value(5).toInt();
         }
     });
     return t;
+}
+
+Totals openPage(Dataset& rows, const QString& condition, const QVariantList& binds, int pageSize,
+                int pageNo, int& pageCount, int& recordCount, bool allTotals) {
+    const QString table = QStringLiteral("BM_WLDW");
+    // The totals' read counts the partners too, so the page is opened without a count of its own.
+    std::optional<Totals> all;
+    if (allTotals) {
+        all = totals(*rows.connection(), condition, binds);
+        if (pageSize > 0) {
+            NotePagedCount(*rows.connection(), table, condition, binds, all->partners);
+            recordCount = all->partners;
+        }
+    }
+    OpenPagedQuery(rows, table, QStringLiteral("BM"), QStringLiteral("*"), condition, pageSize,
+                   pageNo, pageCount, recordCount, binds, !allTotals);
+    if (!all)
+        return pageTotals(rows);
+    if (pageSize > 0 && !rows.isEmpty()) {
+        recordCount = all->partners;
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+    }
+    return *all;
 }
 
 Totals pageTotals(const Dataset& rows) {

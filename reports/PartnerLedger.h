@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class Connection;
@@ -25,6 +26,35 @@ inline int at(Group g, Column c) {
     return int(g) * 3 + int(c);
 }
 
+// The twelve amounts of a row, each blank or set; a blank one holds 0 (a year of all partners
+// is hundreds of thousands of rows, kept small).
+class Amounts {
+public:
+    std::optional<double> operator[](size_t i) const {
+        return has(i) ? std::optional<double>(values_[i]) : std::nullopt;
+    }
+    bool has(size_t i) const { return (set_ >> i) & 1u; }
+    double valueOr0(size_t i) const { return values_[i]; }
+    void set(size_t i, double v) {
+        values_[i] = v;
+        set_ = uint16_t(set_ | (1u << i));
+    }
+    void reset(size_t i) {
+        values_[i] = 0;
+        set_ = uint16_t(set_ & ~(1u << i));
+    }
+    void assign(size_t i, const std::optional<double>& v) {
+        if (v)
+            set(i, *v);
+        else
+            reset(i);
+    }
+
+private:
+    std::array<double, kAmounts> values_{};
+    uint16_t set_ = 0;
+};
+
 struct Row {
     int sort = 0;
     QDateTime date; // null on the opening row
@@ -32,8 +62,8 @@ struct Row {
     QString kind;   // LX: the bill caption or the summary row's caption
     QString id;
     QString summary;
-    std::array<std::optional<double>, kAmounts> amounts{}; // blank when not set
-    std::optional<double> open;                            // BDWJS
+    Amounts amounts;            // blank when not set
+    std::optional<double> open; // BDWJS
 };
 
 struct Result {
@@ -52,6 +82,9 @@ QList<ReportSummary::Field> fields();
 void fill(Dataset& table, const Result& result);
 
 } // namespace PartnerLedger
+
+// Its strings and date move by their bytes, so a growing list of rows is moved without copying.
+Q_DECLARE_TYPEINFO(PartnerLedger::Row, Q_RELOCATABLE_TYPE);
 
 // The open documents of one partner for one of its balances, as the open-item windows list
 // them, the total row first.
@@ -97,10 +130,17 @@ QString condition(const Filter& filter, QVariantList& binds);
 
 struct Totals {
     double YUSYE = 0, YUFYE = 0, YINSYE = 0, YINFYE = 0, WLYE = 0;
+    int partners = 0; // the partners summed
 };
+// The totals and the count of every matching partner, in one read.
 Totals totals(Connection& conn, const QString& condition, const QVariantList& binds);
 // The page's own totals.
 Totals pageTotals(const Dataset& rows);
+// Opens page pageNo of pageSize partners (0: all) matching condition into rows, in code order,
+// with the page and record counts as OpenPagedQuery gives them, and returns the totals: with
+// allTotals over every matching partner, counted in the same read, else the page's own.
+Totals openPage(Dataset& rows, const QString& condition, const QVariantList& binds, int pageSize,
+                int pageNo, int& pageCount, int& recordCount, bool allTotals);
 
 // The net balance column of a row: owed to the partner in brackets under "全部", as a
 // positive amount under "我欠对方", blank under "互不欠款".

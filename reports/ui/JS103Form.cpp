@@ -217,12 +217,8 @@ void TFormJS103::LoadPage(bool allTotals) {
         try {
             QVariantList binds;
             const QString where = PartnerBalanceList::condition(f, binds);
-            OpenPagedQuery(SQL_ZB, QStringLiteral("BM_WLDW"), QStringLiteral("BM"),
-                           QStringLiteral("*"), where, paging.size, paging.no, paging.count,
-                           paging.records, binds);
-            totals_ = allTotals ? PartnerBalanceList::totals(TFormDM::Instance().MainConnection,
-                                                             where, binds)
-                                : PartnerBalanceList::pageTotals(SQL_ZB);
+            totals_ = PartnerBalanceList::openPage(SQL_ZB, where, binds, paging.size, paging.no,
+                                                   paging.count, paging.records, allTotals);
             DatasetFields& fields = DatasetFields::of(SQL_ZB);
             for (const char* money : {"YUSYE", "YUFYE", "YINSYE", "YINFYE", "XYJE"})
                 if (FieldDef* def = fields.field(QLatin1String(money)))

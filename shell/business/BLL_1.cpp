@@ -238,6 +238,11 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
     setPageCounts(count, pageSize, pageCount, recordCount);
 }
 
+void NotePagedCount(const Connection& db, const QString& table, const QString& where,
+                    const QVariantList& binds, int count) {
+    lastCounted() = {&db, pagedCountSql(table, where), binds, count};
+}
+
 void CountPagedQuery(const QString& table, const QString& where, int pageSize, int& pageCount,
                      int& recordCount, const QVariantList& binds) {
     if (pageSize <= 0)

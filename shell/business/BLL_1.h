@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class Connection;
 class Dataset;
 class Dialect;
 
@@ -32,6 +33,10 @@ void OpenPagedQuery(Dataset& query, const QString& table, const QString& keyFiel
                     const QString& fields, const QString& where, int pageSize, int pageNo,
                     int& pageCount, int& recordCount, const QVariantList& binds = {},
                     bool countNow = true);
+// Keeps count as the count of the rows OpenPagedQuery pages through, read by the caller on db
+// with other figures of the same rows, so paging on through them does not count again.
+void NotePagedCount(const Connection& db, const QString& table, const QString& where,
+                    const QVariantList& binds, int count);
 // The counts of the rows OpenPagedQuery pages, kept for paging on through them.
 void CountPagedQuery(const QString& table, const QString& where, int pageSize, int& pageCount,
                      int& recordCount, const QVariantList& binds = {});

@@ -1,4 +1,5 @@
 #include "platform/ui/qt/DBGrid.h"
+#include "reports/PartnerLedger.h"
 #include "reports/ui/JS103Form.h"
 #include "reports/ui/JS106Form.h"
 #include "reports/ui/JS301Form.h"
@@ -173,6 +174,56 @@ TEST_P(PartnerLedgerFormsTest, TheBalanceListPagesFiltersAndOpensTheLedger) {
     EXPECT_EQ(again->SQL_ZB.recordCount(), 25);
     again->close();
     delete again.data();
+}
+
+TEST_P(PartnerLedgerFormsTest, TheListsPageCountsAndTotalsOfEveryPartnerInOneRead) {
+    customers(25);
+    const auto open = [this](PartnerBalanceList::Balance balance, int pageNo, bool allTotals,
+                             Dataset& page, int& pages, int& records) {
+        PartnerBalanceList::Filter f;
+        f.kind = 4;
+        f.balance = balance;
+        QVariantList binds;
+        const QString where = PartnerBalanceList::condition(f, binds);
+        return PartnerBalanceList::openPage(page, where, binds, 10, pageNo, pages, records,
+                                            allTotals);
+    };
+    Dataset page(&db());
+    int pages = 0, records = 0;
+    PartnerBalanceList::Totals t = open(PartnerBalanceList::All, 1, true, page, pages, records);
+    EXPECT_EQ(page.recordCount(), 10);
+    EXPECT_EQ(records, 25);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(t.partners, 25);
+    const auto sum = [this](const char* column, const char* where) {
+        return db()
+            .scalar(QStringLiteral("select sum(%1) from BM_WLDW where DWLX=4%2")
+                        .arg(QLatin1String(column), QLatin1String(where)))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(t.YINSYE, sum("YINSYE", ""));
+    EXPECT_DOUBLE_EQ(t.YINFYE, sum("YINFYE", ""));
+    EXPECT_DOUBLE_EQ(t.WLYE, sum("WLYE", ""));
+    EXPECT_DOUBLE_EQ(t.WLYE, 120 - 52);
+
+    t = open(PartnerBalanceList::All, 3, true, page, pages, records);
+    EXPECT_EQ(page.recordCount(), 5);
+    EXPECT_EQ(page.asString("BM"), "P20") << "the last page in code order";
+    EXPECT_EQ(records, 25);
+    EXPECT_EQ(pages, 3);
+    EXPECT_DOUBLE_EQ(t.WLYE, 68) << "every partner's, not the page's";
+
+    t = open(PartnerBalanceList::All, 1, false, page, pages, records);
+    EXPECT_EQ(records, 25);
+    EXPECT_DOUBLE_EQ(t.YINSYE, 50) << "the page's own";
+    EXPECT_DOUBLE_EQ(t.YINFYE, 20);
+
+    t = open(PartnerBalanceList::WeOwe, 2, true, page, pages, records);
+    EXPECT_EQ(records, 13);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(page.recordCount(), 3);
+    EXPECT_EQ(t.partners, 13);
+    EXPECT_DOUBLE_EQ(t.WLYE, sum("WLYE", " and WLYE<0"));
 }
 
 TEST_P(PartnerLedgerFormsTest, AnOperatorWithoutTheSupplierRightSeesNoSupplier) {

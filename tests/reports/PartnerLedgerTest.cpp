@@ -163,6 +163,44 @@ TEST_P(PartnerLedgerTest, TheOpeningBillDecidesHowFarBackTheLedgerReads) {
     EXPECT_EQ(r.rows.at(r.rows.size() - 3).id, QStringLiteral("RK3"));
 }
 
+TEST_P(PartnerLedgerTest, ADaysBillsOrderByNumberAfterTheRowsBeforeTheStart) {
+    const QString m = QStringLiteral("M1");
+    // Sales bills count by their day: the time of day does not order them, their number does,
+    // character by character, whatever its length and letters.
+    const QStringList ids{QStringLiteral("XS9"),
+                          QStringLiteral("XS中1"),
+                          QStringLiteral("XS100"),
+                          QStringLiteral("XSé"),
+                          QStringLiteral("XS1"),
+                          QStringLiteral("XS中0"),
+                          QStringLiteral("XSZ"),
+                          QStringLiteral("XS10"),
+                          QStringLiteral("XS10000000000009"),
+                          QStringLiteral("XS10000000000001")};
+    for (int i = 0; i < ids.size(); ++i)
+        doc("XSD_ZB", ids[i], QStringLiteral("2026-03-05 %1:00:00").arg(20 - i), m,
+            {{"YJS", 1}, {"XJS", 0}, {"WJS", 0}, {"CZJE", 0}});
+    doc("XSD_ZB", "XS0", "2026-02-01", m, {{"YJS", 1}, {"XJS", 0}, {"WJS", 0}, {"CZJE", 0}});
+    doc("XSD_ZB", "XSA", "2026-02-28 23:00:00", m,
+        {{"YJS", 1}, {"XJS", 0}, {"WJS", 0}, {"CZJE", 0}});
+    const Result r = summarise(db(), QDate(2026, 3, 1), QDate(2026, 3, 31), m);
+    EXPECT_EQ(rows(r, {"YS_ZJ", "YS_YE"}), (QStringList{
+                                               "期初发生额及余额||2|2",
+                                               "销售出库单|XS1|1|3",
+                                               "销售出库单|XS10|1|4",
+                                               "销售出库单|XS100|1|5",
+                                               "销售出库单|XS10000000000001|1|6",
+                                               "销售出库单|XS10000000000009|1|7",
+                                               "销售出库单|XS9|1|8",
+                                               "销售出库单|XSZ|1|9",
+                                               QStringLiteral("销售出库单|XSé|1|10"),
+                                               QStringLiteral("销售出库单|XS中0|1|11"),
+                                               QStringLiteral("销售出库单|XS中1|1|12"),
+                                               "本期发生额||10|",
+                                               "累计发生额及余额||12|12",
+                                           }));
+}
+
 TEST_P(PartnerLedgerTest, AllPartnersCountOtherIncomeOnlyWithAPartner) {
     doc("SRD_ZB", "SR1", "2026-03-02", "", {{"ZJE", 10}, {"XJS", 0}, {"WJS", 10}});
     doc("SRD_ZB", "SR2", "2026-03-02", "G1", {{"ZJE", 20}, {"XJS", 0}, {"WJS", 20}});
