@@ -43,19 +43,24 @@ inline QTemporaryDir& folder() {
 }
 
 // The key of a kept set: the program and the sizes it was made with ("" when none is kept).
-inline QString keptKey() {
+inline QString keptKey(const QString& sizes) {
     if (qEnvironmentVariable("OPTICAL_BENCH_KEEP").isEmpty())
         return {};
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QCoreApplication::applicationName().toLower())
-        .arg(days())
-        .arg(stores())
-        .arg(billsPerStore());
+    return QCoreApplication::applicationName().toLower() + QLatin1Char('_') + sizes;
 }
 
-// The program folder of a run: the kept one, or a temporary one.
-inline QString programFolder() {
-    const QString key = keptKey();
+// The key of the chain's year.
+inline QString keptKey() {
+    return keptKey(QStringLiteral("%1_%2_%3").arg(days()).arg(stores()).arg(billsPerStore()));
+}
+
+// The server database of a kept set ("" when none is kept: a fresh name is made).
+inline QString keptDatabase(const QString& key) {
+    return key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key;
+}
+
+// The program folder of a run: the kept one of key, or a temporary one.
+inline QString programFolder(const QString& key) {
     if (key.isEmpty())
         return folder().path();
     const QString path = QDir(qEnvironmentVariable("OPTICAL_BENCH_KEEP")).filePath(key);
@@ -65,13 +70,21 @@ inline QString programFolder() {
 
 // Drops a set's server database unless it is kept.
 inline void dropUnlessKept(const QString& database) {
-    if (keptKey().isEmpty() && !database.isEmpty())
+    if (qEnvironmentVariable("OPTICAL_BENCH_KEEP").isEmpty() && !database.isEmpty())
         benchServerDropDatabase(database);
 }
 
 // The file that marks the set of an engine complete in a kept folder, written after the commit.
 inline QString keptMarker(const QString& home, int dbType) {
     return QDir(home).filePath(dbType == 0 ? "done.sqlite" : "done.server");
+}
+
+// Marks the kept set of an engine complete (nothing when none is kept).
+inline void markKept(const QString& key, const QString& home, int dbType) {
+    if (key.isEmpty())
+        return;
+    QFile done(keptMarker(home, dbType));
+    done.open(QIODevice::WriteOnly);
 }
 
 // Opens the complete kept set of key in home (the embedded file DATA/<name>.mdb, the server
@@ -88,7 +101,7 @@ inline bool openKept(Set& s, int dbType, const QString& key, const QString& home
             if (dbType == 0) {
                 s.db->open(ConnectionParams{0, file});
             } else {
-                s.pgDatabase = QStringLiteral("bench_kept_") + key;
+                s.pgDatabase = keptDatabase(key);
                 s.db->open(benchServerParams(s.pgDatabase));
             }
             return true;
@@ -189,12 +202,11 @@ inline Set& set(int dbType) {
         return s;
     s.db = std::make_unique<Connection>();
     const QString key = keptKey();
-    const QString home = programFolder();
+    const QString home = programFolder(key);
     if (openKept(s, dbType, key, home, QStringLiteral("sales")))
         return s;
     s.pgDatabase =
-        benchCreateAccountSet(*s.db, dbType, home, QStringLiteral("sales"),
-                              key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key);
+        benchCreateAccountSet(*s.db, dbType, home, QStringLiteral("sales"), keptDatabase(key));
     Connection& c = *s.db;
     TransactionScope t(c);
     c.exec(QStringLiteral("insert into BM_SPLB(BM,MC,CC,QY_FLAG) select 'L'||(G.i+10),'类别',0,"
@@ -226,10 +238,7 @@ inline Set& set(int dbType) {
     // A year's tables as autovacuum keeps them on a server: its index-only reads need the
     // pages marked all-visible.
     c.exec(dbType == 0 ? QStringLiteral("analyze") : QStringLiteral("vacuum analyze"));
-    if (!key.isEmpty()) {
-        QFile done(keptMarker(home, dbType));
-        done.open(QIODevice::WriteOnly);
-    }
+    markKept(key, home, dbType);
     return s;
 }
 

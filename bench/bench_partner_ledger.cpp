@@ -40,22 +40,8 @@ QString memberOf(const QString& i) {
 
 // The key of a kept set: this program's sizes ("" when none is kept).
 QString keptKey() {
-    if (bench_chain::keptKey().isEmpty())
-        return {};
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QCoreApplication::applicationName().toLower())
-        .arg(days())
-        .arg(billsPerDay())
-        .arg(partners());
-}
-
-QString home() {
-    const QString key = keptKey();
-    if (key.isEmpty())
-        return bench_chain::folder().path();
-    const QString path = QDir(qEnvironmentVariable("OPTICAL_BENCH_KEEP")).filePath(key);
-    QDir().mkpath(path);
-    return path;
+    return bench_chain::keptKey(
+        QStringLiteral("%1_%2_%3").arg(days()).arg(billsPerDay()).arg(partners()));
 }
 
 bench_chain::Set& set(int dbType) {
@@ -65,12 +51,11 @@ bench_chain::Set& set(int dbType) {
         return s;
     s.db = std::make_unique<Connection>();
     const QString key = keptKey();
-    const QString folder = home();
+    const QString folder = bench_chain::programFolder(key);
     if (bench_chain::openKept(s, dbType, key, folder, QStringLiteral("partners")))
         return s;
-    s.pgDatabase =
-        benchCreateAccountSet(*s.db, dbType, folder, QStringLiteral("partners"),
-                              key.isEmpty() ? QString() : QStringLiteral("bench_kept_") + key);
+    s.pgDatabase = benchCreateAccountSet(*s.db, dbType, folder, QStringLiteral("partners"),
+                                         bench_chain::keptDatabase(key));
     Connection& c = *s.db;
     const Dialect& d = c.dialect();
     TransactionScope t(c);
@@ -102,10 +87,7 @@ bench_chain::Set& set(int dbType) {
     }
     t.commit();
     c.exec(QStringLiteral("analyze"));
-    if (!key.isEmpty()) {
-        QFile done(bench_chain::keptMarker(folder, dbType));
-        done.open(QIODevice::WriteOnly);
-    }
+    bench_chain::markKept(key, folder, dbType);
     return s;
 }
 
@@ -223,8 +205,7 @@ int main(int argc, char** argv) {
     if (engines.contains(1)) {
         const QString name = set(1).pgDatabase;
         set(1).db.reset();
-        if (keptKey().isEmpty())
-            benchServerDropDatabase(name);
+        bench_chain::dropUnlessKept(name);
     }
     return 0;
 }

@@ -55,7 +55,7 @@ QString syncPath(const QString& path, bool directory) {
     return reason;
 }
 
-void requireSynced(const QString& reason, const QString& file) {
+void requireWritten(const QString& reason, const QString& file) {
     if (!reason.isEmpty())
         throw DbError(QStringLiteral("无法写入备份文件%1：%2").arg(file, reason));
 }
@@ -71,14 +71,14 @@ QString partialName(const QString& file) {
 // the old one.
 void publish(const QString& partial, const QString& file, bool synced = false) {
     if (!synced)
-        requireSynced(syncPath(partial, false), file);
+        requireWritten(syncPath(partial, false), file);
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) !=
         0) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(partial);
-        throw DbError(QStringLiteral("无法写入备份文件%1：%2").arg(file, reason));
+        requireWritten(reason, file);
     }
-    requireSynced(syncPath(QFileInfo(file).absolutePath(), true), file);
+    requireWritten(syncPath(QFileInfo(file).absolutePath(), true), file);
 }
 
 // ---- embedded engine ------------------------------------------------------------------------
@@ -362,7 +362,7 @@ void EmbeddedBackup::backup(const QString& file) {
                 throw;
             }
             sync.join();
-            requireSynced(syncFailure, file);
+            requireWritten(syncFailure, file);
         }
         publish(partial, file, true);
     } catch (...) {

@@ -143,7 +143,6 @@ void Load(Connection& conn, Kind kind, const Filter& filter, Dataset& table) {
             table.appendRead(std::move(row));
         }
     });
-    table.acceptChanges();
     table.first();
 }
 

@@ -184,7 +184,6 @@ void TFormJS108::tbHZClick() {
             ReportSummary::OpenTable(ClientDataSet1, BillRegister::fields());
             ControlsDisabled frozen(ClientDataSet1);
             BillRegister::fill(ClientDataSet1, rows);
-            ClientDataSet1.acceptChanges();
         } catch (const DbError& e) {
             // Never a half-filled register.
             ReportSummary::OpenTable(ClientDataSet1, BillRegister::fields());
