@@ -159,7 +159,7 @@ void balanceList(benchmark::State& state, int dbType, const QString& search) {
     f.searchText = search;
     for (auto _ : state) {
         QVariantList binds;
-        const QString where = PartnerBalanceList::condition(f, binds);
+        const QString where = PartnerBalanceList::condition(c.dialect(), f, binds);
         Dataset page(&c);
         int pages = 0, records = 0;
         const PartnerBalanceList::Totals t =

@@ -769,7 +769,7 @@ void fill(Dataset& table, Balance balance, const QList<Item>& items) {
 
 namespace PartnerBalanceList {
 
-QString condition(const Filter& filter, QVariantList& binds) {
+QString condition(const Dialect& dialect, const Filter& filter, QVariantList& binds) {
     QStringList parts;
     if (filter.kind > 0) {
         parts << QStringLiteral("DWLX=?");
@@ -794,7 +794,7 @@ QString condition(const Filter& filter, QVariantList& binds) {
         break;
     }
     const QString search =
-        PartnerFilter(filter.searchCaption, filter.searchText, QString(), 0, binds);
+        PartnerFilter(filter.searchCaption, filter.searchText, QString(), 0, binds, &dialect);
     if (!search.isEmpty())
         parts << QStringLiteral("(") + search + QStringLiteral(")");
     return parts.join(QStringLiteral(" and "));

@@ -125,8 +125,9 @@ struct Filter {
     QString searchCaption, searchText;
 };
 
-// The condition without "where" ("" for none); its values are appended to binds.
-QString condition(const Filter& filter, QVariantList& binds);
+// The condition without "where" ("" for none) in the dialect of the connection that runs it;
+// its values are appended to binds.
+QString condition(const Dialect& dialect, const Filter& filter, QVariantList& binds);
 
 struct Totals {
     double YUSYE = 0, YUFYE = 0, YINSYE = 0, YINFYE = 0, WLYE = 0;

@@ -25,6 +25,58 @@ bool changesSchema(const QString& sql) {
     return ddl.match(sql).hasMatch();
 }
 
+// optical_contains(text, v1, v2, ...): whether any value holds text, ASCII letters matched
+// regardless of case, as the library's like compares them (blobs never match, numbers as their
+// text; NULL when none matches and a value is NULL, as ORed likes give). One call in place of
+// a like for each column: a search over many columns of a large table reads each row once.
+unsigned char foldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+bool holdsFolded(const unsigned char* s, int n, const unsigned char* t, int m) {
+    if (m == 0)
+        return true;
+    const unsigned char first = foldAscii(t[0]);
+    for (int i = 0; i + m <= n; ++i) {
+        if (foldAscii(s[i]) != first)
+            continue;
+        int k = 1;
+        while (k < m && foldAscii(s[i + k]) == foldAscii(t[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+void opticalContains(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    bool sawNull = false;
+    for (int i = 1; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_NULL) {
+            sawNull = true;
+            continue;
+        }
+        if (type == SQLITE_BLOB)
+            continue;
+        const auto* value = sqlite3_value_text(argv[i]);
+        if (value && holdsFolded(value, sqlite3_value_bytes(argv[i]), text, length)) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    if (sawNull)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int(ctx, 0);
+}
+
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
@@ -74,6 +126,10 @@ void Connection::open(const ConnectionParams& params) {
         if (params.dbType == Dialect::Embedded && h.isValid() &&
             qstrcmp(h.typeName(), "sqlite3*") == 0)
             sqlite_ = *static_cast<sqlite3* const*>(h.constData());
+        if (sqlite_)
+            sqlite3_create_function_v2(sqlite_, "optical_contains", -1,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, opticalContains, nullptr, nullptr, nullptr);
         // The driver names the client library's handle by its struct's name.
         if (params.dbType == Dialect::Server && h.isValid() &&
             (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))

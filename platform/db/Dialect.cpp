@@ -69,6 +69,15 @@ public:
         // SQLite's LIKE ignores ASCII letter case already.
         return like(e, p);
     }
+    QString containsAny(const QStringList& exprs, const QString& text,
+                        QVariantList& binds) const override {
+        if (exprs.isEmpty())
+            return Dialect::containsAny(exprs, text, binds);
+        // Registered on every embedded connection (Connection).
+        binds << text;
+        return QStringLiteral("optical_contains(?,") + exprs.join(QLatin1Char(',')) +
+               QLatin1Char(')');
+    }
     QStringList containsIndex(const QString& name, const QString& table,
                               const QString& column) const override {
         // The table keeps only the trigrams; the text stays in the table it indexes, under that
@@ -452,6 +461,18 @@ QStringList Dialect::piecesOf(const QString& text, int limit) {
 QString Dialect::like(const QString& expr, const QString& pattern) {
     // A backslash in a literal is itself on both engines (the server's strings are standard).
     return QStringLiteral("%1 like %2 escape '\\'").arg(expr, pattern);
+}
+
+QString Dialect::containsAny(const QStringList& exprs, const QString& text,
+                             QVariantList& binds) const {
+    if (exprs.isEmpty())
+        return QStringLiteral("1=0");
+    QStringList terms;
+    for (const QString& e : exprs) {
+        terms << like(e);
+        binds << likeValue(text, Match::Contains);
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 QString Dialect::limit(const QString& selectSql, int n, int offset) const {

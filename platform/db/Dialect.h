@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 // Every difference of SQL between the embedded engine (DBType 0, SQLite) and the server engine
@@ -64,6 +65,11 @@ public:
     // The same ignoring letter case.
     virtual QString likeNoCase(const QString& expr,
                                const QString& pattern = QStringLiteral("?")) const = 0;
+    // Whether any of exprs contains text, letter case as like() compares it: SQL with a "?"
+    // for each value it adds to binds. The embedded engine calls one function of the
+    // connection's own for all of them, which reads each row once.
+    virtual QString containsAny(const QStringList& exprs, const QString& text,
+                                QVariantList& binds) const;
     // The statements that make an index named name serving "column like '%text%'" on table and
     // fill it with the rows already there; each is safe to run again. On the server a trigram
     // index, made together with its extension and skipped without an error where the server

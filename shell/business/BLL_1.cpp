@@ -369,7 +369,7 @@ QStringList PartnerSearchFields(int kind) {
 namespace {
 
 SearchCondition partnerCondition(const QString& caption, const QString& text, const QString& alias,
-                                 int kind) {
+                                 int kind, const Dialect* dialect = nullptr) {
     if (text.isEmpty())
         return {};
     static const QList<QPair<QString, QString>> single = {
@@ -391,7 +391,14 @@ SearchCondition partnerCondition(const QString& caption, const QString& text, co
             columns << QStringLiteral("CARD") << QStringLiteral("STATE");
         else if (kind == 2)
             columns << QStringLiteral("SR");
-        return likeTerms(columns, alias, text);
+        if (!dialect)
+            return likeTerms(columns, alias, text);
+        SearchCondition c;
+        const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+        for (QString& column : columns)
+            column.prepend(prefix);
+        c.sql = dialect->containsAny(columns, text, c.binds);
+        return c;
     }
     for (const auto& s : single)
         if (s.first == caption)
@@ -406,8 +413,8 @@ QString PartnerFilter(const QString& caption, const QString& text, const QString
 }
 
 QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind,
-                      QVariantList& binds) {
-    const SearchCondition c = partnerCondition(caption, text, alias, kind);
+                      QVariantList& binds, const Dialect* dialect) {
+    const SearchCondition c = partnerCondition(caption, text, alias, kind, dialect);
     binds << c.binds;
     return c.sql;
 }

@@ -98,9 +98,10 @@ QStringList PartnerSearchFields(int kind);
 // Alias + "." + column + " like '%text%'" for the caption's column; "全部" ORs the kind's
 // columns. "" for an empty text or an unknown caption.
 QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind);
-// The same with a "?" mark for each value, the values appended to binds.
+// The same with a "?" mark for each value, the values appended to binds. Given the dialect of
+// the connection that runs it, "全部" is one test of all the columns (Dialect::containsAny).
 QString PartnerFilter(const QString& caption, const QString& text, const QString& alias, int kind,
-                      QVariantList& binds);
+                      QVariantList& binds, const Dialect* dialect = nullptr);
 // The partners of partnerType matching the search, ordered by BM.
 void OpenPartnerList(const QString& caption, const QString& text, Dataset& query, int partnerType);
 // The search-field captions of the product lists (attribute captions of the login state).

@@ -157,6 +157,49 @@ TEST_P(DialectTest, SearchesFindTheirTextLiterally) {
               2);
 }
 
+// One test of many columns finds the rows the ORed likes find, NULL where they give NULL (so a
+// negated search keeps the same rows too), whatever the text holds.
+TEST_P(DialectTest, ContainsAnyFindsWhatTheOredLikesFind) {
+    conn.exec(QStringLiteral("create table T(K integer,A varchar(20),B varchar(20),C varchar(20))"));
+    const QList<QStringList> rows = {
+        {"Abc", "", "x"},   {"", "xaBCy", ""},  {"张三ab", "", "李"}, {"50%", "a_b", "a\\b"},
+        {"", "", ""},       {"1388", "139", ""}, {"ABC", "", ""},     {"zhang", "ZS", "张"},
+        {"a'b", "%", "_"},  {"ab", "", ""}};
+    int k = 0;
+    for (const QStringList& r : rows) {
+        QVariantList values{++k};
+        for (const QString& v : r)
+            values << (v.isEmpty() && k % 2 ? QVariant() : QVariant(v)); // some NULL, some ''
+        conn.exec(QStringLiteral("insert into T values(?,?,?,?)"), values);
+    }
+    const QStringList columns{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const auto keys = [this](const QString& where, const QVariantList& binds) {
+        QList<int> out;
+        QSqlQuery q = conn.exec(QStringLiteral("select K from T where ") + where +
+                                    QStringLiteral(" order by K"),
+                                binds);
+        while (q.next())
+            out << q.value(0).toInt();
+        return out;
+    };
+    for (const QString& text : QStringList{"abc", "ABC", "bC", "张", "三a", "50%", "_", "%", "\\",
+                                           "a'b", "13", "zs", "", "none", "c", "139"}) {
+        QVariantList ored, one;
+        const QString viaLikes = conn.dialect().Dialect::containsAny(columns, text, ored);
+        const QString viaOne = conn.dialect().containsAny(columns, text, one);
+        const std::string what = text.toStdString();
+        EXPECT_EQ(keys(viaOne, one), keys(viaLikes, ored)) << what;
+        EXPECT_EQ(keys(QStringLiteral("not ") + viaOne, one),
+                  keys(QStringLiteral("not ") + viaLikes, ored))
+            << what;
+    }
+    QVariantList binds;
+    const QList<int> expected =
+        GetParam() == Engine::Sqlite ? QList<int>{1, 2, 3, 7, 10} : QList<int>{3, 10};
+    EXPECT_EQ(keys(conn.dialect().containsAny(columns, QStringLiteral("ab"), binds), binds),
+              expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return engineName(info.param).toStdString(); });
 

@@ -184,7 +184,7 @@ TEST_P(PartnerLedgerFormsTest, TheListsPageCountsAndTotalsOfEveryPartnerInOneRea
         f.kind = 4;
         f.balance = balance;
         QVariantList binds;
-        const QString where = PartnerBalanceList::condition(f, binds);
+        const QString where = PartnerBalanceList::condition(page.connection()->dialect(), f, binds);
         return PartnerBalanceList::openPage(page, where, binds, 10, pageNo, pages, records,
                                             allTotals);
     };
