@@ -216,7 +216,8 @@ void TFormJS103::LoadPage(bool allTotals) {
         WaitCursor wait;
         try {
             QVariantList binds;
-            const QString where = PartnerBalanceList::condition(SQL_ZB.connection()->dialect(), f, binds);
+            const QString where =
+                PartnerBalanceList::condition(SQL_ZB.connection()->dialect(), f, binds);
             totals_ = PartnerBalanceList::openPage(SQL_ZB, where, binds, paging.size, paging.no,
                                                    paging.count, paging.records, allTotals);
             DatasetFields& fields = DatasetFields::of(SQL_ZB);

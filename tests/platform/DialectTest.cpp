@@ -160,11 +160,12 @@ TEST_P(DialectTest, SearchesFindTheirTextLiterally) {
 // One test of many columns finds the rows the ORed likes find, NULL where they give NULL (so a
 // negated search keeps the same rows too), whatever the text holds.
 TEST_P(DialectTest, ContainsAnyFindsWhatTheOredLikesFind) {
-    conn.exec(QStringLiteral("create table T(K integer,A varchar(20),B varchar(20),C varchar(20))"));
+    conn.exec(
+        QStringLiteral("create table T(K integer,A varchar(20),B varchar(20),C varchar(20))"));
     const QList<QStringList> rows = {
-        {"Abc", "", "x"},   {"", "xaBCy", ""},  {"张三ab", "", "李"}, {"50%", "a_b", "a\\b"},
-        {"", "", ""},       {"1388", "139", ""}, {"ABC", "", ""},     {"zhang", "ZS", "张"},
-        {"a'b", "%", "_"},  {"ab", "", ""}};
+        {"Abc", "", "x"},  {"", "xaBCy", ""},   {"张三ab", "", "李"}, {"50%", "a_b", "a\\b"},
+        {"", "", ""},      {"1388", "139", ""}, {"ABC", "", ""},      {"zhang", "ZS", "张"},
+        {"a'b", "%", "_"}, {"ab", "", ""}};
     int k = 0;
     for (const QStringList& r : rows) {
         QVariantList values{++k};
