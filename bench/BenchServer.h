@@ -11,8 +11,8 @@
 #include <functional>
 
 // The PostgreSQL server the benchmarks use when OPTICAL_TEST_PG_PORT names one (as after
-// `eval "$(tools/pg-start --durable)"`: a benchmark compares against floors on a server that
-// syncs its log, as a shop's does).
+// `eval "$(tools/pg-start --production)"`: a benchmark compares against floors on a server that
+// syncs its log and keeps its buffers in memory as a chain's does).
 inline bool benchServerAvailable() {
     return !qEnvironmentVariable("OPTICAL_TEST_PG_PORT").isEmpty();
 }
@@ -29,8 +29,8 @@ inline ConnectionParams benchServerParams(const QString& database) {
 }
 
 // An empty database of that name on the server; one a run before left behind is dropped first.
-// Says once whether the server syncs its commits: figures of a server that does not are no
-// measure of a shop's.
+// Says once whether the server syncs its commits and how much it buffers: figures of a server
+// that does not sync are no measure of a shop's.
 inline void benchServerCreateDatabase(const QString& database) {
     Connection admin;
     admin.open(benchServerParams(QStringLiteral("postgres")));
@@ -39,11 +39,12 @@ inline void benchServerCreateDatabase(const QString& database) {
         told = true;
         const QString fsync = admin.scalar(QStringLiteral("show fsync")).toString();
         const QString commit = admin.scalar(QStringLiteral("show synchronous_commit")).toString();
-        std::fprintf(stderr, "PostgreSQL: fsync=%s synchronous_commit=%s%s\n", qPrintable(fsync),
-                     qPrintable(commit),
+        const QString buffers = admin.scalar(QStringLiteral("show shared_buffers")).toString();
+        std::fprintf(stderr, "PostgreSQL: fsync=%s synchronous_commit=%s shared_buffers=%s%s\n",
+                     qPrintable(fsync), qPrintable(commit), qPrintable(buffers),
                      fsync == QLatin1String("on") && commit == QLatin1String("on")
                          ? ""
-                         : " (not durable: start it with tools/pg-start --durable)");
+                         : " (not durable: start it with tools/pg-start --production)");
     }
     admin.exec(admin.dialect().dropDatabase(database));
     admin.exec(admin.dialect().createDatabase(database));

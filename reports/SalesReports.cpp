@@ -5,6 +5,7 @@
 #include "shell/business/BLL_2.h"
 #include "shell/datamodule/DMForm.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace SalesReports {
@@ -211,13 +212,32 @@ ReportSummary::Statement SalesDetailStatement(const Dialect& dialect, const char
     // outer join keeps only existing products either way).
     const bool productTerms = !filter.condition.trimmed().isEmpty() ||
                               (!filter.category.isEmpty() && filter.category != QLatin1String("%"));
-    ReportSummary::Statement s = ReportSummary::Build(
-        dialect,
-        {QStringLiteral("M.SPBM"), sums,
-         productTerms ? tables(kind)
-                      : QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W").arg(QLatin1String(kind)),
-         productTerms ? joins() : QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM")},
-        filter);
+    ReportSummary::Query query{
+        QStringLiteral("M.SPBM"), sums,
+        productTerms ? tables(kind)
+                     : QStringLiteral("%1_ZB Z,%1_MX M,BM_WLDW W").arg(QLatin1String(kind)),
+        productTerms ? joins() : QStringLiteral("Z.ID=M.ID and Z.DWBM=W.BM")};
+    // Where the engine has a fence the lines are summed once gathered: summed first by each
+    // of the server's workers, a product's numeric sums met a few lines each and cost more to
+    // hand on and combine (about 80,000 partial sums for one store's year) than they saved.
+    static const QRegularExpression plainSums(QStringLiteral("^(,sum\\((M\\.\\w+)\\))+$"));
+    ReportSummary::Statement s;
+    if (!dialect.fence().isEmpty() && plainSums.match(sums).hasMatch()) {
+        static const QRegularExpression sum(QStringLiteral(",sum\\((M\\.\\w+)\\)"));
+        QString columns, outer;
+        int n = 0;
+        for (const QRegularExpressionMatch& m : sum.globalMatch(sums)) {
+            const QString name = QStringLiteral("V%1").arg(++n);
+            columns += QLatin1Char(',') + m.captured(1) + QLatin1Char(' ') + name;
+            outer += QStringLiteral(",sum(") + name + QLatin1Char(')');
+        }
+        query.aggregates = columns;
+        s = ReportSummary::Select(dialect, query, filter);
+        s.sql = QStringLiteral("select SPBM") + outer + QStringLiteral(" from (") + s.sql +
+                dialect.fence() + QStringLiteral(") L group by SPBM");
+    } else {
+        s = ReportSummary::Build(dialect, query, filter);
+    }
     s.sql = QStringLiteral("select P.BM,P.MC,P.SX01,P.SX02,P.SX03,P.JLDW,X.* from (") + s.sql +
             QStringLiteral(") X,BM_SP P where P.BM=X.SPBM");
     return s;

@@ -153,6 +153,9 @@ void Connection::open(const ConnectionParams& params) {
         // A report over a year is costed high enough to be compiled first, which took longer
         // (0.1 to 0.4 s) than the compiled code saved on reads of a second or two.
         tryExec(QStringLiteral("SET jit TO off"));
+        // A report over a year reads its lines on up to four of the server's workers (the
+        // server's own limit on all workers still holds); small statements stay serial.
+        tryExec(QStringLiteral("SET max_parallel_workers_per_gather TO 4"));
     }
     try {
         for (const QString& sql : dialect_->sessionSettings())

@@ -215,6 +215,7 @@ protected:
 class PostgresDialect final : public Dialect {
 public:
     int dbType() const override { return Server; }
+    QString fence() const override { return QStringLiteral(" offset 0"); }
     QString qtDriver() const override { return QStringLiteral("QPSQL"); }
     QString dateLiteral(const QDate& d) const override {
         return QStringLiteral("DATE ") + sqlQuote(d.toString(QLatin1String(kDateFormat)));

@@ -140,6 +140,9 @@ public:
     // faster than it parses and binds a long one.
     virtual int rowsPerWrite() const { return 500; }
 
+    // Ends a subquery in FROM that the planner is to run as written, not merge into the
+    // query around it (the server's " offset 0"); empty where the engine has no such fence.
+    virtual QString fence() const { return QString(); }
     // "select ... limit n" for a top-n query; offset 0 means none.
     QString limit(const QString& selectSql, int n, int offset = 0) const;
     // Appended to a select that reads rows the caller will update in its transaction.
