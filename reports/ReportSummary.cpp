@@ -189,24 +189,33 @@ void Table::clearZeros(const QStringList& fields) {
     QList<int> cols;
     for (const QString& f : fields)
         cols << column(f);
-    for (QVariantList& r : rows_)
-        for (int c : cols)
-            if (!r[c].isNull() && r[c].toDouble() == 0)
-                r[c] = QVariant();
+    // Row by row: each row's cells are read from memory once for all the columns.
+    for (QVariantList& r : rows_) {
+        QVariant* cells = r.data();
+        for (int c : std::as_const(cols))
+            if (!cells[c].isNull() && cells[c].toDouble() == 0)
+                cells[c] = QVariant();
+    }
 }
 
 void Table::makeTotal(const QString& captionField, const QString& caption,
                       const QStringList& summed) {
     total_ = QVariantList(fields_.size());
     total_[column(captionField)] = caption;
-    for (const QString& f : summed) {
-        const int c = column(f);
-        double sum = 0;
-        for (const QVariantList& r : rows_)
-            sum += n(r[c]);
-        sum = stored(sum);
+    QList<int> cols;
+    for (const QString& f : summed)
+        cols << column(f);
+    // Row by row, each column summed in the rows' order.
+    QList<double> sums(cols.size(), 0.0);
+    for (const QVariantList& r : std::as_const(rows_)) {
+        const QVariant* cells = r.constData();
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            sums[i] += n(cells[cols[i]]);
+    }
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        const double sum = stored(sums[i]);
         if (sum != 0)
-            total_[c] = sum;
+            total_[cols[i]] = sum;
     }
 }
 

@@ -156,6 +156,9 @@ void Connection::open(const ConnectionParams& params) {
         // A report over a year reads its lines on up to four of the server's workers (the
         // server's own limit on all workers still holds); small statements stay serial.
         tryExec(QStringLiteral("SET max_parallel_workers_per_gather TO 4"));
+        // The sums of a year's 20,000 products are grouped in memory, not spilled to disk (the
+        // default of 4 MB held a fifth of them).
+        tryExec(QStringLiteral("SET work_mem TO '16MB'"));
     }
     try {
         for (const QString& sql : dialect_->sessionSettings())
