@@ -464,16 +464,20 @@ QString Dialect::like(const QString& expr, const QString& pattern) {
     return QStringLiteral("%1 like %2 escape '\\'").arg(expr, pattern);
 }
 
-QString Dialect::containsAny(const QStringList& exprs, const QString& text,
-                             QVariantList& binds) const {
-    if (exprs.isEmpty())
-        return QStringLiteral("1=0");
+QString Dialect::likeAny(const QStringList& exprs, const QString& text, QVariantList& binds) {
     QStringList terms;
     for (const QString& e : exprs) {
         terms << like(e);
         binds << likeValue(text, Match::Contains);
     }
-    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return terms.join(QStringLiteral(" or "));
+}
+
+QString Dialect::containsAny(const QStringList& exprs, const QString& text,
+                             QVariantList& binds) const {
+    if (exprs.isEmpty())
+        return QStringLiteral("1=0");
+    return QLatin1Char('(') + likeAny(exprs, text, binds) + QLatin1Char(')');
 }
 
 QString Dialect::limit(const QString& selectSql, int n, int offset) const {

@@ -65,9 +65,11 @@ public:
     // The same ignoring letter case.
     virtual QString likeNoCase(const QString& expr,
                                const QString& pattern = QStringLiteral("?")) const = 0;
+    // "e1 like ? escape '\' or e2 like ? …", binding text's contains pattern for each.
+    static QString likeAny(const QStringList& exprs, const QString& text, QVariantList& binds);
     // Whether any of exprs contains text, letter case as like() compares it: SQL with a "?"
-    // for each value it adds to binds. The embedded engine calls one function of the
-    // connection's own for all of them, which reads each row once.
+    // for each value it adds to binds; likeAny in brackets, but the embedded engine calls one
+    // function of the connection's own for all of them, which reads each row once.
     virtual QString containsAny(const QStringList& exprs, const QString& text,
                                 QVariantList& binds) const;
     // The statements that make an index named name serving "column like '%text%'" on table and

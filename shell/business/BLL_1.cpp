@@ -58,16 +58,16 @@ struct SearchCondition {
 };
 
 // Alias + "." + column + " like ?" for each column, ORed, binding the text's contains pattern
-// each time.
-SearchCondition likeTerms(const QStringList& columns, const QString& alias, const QString& text) {
-    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+// each time; given the dialect of the connection that runs it, its one test of all the columns.
+SearchCondition likeTerms(const QStringList& columns, const QString& alias, const QString& text,
+                          const Dialect* dialect = nullptr) {
+    QStringList exprs = columns;
+    if (!alias.isEmpty())
+        for (QString& e : exprs)
+            e.prepend(alias + QLatin1Char('.'));
     SearchCondition c;
-    QStringList terms;
-    for (const QString& column : columns) {
-        terms << Dialect::like(prefix + column);
-        c.binds << Dialect::likeValue(text, Dialect::Match::Contains);
-    }
-    c.sql = terms.join(QStringLiteral(" or "));
+    c.sql = dialect ? dialect->containsAny(exprs, text, c.binds)
+                    : Dialect::likeAny(exprs, text, c.binds);
     return c;
 }
 
@@ -391,14 +391,7 @@ SearchCondition partnerCondition(const QString& caption, const QString& text, co
             columns << QStringLiteral("CARD") << QStringLiteral("STATE");
         else if (kind == 2)
             columns << QStringLiteral("SR");
-        if (!dialect)
-            return likeTerms(columns, alias, text);
-        SearchCondition c;
-        const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-        for (QString& column : columns)
-            column.prepend(prefix);
-        c.sql = dialect->containsAny(columns, text, c.binds);
-        return c;
+        return likeTerms(columns, alias, text, dialect);
     }
     for (const auto& s : single)
         if (s.first == caption)
